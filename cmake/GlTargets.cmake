@@ -1,0 +1,26 @@
+# Helpers shared by every folder's CMakeLists.
+
+# gl_add_subdirs(<dir>...): add each folder that has a CMakeLists.txt, so a layer can
+# land without editing the folders around it.
+function(gl_add_subdirs)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# gl_add_test(<name> SOURCES <files>... LIBS <targets>...): one GoogleTest binary per
+# source folder; its cases are registered with ctest one by one and run offscreen.
+function(gl_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE gl_test_main ${T_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;GL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
