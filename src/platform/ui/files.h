@@ -1,0 +1,64 @@
+// File dialogs (open, save, choose folder) behind one service with a Qt and a scripted form.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/service.h"
+
+namespace ui {
+
+enum class FileRequest { kOpen, kSave, kFolder };
+
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  // Each returns the chosen path, or nullopt when the person cancelled. filter uses Qt's syntax
+  // ("Text files (*.txt);;All files (*)").
+  virtual std::optional<std::string> OpenFileName(const std::string& caption, const std::string& dir,
+                                                  const std::string& filter) = 0;
+  virtual std::optional<std::string> SaveFileName(const std::string& caption, const std::string& dir,
+                                                  const std::string& filter) = 0;
+  virtual std::optional<std::string> ChooseFolder(const std::string& caption, const std::string& dir) = 0;
+};
+
+FileDialogs& Files();
+FileDialogs* SetCurrent(FileDialogs* service);
+
+class QtFileDialogs : public FileDialogs {
+ public:
+  std::optional<std::string> OpenFileName(const std::string& caption, const std::string& dir,
+                                          const std::string& filter) override;
+  std::optional<std::string> SaveFileName(const std::string& caption, const std::string& dir,
+                                          const std::string& filter) override;
+  std::optional<std::string> ChooseFolder(const std::string& caption, const std::string& dir) override;
+};
+
+struct FileRequestRecord {
+  FileRequest kind;
+  std::string caption;
+  std::string dir;
+};
+
+// Answers from a queue (a path, or nullopt for a cancel); a request with an empty queue throws
+// ScriptError naming the dialog's caption.
+class ScriptedFileDialogs : public FileDialogs {
+ public:
+  std::optional<std::string> OpenFileName(const std::string& caption, const std::string& dir,
+                                          const std::string& filter) override;
+  std::optional<std::string> SaveFileName(const std::string& caption, const std::string& dir,
+                                          const std::string& filter) override;
+  std::optional<std::string> ChooseFolder(const std::string& caption, const std::string& dir) override;
+
+  void QueueAnswer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
+  const std::vector<FileRequestRecord>& Requests() const { return requests_; }
+
+ private:
+  std::optional<std::string> Answer(FileRequest kind, const std::string& caption, const std::string& dir);
+  std::deque<std::optional<std::string>> answers_;
+  std::vector<FileRequestRecord> requests_;
+};
+
+}  // namespace ui

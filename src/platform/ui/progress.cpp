@@ -1,0 +1,26 @@
+// Headless form of the progress protocol.
+#include "platform/ui/progress.h"
+
+namespace ui {
+
+void HeadlessProgress::ShowProgress(int max, const std::string& msg) {
+  ProgressMax = max;
+  messages_.push_back(msg);
+  visible_ = true;
+}
+
+bool HeadlessProgress::StepProgress() {
+  if (cancel_at_ && steps_ >= *cancel_at_) {
+    Cancelled = true;
+    cancel_at_.reset();
+  }
+  ++steps_;
+  return !Cancelled;
+}
+
+void HeadlessProgress::CloseProgress() {
+  Cancelled = false;
+  visible_ = false;
+}
+
+}  // namespace ui

@@ -1,0 +1,50 @@
+// Progress protocol of long loops: show with a maximum, step once per item (false once cancelled), close.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Progress {
+ public:
+  virtual ~Progress() = default;
+  // Stores the maximum, shows the message and makes the progress visible; while already visible only
+  // the message changes (the range is taken over when it becomes visible).
+  virtual void ShowProgress(int max, const std::string& msg) = 0;
+  // Lets pending events run, advances by one; false once the user confirmed a stop. The stop stays
+  // until CloseProgress.
+  virtual bool StepProgress() = 0;
+  // Clears the stop request and hides the progress.
+  virtual void CloseProgress() = 0;
+
+  int ProgressMax = 0;
+  bool Cancelled = false;
+};
+
+// Headless form for the engine in tests and batch runs: counts steps, records messages, and cancels
+// when told to (after a number of steps, or at once).
+class HeadlessProgress : public Progress {
+ public:
+  void ShowProgress(int max, const std::string& msg) override;
+  bool StepProgress() override;
+  void CloseProgress() override;
+
+  // The stop request arrives after n more steps went through: step n + 1 answers false. Fires once.
+  void CancelAfter(int n) { cancel_at_ = steps_ + n; }
+  // As if the user confirmed a stop now.
+  void RequestCancel() { Cancelled = true; }
+
+  int Steps() const { return steps_; }
+  bool Visible() const { return visible_; }
+  const std::vector<std::string>& Messages() const { return messages_; }
+
+ private:
+  int steps_ = 0;
+  bool visible_ = false;
+  std::optional<int> cancel_at_;
+  std::vector<std::string> messages_;
+};
+
+}  // namespace ui

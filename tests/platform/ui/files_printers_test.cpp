@@ -1,0 +1,85 @@
+// File dialogs and printer choice: scripted answers; printer and paper names.
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <gtest/gtest.h>
+
+#include "platform/ui/files.h"
+#include "platform/ui/printers.h"
+
+namespace ui {
+namespace {
+
+TEST(ScriptedFileDialogs, AnswersInOrderAndRecordsEachRequest) {
+  ScriptedFileDialogs files;
+  ScopedService use(&files);
+  files.QueueAnswer("/tmp/in.xls");
+  files.QueueAnswer(std::nullopt);
+  files.QueueAnswer("/tmp/out");
+  EXPECT_EQ(Files().OpenFileName("Open", "/tmp", "*.xls"), "/tmp/in.xls");
+  EXPECT_EQ(Files().SaveFileName("Save", "/tmp", "*.txt"), std::nullopt);
+  EXPECT_EQ(Files().ChooseFolder("Folder", "/"), "/tmp/out");
+  ASSERT_EQ(files.Requests().size(), 3u);
+  EXPECT_EQ(files.Requests()[0].kind, FileRequest::kOpen);
+  EXPECT_EQ(files.Requests()[1].kind, FileRequest::kSave);
+  EXPECT_EQ(files.Requests()[2].kind, FileRequest::kFolder);
+  EXPECT_EQ(files.Requests()[2].caption, "Folder");
+}
+
+TEST(ScriptedFileDialogs, UnexpectedDialogThrowsNamingItsCaption) {
+  ScriptedFileDialogs files;
+  try {
+    files.OpenFileName("Select import workbook", "", "");
+    FAIL() << "no ScriptError";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("Select import workbook"), std::string::npos);
+  }
+}
+
+TEST(ScriptedPrinterDialogs, PdfAnswerTurnsThePrinterIntoAPdfWriter) {
+  ScriptedPrinterDialogs printers;
+  ScopedService use(&printers);
+  printers.QueueAnswer({true, "", "/tmp/x.pdf"});
+  printers.QueueAnswer({false, "", ""});
+  QPrinter printer;
+  EXPECT_TRUE(Printers().ChoosePrinter(printer, "Print"));
+  EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+  EXPECT_EQ(printer.outputFileName(), "/tmp/x.pdf");
+  EXPECT_FALSE(Printers().ChoosePrinter(printer, "Print"));
+  EXPECT_THROW(Printers().ChoosePrinter(printer, "Print"), ScriptError);
+}
+
+TEST(GetPrinterName, NegativeIndexIsTheDefaultPrinter) {
+  EXPECT_EQ(GetPrinterName(-1), "Default");
+  EXPECT_EQ(GetPrinterName(-5), "Default");
+}
+
+TEST(GetPrinterName, IndexPastTheInstalledPrintersIsTheDefaultPrinter) {
+  EXPECT_EQ(GetPrinterName(static_cast<int>(QPrinterInfo::availablePrinters().size())), "Default");
+}
+
+TEST(GetPrinterName, IndexNamesTheInstalledPrinter) {
+  const auto printers = QPrinterInfo::availablePrinters();
+  if (printers.isEmpty()) GTEST_SKIP() << "no printer installed";
+  EXPECT_EQ(GetPrinterName(0), printers[0].printerName().toStdString());
+}
+
+TEST(GetPaperName, A4OnlyForA4PaperElseLetter) {
+  struct Case {
+    std::optional<int> paper;
+    const char* name;
+  } cases[] = {{QPageSize::A4, "A4"},
+               {QPageSize::Letter, "Letter"},
+               {QPageSize::Legal, "Letter"},
+               {QPageSize::A3, "Letter"},
+               {std::nullopt, "Letter"}};
+  for (const auto& c : cases) EXPECT_EQ(PaperNameFor(c.paper), c.name);
+}
+
+TEST(GetPaperName, NoPrinterInstalledGivesLetter) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed";
+  EXPECT_EQ(GetPaperName(), "Letter");
+}
+
+}  // namespace
+}  // namespace ui

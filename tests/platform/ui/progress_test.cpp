@@ -1,0 +1,142 @@
+// Progress protocol: the headless form and the TFormMsg window.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+#include "platform/ui/form_msg.h"
+#include "platform/ui/messages.h"
+
+namespace ui {
+namespace {
+
+TEST(HeadlessProgress, CancelAfterNStepsStopsTheNextStepAndStaysUntilClose) {
+  HeadlessProgress p;
+  p.ShowProgress(10, "Process GL... ");
+  p.CancelAfter(3);
+  EXPECT_TRUE(p.StepProgress());
+  EXPECT_TRUE(p.StepProgress());
+  EXPECT_TRUE(p.StepProgress());
+  EXPECT_FALSE(p.StepProgress());
+  EXPECT_FALSE(p.StepProgress());
+  EXPECT_EQ(p.Steps(), 5);
+  p.CloseProgress();
+  EXPECT_FALSE(p.Cancelled);
+  EXPECT_FALSE(p.Visible());
+  EXPECT_TRUE(p.StepProgress()) << "the scripted cancel fires once";
+}
+
+TEST(HeadlessProgress, RequestCancelStopsAtOnceAndRecordsMessages) {
+  HeadlessProgress p;
+  p.ShowProgress(5, "first");
+  p.ShowProgress(5, "second");
+  p.RequestCancel();
+  EXPECT_FALSE(p.StepProgress());
+  EXPECT_EQ(p.Messages(), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(p.ProgressMax, 5);
+}
+
+class FormMsgTest : public ::testing::Test {
+ protected:
+  void PressEsc() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &press);
+  }
+  ScriptedMessages messages;
+  ScopedService<MessageService> use{&messages};
+  TFormMsg form;
+};
+
+TEST_F(FormMsgTest, LayoutAsTheWindowIsDrawn) {
+  form.ShowProgress(10, "Working");
+  EXPECT_EQ(form.windowTitle(), "Progress Bar");
+  EXPECT_EQ(form.size(), QSize(436, 53));
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(form.isModal());
+  EXPECT_EQ(form.Label1->pos(), QPoint(9, 10));
+  EXPECT_EQ(form.ProgressBar1->geometry(), QRect(0, 33, 436, 20));
+  EXPECT_EQ(form.Label1->text(), "Working");
+}
+
+TEST_F(FormMsgTest, EscAnsweredYesCancelsEveryLaterStepUntilCloseProgress) {
+  form.ShowProgress(100, "Process GL... ");
+  EXPECT_TRUE(form.isVisible());
+  messages.QueueAnswer(Answer::kYes);
+  PressEsc();
+  ASSERT_EQ(messages.Records().size(), 1u);
+  EXPECT_EQ(messages.Records()[0].text, "Terminate processing ?");
+  EXPECT_EQ(messages.Records()[0].kind, MessageKind::kConfirm);
+  EXPECT_TRUE(form.isVisible()) << "Esc must not close the window";
+  EXPECT_FALSE(form.StepProgress());
+  EXPECT_FALSE(form.StepProgress());
+  form.CloseProgress();
+  EXPECT_FALSE(form.isVisible());
+  form.ShowProgress(100, "again");
+  EXPECT_TRUE(form.StepProgress());
+}
+
+TEST_F(FormMsgTest, EscAnsweredNoKeepsStepping) {
+  form.ShowProgress(100, "x");
+  messages.QueueAnswer(Answer::kNo);
+  PressEsc();
+  EXPECT_TRUE(form.StepProgress());
+  EXPECT_TRUE(form.StepProgress());
+}
+
+TEST_F(FormMsgTest, OtherKeysAskNothing) {
+  form.ShowProgress(100, "x");
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&form, &press);
+  EXPECT_TRUE(messages.Records().empty());
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(FormMsgTest, EscWaitingInTheQueueIsHandledByTheStepItself) {
+  form.ShowProgress(100, "x");
+  messages.QueueAnswer(Answer::kYes);
+  QApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  EXPECT_FALSE(form.StepProgress());
+}
+
+TEST_F(FormMsgTest, ClosingTheWindowClearsTheCancel) {
+  form.ShowProgress(100, "x");
+  form.Cancelled = true;
+  form.close();
+  EXPECT_FALSE(form.Cancelled);
+}
+
+TEST_F(FormMsgTest, BarWrapsPastItsMaximumAndStepsGoOn) {
+  form.ShowProgress(1000, "x");
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(form.StepProgress());
+  EXPECT_EQ(form.ProgressBar1->value(), 1000);
+  for (int i = 0; i < 500; ++i) ASSERT_TRUE(form.StepProgress());
+  EXPECT_EQ(form.ProgressBar1->value(), 499);
+}
+
+TEST_F(FormMsgTest, ShowingAgainWhileVisibleChangesOnlyTheMessage) {
+  form.ShowProgress(10, "first");
+  form.ShowProgress(50, "second");
+  EXPECT_EQ(form.Label1->text(), "second");
+  EXPECT_EQ(form.ProgressMax, 50);
+  EXPECT_EQ(form.ProgressBar1->minimum(), 0);
+  EXPECT_EQ(form.ProgressBar1->maximum(), 10);
+}
+
+TEST_F(FormMsgTest, LaterShowKeepsThePositionLimitedToTheNewRange) {
+  form.ShowProgress(10, "x");
+  for (int i = 0; i < 8; ++i) form.StepProgress();
+  form.CloseProgress();
+  form.ShowProgress(20, "y");
+  EXPECT_EQ(form.ProgressBar1->maximum(), 20);
+  EXPECT_EQ(form.ProgressBar1->value(), 8);
+  form.CloseProgress();
+  form.ShowProgress(5, "z");
+  EXPECT_EQ(form.ProgressBar1->value(), 5);
+}
+
+TEST_F(FormMsgTest, BarStartsAtZero) { EXPECT_EQ(form.ProgressBar1->value(), 0); }
+
+}  // namespace
+}  // namespace ui
