@@ -1,0 +1,208 @@
+// Lays a report out over its data: group breaks, calcs, page breaks, into the page model.
+#include <optional>
+
+#include "platform/report/format.h"
+#include "platform/report/model.h"
+
+namespace report {
+
+class Layout {
+ public:
+  Layout(Report& report, int page_count) : r_(report) {
+    r_.page_count_ = page_count;
+    r_.page_no_ = 0;
+    r_.current_row_ = Row();
+    doc_.title = report.Name;
+    doc_.paper = report.PaperSize;
+    doc_.orientation = report.PageOrientation;
+    PaperSize(report.PaperSize, report.PageOrientation, &doc_.width, &doc_.height);
+  }
+
+  Document Run() {
+    for (Band* band : r_.Bands())
+      for (const auto& c : band->Components()) ResetCalc(*c);
+    DataSource* source = r_.pipeline_;
+    if (source) {
+      source->First();
+      if (!source->Eof()) r_.current_row_ = Row::Capture(*source);
+    }
+    StartPage();
+    PrintBand(r_.Title);
+    if (source) RunRows(*source);
+    PrintBand(r_.Summary);
+    FinishPage();
+    return std::move(doc_);
+  }
+
+ private:
+  void RunRows(DataSource& source) {
+    const int n = r_.GroupCount();
+    std::vector<std::string> previous_keys;
+    std::vector<int> instances(static_cast<size_t>(n), 0);
+    bool first = true;
+    for (; !source.Eof(); source.Next()) {
+      Row row = Row::Capture(source);
+      std::vector<std::string> keys;
+      for (int g = 0; g < n; ++g) {
+        const std::string& field = r_.GroupAt(g).BreakField;
+        keys.push_back(field.empty() ? std::string() : FormatValue(row.Get(field), ""));
+      }
+      int level = n;
+      if (first) {
+        level = 0;
+      } else {
+        for (int g = 0; g < n; ++g)
+          if (keys[static_cast<size_t>(g)] != previous_keys[static_cast<size_t>(g)]) {
+            level = g;
+            break;
+          }
+        for (int g = n - 1; g >= level; --g) PrintBand(r_.GroupFooter(g));
+      }
+      r_.current_row_ = std::move(row);
+      for (int g = level; g < n; ++g) {
+        ResetGroupCalcs(g);
+        if (r_.GroupAt(g).NewPage && instances[static_cast<size_t>(g)] > 0 && page_has_body_) NewPage();
+        ++instances[static_cast<size_t>(g)];
+        PrintBand(r_.GroupHeader(g));
+      }
+      Accumulate();
+      PrintBand(r_.Detail);
+      previous_keys = std::move(keys);
+      first = false;
+    }
+    if (!first)
+      for (int g = n - 1; g >= 0; --g) PrintBand(r_.GroupFooter(g));
+  }
+
+  static int EffectiveResetGroup(const Component& c) {
+    if (c.ResetGroup != kResetWithBand) return c.ResetGroup;
+    return c.Owner() && c.Owner()->GroupIndex() >= 0 ? c.Owner()->GroupIndex() : kNeverReset;
+  }
+
+  static void ResetCalc(Component& c) {
+    c.sum_exact_ = {};
+    c.sum_double_ = 0;
+    c.count_ = 0;
+  }
+
+  void ResetGroupCalcs(int group) {
+    for (Band* band : r_.Bands())
+      for (const auto& c : band->Components())
+        if (c->Kind() == ComponentKind::kCalc && EffectiveResetGroup(*c) == group) ResetCalc(*c);
+  }
+
+  void Accumulate() {
+    for (Band* band : r_.Bands())
+      for (const auto& c : band->Components()) {
+        if (c->Kind() != ComponentKind::kCalc) continue;
+        ++c->count_;
+        if (c->Calc != CalcKind::kSum || c->DataField.empty()) continue;
+        const Value& v = r_.current_row_.Get(c->DataField);
+        if (const auto* money = std::get_if<sys::Currency>(&v))
+          c->sum_exact_ += *money;
+        else if (const auto* number = std::get_if<double>(&v))
+          c->sum_double_ += *number;
+      }
+  }
+
+  void StartPage() {
+    ++r_.page_no_;
+    doc_.pages.emplace_back();
+    y_ = r_.MarginTop;
+    page_has_body_ = false;
+    body_bottom_ =
+        doc_.height - r_.MarginBottom - (r_.PageFooter.Visible ? r_.PageFooter.EffectiveHeight() : 0);
+    PrintBand(r_.PageHeader);
+  }
+
+  void FinishPage() {
+    y_ = doc_.height - r_.MarginBottom - r_.PageFooter.EffectiveHeight();
+    PrintBand(r_.PageFooter);
+  }
+
+  void NewPage() {
+    FinishPage();
+    StartPage();
+  }
+
+  void PrintBand(Band& band) {
+    if (band.BeforeGenerate) band.BeforeGenerate(band);
+    if (!band.Visible) return;
+    const bool page_band = band.Kind() == BandKind::kPageHeader || band.Kind() == BandKind::kPageFooter;
+    // A band taller than a whole page prints anyway rather than breaking pages for ever.
+    const double height = band.EffectiveHeight();
+    if (!page_band && page_has_body_ && y_ + height > body_bottom_) NewPage();
+    for (const auto& c : band.Components())
+      if (c->Visible) Place(*c);
+    y_ += height;
+    if (!page_band) page_has_body_ = true;
+  }
+
+  std::string SystemText(const Component& c) const {
+    switch (c.Var) {
+      case SystemVar::kDate:
+        return FormatDateTime(now_, c.Format.empty() ? "dd/mm/yyyy" : c.Format);
+      case SystemVar::kTime:
+        return FormatDateTime(now_, c.Format.empty() ? "hh:nn:ss" : c.Format);
+      case SystemVar::kPage:
+        return std::to_string(r_.page_no_);
+      case SystemVar::kPageCount:
+        return std::to_string(r_.page_count_);
+      case SystemVar::kPageNOfM:
+        return "Page " + std::to_string(r_.page_no_) + " of " + std::to_string(r_.page_count_);
+    }
+    return {};
+  }
+
+  void Place(Component& c) {
+    Page& page = doc_.pages.back();
+    const Rect at{r_.MarginLeft + c.Bounds.left, y_ + c.Bounds.top, c.Bounds.width, c.Bounds.height};
+    std::string text;
+    switch (c.Kind()) {
+      case ComponentKind::kLine:
+        page.lines.push_back({at.left, at.top, at.left + at.width, at.top + at.height, 0.2, c.TextColor});
+        return;
+      case ComponentKind::kBox:
+        page.boxes.push_back({at, c.TextColor});
+        return;
+      case ComponentKind::kLabel:
+        text = c.Caption;
+        break;
+      case ComponentKind::kDataText:
+        if (!c.DataField.empty() && !r_.current_row_.Empty())
+          text = FormatValue(r_.current_row_.Get(c.DataField), c.Format);
+        break;
+      case ComponentKind::kCalc:
+        text = c.Calc == CalcKind::kCount ? FormatAmount(sys::Currency::FromUnits(c.count_), c.Format)
+                                          : FormatAmount(c.CalcValue(), c.Format);
+        break;
+      case ComponentKind::kSystemVar:
+        text = SystemText(c);
+        break;
+    }
+    if (c.OnGetText) c.OnGetText(c, text);
+    if (text.empty()) return;
+    page.texts.push_back({at, std::move(text), c.TextFont, c.TextColor, c.Alignment, c.Name()});
+  }
+
+  Report& r_;
+  Document doc_;
+  const sys::DateTime now_ = sys::DateTime::Now();
+  double y_ = 0;
+  double body_bottom_ = 0;
+  bool page_has_body_ = false;
+};
+
+Document Report::Generate() {
+  bool needs_count = false;
+  for (Band* band : Bands())
+    for (const auto& c : band->Components())
+      if (c->Kind() == ComponentKind::kSystemVar &&
+          (c->Var == SystemVar::kPageCount || c->Var == SystemVar::kPageNOfM))
+        needs_count = true;
+  if (!needs_count) return Layout(*this, 0).Run();
+  const int count = Layout(*this, 0).Run().PageCount();
+  return Layout(*this, count).Run();
+}
+
+}  // namespace report

@@ -1,0 +1,282 @@
+// Report layout on the headless page model: groups, calcs, pages, handlers, band visibility.
+#include "platform/report/model.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/report/format.h"
+
+namespace report {
+namespace {
+
+using sys::Currency;
+using Texts = std::vector<std::string>;
+
+Value Money(const char* text) { return *Currency::Parse(text); }
+
+// A journal-like source: side, cost centre, amount.
+TableSource Journal() {
+  return TableSource({"DEBIT_CREDIT", "COST_CENTRE", "AMOUNT"}, {{"D", "A100", Money("10.005")},
+                                                                 {"D", "A100", Money("20.00")},
+                                                                 {"D", "B200", Money("1000.10")},
+                                                                 {"C", "B200", Money("30.00")}});
+}
+
+Component& AddText(Band& band, const std::string& name, const std::string& field) {
+  Component& c = band.Add(name, ComponentKind::kDataText);
+  c.DataField = field;
+  return c;
+}
+
+Component& AddCalc(Band& band, const std::string& name, CalcKind kind, const std::string& field = "") {
+  Component& c = band.Add(name, ComponentKind::kCalc);
+  c.Calc = kind;
+  c.DataField = field;
+  c.Format = "#,##0.00";
+  return c;
+}
+
+Component& AddLabel(Band& band, const std::string& name, const std::string& caption) {
+  Component& c = band.Add(name, ComponentKind::kLabel);
+  c.Caption = caption;
+  return c;
+}
+
+TEST(ReportLayout, GroupBreaksPrintHeadersFootersAndPerGroupSums) {
+  TableSource source = Journal();
+  Report r;
+  r.SetPipeline(&source);
+  Group& g = r.AddGroup("ppGroup3");
+  g.BreakField = "cost_centre";  // field names ignore case
+  AddText(g.Header, "Head", "COST_CENTRE");
+  AddText(r.Detail, "Amount", "AMOUNT").Format = "0.00";
+  AddCalc(g.Footer, "SubTotal", CalcKind::kSum, "AMOUNT");
+  AddCalc(r.Summary, "GrandTotal", CalcKind::kSum, "AMOUNT");
+  Document doc = r.Generate();
+  EXPECT_EQ(doc.AllTexts(),
+            (Texts{"A100", "10.01", "20.00", "30.01", "B200", "1000.10", "30.00", "1,030.10", "1,060.11"}));
+}
+
+TEST(ReportLayout, OuterBreakClosesAndResetsInnerGroupEvenWithTheSameInnerKey) {
+  TableSource source = Journal();
+  Report r;
+  r.SetPipeline(&source);
+  Group& side = r.AddGroup("Side");
+  side.BreakField = "DEBIT_CREDIT";
+  Group& centre = r.AddGroup("Centre");
+  centre.BreakField = "COST_CENTRE";
+  AddCalc(centre.Footer, "CentreSum", CalcKind::kSum, "AMOUNT");
+  AddCalc(side.Footer, "SideSum", CalcKind::kSum, "AMOUNT");
+  Component& no = AddCalc(r.Detail, "No", CalcKind::kCount);
+  no.Format = "";
+  no.ResetGroup = 0;  // running number per side
+  Document doc = r.Generate();
+  EXPECT_EQ(doc.TextsOf("CentreSum"), (Texts{"30.01", "1,000.10", "30.00"}));
+  EXPECT_EQ(doc.TextsOf("SideSum"), (Texts{"1,030.11", "30.00"}));
+  EXPECT_EQ(doc.TextsOf("No"), (Texts{"1", "2", "3", "1"}));
+}
+
+TEST(ReportLayout, GroupWithoutBreakFieldHasOneHeaderAndOneFooter) {
+  TableSource source = Journal();
+  Report r;
+  r.SetPipeline(&source);
+  Group& g = r.AddGroup("NoBreak");
+  AddLabel(g.Header, "H", "header");
+  AddCalc(g.Footer, "F", CalcKind::kCount).Format = "";
+  Document doc = r.Generate();
+  EXPECT_EQ(doc.AllTexts(), (Texts{"header", "4"}));
+}
+
+TEST(ReportLayout, BreakFieldSetAtRunTime) {
+  TableSource source = Journal();
+  Report r;
+  r.SetPipeline(&source);
+  Group& g = r.AddGroup("G");
+  AddText(g.Header, "Head", "DEBIT_CREDIT");
+  g.BreakField = "DEBIT_CREDIT";
+  EXPECT_EQ(r.Generate().TextsOf("Head"), (Texts{"D", "C"}));
+  g.BreakField = "COST_CENTRE";
+  EXPECT_EQ(r.Generate().TextsOf("Head"), (Texts{"D", "D"}));
+}
+
+TEST(ReportLayout, NewPagePerGroupStartsEachGroupAfterTheFirstOnAPage) {
+  TableSource source = Journal();
+  Report r;
+  r.SetPipeline(&source);
+  AddLabel(r.Title, "Title", "CHECKING REPORT");
+  Group& g = r.AddGroup("G");
+  g.BreakField = "COST_CENTRE";
+  g.NewPage = true;
+  AddText(g.Header, "Head", "COST_CENTRE");
+  Document doc = r.Generate();
+  ASSERT_EQ(doc.PageCount(), 2);
+  EXPECT_EQ(doc.pages[0].Texts(), (Texts{"CHECKING REPORT", "A100"}));
+  EXPECT_EQ(doc.pages[1].Texts(), (Texts{"B200"}));
+}
+
+TEST(ReportLayout, PageNumbersAndPageCountOnEveryPage) {
+  std::vector<std::vector<Value>> rows;
+  for (int i = 0; i < 100; ++i) rows.push_back({std::to_string(i)});
+  TableSource source({"N"}, rows);
+  Report r;
+  r.SetPipeline(&source);
+  r.Detail.Height = 10;
+  AddText(r.Detail, "N", "N");
+  r.PageFooter.Height = 8;
+  r.PageFooter.Add("Page", ComponentKind::kSystemVar).Var = SystemVar::kPage;
+  r.PageFooter.Add("PageNofM", ComponentKind::kSystemVar).Var = SystemVar::kPageNOfM;
+  r.PageHeader.Height = 5;
+  r.PageHeader.Add("Count", ComponentKind::kSystemVar).Var = SystemVar::kPageCount;
+  Document doc = r.Generate();
+  // A4 portrait: rows from 10 + 5 mm down to 297 - 10 - 8 mm: 26 rows of 10 mm per page.
+  ASSERT_EQ(doc.PageCount(), 4);
+  EXPECT_EQ(doc.TextsOf("Page"), (Texts{"1", "2", "3", "4"}));
+  EXPECT_EQ(doc.TextsOf("PageNofM"), (Texts{"Page 1 of 4", "Page 2 of 4", "Page 3 of 4", "Page 4 of 4"}));
+  EXPECT_EQ(doc.TextsOf("Count"), (Texts{"4", "4", "4", "4"}));
+  EXPECT_EQ(doc.pages[0].texts[1].text, "0");
+  EXPECT_EQ(doc.pages[1].texts[1].text, "26");
+  // Page footer sits at the bottom of the page.
+  EXPECT_DOUBLE_EQ(doc.pages[0].texts.back().rect.top, 297.0 - 10 - 8);
+}
+
+TEST(ReportLayout, GetTextHandlerChangesTheTextAndSeesTheRowAndTheComponent) {
+  TableSource source = Journal();
+  Report r;
+  r.SetPipeline(&source);
+  Component& debit = AddText(r.Detail, "Debit", "AMOUNT");
+  debit.Format = "0.00";
+  debit.Tag = 5;
+  int tags_seen = 0;
+  debit.OnGetText = [&](Component& sender, std::string& text) {
+    tags_seen += sender.Tag;
+    if (std::get<std::string>(r.CurrentRow().Get("DEBIT_CREDIT")) == "C") text.clear();
+  };
+  EXPECT_EQ(r.Generate().TextsOf("Debit"), (Texts{"10.01", "20.00", "1000.10"}));
+  EXPECT_EQ(tags_seen, 20);
+}
+
+TEST(ReportLayout, HiddenBandAndBandHiddenForOneRow) {
+  TableSource source = Journal();
+  Report r;
+  r.SetPipeline(&source);
+  AddText(r.Detail, "CC", "COST_CENTRE");
+  r.Detail.BeforeGenerate = [&](Band& band) {
+    band.Visible = std::get<std::string>(r.CurrentRow().Get("DEBIT_CREDIT")) == "D";
+  };
+  AddLabel(r.Summary, "Total", "Grand Total");
+  r.Summary.Visible = false;
+  EXPECT_EQ(r.Generate().AllTexts(), (Texts{"A100", "A100", "B200"}));
+}
+
+TEST(ReportLayout, HiddenComponentPrintsNothingAndItsHandlerDoesNotRun) {
+  TableSource source = Journal();
+  Report r;
+  r.SetPipeline(&source);
+  Component& c = AddText(r.Detail, "CC", "COST_CENTRE");
+  c.Visible = false;
+  bool called = false;
+  c.OnGetText = [&](Component&, std::string&) { called = true; };
+  EXPECT_TRUE(r.Generate().AllTexts().empty());
+  EXPECT_FALSE(called);
+}
+
+TEST(ReportLayout, FooterHandlerReadsTheGroupSumsAndMarksAnUnbalancedGroup) {
+  TableSource source({"EMPCODE", "DEBIT", "CREDIT"},
+                     {{"E1", Money("100.004"), Money("100.001")}, {"E2", Money("100.01"), Money("100.00")}});
+  Report r;
+  r.SetPipeline(&source);
+  Group& g = r.AddGroup("ppGroup2");
+  g.BreakField = "EMPCODE";
+  Component& dr = AddCalc(g.Footer, "DR", CalcKind::kSum, "DEBIT");
+  Component& cr = AddCalc(g.Footer, "CR", CalcKind::kSum, "CREDIT");
+  Component& mark = AddLabel(g.Footer, "Mark", "");
+  g.Footer.BeforeGenerate = [&](Band&) {
+    bool differ = FormatAmount(dr.CalcValue(), "0.00") != FormatAmount(cr.CalcValue(), "0.00");
+    dr.TextColor = cr.TextColor = differ ? kRed : kBlack;
+    mark.Caption = differ ? "Entries not Balanced!" : "";
+  };
+  Document doc = r.Generate();
+  EXPECT_EQ(doc.TextsOf("Mark"), (Texts{"Entries not Balanced!"}));
+  ASSERT_EQ(doc.pages[0].texts.size(), 5u);
+  EXPECT_EQ(doc.pages[0].texts[0].color, kBlack);
+  EXPECT_EQ(doc.pages[0].texts[2].color, kRed);
+}
+
+TEST(ReportLayout, MissingFieldRaisesAnErrorNamingIt) {
+  TableSource source = Journal();
+  Report r;
+  r.SetPipeline(&source);
+  AddText(r.Detail, "X", "GLCODE");
+  try {
+    r.Generate();
+    FAIL() << "no error";
+  } catch (const ReportError& e) {
+    EXPECT_NE(std::string(e.what()).find("GLCODE"), std::string::npos);
+  }
+}
+
+TEST(ReportLayout, WithoutRowsOnlyTitleAndSummaryPrint) {
+  TableSource source({"A"}, {});
+  Report r;
+  r.SetPipeline(&source);
+  AddLabel(r.Title, "T", "title");
+  AddText(r.Title, "D", "A");
+  r.AddGroup("G").BreakField = "A";
+  AddLabel(r.GroupHeader(0), "H", "header");
+  AddCalc(r.Summary, "Sum", CalcKind::kSum, "A");
+  Document doc = r.Generate();
+  ASSERT_EQ(doc.PageCount(), 1);
+  EXPECT_EQ(doc.AllTexts(), (Texts{"title", "0.00"}));
+}
+
+TEST(ReportLayout, PaperAndOrientationGiveThePageSize) {
+  Report r;
+  r.PaperSize = Paper::kLetter;
+  r.PageOrientation = Orientation::kLandscape;
+  Document doc = r.Generate();
+  EXPECT_DOUBLE_EQ(doc.width, 279.4);
+  EXPECT_DOUBLE_EQ(doc.height, 215.9);
+}
+
+TEST(ReportModel, ComponentsAreFoundByNameInAnyBand) {
+  Report r;
+  r.AddGroup("G");
+  AddLabel(r.GroupFooter(0), "ppLabel13", "x");
+  EXPECT_EQ(r.ComponentNamed("PPLABEL13").Caption, "x");
+  EXPECT_EQ(r.FindComponent("nothing"), nullptr);
+  EXPECT_THROW(r.ComponentNamed("nothing"), ReportError);
+  EXPECT_THROW(r.GroupAt(1), ReportError);
+}
+
+TEST(ReportFormat, NumberPictures) {
+  struct Case {
+    const char* amount;
+    const char* picture;
+    const char* text;
+  } cases[] = {
+      {"1234.5", "0.00", "1234.50"},
+      {"1234.5", "#,##0.00", "1,234.50"},
+      {"-1234567.125", "#,##0.00", "-1,234,567.13"},
+      {"0.005", "0.00", "0.01"},
+      {"-0.005", "0.00", "-0.01"},
+      {"-0.004", "0.00", "0.00"},
+      {"0.5", "#####0.00", "0.50"},
+      {"12", "##,##0.00", "12.00"},
+      {"2.5", "0", "3"},
+      {"1.25", "", "1.25"},
+      {"3", "", "3"},
+      {"1000", "#,##0", "1,000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatAmount(*Currency::Parse(c.amount), c.picture), c.text) << c.amount << " " << c.picture;
+}
+
+TEST(ReportFormat, ValuesOfEachType) {
+  EXPECT_EQ(FormatValue(Value{}, "0.00"), "");
+  EXPECT_EQ(FormatValue(Value{std::string("abc")}, "0.00"), "abc");
+  EXPECT_EQ(FormatValue(Value{2.675}, "0.00"), "2.68");  // the decimal value, not the binary one
+  EXPECT_EQ(FormatValue(Value{sys::Date::FromYmd(2024, 3, 7)}, ""), "07/03/2024");
+  EXPECT_EQ(FormatValue(Value{sys::Date::FromYmd(2024, 3, 7)}, "yyyy-mm-dd"), "2024-03-07");
+}
+
+}  // namespace
+}  // namespace report
