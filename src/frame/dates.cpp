@@ -2,26 +2,16 @@
 #include "frame/dates.h"
 
 #include <array>
+#include <cctype>
 #include <stdexcept>
 
 #include "frame/strings.h"
+#include "platform/sys/format.h"
 
 namespace frame {
 namespace {
 
-constexpr std::array<const char*, 12> kLongMonthNames = {"January",   "February", "March",    "April",
-                                                         "May",       "June",     "July",     "August",
-                                                         "September", "October",  "November", "December"};
-constexpr std::array<const char*, 12> kShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<const char*, 12> kUpperMonthNames = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
 bool IsMonth(int month) { return month >= 1 && month <= 12; }
-
-std::string NameOf(const std::array<const char*, 12>& names, int month) {
-  return IsMonth(month) ? names[static_cast<size_t>(month - 1)] : "";
-}
 
 std::string& ShortDateFormatSetting() {
   static std::string format = "dd/mm/yyyy";
@@ -75,10 +65,16 @@ sys::Date YearPeriodEnd(sys::Date d) {
   return MakeDate(ymd.month - 1, ymd.year + 1, 0);
 }
 
-std::string MonthNameLong(int month) { return NameOf(kLongMonthNames, month); }
-std::string MonthAbbrUpper(int month) { return NameOf(kUpperMonthNames, month); }
+std::string MonthNameLong(int month) { return std::string(sys::LongMonthName(month)); }
+
+std::string MonthAbbrUpper(int month) {
+  std::string name(sys::ShortMonthName(month));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
 std::string MonthNameEx(int month, bool short_name) {
-  return NameOf(short_name ? kShortMonthNames : kLongMonthNames, month);
+  return std::string(short_name ? sys::ShortMonthName(month) : sys::LongMonthName(month));
 }
 
 std::string NormalizeDateText(std::string_view s) {
