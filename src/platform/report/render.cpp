@@ -1,0 +1,103 @@
+// Qt painting of the page model.
+#include "platform/report/render.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include "platform/report/source.h"
+
+namespace report {
+namespace {
+
+QColor ToQColor(Color c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+QPageLayout LayoutFor(const Document& doc) {
+  QPageSize size(doc.paper == Paper::kA4 ? QPageSize::A4 : QPageSize::Letter);
+  return QPageLayout(
+      size, doc.orientation == Orientation::kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void PaintAll(QPaintDevice& device, const Document& doc, const std::function<bool()>& new_page) {
+  QPainter painter;
+  if (!painter.begin(&device)) throw ReportError("Cannot start painting the report " + doc.title);
+  for (int i = 0; i < doc.PageCount(); ++i) {
+    if (i > 0 && !new_page()) throw ReportError("Cannot start a new page of the report " + doc.title);
+    PaintPage(painter, doc.pages[static_cast<size_t>(i)]);
+  }
+  painter.end();
+}
+
+}  // namespace
+
+void PaintPage(QPainter& painter, const Page& page) {
+  const double px = painter.device()->logicalDpiX() / 25.4;
+  const double py = painter.device()->logicalDpiY() / 25.4;
+  auto rect = [&](const Rect& r) { return QRectF(r.left * px, r.top * py, r.width * px, r.height * py); };
+  painter.save();
+  for (const auto& box : page.boxes) {
+    painter.setPen(QPen(ToQColor(box.color), 0.2 * px));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect(box.rect));
+  }
+  for (const auto& line : page.lines) {
+    painter.setPen(QPen(ToQColor(line.color), line.width * px));
+    painter.drawLine(QPointF(line.x1 * px, line.y1 * py), QPointF(line.x2 * px, line.y2 * py));
+  }
+  for (const auto& text : page.texts) {
+    QFont font(QString::fromStdString(text.font.name));
+    font.setPointSizeF(text.font.size);
+    font.setBold(text.font.bold);
+    painter.setFont(font);
+    painter.setPen(ToQColor(text.color));
+    int flags = Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
+    flags |= text.align == Align::kRight    ? Qt::AlignRight
+             : text.align == Align::kCenter ? Qt::AlignHCenter
+                                            : Qt::AlignLeft;
+    painter.drawText(rect(text.rect), flags, QString::fromStdString(text.text));
+  }
+  painter.restore();
+}
+
+void WritePdf(const Document& doc, const std::string& path) {
+  QPdfWriter writer(QString::fromStdString(path));
+  writer.setResolution(300);
+  writer.setTitle(QString::fromStdString(doc.title));
+  writer.setCreator("Payroll GL");
+  writer.setPageLayout(LayoutFor(doc));
+  PaintAll(writer, doc, [&] { return writer.newPage(); });
+  if (!QFileInfo(QString::fromStdString(path)).isFile())
+    throw ReportError("Cannot write the report to " + path);
+}
+
+void PrintDocument(const Document& doc, QPrinter& printer) {
+  printer.setFullPage(true);
+  printer.setPageLayout(LayoutFor(doc));
+  printer.setDocName(QString::fromStdString(doc.title));
+  PaintAll(printer, doc, [&] { return printer.newPage(); });
+}
+
+QImage RenderPage(const Document& doc, int page_index, double zoom) {
+  const double dpi = 96.0 * zoom;
+  QImage image(std::max(1, static_cast<int>(doc.width / 25.4 * dpi)),
+               std::max(1, static_cast<int>(doc.height / 25.4 * dpi)), QImage::Format_RGB32);
+  image.setDotsPerMeterX(static_cast<int>(dpi / 0.0254));
+  image.setDotsPerMeterY(static_cast<int>(dpi / 0.0254));
+  image.fill(Qt::white);
+  if (page_index >= 0 && page_index < doc.PageCount()) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PaintPage(painter, doc.pages[static_cast<size_t>(page_index)]);
+  }
+  return image;
+}
+
+}  // namespace report

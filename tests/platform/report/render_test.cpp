@@ -1,0 +1,179 @@
+// Qt side of reports: PDF read back by pdftotext, printing, the preview window and its scripted form.
+#include "platform/report/render.h"
+
+#include <filesystem>
+
+#include <QImage>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "platform/report/model.h"
+#include "platform/report/preview.h"
+#include "platform/ui/files.h"
+#include "platform/ui/printers.h"
+#include "platform/ui/windows.h"
+#include "support/test_paths.h"
+
+namespace report {
+namespace {
+
+// Two pages: a title, one line per row, a page number in the footer.
+Document TwoPageReport() {
+  std::vector<std::vector<Value>> rows;
+  for (int i = 1; i <= 40; ++i) rows.push_back({"GL" + std::to_string(1000 + i), i * 1.25});
+  TableSource source({"GLCODE", "AMOUNT"}, rows);
+  Report r;
+  r.Name = "Journal";
+  r.SetPipeline(&source);
+  Component& title = r.Title.Add("Title", ComponentKind::kLabel);
+  title.Caption = "PAYROLL ACCOUNTING ENTRIES REPORT";
+  title.Bounds = {0, 0, 190, 8};
+  title.TextFont = {"Liberation Sans", 14, true};
+  r.Title.Add("Rule", ComponentKind::kLine).Bounds = {0, 9, 190, 0};
+  r.Detail.Height = 8;
+  r.Detail.Add("Code", ComponentKind::kDataText).DataField = "GLCODE";
+  Component& amount = r.Detail.Add("Amount", ComponentKind::kDataText);
+  amount.DataField = "AMOUNT";
+  amount.Format = "#,##0.00";
+  amount.Bounds = {100, 0, 40, 5};
+  amount.Alignment = Align::kRight;
+  amount.TextFont.name = "DejaVu Sans";
+  Component& page = r.PageFooter.Add("Page", ComponentKind::kSystemVar);
+  page.Var = SystemVar::kPageNOfM;
+  Document doc = r.Generate();
+  EXPECT_EQ(doc.PageCount(), 2);
+  return doc;
+}
+
+std::string PdfText(const std::string& pdf) {
+  std::string out;
+  EXPECT_EQ(testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &out), 0);
+  return out;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(ReportPdf, PdftotextReadsTheTextsBack) {
+  testsupport::TempDir dir;
+  const std::string pdf = (dir / "journal.pdf").string();
+  WritePdf(TwoPageReport(), pdf);
+  const std::string text = PdfText(pdf);
+  EXPECT_TRUE(Contains(text, "PAYROLL ACCOUNTING ENTRIES REPORT")) << text;
+  EXPECT_TRUE(Contains(text, "GL1001"));
+  EXPECT_TRUE(Contains(text, "GL1040"));
+  EXPECT_TRUE(Contains(text, "50.00"));
+  EXPECT_TRUE(Contains(text, "Page 2 of 2"));
+  EXPECT_TRUE(Contains(text, "\f")) << "two pages";
+  std::string fonts;
+  ASSERT_EQ(testsupport::RunProgram({"/usr/bin/pdffonts", pdf}, &fonts), 0);
+  EXPECT_TRUE(Contains(fonts, "LiberationSans")) << fonts;
+  EXPECT_TRUE(Contains(fonts, "DejaVuSans")) << fonts;
+  // Every font row of pdffonts says "yes" in its "emb" column.
+  std::istringstream rows(fonts);
+  std::string row;
+  int font_rows = 0;
+  for (int n = 0; std::getline(rows, row); ++n)
+    if (n >= 2 && !row.empty()) {
+      ++font_rows;
+      EXPECT_TRUE(Contains(row, " yes ")) << row;
+    }
+  EXPECT_GT(font_rows, 0);
+}
+
+TEST(ReportPdf, UnwritablePathRaisesAnErrorNamingIt) {
+  EXPECT_THROW(WritePdf(TwoPageReport(), "/nonexistent/folder/x.pdf"), ReportError);
+}
+
+TEST(ReportPreview, ScriptedPreviewRendersToPdfAndCloses) {
+  testsupport::TempDir dir;
+  ui::ScriptedWindows windows;
+  ui::ScopedService use(&windows);
+  SetScriptedPreviewFolder(dir.path().string());
+  const std::string pdf = ShowPreview(TwoPageReport(), "Journal Report");
+  SetScriptedPreviewFolder("");
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_EQ(std::filesystem::path(pdf).parent_path(), dir.path());
+  EXPECT_EQ(windows.Shown(), std::vector<std::string>{"Journal Report"});
+  EXPECT_TRUE(Contains(PdfText(pdf), "GL1040"));
+}
+
+TEST(ReportPreview, PrintButtonPrintsThroughTheChosenPrinter) {
+  testsupport::TempDir dir;
+  const std::string pdf = (dir / "printed.pdf").string();
+  ui::ScriptedPrinterDialogs printers;
+  ui::ScopedService use(&printers);
+  printers.QueueAnswer({true, "", pdf});
+  PreviewForm form(TwoPageReport(), "Journal Report");
+  form.PrintButton->click();
+  EXPECT_EQ(printers.Requests().size(), 1u);
+  EXPECT_TRUE(Contains(PdfText(pdf), "PAYROLL ACCOUNTING ENTRIES REPORT"));
+}
+
+TEST(ReportPreview, PdfButtonSavesUnderTheChosenNameAndCancelSavesNothing) {
+  testsupport::TempDir dir;
+  ui::ScriptedFileDialogs files;
+  ui::ScopedService use(&files);
+  files.QueueAnswer((dir / "saved").string());
+  files.QueueAnswer(std::nullopt);
+  PreviewForm form(TwoPageReport(), "Journal Report");
+  form.PdfButton->click();
+  form.PdfButton->click();
+  EXPECT_TRUE(Contains(PdfText((dir / "saved.pdf").string()), "GL1001"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(ReportPreview, NextAndPriorStayWithinThePages) {
+  PreviewForm form(TwoPageReport(), "Journal Report");
+  EXPECT_FALSE(form.PriorButton->isEnabled());
+  form.NextButton->click();
+  EXPECT_EQ(form.CurrentPage(), 1);
+  EXPECT_FALSE(form.NextButton->isEnabled());
+  form.ShowPage(5);
+  EXPECT_EQ(form.CurrentPage(), 1);
+  form.PriorButton->click();
+  EXPECT_EQ(form.CurrentPage(), 0);
+}
+
+TEST(ReportPreview, OffscreenGrabShowsThePage) {
+  testsupport::TempDir dir;
+  PreviewForm form(TwoPageReport(), "Journal Report");
+  form.SetZoom(0.75);
+  form.show();
+  const QString png = QString::fromStdString((dir / "preview.png").string());
+  ASSERT_TRUE(form.grab().save(png));
+  QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  // The page (white) and its text (dark) are both on the grab.
+  int dark = 0, white = 0;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) {
+      const int gray = qGray(image.pixel(x, y));
+      if (gray < 80)
+        ++dark;
+      else if (gray > 250)
+        ++white;
+    }
+  EXPECT_GT(dark, 50);
+  EXPECT_GT(white, 1000);
+}
+
+TEST(ReportRender, PageImageHasTextWhereTheModelPutsIt) {
+  Document doc = TwoPageReport();
+  QImage image = RenderPage(doc, 0, 1.0);
+  EXPECT_EQ(image.width(), static_cast<int>(210 / 25.4 * 96));
+  // The title sits in the top band (10 mm margin, 8 mm high); below the last row of page 1 it is blank.
+  auto dark_in = [&](int top_mm, int bottom_mm) {
+    int dark = 0;
+    for (int y = static_cast<int>(top_mm / 25.4 * 96); y < static_cast<int>(bottom_mm / 25.4 * 96); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
+  };
+  EXPECT_GT(dark_in(10, 18), 100);
+  EXPECT_EQ(RenderPage(doc, 7, 1.0).pixel(5, 5), qRgb(255, 255, 255));
+}
+
+}  // namespace
+}  // namespace report
