@@ -3,6 +3,7 @@
 
 #include "platform/report/format.h"
 #include "platform/report/model.h"
+#include "platform/sys/format.h"
 
 namespace report {
 
@@ -141,9 +142,9 @@ class Layout {
   std::string SystemText(const Component& c) const {
     switch (c.Var) {
       case SystemVar::kDate:
-        return FormatDateTime(now_, c.Format.empty() ? "dd/mm/yyyy" : c.Format);
+        return sys::FormatDateTime(c.Format.empty() ? "dd/mm/yyyy" : c.Format, now_);
       case SystemVar::kTime:
-        return FormatDateTime(now_, c.Format.empty() ? "hh:nn:ss" : c.Format);
+        return sys::FormatDateTime(c.Format.empty() ? "hh:nn:ss" : c.Format, now_);
       case SystemVar::kPage:
         return std::to_string(r_.page_no_);
       case SystemVar::kPageCount:
@@ -173,8 +174,8 @@ class Layout {
           text = FormatValue(r_.current_row_.Get(c.DataField), c.Format);
         break;
       case ComponentKind::kCalc:
-        text = c.Calc == CalcKind::kCount ? FormatAmount(sys::Currency::FromUnits(c.count_), c.Format)
-                                          : FormatAmount(c.CalcValue(), c.Format);
+        text = c.Calc == CalcKind::kCount ? sys::FormatCurrency(c.Format, sys::Currency::FromUnits(c.count_))
+                                          : sys::FormatCurrency(c.Format, c.CalcValue());
         break;
       case ComponentKind::kSystemVar:
         text = SystemText(c);
