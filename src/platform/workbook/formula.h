@@ -1,0 +1,47 @@
+// Cell formulas: parsing the subset our layouts write, compiling it to file tokens, and evaluating it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/workbook/workbook.h"
+
+namespace workbook {
+
+struct Node;
+
+// A parsed formula. Sheet references keep the sheet's name, resolved when the formula is written or
+// evaluated, so a formula may name a sheet that is added later.
+struct Formula {
+  std::string text;  // as given, with the leading "="
+  std::shared_ptr<const Node> root;
+};
+
+// Parses "=..." and throws Error naming the formula when it is not in the subset: numbers, "texts",
+// TRUE/FALSE, cell and area references (with $ and an optional sheet name, quoted when needed), defined
+// names, + - * / & unary minus and plus, = <> < <= > >=, parentheses, and the functions SUM, SUMIF, IF and
+// VLOOKUP.
+std::shared_ptr<Formula> ParseFormula(std::string_view text);
+
+// The token bytes of the .xls format. Sheet references compile to the external-sheet entry whose index is
+// the sheet's index, and names to their 1-based position in the workbook's names; the writer lays both out
+// that way. Throws Error for a sheet or name the workbook does not have.
+std::string CompileFormula(const Formula& formula, const Workbook& book);
+
+// Computes the cached result of every formula cell of a workbook.
+class Evaluator {
+ public:
+  explicit Evaluator(Workbook& book) : book_(book) {}
+  void RecalculateAll();
+  // The value of a cell, computing its formula first when needed. Throws Error on a circular reference.
+  Value CellValue(int sheet, int row, int col);
+
+ private:
+  Workbook& book_;
+  std::unordered_map<uint64_t, uint8_t> state_;  // 1 computing, 2 done
+};
+
+}  // namespace workbook

@@ -1,0 +1,674 @@
+// Workbook model: cell references, values, sheets, styles and the save/open entry points.
+#include "platform/workbook/workbook.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/workbook/formula.h"
+#include "platform/workbook/internal.h"
+
+namespace workbook {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+void CheckCell(int row, int col) {
+  if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxColumns) {
+    throw Error("Cell (row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1) +
+                ") is outside the workbook limits of 65536 rows and 256 columns (A to IV)");
+  }
+}
+
+// Digits with optional thousands separators in groups of three and an optional fraction and exponent.
+std::optional<double> ParseTypedNumber(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  std::string plain;
+  size_t i = 0;
+  size_t group = 0;
+  bool seen_sep = false;
+  bool digits = false;
+  while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == ',')) {
+    if (s[i] == ',') {
+      if (!digits || (seen_sep && group != 3) || (!seen_sep && group > 3)) return std::nullopt;
+      seen_sep = true;
+      group = 0;
+    } else {
+      plain.push_back(s[i]);
+      digits = true;
+      ++group;
+    }
+    ++i;
+  }
+  if (seen_sep && group != 3) return std::nullopt;
+  if (i < s.size() && s[i] == '.') {
+    plain.push_back('.');
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+      plain.push_back(s[i++]);
+      digits = true;
+    }
+  }
+  if (!digits) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    plain.push_back('e');
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain.push_back(s[i++]);
+    bool exp_digits = false;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+      plain.push_back(s[i++]);
+      exp_digits = true;
+    }
+    if (!exp_digits) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  const double v = std::strtod(plain.c_str(), nullptr);
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+// ---- references ----
+
+std::string ColumnName(int col) {
+  if (col < 0 || col >= kMaxColumns) CheckCell(0, col);
+  std::string out;
+  int n = col + 1;
+  while (n > 0) {
+    out.insert(out.begin(), static_cast<char>('A' + (n - 1) % 26));
+    n = (n - 1) / 26;
+  }
+  return out;
+}
+
+std::string CellName(int row, int col) {
+  CheckCell(row, col);
+  return ColumnName(col) + std::to_string(row + 1);
+}
+
+CellRef ParseCellRef(std::string_view a1) {
+  const std::string_view s = Trim(a1);
+  size_t i = 0;
+  if (i < s.size() && s[i] == '$') ++i;
+  long col = 0;
+  size_t letters = 0;
+  while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i])) && letters < 4) {
+    col = col * 26 + (std::toupper(static_cast<unsigned char>(s[i])) - 'A' + 1);
+    ++i;
+    ++letters;
+  }
+  if (i < s.size() && s[i] == '$') ++i;
+  long row = 0;
+  size_t digits = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && digits < 8) {
+    row = row * 10 + (s[i] - '0');
+    ++i;
+    ++digits;
+  }
+  if (letters == 0 || digits == 0 || i != s.size()) {
+    throw Error("\"" + std::string(a1) + "\" is not a cell reference");
+  }
+  if (col > kMaxColumns || row < 1 || row > kMaxRows) {
+    throw Error("Cell " + std::string(a1) +
+                " is outside the workbook limits of 65536 rows and 256 columns (A to IV)");
+  }
+  return {static_cast<int>(row - 1), static_cast<int>(col - 1)};
+}
+
+Range ParseRange(std::string_view a1) {
+  const size_t colon = a1.find(':');
+  if (colon == std::string_view::npos) {
+    const CellRef c = ParseCellRef(a1);
+    return {c, c};
+  }
+  CellRef a = ParseCellRef(a1.substr(0, colon));
+  CellRef b = ParseCellRef(a1.substr(colon + 1));
+  return {{std::min(a.row, b.row), std::min(a.col, b.col)}, {std::max(a.row, b.row), std::max(a.col, b.col)}};
+}
+
+// ---- values ----
+
+std::string CellErrorText(CellError e) {
+  switch (e) {
+    case CellError::kNull:
+      return "#NULL!";
+    case CellError::kDiv0:
+      return "#DIV/0!";
+    case CellError::kValue:
+      return "#VALUE!";
+    case CellError::kRef:
+      return "#REF!";
+    case CellError::kName:
+      return "#NAME?";
+    case CellError::kNum:
+      return "#NUM!";
+    case CellError::kNA:
+      return "#N/A";
+  }
+  return "#VALUE!";
+}
+
+Value Value::Text(std::string text) {
+  Value v;
+  v.kind_ = Kind::kText;
+  v.text_ = std::move(text);
+  return v;
+}
+Value Value::Number(double number) {
+  Value v;
+  v.kind_ = Kind::kNumber;
+  v.number_ = number;
+  return v;
+}
+Value Value::Boolean(bool b) {
+  Value v;
+  v.kind_ = Kind::kBoolean;
+  v.number_ = b ? 1 : 0;
+  return v;
+}
+Value Value::Err(CellError e) {
+  Value v;
+  v.kind_ = Kind::kError;
+  v.error_ = e;
+  return v;
+}
+
+std::string NumberText(double number) {
+  if (number == 0) return "0";
+  char buf[64];
+  int digits = 1;
+  for (; digits < 15; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, number);
+    if (std::strtod(buf, nullptr) == number) break;
+  }
+  // Whole digits are never cut into an exponent while they fit in 15 digits: 100, not 1E+02.
+  const double magnitude = std::fabs(number);
+  const int whole = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
+  if (whole <= 15) digits = std::max(digits, whole);
+  std::snprintf(buf, sizeof buf, "%.*g", digits, number);
+  std::string s = buf;
+  const size_t e = s.find('e');
+  if (e != std::string::npos) s[e] = 'E';
+  return s;
+}
+
+std::string Value::ToText() const {
+  switch (kind_) {
+    case Kind::kEmpty:
+      return "";
+    case Kind::kText:
+      return text_;
+    case Kind::kNumber:
+      return NumberText(number_);
+    case Kind::kBoolean:
+      return number_ != 0 ? "True" : "False";
+    case Kind::kError:
+      return CellErrorText(error_);
+  }
+  return "";
+}
+
+bool IsDateFormat(std::string_view f) {
+  if (Lower(f) == "general") return false;
+  bool in_quote = false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    const char ch = f[i];
+    if (in_quote) {
+      if (ch == '"') in_quote = false;
+      continue;
+    }
+    if (ch == '"') {
+      in_quote = true;
+    } else if (ch == '\\' || ch == '_' || ch == '*') {
+      ++i;  // the next character is literal or a fill
+    } else if (ch == '[') {
+      const size_t close = f.find(']', i);
+      if (close == std::string_view::npos) return false;
+      const std::string inner = Lower(f.substr(i + 1, close - i - 1));
+      if (!inner.empty() && (inner[0] == 'h' || inner[0] == 'm' || inner[0] == 's')) return true;  // [h]:mm
+      i = close;
+    } else if (ch == ';') {
+      return false;  // only the first section decides
+    } else {
+      const char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (lc == 'd' || lc == 'm' || lc == 'y' || lc == 'h' || lc == 's') return true;
+    }
+  }
+  return false;
+}
+
+// ---- sheets ----
+
+Cell& Sheet::At(int row, int col) {
+  CheckCell(row, col);
+  if (static_cast<size_t>(row) >= rows_.size()) rows_.resize(static_cast<size_t>(row) + 1);
+  auto& r = rows_[static_cast<size_t>(row)];
+  if (static_cast<size_t>(col) >= r.size()) r.resize(static_cast<size_t>(col) + 1);
+  col_count_ = std::max(col_count_, col + 1);
+  return r[static_cast<size_t>(col)];
+}
+
+const Cell* Sheet::Find(int row, int col) const {
+  if (row < 0 || col < 0 || static_cast<size_t>(row) >= rows_.size()) return nullptr;
+  const auto& r = rows_[static_cast<size_t>(row)];
+  if (static_cast<size_t>(col) >= r.size()) return nullptr;
+  return &r[static_cast<size_t>(col)];
+}
+
+void Sheet::Set(int row, int col, Value value) {
+  if (value.IsText() && value.text().size() > kMaxTextLength) {
+    throw Error("Text for cell " + CellName(row, col) + " of sheet " + name_ +
+                " is longer than 32767 characters");
+  }
+  Cell& c = At(row, col);
+  c.value = std::move(value);
+  c.formula.reset();
+}
+
+void Sheet::Set(std::string_view a1, Value value) {
+  const CellRef r = ParseCellRef(a1);
+  Set(r.row, r.col, std::move(value));
+}
+
+void Sheet::SetDate(int row, int col, sys::Date date) {
+  Set(row, col, Value::Number(date.Serial()));
+  if (!IsDateFormat(StyleAt(row, col).number_format)) {
+    Style s = StyleAt(row, col);
+    s.number_format = "dd/mm/yyyy";
+    SetStyle(row, col, s);
+  }
+}
+
+void Sheet::SetFormulaObject(int row, int col, std::shared_ptr<Formula> formula) {
+  Cell& c = At(row, col);
+  c.formula = std::move(formula);
+  c.value = Value::Number(0);
+}
+
+void Sheet::SetFormula(int row, int col, std::string_view formula) {
+  CheckCell(row, col);
+  std::shared_ptr<Formula> f;
+  try {
+    f = ParseFormula(formula);
+  } catch (const Error& e) {
+    throw Error("Cell " + CellName(row, col) + " of sheet " + name_ + ": " + e.what());
+  }
+  SetFormulaObject(row, col, std::move(f));
+}
+
+void Sheet::SetFormula(std::string_view a1, std::string_view formula) {
+  const CellRef r = ParseCellRef(a1);
+  SetFormula(r.row, r.col, formula);
+}
+
+void Sheet::SetAsTyped(int row, int col, std::string_view input) {
+  CheckCell(row, col);
+  if (input.empty()) {
+    Clear(row, col);
+    return;
+  }
+  if (input.front() == '\'') {
+    SetText(row, col, std::string(input.substr(1)));
+    return;
+  }
+  if (input.front() == '=' && input.size() > 1) {
+    SetFormula(row, col, input);
+    return;
+  }
+  std::string_view s = Trim(input);
+  bool negative = false;
+  if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
+    negative = true;
+    s = s.substr(1, s.size() - 2);
+  } else if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (const auto v = ParseTypedNumber(s)) {
+    SetNumber(row, col, negative ? -*v : *v);
+  } else {
+    SetText(row, col, std::string(input));
+  }
+}
+
+void Sheet::SetAsTyped(std::string_view a1, std::string_view input) {
+  const CellRef r = ParseCellRef(a1);
+  SetAsTyped(r.row, r.col, input);
+}
+
+void Sheet::Clear(int row, int col) {
+  CheckCell(row, col);
+  if (const Cell* c = Find(row, col)) {
+    Cell& m = At(row, col);
+    (void)c;
+    m.value = Value();
+    m.formula.reset();
+  }
+}
+
+Value Sheet::Get(int row, int col) const {
+  const Cell* c = Find(row, col);
+  return c ? c->value : Value();
+}
+
+Value Sheet::Get(std::string_view a1) const {
+  const CellRef r = ParseCellRef(a1);
+  return Get(r.row, r.col);
+}
+
+std::string Sheet::FormulaText(int row, int col) const {
+  const Cell* c = Find(row, col);
+  return c && c->formula ? c->formula->text : std::string();
+}
+
+bool Sheet::IsDate(int row, int col) const {
+  const Cell* c = Find(row, col);
+  return c && c->value.IsNumber() && IsDateFormat(book_->styles_[c->style].number_format);
+}
+
+std::string Sheet::Text(int row, int col) const {
+  const Cell* c = Find(row, col);
+  if (!c) return "";
+  if (IsDate(row, col) && c->value.number() >= 1 && c->value.number() < 2958466) {
+    const auto ymd = sys::Date::FromSerial(static_cast<int32_t>(std::floor(c->value.number()))).Ymd();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", ymd.day, ymd.month, ymd.year);
+    return buf;
+  }
+  return c->value.ToText();
+}
+
+std::string Sheet::Text(std::string_view a1) const {
+  const CellRef r = ParseCellRef(a1);
+  return Text(r.row, r.col);
+}
+
+const Style& Sheet::StyleAt(int row, int col) const {
+  const Cell* c = Find(row, col);
+  return book_->styles_[c ? c->style : 0];
+}
+
+void Sheet::SetStyle(int row, int col, const Style& style) { At(row, col).style = book_->InternStyle(style); }
+
+void Sheet::SetColumnWidth(int col, double chars) {
+  CheckCell(0, col);
+  if (!(chars >= 0 && chars <= 255)) throw Error("Column width must be from 0 to 255 characters");
+  col_widths_[col] = chars;
+}
+
+std::optional<double> Sheet::ColumnWidth(int col) const {
+  const auto it = col_widths_.find(col);
+  if (it == col_widths_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Sheet::AutoFitColumn(int col) {
+  CheckCell(0, col);
+  size_t longest = 0;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (static_cast<size_t>(col) >= rows_[r].size()) continue;
+    const Cell& c = rows_[r][static_cast<size_t>(col)];
+    if (c.value.IsEmpty()) continue;
+    std::string shown = Text(static_cast<int>(r), col);
+    // Amount formats add separators and decimals; count them as shown.
+    if (c.value.IsNumber() && !IsDate(static_cast<int>(r), col)) {
+      const std::string& f = book_->styles_[c.style].number_format;
+      const size_t point = f.find('.');
+      const size_t decimals = point == std::string::npos ? 0 : f.size() - point - 1;
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(std::min<size_t>(decimals, 10)),
+                    std::fabs(c.value.number()));
+      shown = buf;
+      if (f.find(',') != std::string::npos) shown += std::string((shown.size() - decimals) / 3, ',');
+      if (c.value.number() < 0) shown += "-";
+    }
+    const Style& st = book_->styles_[c.style];
+    size_t chars = 0;
+    for (unsigned char ch : shown) chars += (ch & 0xC0) != 0x80;  // UTF-8 characters
+    chars = static_cast<size_t>(static_cast<double>(chars) * std::max(1.0, st.font_size / 10.0) *
+                                (st.bold ? 1.1 : 1.0));
+    longest = std::max(longest, chars);
+  }
+  col_widths_[col] = std::min(255.0, std::max(8.43, static_cast<double>(longest) + 1.5));
+}
+
+void Sheet::SetRowHeight(int row, double points) {
+  CheckCell(row, 0);
+  if (!(points >= 0 && points <= 409)) throw Error("Row height must be from 0 to 409 points");
+  row_heights_[row] = points;
+}
+
+void Sheet::Merge(const Range& range) {
+  CheckCell(range.first.row, range.first.col);
+  CheckCell(range.last.row, range.last.col);
+  if (range.first.row > range.last.row || range.first.col > range.last.col) throw Error("Empty merge area");
+  for (const Range& m : merges_) {
+    const bool apart = range.last.row < m.first.row || m.last.row < range.first.row ||
+                       range.last.col < m.first.col || m.last.col < range.first.col;
+    if (!apart) {
+      throw Error("Merged area " + CellName(range.first.row, range.first.col) + ":" +
+                  CellName(range.last.row, range.last.col) + " overlaps another merged area");
+    }
+  }
+  merges_.push_back(range);
+}
+
+// ---- workbook ----
+
+Workbook::Workbook() { styles_.push_back(Style{}); }
+Workbook::~Workbook() = default;
+
+Workbook::Workbook(Workbook&& o) noexcept
+    : sheets_(std::move(o.sheets_)),
+      styles_(std::move(o.styles_)),
+      names_(std::move(o.names_)),
+      active_(o.active_) {
+  for (auto& s : sheets_) s->book_ = this;
+  o.styles_ = {Style{}};
+  o.active_ = 0;
+}
+
+Workbook& Workbook::operator=(Workbook&& o) noexcept {
+  if (this != &o) {
+    sheets_ = std::move(o.sheets_);
+    styles_ = std::move(o.styles_);
+    names_ = std::move(o.names_);
+    active_ = o.active_;
+    for (auto& s : sheets_) s->book_ = this;
+    o.styles_ = {Style{}};
+    o.active_ = 0;
+  }
+  return *this;
+}
+
+void Workbook::CheckSheetName(std::string_view name, int except) const {
+  if (name.empty() || name.size() > kMaxSheetNameLength) {
+    throw Error("Sheet name \"" + std::string(name) + "\" must be 1 to 31 characters long");
+  }
+  if (name.find_first_of(":\\/?*[]") != std::string_view::npos) {
+    throw Error("Sheet name \"" + std::string(name) + "\" may not contain any of : \\ / ? * [ ]");
+  }
+  if (name.front() == '\'' || name.back() == '\'') {
+    throw Error("Sheet name \"" + std::string(name) + "\" may not begin or end with an apostrophe");
+  }
+  const int found = SheetIndex(name);
+  if (found >= 0 && found != except)
+    throw Error("A sheet named \"" + std::string(name) + "\" already exists");
+}
+
+Sheet& Workbook::AddSheet(std::string_view name) {
+  CheckSheetName(name, -1);
+  if (sheets_.size() >= 65535) throw Error("Too many sheets");
+  sheets_.push_back(std::make_unique<Sheet>(this, std::string(name)));
+  active_ = SheetCount() - 1;
+  return *sheets_.back();
+}
+
+void Workbook::RenameSheet(int index, std::string_view name) {
+  Sheet& s = sheet(index);
+  CheckSheetName(name, index);
+  s.name_ = std::string(name);
+}
+
+Sheet& Workbook::sheet(int index) {
+  if (index < 0 || index >= SheetCount())
+    throw Error("The workbook has no sheet " + std::to_string(index + 1));
+  return *sheets_[static_cast<size_t>(index)];
+}
+
+const Sheet& Workbook::sheet(int index) const {
+  if (index < 0 || index >= SheetCount())
+    throw Error("The workbook has no sheet " + std::to_string(index + 1));
+  return *sheets_[static_cast<size_t>(index)];
+}
+
+Sheet* Workbook::FindSheet(std::string_view name) {
+  for (auto& s : sheets_) {
+    if (s->name() == name) return s.get();
+  }
+  return nullptr;
+}
+
+const Sheet* Workbook::FindSheet(std::string_view name) const {
+  for (const auto& s : sheets_) {
+    if (s->name() == name) return s.get();
+  }
+  return nullptr;
+}
+
+int Workbook::SheetIndex(std::string_view name) const {
+  const std::string wanted = Lower(name);
+  for (size_t i = 0; i < sheets_.size(); ++i) {
+    if (Lower(sheets_[i]->name()) == wanted) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Workbook::SetActiveSheet(int index) {
+  sheet(index);
+  active_ = index;
+}
+
+void Workbook::DefineName(std::string_view name, int sheet_index, const Range& area) {
+  sheet(sheet_index);
+  bool ok = !name.empty() && name.size() <= 255 &&
+            (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
+  for (char ch : name) ok = ok && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.');
+  // A name that reads as a cell reference (AB12) would be ambiguous in formulas.
+  if (ok) {
+    try {
+      ParseCellRef(name);
+      ok = false;
+    } catch (const Error&) {
+    }
+  }
+  if (!ok) throw Error("\"" + std::string(name) + "\" is not a valid name");
+  if (FindName(name)) throw Error("The name \"" + std::string(name) + "\" is already defined");
+  CheckCell(area.first.row, area.first.col);
+  CheckCell(area.last.row, area.last.col);
+  names_.push_back({std::string(name), sheet_index, area});
+}
+
+const DefinedName* Workbook::FindName(std::string_view name) const {
+  const std::string wanted = Lower(name);
+  for (const auto& n : names_) {
+    if (Lower(n.name) == wanted) return &n;
+  }
+  return nullptr;
+}
+
+uint32_t Workbook::InternStyle(const Style& style) {
+  for (size_t i = 0; i < styles_.size(); ++i) {
+    if (styles_[i] == style) return static_cast<uint32_t>(i);
+  }
+  // The .xls format holds about 4000 cell formats.
+  if (styles_.size() >= 4000) throw Error("Too many different cell formats in one workbook");
+  styles_.push_back(style);
+  return static_cast<uint32_t>(styles_.size() - 1);
+}
+
+void Workbook::Recalculate() { Evaluator(*this).RecalculateAll(); }
+
+std::string Workbook::SaveToBytes(SaveFormat format) {
+  if (sheets_.empty()) throw Error("The workbook has no sheet to save");
+  Recalculate();
+  switch (format) {
+    case SaveFormat::kXls:
+      return detail::WriteXls(*this);
+    case SaveFormat::kHtml:
+    case SaveFormat::kCsvAnsi:
+    case SaveFormat::kTsvAnsi:
+    case SaveFormat::kCsvUnicode:
+    case SaveFormat::kTsvUnicode:
+      return detail::WriteText(*this, format);
+  }
+  throw Error("Unknown workbook save format " + std::to_string(static_cast<int>(format)));
+}
+
+void Workbook::Save(const std::filesystem::path& path, int format) {
+  switch (format) {
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+      Save(path, static_cast<SaveFormat>(format));
+      return;
+    default:
+      throw Error("Unknown workbook save format " + std::to_string(format) + " for " + path.string());
+  }
+}
+
+void Workbook::Save(const std::filesystem::path& path, SaveFormat format) {
+  std::string bytes;
+  try {
+    bytes = SaveToBytes(format);
+  } catch (const Error& e) {
+    throw Error("Cannot save " + path.string() + ": " + e.what());
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw Error("Cannot write the file " + path.string());
+}
+
+Workbook Workbook::FromXlsBytes(std::string_view bytes) { return detail::ReadXls(bytes); }
+Workbook Workbook::FromXlsxBytes(std::string_view bytes) { return detail::ReadXlsx(bytes); }
+
+Workbook Workbook::Open(const std::filesystem::path& path) {
+  const std::string ext = Lower(path.extension().string());
+  if (ext != ".xls" && ext != ".xlsx") {
+    throw Error("Cannot open " + path.string() + ": only .xls and .xlsx workbooks can be opened");
+  }
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) throw Error("Cannot open " + path.string() + ": the file does not exist or cannot be read");
+  // Far beyond any workbook of the format's limits; refuses to read arbitrary large files into memory.
+  if (size > (1ULL << 30)) throw Error("Cannot open " + path.string() + ": the file is too large");
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) throw Error("Cannot open " + path.string() + ": the file cannot be read");
+  try {
+    return ext == ".xls" ? detail::ReadXls(bytes) : detail::ReadXlsx(bytes);
+  } catch (const Error& e) {
+    throw Error("Cannot open " + path.string() + ": " + e.what());
+  }
+}
+
+}  // namespace workbook

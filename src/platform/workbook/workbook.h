@@ -1,0 +1,312 @@
+// Workbook model: sheets of typed cells with styles, merges and names, saved and opened in the formats we
+// use.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sys/currency.h"
+#include "platform/sys/date.h"
+
+namespace workbook {
+
+// Every failure of this layer; the text is what the user sees.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Limits of the Excel 97-2003 format, which every workbook we build must fit.
+inline constexpr int kMaxRows = 65536;
+inline constexpr int kMaxColumns = 256;
+inline constexpr size_t kMaxSheetNameLength = 31;
+inline constexpr size_t kMaxTextLength = 32767;
+
+// Zero-based cell position.
+struct CellRef {
+  int row = 0;
+  int col = 0;
+  bool operator==(const CellRef&) const = default;
+};
+
+struct Range {
+  CellRef first;
+  CellRef last;
+  bool operator==(const Range&) const = default;
+};
+
+// "A".."IV" for 0..255; throws Error outside the format's columns.
+std::string ColumnName(int col);
+// "B12" for (11, 1).
+std::string CellName(int row, int col);
+// "B12", "$B$12", "b12" -> (11, 1). Throws Error for anything else or a cell past the format's limits.
+CellRef ParseCellRef(std::string_view a1);
+// "A1:C3" or a single cell "B2".
+Range ParseRange(std::string_view a1);
+
+// Cell error values, with their file codes.
+enum class CellError : uint8_t {
+  kNull = 0x00,
+  kDiv0 = 0x07,
+  kValue = 0x0F,
+  kRef = 0x17,
+  kName = 0x1D,
+  kNum = 0x24,
+  kNA = 0x2A,
+};
+std::string CellErrorText(CellError e);
+
+// A typed cell value.
+class Value {
+ public:
+  enum class Kind { kEmpty, kText, kNumber, kBoolean, kError };
+
+  Value() = default;
+  static Value Text(std::string text);
+  static Value Number(double number);
+  static Value Boolean(bool b);
+  static Value Err(CellError e);
+
+  Kind kind() const { return kind_; }
+  bool IsEmpty() const { return kind_ == Kind::kEmpty; }
+  bool IsText() const { return kind_ == Kind::kText; }
+  bool IsNumber() const { return kind_ == Kind::kNumber; }
+  bool IsBoolean() const { return kind_ == Kind::kBoolean; }
+  bool IsError() const { return kind_ == Kind::kError; }
+  const std::string& text() const { return text_; }
+  double number() const { return number_; }
+  bool boolean() const { return number_ != 0; }
+  CellError error() const { return error_; }
+
+  // The value as plain text: numbers in shortest general form ("1234.5", "0.1"), Booleans "True"/"False",
+  // errors as "#N/A" and the like, empty as "".
+  std::string ToText() const;
+  bool operator==(const Value&) const = default;
+
+ private:
+  Kind kind_ = Kind::kEmpty;
+  std::string text_;
+  double number_ = 0;
+  CellError error_ = CellError::kNull;
+};
+
+// Shortest general text of a number, at most 15 significant digits ("1234.5", "-0.01", "1E+20").
+std::string NumberText(double number);
+
+enum class HAlign : uint8_t { kGeneral = 0, kLeft = 1, kCenter = 2, kRight = 3 };
+enum class BorderLine : uint8_t { kNone = 0, kThin = 1, kMedium = 2, kDouble = 6, kThick = 5 };
+
+// Cell formatting. Colours are Windows RGB values ($00BBGGRR); the .xls writer maps each to the nearest
+// colour of the format's palette.
+struct Style {
+  std::string number_format = "General";
+  std::string font_name = "Arial";
+  double font_size = 10;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  std::optional<uint32_t> font_colour;
+  std::optional<uint32_t> fill_colour;
+  HAlign align = HAlign::kGeneral;
+  bool wrap = false;
+  BorderLine border_left = BorderLine::kNone;
+  BorderLine border_right = BorderLine::kNone;
+  BorderLine border_top = BorderLine::kNone;
+  BorderLine border_bottom = BorderLine::kNone;
+  bool operator==(const Style&) const = default;
+};
+
+// True when the number format shows a date or time (d, m, y, h or s outside quotes and brackets).
+bool IsDateFormat(std::string_view number_format);
+
+class Workbook;
+struct Formula;
+
+struct Cell {
+  Value value;                       // for a formula: its cached result
+  std::shared_ptr<Formula> formula;  // set for formula cells
+  uint32_t style = 0;                // index into the workbook's style table
+};
+
+class Sheet {
+ public:
+  Sheet(Workbook* book, std::string name) : book_(book), name_(std::move(name)) {}
+
+  const std::string& name() const { return name_; }
+
+  // Typed setters: the value keeps its type. Throws Error past the format's limits.
+  void Set(int row, int col, Value value);
+  void Set(std::string_view a1, Value value);
+  void SetText(int row, int col, std::string text) { Set(row, col, Value::Text(std::move(text))); }
+  void SetNumber(int row, int col, double number) { Set(row, col, Value::Number(number)); }
+  void SetCurrency(int row, int col, sys::Currency amount) {
+    Set(row, col, Value::Number(amount.ToDouble()));
+  }
+  // A date cell: its serial number, with the format "dd/mm/yyyy" unless the cell has a date format already.
+  void SetDate(int row, int col, sys::Date date);
+  void SetBoolean(int row, int col, bool b) { Set(row, col, Value::Boolean(b)); }
+  // "=SUM(A1:A3)": parsed now; an unsupported formula throws Error naming the cell and the formula.
+  void SetFormula(int row, int col, std::string_view formula);
+  void SetFormula(std::string_view a1, std::string_view formula);
+  // As a user typing into the cell would (rules in docs/workbook.md): "'007" text 007, "=A1+1" a formula,
+  // "1,234.50" and "(12)" numbers, "" empties the cell, anything else text.
+  void SetAsTyped(int row, int col, std::string_view input);
+  void SetAsTyped(std::string_view a1, std::string_view input);
+  void Clear(int row, int col);
+
+  // Read access; cells outside the used area are empty.
+  const Cell* Find(int row, int col) const;
+  Value Get(int row, int col) const;
+  Value Get(std::string_view a1) const;
+  // Formula text ("=SUM(A1:A3)") of a formula cell, else "".
+  std::string FormulaText(int row, int col) const;
+  bool IsDate(int row, int col) const;
+  // The value as a reader takes it as text: dates as "dd/mm/yyyy", whole numbers without decimals.
+  std::string Text(int row, int col) const;
+  std::string Text(std::string_view a1) const;
+
+  const Style& StyleAt(int row, int col) const;
+  void SetStyle(int row, int col, const Style& style);
+  // Applies a change to the style of every cell of the range (cells stay as they are otherwise).
+  template <typename F>
+  void Format(const Range& range, F&& change);
+  void SetNumberFormat(const Range& range, const std::string& format) {
+    Format(range, [&](Style& s) { s.number_format = format; });
+  }
+  void SetColours(const Range& range, std::optional<uint32_t> fill, std::optional<uint32_t> font) {
+    Format(range, [&](Style& s) {
+      s.fill_colour = fill;
+      s.font_colour = font;
+    });
+  }
+
+  // Column widths in characters of the default font; unset columns have the default width (8.43).
+  void SetColumnWidth(int col, double chars);
+  std::optional<double> ColumnWidth(int col) const;
+  const std::map<int, double>& column_widths() const { return col_widths_; }
+  // Widens the column to its longest shown text (at least the default width).
+  void AutoFitColumn(int col);
+  // Row heights in points.
+  void SetRowHeight(int row, double points);
+  const std::map<int, double>& row_heights() const { return row_heights_; }
+
+  // Merged areas may not overlap each other; throws Error when they do.
+  void Merge(const Range& range);
+  const std::vector<Range>& merges() const { return merges_; }
+
+  // Used area: number of rows up to the last row with a cell (value or style), and the same for columns.
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  int ColumnCount() const { return col_count_; }
+  // Cells of one row, indexed by column (may be shorter than ColumnCount()).
+  const std::vector<Cell>& Row(int row) const { return rows_[static_cast<size_t>(row)]; }
+
+  // Direct access for this layer's readers and evaluator: creates the cell, checks the limits.
+  Cell& MutableCell(int row, int col) { return At(row, col); }
+
+ private:
+  friend class Workbook;
+  Cell& At(int row, int col);
+  void SetFormulaObject(int row, int col, std::shared_ptr<Formula> formula);
+  uint32_t StyleIndexOf(const Style& style);
+
+  Workbook* book_;
+  std::string name_;
+  std::vector<std::vector<Cell>> rows_;
+  int col_count_ = 0;
+  std::map<int, double> col_widths_;
+  std::map<int, double> row_heights_;
+  std::vector<Range> merges_;
+};
+
+// Save formats, numbered as the users' layouts number them.
+enum class SaveFormat : int {
+  kXls = 2,         // Excel 97-2003 workbook, every sheet
+  kHtml = 3,        // the active sheet as an HTML table
+  kCsvAnsi = 5,     // the active sheet, comma-separated, Windows-1252
+  kTsvAnsi = 6,     // the active sheet, tab-separated, Windows-1252
+  kCsvUnicode = 7,  // the active sheet, comma-separated, UTF-16LE with byte-order mark
+  kTsvUnicode = 8,  // the active sheet, tab-separated, UTF-16LE with byte-order mark
+};
+
+struct DefinedName {
+  std::string name;
+  int sheet;  // the sheet the area is on
+  Range area;
+};
+
+class Workbook {
+ public:
+  Workbook();
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+  Workbook(Workbook&&) noexcept;
+  Workbook& operator=(Workbook&&) noexcept;
+  ~Workbook();
+
+  // Adds a sheet at the end and makes it active. The name must be 1-31 characters, none of : \ / ? * [ ],
+  // and differ from every other sheet's name ignoring case; otherwise Error.
+  Sheet& AddSheet(std::string_view name);
+  void RenameSheet(int index, std::string_view name);
+  int SheetCount() const { return static_cast<int>(sheets_.size()); }
+  Sheet& sheet(int index);
+  const Sheet& sheet(int index) const;
+  // Exact name; nullptr when there is none.
+  Sheet* FindSheet(std::string_view name);
+  const Sheet* FindSheet(std::string_view name) const;
+  int SheetIndex(std::string_view name) const;  // -1 when there is none; ignores case as the format does
+  int active_sheet() const { return active_; }
+  void SetActiveSheet(int index);
+  Sheet& ActiveSheet() { return sheet(active_); }
+
+  // A workbook-wide name for an area of one sheet ("TotalDebit" -> Sheet1!$C$2:$C$9).
+  void DefineName(std::string_view name, int sheet, const Range& area);
+  const std::vector<DefinedName>& names() const { return names_; }
+  const DefinedName* FindName(std::string_view name) const;
+
+  // Recomputes the cached result of every formula. Saving does it first.
+  void Recalculate();
+
+  // Writes the workbook in the numbered format. Errors (including an unwritable path) name the file.
+  void Save(const std::filesystem::path& path, SaveFormat format);
+  void Save(const std::filesystem::path& path, int format);
+  // The bytes a save would write.
+  std::string SaveToBytes(SaveFormat format);
+
+  // Opens a .xls (Excel 97-2003) or .xlsx workbook, chosen by the extension. Errors name the file.
+  static Workbook Open(const std::filesystem::path& path);
+  static Workbook FromXlsBytes(std::string_view bytes);
+  static Workbook FromXlsxBytes(std::string_view bytes);
+
+  // Style table shared by the sheets; index 0 is the default style.
+  const std::vector<Style>& styles() const { return styles_; }
+  uint32_t InternStyle(const Style& style);
+
+ private:
+  friend class Sheet;
+  void CheckSheetName(std::string_view name, int except) const;
+
+  std::vector<std::unique_ptr<Sheet>> sheets_;
+  std::vector<Style> styles_;
+  std::vector<DefinedName> names_;
+  int active_ = 0;
+};
+
+template <typename F>
+void Sheet::Format(const Range& range, F&& change) {
+  for (int r = range.first.row; r <= range.last.row; ++r) {
+    for (int c = range.first.col; c <= range.last.col; ++c) {
+      Style s = StyleAt(r, c);
+      change(s);
+      SetStyle(r, c, s);
+    }
+  }
+}
+
+}  // namespace workbook

@@ -1,0 +1,562 @@
+// Excel 97-2003 (BIFF8) workbook reader: values, cached formula results, formats, fonts, fills, widths,
+// merges.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/sys/codepage.h"
+#include "platform/workbook/internal.h"
+
+namespace workbook::detail {
+namespace {
+
+[[noreturn]] void Damaged(const std::string& why) { throw Error("the file is damaged (" + why + ")"); }
+
+struct Rec {
+  uint16_t type = 0;
+  std::string_view body;
+  size_t next = 0;  // stream position after the record
+};
+
+// Reads the record at `pos`; throws when it runs past the stream.
+Rec RecordAt(std::string_view stream, size_t pos) {
+  if (pos + 4 > stream.size()) Damaged("truncated record");
+  Rec r;
+  r.type = Get16(stream, pos);
+  const size_t len = Get16(stream, pos + 2);
+  if (pos + 4 + len > stream.size()) Damaged("truncated record");
+  r.body = stream.substr(pos + 4, len);
+  r.next = pos + 4 + len;
+  return r;
+}
+
+// A record body followed by its CONTINUE records, read as the format's strings spread over them.
+class Segments {
+ public:
+  void Add(std::string_view body) { segs_.push_back(body); }
+  bool AtEnd() {
+    while (seg_ < segs_.size() && off_ >= segs_[seg_].size()) NextSegment();
+    return seg_ >= segs_.size();
+  }
+  uint8_t Byte() {
+    if (AtEnd()) Damaged("string runs past its record");
+    return static_cast<uint8_t>(segs_[seg_][off_++]);
+  }
+  uint16_t U16() { return static_cast<uint16_t>(Byte() | (Byte() << 8)); }
+  uint32_t U32() { return U16() | (uint32_t{U16()} << 16); }
+  void SkipBytes(size_t n) {
+    while (n > 0) {
+      if (AtEnd()) Damaged("string runs past its record");
+      const size_t take = std::min(n, segs_[seg_].size() - off_);
+      off_ += take;
+      n -= take;
+    }
+  }
+  // An XLUnicodeRichExtendedString (with a two-byte length), as UTF-8.
+  std::string String() {
+    const uint16_t cch = U16();
+    uint8_t flags = Byte();
+    const uint16_t runs = (flags & 0x08) ? U16() : 0;
+    const uint32_t ext = (flags & 0x04) ? U32() : 0;
+    std::string u16;
+    u16.reserve(size_t{cch} * 2);
+    size_t got = 0;
+    while (got < cch) {
+      if (off_ >= Current().size()) {
+        NextSegment();
+        if (seg_ >= segs_.size()) Damaged("string runs past its record");
+        flags = static_cast<uint8_t>(segs_[seg_][off_++]);  // a continued string restates its width
+        continue;
+      }
+      if (flags & 0x01) {
+        const uint8_t lo = Byte(), hi = Byte();
+        u16 += static_cast<char>(lo);
+        u16 += static_cast<char>(hi);
+      } else {
+        u16 += static_cast<char>(Byte());
+        u16 += '\0';
+      }
+      ++got;
+    }
+    SkipBytes(size_t{runs} * 4 + ext);
+    return sys::Utf16LeToUtf8(u16);
+  }
+
+ private:
+  std::string_view Current() const { return seg_ < segs_.size() ? segs_[seg_] : std::string_view(); }
+  void NextSegment() {
+    ++seg_;
+    off_ = 0;
+  }
+  std::vector<std::string_view> segs_;
+  size_t seg_ = 0;
+  size_t off_ = 0;
+};
+
+// Short string of one record: length byte (or two bytes), option byte, characters.
+std::string StringIn(std::string_view body, size_t& at, bool long_length) {
+  Segments s;
+  const size_t len_size = long_length ? 2 : 1;
+  if (at + len_size + 1 > body.size()) Damaged("short string");
+  const size_t cch = long_length ? Get16(body, at) : static_cast<uint8_t>(body[at]);
+  const uint8_t flags = static_cast<uint8_t>(body[at + len_size]);
+  const size_t bytes = cch * ((flags & 1) ? 2 : 1);
+  if (at + len_size + 1 + bytes > body.size()) Damaged("short string");
+  std::string u16;
+  for (size_t i = 0; i < cch; ++i) {
+    const size_t p = at + len_size + 1 + i * ((flags & 1) ? 2 : 1);
+    u16 += body[p];
+    u16 += (flags & 1) ? body[p + 1] : '\0';
+  }
+  at += len_size + 1 + bytes;
+  return sys::Utf16LeToUtf8(u16);
+}
+
+double RkValue(uint32_t rk) {
+  double v;
+  if (rk & 2) {
+    v = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+  } else {
+    const uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
+    std::memcpy(&v, &bits, sizeof v);
+  }
+  return (rk & 1) ? v / 100 : v;
+}
+
+double DoubleAt(std::string_view body, size_t at) {
+  const uint64_t bits = Get32(body, at) | (uint64_t{Get32(body, at + 4)} << 32);
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+BorderLine LineOf(uint32_t style) {
+  switch (style) {
+    case 0:
+      return BorderLine::kNone;
+    case 2:
+      return BorderLine::kMedium;
+    case 5:
+      return BorderLine::kThick;
+    case 6:
+      return BorderLine::kDouble;
+    default:
+      return BorderLine::kThin;
+  }
+}
+
+struct Font {
+  std::string name = "Arial";
+  double size = 10;
+  bool bold = false, italic = false, underline = false;
+  uint16_t colour = 0x7FFF;
+};
+
+class XlsReader {
+ public:
+  explicit XlsReader(std::string stream) : stream_(std::move(stream)) {
+    palette_.assign(DefaultPalette().begin(), DefaultPalette().end());
+    // A generous allowance of cell slots for the file's size; only a damaged or hostile file reaches it.
+    budget_ = 2'000'000 + stream_.size() * 8;
+  }
+
+  Workbook Read() {
+    Globals();
+    for (const auto& sh : sheets_) {
+      Sheet& sheet = book_.AddSheet(sh.name);
+      SheetRecords(sheet, sh.offset);
+      if (date1904_) ShiftDates(sheet);
+    }
+    if (book_.SheetCount() == 0) throw Error("the workbook has no worksheet");
+    book_.SetActiveSheet(0);
+    if (active_tab_ < sheet_of_tab_.size() && sheet_of_tab_[active_tab_] >= 0) {
+      book_.SetActiveSheet(sheet_of_tab_[active_tab_]);
+    }
+    for (const auto& n : names_) {
+      try {
+        book_.DefineName(n.name, n.sheet, n.area);
+      } catch (const Error&) {
+        // a name our model cannot hold (built-in, duplicate) is left out
+      }
+    }
+    return std::move(book_);
+  }
+
+ private:
+  // Dates of a workbook counted from 1904 move to the 1900 count our model uses.
+  static void ShiftDates(Sheet& sheet) {
+    for (int r = 0; r < sheet.RowCount(); ++r) {
+      for (int c = 0; c < static_cast<int>(sheet.Row(r).size()); ++c) {
+        if (sheet.IsDate(r, c))
+          sheet.MutableCell(r, c).value = Value::Number(sheet.Get(r, c).number() + 1462);
+      }
+    }
+  }
+
+  struct SheetInfo {
+    std::string name;
+    uint32_t offset;
+  };
+
+  void Globals() {
+    Rec r = RecordAt(stream_, 0);
+    if (r.type != 0x0809 || r.body.size() < 4 || Get16(r.body, 0) != 0x0600 || Get16(r.body, 2) != 0x0005) {
+      throw Error("it is not an Excel 97-2003 workbook (older Excel versions cannot be read)");
+    }
+    size_t pos = r.next;
+    std::vector<uint16_t> extern_sheet;
+    std::vector<bool> supbook_internal;
+    for (;;) {
+      r = RecordAt(stream_, pos);
+      pos = r.next;
+      const std::string_view b = r.body;
+      switch (r.type) {
+        case 0x000A:
+          return;  // EOF
+        case 0x002F:
+          throw Error("the workbook is protected by a password");
+        case 0x0022:  // DATEMODE
+          if (b.size() >= 2) date1904_ = Get16(b, 0) != 0;
+          break;
+        case 0x0031: {  // FONT
+          if (b.size() < 15) Damaged("FONT");
+          Font f;
+          f.size = Get16(b, 0) / 20.0;
+          f.italic = Get16(b, 2) & 0x02;
+          f.colour = Get16(b, 4);
+          f.bold = Get16(b, 6) >= 700;
+          f.underline = b[10] != 0;
+          size_t at = 14;
+          f.name = StringIn(b, at, false);
+          fonts_.push_back(f);
+          if (fonts_.size() == 4) fonts_.push_back(f);  // index 4 does not exist in the file
+          break;
+        }
+        case 0x041E: {  // FORMAT
+          if (b.size() < 5) Damaged("FORMAT");
+          size_t at = 2;
+          formats_[Get16(b, 0)] = StringIn(b, at, true);
+          break;
+        }
+        case 0x00E0:  // XF
+          if (b.size() < 20) Damaged("XF");
+          xfs_.emplace_back(b);
+          break;
+        case 0x0092: {  // PALETTE
+          if (b.size() < 2) Damaged("PALETTE");
+          const size_t n = std::min<size_t>(Get16(b, 0), std::min<size_t>(56, (b.size() - 2) / 4));
+          for (size_t i = 0; i < n; ++i) palette_[i] = Get32(b, 2 + i * 4) & 0xFFFFFF;
+          break;
+        }
+        case 0x0085: {  // BOUNDSHEET
+          if (b.size() < 8) Damaged("BOUNDSHEET");
+          size_t at = 6;
+          std::string name = StringIn(b, at, false);
+          const uint8_t kind = static_cast<uint8_t>(b[5]);
+          sheet_of_tab_.push_back(kind == 0 ? static_cast<int>(sheets_.size()) : -1);
+          if (kind == 0) sheets_.push_back({std::move(name), Get32(b, 0)});
+          break;
+        }
+        case 0x003D:  // WINDOW1
+          if (b.size() >= 12) active_tab_ = Get16(b, 10);
+          break;
+        case 0x01AE:  // SUPBOOK
+          supbook_internal.push_back(b.size() == 4 && Get16(b, 2) == 0x0401);
+          break;
+        case 0x0017: {  // EXTERNSHEET
+          if (b.size() < 2) Damaged("EXTERNSHEET");
+          const size_t n = std::min<size_t>(Get16(b, 0), (b.size() - 2) / 6);
+          for (size_t i = 0; i < n; ++i) {
+            const uint16_t book = Get16(b, 2 + i * 6);
+            const bool internal = book < supbook_internal.size() && supbook_internal[book];
+            extern_sheet.push_back(internal ? Get16(b, 4 + i * 6) : 0xFFFF);
+          }
+          break;
+        }
+        case 0x0018:
+          Name(b, extern_sheet);
+          break;
+        case 0x00FC: {  // SST and its CONTINUE records
+          Segments seg;
+          seg.Add(b);
+          while (pos + 4 <= stream_.size() && Get16(stream_, pos) == 0x003C) {
+            const Rec c = RecordAt(stream_, pos);
+            seg.Add(c.body);
+            pos = c.next;
+          }
+          const uint32_t unique = seg.U32(), unique2 = seg.U32();
+          (void)unique;
+          // Each string takes at least three bytes, which bounds the count by the stream's size.
+          const size_t n = std::min<size_t>(unique2, stream_.size() / 3);
+          sst_.reserve(n);
+          for (size_t i = 0; i < n && !seg.AtEnd(); ++i) sst_.push_back(seg.String());
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+
+  void Name(std::string_view b, const std::vector<uint16_t>& extern_sheet) {
+    if (b.size() < 15) return;
+    const uint16_t flags = Get16(b, 0);
+    const size_t cch = static_cast<uint8_t>(b[3]);
+    const size_t cce = Get16(b, 4);
+    if ((flags & 0x0020) || Get16(b, 8) != 0) return;  // built-in or sheet-local names are left out
+    const bool wide = b[14] & 1;
+    const size_t name_end = 15 + cch * (wide ? 2 : 1);
+    if (name_end + cce > b.size() || cce != 11 || static_cast<uint8_t>(b[name_end]) != 0x3B) return;
+    std::string u16;
+    for (size_t i = 0; i < cch; ++i) {
+      u16 += b[15 + i * (wide ? 2 : 1)];
+      u16 += wide ? b[16 + i * 2] : '\0';
+    }
+    const std::string name = sys::Utf16LeToUtf8(u16);
+    const std::string_view rgce = b.substr(name_end, cce);
+    const uint16_t ixti = Get16(rgce, 1);
+    if (ixti >= extern_sheet.size() || extern_sheet[ixti] >= sheet_of_tab_.size()) return;
+    const int sheet = sheet_of_tab_[extern_sheet[ixti]];
+    if (sheet < 0) return;
+    const Range area{{Get16(rgce, 3), Get16(rgce, 7) & 0xFF}, {Get16(rgce, 5), Get16(rgce, 9) & 0xFF}};
+    names_.push_back({name, sheet, area});
+  }
+
+  uint32_t StyleOfXf(uint16_t xf) {
+    if (xf >= xfs_.size()) return 0;
+    const auto it = xf_style_.find(xf);
+    if (it != xf_style_.end()) return it->second;
+    const std::string_view b = xfs_[xf];
+    Style s;
+    const uint16_t font_index = Get16(b, 0);
+    if (font_index < fonts_.size()) {
+      const Font& f = fonts_[font_index];
+      s.font_name = f.name;
+      s.font_size = f.size;
+      s.bold = f.bold;
+      s.italic = f.italic;
+      s.underline = f.underline;
+      s.font_colour = Colour(f.colour);
+    }
+    const uint16_t fmt = Get16(b, 2);
+    const auto custom = formats_.find(fmt);
+    s.number_format = custom != formats_.end() ? custom->second : BuiltinNumberFormat(fmt);
+    if (s.number_format.empty()) s.number_format = "General";
+    const uint8_t align = static_cast<uint8_t>(b[6]);
+    s.align = (align & 7) <= 3 ? static_cast<HAlign>(align & 7) : HAlign::kGeneral;
+    s.wrap = align & 0x08;
+    const uint32_t borders = Get32(b, 10);
+    s.border_left = LineOf(borders & 0xF);
+    s.border_right = LineOf((borders >> 4) & 0xF);
+    s.border_top = LineOf((borders >> 8) & 0xF);
+    s.border_bottom = LineOf((borders >> 12) & 0xF);
+    if ((Get32(b, 14) >> 26) != 0) s.fill_colour = Colour(Get16(b, 18) & 0x7F);
+    const uint32_t index = book_.InternStyle(s);
+    xf_style_[xf] = index;
+    return index;
+  }
+
+  std::optional<uint32_t> Colour(uint16_t index) const {
+    if (index < 8) return DefaultPalette()[index];
+    if (index < 64) return palette_[index - 8];
+    return std::nullopt;
+  }
+
+  Cell& CellAt(Sheet& sheet, uint16_t row, uint16_t col) {
+    const size_t before =
+        static_cast<size_t>(row) < static_cast<size_t>(sheet.RowCount()) ? sheet.Row(row).size() : 0;
+    Cell& c = sheet.MutableCell(row, col);
+    const size_t after = sheet.Row(row).size();
+    if (after > before) {
+      if (after - before > budget_) throw Error("the workbook is damaged or too large to read");
+      budget_ -= after - before;
+    }
+    return c;
+  }
+
+  void Put(Sheet& sheet, std::string_view b, Value v) {
+    const uint16_t row = Get16(b, 0), col = Get16(b, 2);
+    if (col >= kMaxColumns) return;
+    Cell& c = CellAt(sheet, row, col);
+    c.value = std::move(v);
+    c.style = StyleOfXf(Get16(b, 4));
+  }
+
+  void SheetRecords(Sheet& sheet, size_t pos) {
+    Rec r = RecordAt(stream_, pos);
+    if (r.type != 0x0809) Damaged("sheet position");
+    pos = r.next;
+    int depth = 0;  // embedded charts have their own BOF/EOF
+    for (;;) {
+      r = RecordAt(stream_, pos);
+      pos = r.next;
+      const std::string_view b = r.body;
+      if (r.type == 0x0809) {
+        ++depth;
+        continue;
+      }
+      if (r.type == 0x000A) {
+        if (depth-- == 0) return;
+        continue;
+      }
+      if (depth > 0) continue;
+      switch (r.type) {
+        case 0x00FD:  // LABELSST
+          if (b.size() < 10) Damaged("LABELSST");
+          if (Get32(b, 6) >= sst_.size()) Damaged("string index");
+          Put(sheet, b, Value::Text(sst_[Get32(b, 6)]));
+          break;
+        case 0x0204:    // LABEL
+        case 0x00D6: {  // RSTRING
+          if (b.size() < 9) Damaged("LABEL");
+          size_t at = 6;
+          Put(sheet, b, Value::Text(StringIn(b, at, true)));
+          break;
+        }
+        case 0x0203:  // NUMBER
+          if (b.size() < 14) Damaged("NUMBER");
+          Put(sheet, b, Value::Number(DoubleAt(b, 6)));
+          break;
+        case 0x027E:  // RK
+          if (b.size() < 10) Damaged("RK");
+          Put(sheet, b, Value::Number(RkValue(Get32(b, 6))));
+          break;
+        case 0x00BD: {  // MULRK
+          if (b.size() < 6) Damaged("MULRK");
+          const uint16_t row = Get16(b, 0);
+          const size_t n = (b.size() - 6) / 6;
+          for (size_t i = 0; i < n; ++i) {
+            std::string cell;
+            Put16(cell, row);
+            Put16(cell, static_cast<uint32_t>(Get16(b, 2) + i));
+            cell += b.substr(4 + i * 6, 2);
+            Put(sheet, cell, Value::Number(RkValue(Get32(b, 6 + i * 6))));
+          }
+          break;
+        }
+        case 0x0205:  // BOOLERR
+          if (b.size() < 8) Damaged("BOOLERR");
+          Put(sheet, b, b[7] ? Value::Err(static_cast<CellError>(b[6])) : Value::Boolean(b[6] != 0));
+          break;
+        case 0x0201:  // BLANK
+          if (b.size() < 6) Damaged("BLANK");
+          Put(sheet, b, Value());
+          break;
+        case 0x00BE: {  // MULBLANK
+          if (b.size() < 6) Damaged("MULBLANK");
+          const size_t n = (b.size() - 6) / 2;
+          for (size_t i = 0; i < n; ++i) {
+            std::string cell;
+            Put16(cell, Get16(b, 0));
+            Put16(cell, static_cast<uint32_t>(Get16(b, 2) + i));
+            cell += b.substr(4 + i * 2, 2);
+            Put(sheet, cell, Value());
+          }
+          break;
+        }
+        case 0x0006:
+          pos = Formula(sheet, b, pos);
+          break;
+        case 0x00E5: {  // MERGEDCELLS
+          if (b.size() < 2) Damaged("MERGEDCELLS");
+          const size_t n = std::min<size_t>(Get16(b, 0), (b.size() - 2) / 8);
+          for (size_t i = 0; i < n; ++i) {
+            const size_t at = 2 + i * 8;
+            const Range m{{Get16(b, at), Get16(b, at + 4)}, {Get16(b, at + 2), Get16(b, at + 6)}};
+            try {
+              sheet.Merge(m);
+            } catch (const Error&) {
+              // an impossible or overlapping area is left out
+            }
+          }
+          break;
+        }
+        case 0x007D: {  // COLINFO
+          if (b.size() < 6) Damaged("COLINFO");
+          const int last = std::min<int>(Get16(b, 2), kMaxColumns - 1);
+          for (int c = Get16(b, 0); c <= last; ++c)
+            sheet.SetColumnWidth(c, std::min(255.0, Get16(b, 4) / 256.0));
+          break;
+        }
+        case 0x0208:  // ROW
+          if (b.size() < 16) Damaged("ROW");
+          if (Get16(b, 12) & 0x40)
+            sheet.SetRowHeight(Get16(b, 0), std::min(409.0, (Get16(b, 6) & 0x7FFF) / 20.0));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // FORMULA with its cached result; a text result follows in a STRING record. Returns the next position.
+  size_t Formula(Sheet& sheet, std::string_view b, size_t pos) {
+    if (b.size() < 20) Damaged("FORMULA");
+    if (Get16(b, 12) != 0xFFFF) {
+      Put(sheet, b, Value::Number(DoubleAt(b, 6)));
+      return pos;
+    }
+    switch (static_cast<uint8_t>(b[6])) {
+      case 0: {
+        // The STRING record comes next (after any shared-formula or array record).
+        Value text = Value::Text("");
+        size_t p = pos;
+        for (int hops = 0; hops < 3 && p + 4 <= stream_.size(); ++hops) {
+          const Rec s = RecordAt(stream_, p);
+          if (s.type == 0x0207) {
+            Segments seg;
+            seg.Add(s.body);
+            size_t q = s.next;
+            while (q + 4 <= stream_.size() && Get16(stream_, q) == 0x003C) {
+              const Rec c = RecordAt(stream_, q);
+              seg.Add(c.body);
+              q = c.next;
+            }
+            text = Value::Text(seg.String());
+            pos = q;
+            break;
+          }
+          if (s.type != 0x04BC && s.type != 0x0221 && s.type != 0x0236) break;
+          p = s.next;
+        }
+        Put(sheet, b, text);
+        return pos;
+      }
+      case 1:
+        Put(sheet, b, Value::Boolean(b[8] != 0));
+        return pos;
+      case 2:
+        Put(sheet, b, Value::Err(static_cast<CellError>(b[8])));
+        return pos;
+      default:
+        Put(sheet, b, Value::Text(""));
+        return pos;
+    }
+  }
+
+  std::string stream_;
+  Workbook book_;
+  std::vector<Font> fonts_;
+  std::map<uint16_t, std::string> formats_;
+  std::vector<std::string_view> xfs_;
+  std::map<uint16_t, uint32_t> xf_style_;
+  std::vector<uint32_t> palette_;
+  std::vector<SheetInfo> sheets_;
+  std::vector<int> sheet_of_tab_;
+  std::vector<DefinedName> names_;
+  std::vector<std::string> sst_;
+  bool date1904_ = false;
+  size_t active_tab_ = 0;
+  size_t budget_ = 0;
+};
+
+}  // namespace
+
+Workbook ReadXls(std::string_view bytes) {
+  XlsReader reader(ReadCompoundStream(bytes, "Workbook"));
+  return reader.Read();
+}
+
+}  // namespace workbook::detail

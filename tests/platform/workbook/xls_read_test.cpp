@@ -1,0 +1,216 @@
+// Tests of the .xls reader: workbooks written by xlwt and by our writer, and damaged or protected files.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "oracle.h"
+#include "platform/workbook/internal.h"
+#include "platform/workbook/workbook.h"
+#include "support/test_paths.h"
+
+namespace workbook {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+TEST(XlsRead, WorkbookMadeByXlwt) {
+  testsupport::TempDir dir;
+  const auto path = dir / "xlwt.xls";
+  const std::string out = wbtest::Python(
+      "import sys, datetime, xlwt\n"
+      "b = xlwt.Workbook()\n"
+      "s = b.add_sheet('Time Sheet')\n"
+      "s.write(0, 0, 'EMP_NO')\n"
+      "s.write(1, 0, 'E001')\n"
+      "s.write(1, 1, 7.5)\n"
+      "s.write(1, 2, 12)\n"
+      "s.write(1, 3, datetime.date(2012, 3, 5), xlwt.easyxf(num_format_str='dd/mm/yyyy'))\n"
+      "s.write(1, 4, True)\n"
+      "s.write(1, 5, 1234567.891)\n"
+      "s.write(2, 0, 'Caf\\u00e9 \\u4e2d')\n"
+      "s.write(3, 1, None, xlwt.easyxf('pattern: pattern solid, fore_colour yellow'))\n"
+      "s.write(3, 2, None, xlwt.easyxf('pattern: pattern solid, fore_colour yellow'))\n"
+      "s.write(4, 0, 'bold', xlwt.easyxf('font: bold on, color red; align: horiz center'))\n"
+      "s.write(5, 0, xlwt.Formula('B2*2'))\n"
+      "s.write_merge(6, 6, 0, 2, 'merged')\n"
+      "s.col(0).width = 256 * 20\n"
+      "b.add_sheet('Second').write(0, 0, 'two')\n"
+      "b.save(sys.argv[1])\n"
+      "print('ok')\n",
+      {path.string()});
+  ASSERT_EQ(out, "ok\n");
+  Workbook book = Workbook::Open(path);
+  ASSERT_EQ(book.SheetCount(), 2);
+  EXPECT_EQ(book.active_sheet(), 0);
+  const Sheet& s = book.sheet(0);
+  EXPECT_EQ(s.name(), "Time Sheet");
+  EXPECT_EQ(s.Get("A1"), Value::Text("EMP_NO"));
+  EXPECT_EQ(s.Get("B2"), Value::Number(7.5));
+  EXPECT_EQ(s.Get("C2"), Value::Number(12));
+  EXPECT_TRUE(s.IsDate(1, 3));
+  EXPECT_EQ(s.Text("D2"), "05/03/2012");
+  EXPECT_EQ(s.Get("E2"), Value::Boolean(true));
+  EXPECT_EQ(s.Get("F2"), Value::Number(1234567.891));
+  EXPECT_EQ(s.Text("C2"), "12");
+  EXPECT_EQ(s.Get("A3").text(), "Caf\xC3\xA9 \xE4\xB8\xAD");
+  EXPECT_TRUE(s.Get("B4").IsEmpty());
+  EXPECT_EQ(s.StyleAt(3, 1).fill_colour, 0x00FFFFu);  // yellow as Windows RGB
+  EXPECT_EQ(s.StyleAt(3, 2).fill_colour, 0x00FFFFu);
+  EXPECT_TRUE(s.StyleAt(4, 0).bold);
+  EXPECT_EQ(s.StyleAt(4, 0).font_colour, 0x0000FFu);  // red
+  EXPECT_EQ(s.StyleAt(4, 0).align, HAlign::kCenter);
+  ASSERT_EQ(s.merges().size(), 1u);
+  EXPECT_EQ(s.merges()[0], ParseRange("A7:C7"));
+  EXPECT_DOUBLE_EQ(*s.ColumnWidth(0), 20);
+  EXPECT_EQ(book.sheet(1).Get("A1"), Value::Text("two"));
+}
+
+TEST(XlsRead, OurWorkbookRoundTrips) {
+  Workbook book;
+  Sheet& a = book.AddSheet("A");
+  a.SetText(0, 0, "x");
+  Sheet& s = book.AddSheet("Journal");
+  s.SetText(0, 0, "");
+  s.SetText(0, 1, std::string(9000, 'q'));  // crosses a CONTINUE record
+  s.SetNumber(1, 0, 1234.5);
+  s.SetNumberFormat(ParseRange("A2"), "#,##0.00");
+  s.SetDate(1, 1, sys::Date::FromYmd(2012, 12, 31));
+  s.SetFormula("C2", "=A2*2");
+  s.SetFormula("D2", "=\"n=\"&A2");
+  s.SetFormula("E2", "=A2>1");
+  s.SetFormula("F2", "=1/0");
+  s.SetFormula("G2", "=\"\"");
+  s.SetColours(ParseRange("A1:B1"), 0x00FFFF, 0xFF0000);
+  s.Merge(ParseRange("A5:C6"));
+  s.SetColumnWidth(2, 14.5);
+  s.SetRowHeight(3, 25);
+  book.DefineName("Totals", 1, ParseRange("A2:C2"));
+  book.SetActiveSheet(1);
+  Workbook back = Workbook::FromXlsBytes(book.SaveToBytes(SaveFormat::kXls));
+  ASSERT_EQ(back.SheetCount(), 2);
+  EXPECT_EQ(back.active_sheet(), 1);
+  const Sheet& r = back.sheet(1);
+  EXPECT_EQ(r.Get("A1"), Value::Text(""));
+  EXPECT_EQ(r.Get("B1").text().size(), 9000u);
+  EXPECT_EQ(r.Get("A2"), Value::Number(1234.5));
+  EXPECT_EQ(r.StyleAt(1, 0).number_format, "#,##0.00");
+  EXPECT_FALSE(r.IsDate(1, 0));
+  EXPECT_TRUE(r.IsDate(1, 1));
+  EXPECT_EQ(r.Text("B2"), "31/12/2012");
+  EXPECT_EQ(r.Get("C2"), Value::Number(2469));
+  EXPECT_EQ(r.Get("D2"), Value::Text("n=1234.5"));
+  EXPECT_EQ(r.Get("E2"), Value::Boolean(true));
+  EXPECT_EQ(r.Get("F2"), Value::Err(CellError::kDiv0));
+  EXPECT_EQ(r.Get("G2"), Value::Text(""));
+  EXPECT_EQ(r.StyleAt(0, 1).fill_colour, 0x00FFFFu);
+  EXPECT_EQ(r.StyleAt(0, 1).font_colour, 0xFF0000u);
+  EXPECT_EQ(r.merges(), std::vector<Range>{ParseRange("A5:C6")});
+  EXPECT_DOUBLE_EQ(*r.ColumnWidth(2), 14.5);
+  EXPECT_DOUBLE_EQ(r.row_heights().at(3), 25);
+  ASSERT_EQ(back.names().size(), 1u);
+  EXPECT_EQ(back.names()[0].name, "Totals");
+  EXPECT_EQ(back.names()[0].area, ParseRange("A2:C2"));
+}
+
+TEST(XlsRead, LoadedTemplateResavesWithValuesFormatsWidthsAndMerges) {
+  testsupport::TempDir dir;
+  const auto tpl = dir / "template.xls";
+  wbtest::Python(
+      "import sys, xlwt\n"
+      "b = xlwt.Workbook()\n"
+      "s = b.add_sheet('Journal')\n"
+      "s.write_merge(0, 0, 0, 3, 'Journal Upload', xlwt.easyxf('font: bold on'))\n"
+      "s.write(1, 0, 1.5, xlwt.easyxf(num_format_str='#,##0.00'))\n"
+      "s.col(1).width = 256 * 30\n"
+      "b.add_sheet('Lines')\n"
+      "b.save(sys.argv[1])\n",
+      {tpl.string()});
+  Workbook book = Workbook::Open(tpl);
+  book.sheet(1).SetText(1, 0, "added");
+  const auto out = dir / "out.xls";
+  book.Save(out, 2);
+  EXPECT_EQ(wbtest::XlrdDump(out),
+            "sheet Journal rows=2 cols=4\n"
+            "A1 text Journal Upload fmt=General bold\n"
+            "B1 blank  fmt=General bold\n"  // the merged area's formatted blanks stay
+            "C1 blank  fmt=General bold\n"
+            "D1 blank  fmt=General bold\n"
+            "A2 number 1.5 fmt=#,##0.00\n"
+            "merge 0:1 0:4\n"
+            "width B 7680\n"
+            "sheet Lines rows=2 cols=1\n"
+            "A2 text added fmt=General\n");
+}
+
+TEST(XlsRead, PasswordProtectedWorkbookIsRefusedByName) {
+  std::string stream;
+  detail::Put16(stream, 0x0809);
+  detail::Put16(stream, 16);
+  for (uint32_t v : {0x0600u, 0x0005u, 0u, 0u, 0u, 0u, 0u, 0u}) detail::Put16(stream, v);
+  detail::Put16(stream, 0x002F);
+  detail::Put16(stream, 2);
+  detail::Put16(stream, 1);
+  detail::Put16(stream, 0x000A);
+  detail::Put16(stream, 0);
+  testsupport::TempDir dir;
+  const auto path = dir / "locked.xls";
+  WriteAll(path, detail::WriteCompoundFile("Workbook", stream));
+  try {
+    Workbook::Open(path);
+    FAIL();
+  } catch (const Error& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find("password"), std::string::npos) << msg;
+    EXPECT_NE(msg.find(path.string()), std::string::npos) << msg;
+  }
+}
+
+TEST(XlsRead, DamagedFilesGiveAClearErrorNamingTheFile) {
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  for (int r = 0; r < 200; ++r) s.SetText(r, 0, "row " + std::to_string(r));
+  const std::string good = book.SaveToBytes(SaveFormat::kXls);
+  testsupport::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  for (size_t i = 512; i < 600; ++i) flipped[i] = static_cast<char>(~flipped[i]);
+  const Case cases[] = {
+      {"empty.xls", ""},
+      {"text.xls", "GL code,Amount\r\n"},
+      {"truncated.xls", good.substr(0, good.size() / 3)},
+      {"header-only.xls", good.substr(0, 512)},
+      {"flipped.xls", flipped},
+  };
+  for (const Case& c : cases) {
+    const auto path = dir / c.name;
+    WriteAll(path, c.bytes);
+    try {
+      Workbook::Open(path);
+      ADD_FAILURE() << c.name;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(XlsRead, XlsxBytesUnderAnXlsNameAreRefused) {
+  testsupport::TempDir dir;
+  const auto xlsx = dir / "book.xlsx";
+  wbtest::Python("import sys, openpyxl\nb = openpyxl.Workbook()\nb.save(sys.argv[1])\n", {xlsx.string()});
+  const auto renamed = dir / "book.xls";
+  WriteAll(renamed, ReadAll(xlsx));
+  EXPECT_THROW(Workbook::Open(renamed), Error);
+}
+
+}  // namespace
+}  // namespace workbook

@@ -1,0 +1,203 @@
+// Tests of the .xls writer: every file is read back by xlrd, the third-party oracle.
+#include <gtest/gtest.h>
+
+#include "oracle.h"
+#include "platform/workbook/workbook.h"
+#include "support/test_paths.h"
+
+namespace workbook {
+namespace {
+
+std::string WriteAndDump(Workbook& book) {
+  testsupport::TempDir dir;
+  const auto path = dir / "out.xls";
+  book.Save(path, SaveFormat::kXls);
+  return wbtest::XlrdDump(path);
+}
+
+TEST(XlsWrite, ValuesTypesAndFormatsReadBackByXlrd) {
+  Workbook book;
+  Sheet& s = book.AddSheet("Journal");
+  s.SetText(0, 0, "GL code");
+  s.SetText(0, 1, "");
+  s.SetNumber(1, 0, 1234.5);
+  s.SetNumberFormat(ParseRange("A2"), "#,##0.00");
+  s.SetNumber(1, 1, 0.1);
+  s.SetNumberFormat(ParseRange("B2"), "###0.00");
+  s.SetNumber(1, 2, -7);
+  s.SetNumberFormat(ParseRange("C2"), "0.00");
+  s.SetBoolean(2, 0, true);
+  s.Set(2, 1, Value::Err(CellError::kNA));
+  s.SetDate(2, 2, sys::Date::FromYmd(2012, 4, 30));
+  s.SetText(3, 0, "Caf\xC3\xA9 \xE4\xB8\xAD");  // needs the two-byte string form
+  EXPECT_EQ(WriteAndDump(book),
+            "sheet Journal rows=4 cols=3\n"
+            "A1 text GL code fmt=General\n"
+            "B1 text  fmt=General\n"
+            "A2 number 1234.5 fmt=#,##0.00\n"
+            "B2 number 0.1 fmt=###0.00\n"
+            "C2 number -7.0 fmt=0.00\n"
+            "A3 bool True fmt=General\n"
+            "B3 error #N/A fmt=General\n"
+            "C3 date 41029.0 fmt=dd/mm/yyyy\n"
+            "A4 text Caf\xC3\xA9 \xE4\xB8\xAD fmt=General\n");
+}
+
+TEST(XlsWrite, FontsFillsAlignmentBordersAndPaletteColours) {
+  Workbook book;
+  Sheet& s = book.AddSheet("TimeCard");
+  s.SetText(0, 0, "Sequence Number");
+  s.SetText(0, 1, "Timecard Number");
+  // yellow fill $00FFFF, blue font $FF0000 (Windows RGB), and a near colour that maps to the palette
+  s.SetColours(ParseRange("A1:B1"), 0x00FFFF, 0xFF0000);
+  s.SetColours(ParseRange("C1"), 0x10F0F0, std::nullopt);
+  s.SetText(0, 2, "near");
+  s.SetText(1, 0, "b");
+  s.Format(ParseRange("A2"), [](Style& st) {
+    st.bold = true;
+    st.italic = true;
+    st.underline = true;
+    st.align = HAlign::kCenter;
+  });
+  s.SetText(1, 1, "SUM");
+  s.Format(ParseRange("B2"), [](Style& st) {
+    st.border_top = BorderLine::kDouble;
+    st.border_bottom = BorderLine::kDouble;
+    st.wrap = true;
+  });
+  s.SetText(1, 2, "big");
+  s.Format(ParseRange("C2"), [](Style& st) {
+    st.font_name = "Courier New";
+    st.font_size = 14;
+  });
+  EXPECT_EQ(WriteAndDump(book),
+            "sheet TimeCard rows=2 cols=3\n"
+            "A1 text Sequence Number fmt=General font=0000FF fill=FFFF00\n"
+            "B1 text Timecard Number fmt=General font=0000FF fill=FFFF00\n"
+            "C1 text near fmt=General fill=FFFF00\n"
+            "A2 text b fmt=General bold italic underline align=2\n"
+            "B2 text SUM fmt=General wrap border=6/6\n"
+            "C2 text big fmt=General font=Courier New/14\n");
+}
+
+TEST(XlsWrite, SheetsMergesWidthsHeightsAndNames) {
+  Workbook book;
+  book.AddSheet("Cost Centre Allocation").SetText(0, 0, "x");
+  Sheet& s = book.AddSheet("Deduction");
+  s.SetText(0, 0, "Title");
+  s.Merge(ParseRange("A1:D1"));
+  s.SetColumnWidth(1, 20);
+  s.SetRowHeight(2, 30);
+  s.SetNumber(2, 0, 5);
+  book.DefineName("SourceRange", 1, ParseRange("A3:C9"));
+  book.SetActiveSheet(0);
+  EXPECT_EQ(WriteAndDump(book),
+            "name SourceRange Deduction!$A$3:$C$9\n"
+            "sheet Cost Centre Allocation rows=1 cols=1\n"
+            "A1 text x fmt=General\n"
+            "sheet Deduction rows=3 cols=4\n"  // xlrd widens the sheet to its merged area
+            "A1 text Title fmt=General\n"
+            "A3 number 5.0 fmt=General\n"
+            "merge 0:1 0:4\n"
+            "width B 5120\n"
+            "height 3 600\n");
+}
+
+TEST(XlsWrite, FormulasCarryTheirCachedResults) {
+  Workbook book;
+  Sheet& chart = book.AddSheet("Chart of Accounts");
+  chart.SetText(6, 4, "6000");
+  chart.SetText(6, 5, "Salaries");
+  chart.SetText(7, 4, "6100");
+  chart.SetText(7, 5, "CPF");
+  Sheet& s = book.AddSheet("Journal");
+  s.SetText(0, 1, "6100");
+  s.SetNumber(0, 13, 40);
+  s.SetNumber(0, 19, 100);
+  s.SetNumber(1, 13, 50);
+  s.SetNumber(1, 19, 30.5);
+  s.SetNumber(2, 13, 40);
+  s.SetNumber(2, 19, 1.25);
+  s.SetFormula("S4", "=SUMIF($N$1:$N$3,\"40\",$T$1:$T$3)");
+  s.SetFormula("T4", "=SUMIF($N$1:$N$3,\"50\",$T$1:$T$3)");
+  s.SetFormula("A1", "=IF(B1=\"\",\"\",VLOOKUP(B1,'Chart of Accounts'!$E$7:$F$9000,2,FALSE)) ");
+  s.SetFormula("A2", "=IF(B2=\"\",\"\",VLOOKUP(B2,'Chart of Accounts'!$E$7:$F$9000,2,FALSE))");
+  s.SetFormula("C1", "=SUM(T1:T3)-S4");
+  s.SetFormula("C2", "=-C1*2/4&\"!\"");
+  s.SetFormula("C3", "=T1>T2");
+  s.SetFormula("D1", "=T1/0");
+  s.SetFormula("D2", "=VLOOKUP(\"9999\",'Chart of Accounts'!E7:F8,2,FALSE)");
+  const std::string dump = WriteAndDump(book);
+  for (const char* line :
+       {"A1 text CPF fmt=General", "A2 text  fmt=General", "C1 number 30.5 fmt=General",
+        "C2 text -15.25! fmt=General", "C3 bool True fmt=General", "D1 error #DIV/0! fmt=General",
+        "D2 error #N/A fmt=General", "S4 number 101.25 fmt=General", "T4 number 30.5 fmt=General"}) {
+    EXPECT_NE(dump.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << dump;
+  }
+}
+
+TEST(XlsWrite, UnsupportedFormulasAreRefusedWithTheirText) {
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  for (const char* bad : {"=NOW()", "=A1+", "=SUM(", "=\"open", "=[Book]Sheet!A1", "=A1:", "=SUM()", "=IF(1)",
+                          "=A1^2", "=", "=1 2"}) {
+    try {
+      s.SetFormula(0, 0, bad);
+      ADD_FAILURE() << bad;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();
+    }
+  }
+  s.SetFormula(0, 0, "=Missing!A1");
+  EXPECT_THROW(book.SaveToBytes(SaveFormat::kXls), Error);
+  s.SetFormula(0, 0, "=NoSuchName");
+  EXPECT_THROW(book.SaveToBytes(SaveFormat::kXls), Error);
+}
+
+TEST(XlsWrite, CircularFormulaIsAnError) {
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  s.SetFormula("A1", "=B1+1");
+  s.SetFormula("B1", "=A1");
+  EXPECT_THROW(book.Recalculate(), Error);
+}
+
+TEST(XlsWrite, ManyAndLongStringsSpanContinueRecords) {
+  // Long texts in both string forms cross the 8224-byte record limit of the shared string table.
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  std::string wide;
+  for (int i = 0; i < 5000; ++i) wide += "\xE4\xB8\xAD";
+  s.SetText(0, 0, std::string(20000, 'a'));
+  s.SetText(1, 0, wide);
+  for (int r = 2; r < 3000; ++r) s.SetText(r, 1, "text number " + std::to_string(r));
+  testsupport::TempDir dir;
+  book.Save(dir / "s.xls", 2);
+  const std::string out = wbtest::Python(
+      "import sys, xlrd\n"
+      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+      "print(s.cell_value(0,0) == 'a'*20000, s.cell_value(1,0) == '\\u4e2d'*5000)\n"
+      "print(all(s.cell_value(r,1) == 'text number %d' % r for r in range(2, 3000)))\n",
+      {(dir / "s.xls").string()});
+  EXPECT_EQ(out, "True True\nTrue\n");
+}
+
+TEST(XlsWrite, LargeWorkbookNeedsExtraFatSectors) {
+  // Over 7 MB of stream needs more FAT sectors than the header lists.
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  for (int r = 0; r < 65536; ++r) {
+    for (int c = 0; c < 8; ++c) s.SetNumber(r, c, r * 8 + c);
+  }
+  testsupport::TempDir dir;
+  book.Save(dir / "big.xls", 2);
+  const std::string out = wbtest::Python(
+      "import sys, xlrd\n"
+      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+      "print(s.nrows, s.ncols, s.cell_value(65535, 7))\n",
+      {(dir / "big.xls").string()});
+  EXPECT_EQ(out, "65536 8 524287.0\n");
+}
+
+}  // namespace
+}  // namespace workbook
