@@ -1,0 +1,57 @@
+// Column kinds and widths as the schema declares them, and the stored form of each kind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/db/value.h"
+
+namespace db {
+
+// Learnt from a column's declared type: CHAR(n), MEMO, MONEY, DOUBLE, INTEGER (AUTOINCREMENT when
+// it is the row key), LOGICAL, DATE, TIMESTAMP. kAny is a result column without a declared type
+// (an expression, a sum): its value keeps SQLite's own storage type.
+enum class ColumnKind {
+  kText,
+  kMemo,
+  kMoney,
+  kDouble,
+  kInteger,
+  kAutoInc,
+  kLogical,
+  kDate,
+  kTimestamp,
+  kAny
+};
+
+struct ColumnDef {
+  std::string name;
+  ColumnKind kind = ColumnKind::kAny;
+  int width = 0;  // characters, text columns only
+  bool nullable = true;
+};
+
+// Kind and width from a declared type; unknown types follow SQLite's affinity rules.
+ColumnDef ColumnFromDeclType(std::string name, std::string_view decl_type, bool not_null, bool row_key);
+
+// A value as SQLite stores it: NULL, integer, real or text.
+using Stored = std::variant<std::monostate, int64_t, double, std::string>;
+
+// The typed value of a stored one in a column of this kind.
+Value FromStored(const Stored& stored, const ColumnDef& column, DateFormat format);
+// The stored form of a value written into a column of this kind: text right-trimmed and cut to the
+// width, money as a REAL of at most four decimals, logical 0/1, dates ISO, empty dates NULL, an
+// empty (NULL) number 0. A value of a type the column cannot hold raises Error naming the column.
+Stored ToStored(const Value& value, const ColumnDef& column, DateFormat format);
+// The value a new row starts with: '' texts, 0 numbers, NULL dates.
+Stored NewRowValue(const ColumnDef& column);
+
+// SQLite's order of stored values (NULL < numbers < text, text binary), for sorting results.
+int CompareStored(const Stored& a, const Stored& b);
+
+// "NAME" quoted for SQL.
+std::string QuoteName(std::string_view name);
+
+}  // namespace db

@@ -1,0 +1,331 @@
+// Opening payroll databases, transactions, cached statements and table schemas.
+#include "platform/db/connection.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <sqlite3.h>
+
+#include "platform/db/dataset.h"
+
+namespace db {
+namespace detail {
+
+void ThrowEngineError(sqlite3* db, std::string_view sql) {
+  size_t b = sql.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) b = sql.size();
+  std::string first(sql.substr(b, sql.find('\n', b) - b));
+  while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
+  std::string message = db ? sqlite3_errmsg(db) : "database is not connected";
+  if (!first.empty()) message += " [SQL: " + first + "]";
+  throw Error(message);
+}
+
+void Bind(sqlite3_stmt* stmt, int index, const Stored& value) {
+  int rc = SQLITE_OK;
+  switch (value.index()) {
+    case 0:
+      rc = sqlite3_bind_null(stmt, index);
+      break;
+    case 1:
+      rc = sqlite3_bind_int64(stmt, index, std::get<int64_t>(value));
+      break;
+    case 2:
+      rc = sqlite3_bind_double(stmt, index, std::get<double>(value));
+      break;
+    default: {
+      const std::string& s = std::get<std::string>(value);
+      rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+  }
+  if (rc != SQLITE_OK) ThrowEngineError(sqlite3_db_handle(stmt), sqlite3_sql(stmt));
+}
+
+Stored ReadColumn(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+      return Stored();
+    case SQLITE_INTEGER:
+      return static_cast<int64_t>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt, column);
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+    }
+  }
+}
+
+StatementUse::~StatementUse() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+bool Step(sqlite3_stmt* stmt) {
+  int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  sqlite3* db = sqlite3_db_handle(stmt);
+  std::string sql = sqlite3_sql(stmt) ? sqlite3_sql(stmt) : "";
+  std::string message = sqlite3_errmsg(db);
+  sqlite3_reset(stmt);
+  std::string first = sql.substr(0, sql.find('\n'));
+  throw Error(message + (first.empty() ? "" : " [SQL: " + first + "]"));
+}
+
+}  // namespace detail
+
+int TableInfo::Find(std::string_view column) const {
+  auto it = by_upper_name.find(ToUpper(column));
+  return it == by_upper_name.end() ? -1 : it->second;
+}
+
+Connection::~Connection() { Disconnect(); }
+
+void Connection::SetConnectPath(std::string path) {
+  if (IsConnected() && path != connect_path_) Disconnect();
+  connect_path_ = std::move(path);
+}
+
+void Connection::Connect() {
+  if (IsConnected()) return;
+  namespace fs = std::filesystem;
+  if (connect_path_.empty()) throw Error("no database path given");
+  std::error_code ec;
+  fs::path path(connect_path_);
+  auto status = fs::status(path, ec);
+  if (fs::is_directory(status)) {
+    file_ = path / "payroll.db";
+    dictionary_ = false;
+    if (!fs::is_regular_file(file_, ec)) throw Error("database not found: " + file_.string());
+  } else if (fs::is_regular_file(status)) {
+    file_ = path;
+    dictionary_ = true;
+  } else {
+    throw Error("database not found: " + connect_path_);
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw Error("cannot open database " + file_.string() + ": " + message);
+  }
+  db_ = db;
+  sqlite3_busy_timeout(db_, 10000);
+  sqlite3_extended_result_codes(db_, 1);
+  try {
+    ExecScript("PRAGMA journal_mode=WAL");
+  } catch (const Error& e) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw Error("cannot open database " + file_.string() + ": " + e.what());
+  }
+}
+
+void Connection::Disconnect() {
+  std::vector<Dataset*> open(open_datasets_.begin(), open_datasets_.end());
+  for (Dataset* d : open) d->Close();
+  open_datasets_.clear();
+  ClearCaches();
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+void Connection::ClearCaches() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  statements_.clear();
+  tables_.clear();
+  schema_version_ = -1;
+}
+
+sqlite3* Connection::handle() const {
+  if (!db_) throw Error("database is not connected");
+  return db_;
+}
+
+void Connection::HandTablePassword(std::string_view) {
+  if (dictionary_ || !password_hook_) return;
+  // SQLite keeps no encryption: the password is asked for, as on every free-table open, and dropped.
+  (void)password_hook_();
+}
+
+void Connection::BeginTransaction() {
+  if (InTransaction()) throw Error("a transaction is already active");
+  ExecScript("BEGIN IMMEDIATE");
+}
+
+void Connection::Commit() {
+  if (!InTransaction()) throw Error("no transaction is active");
+  ExecScript("COMMIT");
+}
+
+void Connection::Rollback() {
+  if (InTransaction()) ExecScript("ROLLBACK");
+}
+
+bool Connection::InTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+int64_t Connection::RunStatements(std::string_view sql, const std::function<void(sqlite3_stmt*)>& bind) {
+  sqlite3* db = handle();
+  const char* p = sql.data();
+  const char* end = sql.data() + sql.size();
+  int64_t changes = 0;
+  while (p < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, p, static_cast<int>(end - p), &stmt, &tail) != SQLITE_OK)
+      detail::ThrowEngineError(db, std::string_view(p, static_cast<size_t>(end - p)));
+    if (!stmt) break;  // only whitespace or comments left
+    try {
+      if (bind) bind(stmt);
+      while (detail::Step(stmt)) {
+      }
+    } catch (...) {
+      sqlite3_finalize(stmt);
+      throw;
+    }
+    changes = sqlite3_changes64(db);
+    sqlite3_finalize(stmt);
+    p = tail;
+  }
+  return changes;
+}
+
+sqlite3_stmt* Connection::CachedStatement(const std::string& sql) {
+  if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(handle(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                         &stmt, nullptr) != SQLITE_OK)
+    detail::ThrowEngineError(db_, sql);
+  statements_.emplace(sql, stmt);
+  return stmt;
+}
+
+std::shared_ptr<const TableInfo> Connection::GetTableInfo(std::string_view table) {
+  sqlite3_stmt* version = CachedStatement("PRAGMA schema_version");
+  {
+    detail::StatementUse use(version);
+    detail::Step(version);
+    int64_t v = sqlite3_column_int64(version, 0);
+    if (v != schema_version_) {
+      tables_.clear();
+      schema_version_ = v;
+    }
+  }
+  std::string key = ToUpper(table);
+  if (auto it = tables_.find(key); it != tables_.end()) return it->second;
+
+  auto info = std::make_shared<TableInfo>();
+  sqlite3_stmt* cols = CachedStatement("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
+  std::vector<std::pair<int, int>> pk;  // (pk order, column)
+  {
+    detail::StatementUse use(cols);
+    detail::Bind(cols, 1, std::string(table));
+    while (detail::Step(cols)) {
+      std::string name = reinterpret_cast<const char*>(sqlite3_column_text(cols, 0));
+      const unsigned char* type = sqlite3_column_text(cols, 1);
+      ColumnDef def = ColumnFromDeclType(name, type ? reinterpret_cast<const char*>(type) : "",
+                                         sqlite3_column_int(cols, 2) != 0, false);
+      if (int order = sqlite3_column_int(cols, 3); order > 0)
+        pk.emplace_back(order, static_cast<int>(info->columns.size()));
+      info->by_upper_name.emplace(ToUpper(name), static_cast<int>(info->columns.size()));
+      info->columns.push_back(std::move(def));
+    }
+  }
+  if (info->columns.empty()) throw Error("table not found: " + std::string(table));
+  if (pk.size() == 1 && info->columns[pk[0].second].kind == ColumnKind::kInteger)
+    info->columns[pk[0].second].kind = ColumnKind::kAutoInc;
+  {
+    sqlite3_stmt* name =
+        CachedStatement("SELECT name FROM sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE");
+    detail::StatementUse use(name);
+    detail::Bind(name, 1, std::string(table));
+    info->name =
+        detail::Step(name) ? reinterpret_cast<const char*>(sqlite3_column_text(name, 0)) : std::string(table);
+  }
+  std::vector<std::string> index_names;
+  {
+    sqlite3_stmt* list = CachedStatement("SELECT name FROM pragma_index_list(?1)");
+    detail::StatementUse use(list);
+    detail::Bind(list, 1, info->name);
+    while (detail::Step(list))
+      index_names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+  }
+  for (const auto& index_name : index_names) {
+    IndexDef index{index_name, {}};
+    sqlite3_stmt* cols_of = CachedStatement("SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
+    detail::StatementUse use(cols_of);
+    detail::Bind(cols_of, 1, index_name);
+    bool plain = true;
+    while (detail::Step(cols_of)) {
+      const unsigned char* col = sqlite3_column_text(cols_of, 0);
+      int pos = col ? info->Find(reinterpret_cast<const char*>(col)) : -1;
+      if (pos < 0) plain = false;
+      index.columns.push_back(pos);
+    }
+    if (plain) info->indexes.push_back(std::move(index));
+  }
+  tables_.emplace(key, info);
+  return info;
+}
+
+Transaction::~Transaction() {
+  if (!done_) {
+    try {
+      connection_.Rollback();
+    } catch (...) {
+      // Rolling back while another error unwinds: the first error is the one to report.
+    }
+  }
+}
+
+void Transaction::Commit() {
+  connection_.Commit();
+  done_ = true;
+}
+
+void CreateDatabase(const std::filesystem::path& file, const std::filesystem::path& schema_dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(file, ec)) throw Error("database already exists: " + file.string());
+  if (!fs::is_directory(schema_dir, ec)) throw Error("schema folder not found: " + schema_dir.string());
+  std::vector<fs::path> scripts;
+  for (const auto& entry : fs::directory_iterator(schema_dir))
+    if (entry.is_regular_file() && entry.path().extension() == ".sql") scripts.push_back(entry.path());
+  std::sort(scripts.begin(), scripts.end());
+
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw Error("cannot create database " + file.string() + ": " + message);
+  }
+  sqlite3_close(db);
+  try {
+    Connection connection(file.string());
+    connection.Connect();
+    Transaction transaction(connection);
+    for (const auto& script : scripts) {
+      std::ifstream in(script, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      try {
+        connection.ExecScript(text.str());
+      } catch (const Error& e) {
+        throw Error(script.filename().string() + ": " + e.what());
+      }
+    }
+    transaction.Commit();
+  } catch (...) {
+    fs::remove(file, ec);
+    fs::remove(file.string() + "-wal", ec);
+    fs::remove(file.string() + "-shm", ec);
+    throw;
+  }
+}
+
+}  // namespace db

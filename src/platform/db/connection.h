@@ -1,0 +1,140 @@
+// Connection to a payroll database: a dictionary file or a folder of free tables, over SQLite.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/column.h"
+#include "platform/db/value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class Dataset;
+
+struct IndexDef {
+  std::string name;          // the SQLite name: "T.NAME", or "T.COL1+COL2" for an unnamed one
+  std::vector<int> columns;  // positions in TableInfo::columns
+};
+
+// A table as the schema declares it, learnt once per connection.
+struct TableInfo {
+  std::string name;
+  std::vector<ColumnDef> columns;
+  std::vector<IndexDef> indexes;
+  std::unordered_map<std::string, int> by_upper_name;
+  // Position of the column by name, case-insensitively; -1 when the table has none.
+  int Find(std::string_view column) const;
+};
+
+// The layer's connection. A connect path naming a file is a dictionary connection on that file;
+// a path naming a folder is a free-table connection on <folder>/payroll.db. Nothing is ever
+// created by connecting: a missing file or folder is an error naming the path (CreateDatabase
+// makes new databases). Several processes may share one file: WAL journal, busy timeout.
+class Connection {
+ public:
+  Connection() = default;
+  explicit Connection(std::string connect_path) : connect_path_(std::move(connect_path)) {}
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  void SetConnectPath(std::string path);
+  const std::string& ConnectPath() const { return connect_path_; }
+  void Connect();
+  // Closes every dataset still open on the connection, then the database.
+  void Disconnect();
+  bool IsConnected() const { return db_ != nullptr; }
+  bool IsDictionary() const { return dictionary_; }
+  const std::filesystem::path& DatabaseFile() const { return file_; }
+
+  void SetDateFormat(DateFormat format) { date_format_ = format; }
+  void SetDateFormat(std::string_view format) { date_format_ = ParseDateFormat(format); }
+  DateFormat GetDateFormat() const { return date_format_; }
+
+  // Free tables are given their table password on every open; the hook supplies it. SQLite does
+  // not encrypt, so the password is taken and nothing more is done with it.
+  void SetTablePasswordHook(std::function<std::string()> hook) { password_hook_ = std::move(hook); }
+  void HandTablePassword(std::string_view table);
+
+  // For loaders and bulk writers. Begin raises when a transaction is already open.
+  void BeginTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
+  // Runs one or more statements without parameters; returns the rows changed by the last one.
+  int64_t ExecScript(std::string_view sql) { return RunStatements(sql, nullptr); }
+  // The same, with bind called on each prepared statement before it runs.
+  int64_t RunStatements(std::string_view sql, const std::function<void(sqlite3_stmt*)>& bind);
+
+  // Layer internals: the schema of a table (cached until the schema changes), prepared statements
+  // cached by their text for the life of the connection, and the datasets open on it.
+  std::shared_ptr<const TableInfo> GetTableInfo(std::string_view table);
+  sqlite3_stmt* CachedStatement(const std::string& sql);
+  sqlite3* handle() const;
+  void Register(Dataset* dataset) { open_datasets_.insert(dataset); }
+  void Unregister(Dataset* dataset) { open_datasets_.erase(dataset); }
+
+ private:
+  void ClearCaches();
+
+  std::string connect_path_;
+  std::filesystem::path file_;
+  bool dictionary_ = false;
+  sqlite3* db_ = nullptr;
+  DateFormat date_format_ = DateFormat::kDdMmCcyy;
+  std::function<std::string()> password_hook_;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::unordered_map<std::string, std::shared_ptr<const TableInfo>> tables_;
+  int64_t schema_version_ = -1;
+  std::set<Dataset*> open_datasets_;
+};
+
+// A transaction that rolls back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection) : connection_(connection) { connection_.BeginTransaction(); }
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit();
+
+ private:
+  Connection& connection_;
+  bool done_ = false;
+};
+
+// Makes a new database file from every *.sql file of schema_dir in name order. Raises when the
+// file already exists or a statement fails (the half-made file is removed).
+void CreateDatabase(const std::filesystem::path& file, const std::filesystem::path& schema_dir);
+
+namespace detail {
+// Raises Error with the engine's message and the first line of the SQL.
+[[noreturn]] void ThrowEngineError(sqlite3* db, std::string_view sql);
+void Bind(sqlite3_stmt* stmt, int index, const Stored& value);
+Stored ReadColumn(sqlite3_stmt* stmt, int column);
+// Resets a statement and clears its bindings when the scope ends.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~StatementUse();
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+// Steps once: true for a row, false when done; raises on failure.
+bool Step(sqlite3_stmt* stmt);
+}  // namespace detail
+
+}  // namespace db

@@ -1,0 +1,334 @@
+// Dataset behaviour shared by tables and queries: state, navigation flags, fields and editing.
+#include "platform/db/dataset.h"
+
+#include "platform/db/cursor.h"
+
+namespace db {
+
+Dataset::~Dataset() {
+  if (Active()) connection_.Unregister(this);
+}
+
+detail::Cursor& Dataset::cursor() const {
+  if (!cursor_) throw Error("dataset is not open");
+  return *cursor_;
+}
+
+void Dataset::Open() {
+  if (Active()) return;
+  if (!connection_.IsConnected()) throw Error("database is not connected");
+  std::unique_ptr<detail::Cursor> made = MakeCursor();
+  defs_ = made->Columns();
+  source_columns_ = defs_.size();
+  for (const auto& [name, kind] : calc_specs_) defs_.push_back(ColumnDef{name, kind, 0, true});
+  by_upper_name_.clear();
+  for (size_t i = 0; i < defs_.size(); ++i)
+    by_upper_name_.emplace(ToUpper(defs_[i].name), static_cast<int>(i));
+  calc_values_.assign(calc_specs_.size(), Value());
+  cursor_ = std::move(made);
+  state_ = State::kBrowse;
+  connection_.Register(this);
+  try {
+    ApplyIndex();
+    if (auto table = PasswordTable(); !table.empty()) connection_.HandTablePassword(table);
+    First();
+    if (on_after_open_) on_after_open_(*this);
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void Dataset::Close() {
+  if (!Active()) return;
+  connection_.Unregister(this);
+  cursor_.reset();
+  state_ = State::kInactive;
+  eof_ = bof_ = true;
+  buffer_.clear();
+  dirty_.clear();
+}
+
+void Dataset::CheckBrowse(const char* what) const {
+  cursor();
+  if (state_ == State::kEdit || state_ == State::kInsert)
+    throw Error(std::string("cannot ") + what + " while a row is being edited; post or cancel it first");
+}
+
+void Dataset::Landed() {
+  if (!on_calc_ || calc_values_.empty()) return;
+  for (auto& v : calc_values_) v = Value();
+  calculating_ = true;
+  try {
+    on_calc_(*this);
+  } catch (...) {
+    calculating_ = false;
+    throw;
+  }
+  calculating_ = false;
+}
+
+void Dataset::First() {
+  CheckBrowse("move");
+  bool found = cursor_->MoveFirst();
+  bof_ = true;
+  eof_ = !found;
+  if (found) Landed();
+}
+
+void Dataset::Last() {
+  CheckBrowse("move");
+  bool found = cursor_->MoveLast();
+  eof_ = true;
+  bof_ = !found;
+  if (found) Landed();
+}
+
+void Dataset::Next() {
+  CheckBrowse("move");
+  if (!cursor_->HasRow() || !cursor_->MoveNext()) {
+    eof_ = true;
+    return;
+  }
+  eof_ = bof_ = false;
+  Landed();
+}
+
+void Dataset::Prior() {
+  CheckBrowse("move");
+  if (!cursor_->HasRow() || !cursor_->MovePrior()) {
+    bof_ = true;
+    return;
+  }
+  eof_ = bof_ = false;
+  Landed();
+}
+
+bool Dataset::IsEmpty() {
+  if (!Active()) return true;
+  return !cursor_->HasRow() && RecordCount() == 0;
+}
+
+int64_t Dataset::RecordCount() { return cursor().Count(); }
+
+void Dataset::SetIndexName(std::string_view name) {
+  index_by_name_ = true;
+  index_spec_ = std::string(name);
+  if (Active()) ApplyIndex();
+}
+
+void Dataset::SetIndexFields(std::string_view fields) {
+  index_by_name_ = false;
+  index_spec_ = std::string(fields);
+  if (Active()) ApplyIndex();
+}
+
+void Dataset::ApplyIndex() {
+  CheckBrowse("change the index");
+  std::vector<int> columns;
+  if (index_by_name_ && !index_spec_.empty()) {
+    columns = cursor_->NamedIndex(index_spec_);
+  } else {
+    size_t start = 0;
+    while (start <= index_spec_.size() && !index_spec_.empty()) {
+      size_t end = index_spec_.find(';', start);
+      if (end == std::string::npos) end = index_spec_.size();
+      std::string name = index_spec_.substr(start, end - start);
+      while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      if (!name.empty()) {
+        int pos = FieldIndex(name);
+        if (pos < 0 || static_cast<size_t>(pos) >= source_columns_)
+          throw Error("index field not found: " + name);
+        columns.push_back(pos);
+      }
+      start = end + 1;
+    }
+  }
+  cursor_->SetIndex(std::move(columns));
+}
+
+std::string Dataset::IndexFields() const {
+  if (!Active()) return index_by_name_ ? std::string() : index_spec_;
+  std::string out;
+  for (int c : cursor_->Index()) {
+    if (!out.empty()) out += ';';
+    out += defs_[static_cast<size_t>(c)].name;
+  }
+  return out;
+}
+
+std::vector<Stored> Dataset::KeyValues(const std::vector<Value>& key, bool prefix_only) const {
+  const auto& index = cursor_->Index();
+  if (prefix_only && key.size() > index.size())
+    throw Error("the key has more values (" + std::to_string(key.size()) + ") than the index has fields (" +
+                std::to_string(index.size()) + ")");
+  std::vector<Stored> stored;
+  stored.reserve(key.size());
+  for (size_t i = 0; i < key.size(); ++i)
+    stored.push_back(ToStored(key[i], defs_[static_cast<size_t>(index[i])], connection_.GetDateFormat()));
+  return stored;
+}
+
+bool Dataset::FindKey(const std::vector<Value>& key) {
+  CheckBrowse("search");
+  if (!cursor_->Seek(KeyValues(key, true), false)) return false;
+  eof_ = bof_ = false;
+  Landed();
+  return true;
+}
+
+void Dataset::FindNearest(const std::vector<Value>& key) {
+  CheckBrowse("search");
+  if (cursor_->Seek(KeyValues(key, true), true)) {
+    eof_ = bof_ = false;
+    Landed();
+  } else {
+    Last();
+  }
+}
+
+void Dataset::SetRange(const std::vector<Value>& start, const std::vector<Value>& end) {
+  CheckBrowse("set a range");
+  cursor_->SetRange(KeyValues(start, true), KeyValues(end, true));
+  First();
+}
+
+void Dataset::CancelRange() {
+  CheckBrowse("cancel a range");
+  cursor_->CancelRange();
+  First();
+}
+
+bool Dataset::Locate(std::string_view fields, const std::vector<Value>& values, LocateOptions options) {
+  CheckBrowse("search");
+  std::vector<int> columns;
+  std::vector<Stored> stored;
+  size_t start = 0;
+  while (start < fields.size()) {
+    size_t end = fields.find(';', start);
+    if (end == std::string_view::npos) end = fields.size();
+    std::string name(fields.substr(start, end - start));
+    int pos = FieldIndex(name);
+    if (pos < 0 || static_cast<size_t>(pos) >= source_columns_) throw Error("field not found: " + name);
+    columns.push_back(pos);
+    start = end + 1;
+  }
+  if (columns.size() != values.size()) throw Error("Locate needs one value per field");
+  for (size_t i = 0; i < columns.size(); ++i)
+    stored.push_back(
+        ToStored(values[i], defs_[static_cast<size_t>(columns[i])], connection_.GetDateFormat()));
+  if (!cursor_->Locate(columns, stored, options.case_insensitive, options.partial_key)) return false;
+  eof_ = bof_ = false;
+  Landed();
+  return true;
+}
+
+int Dataset::FieldIndex(std::string_view name) const {
+  auto it = by_upper_name_.find(ToUpper(name));
+  return it == by_upper_name_.end() ? -1 : it->second;
+}
+
+Value Dataset::FieldByName(std::string_view name) const {
+  int index = FieldIndex(name);
+  if (index < 0) {
+    if (!Active()) throw Error("dataset is not open");
+    throw Error("field not found: " + std::string(name));
+  }
+  return Field(index);
+}
+
+Value Dataset::Field(int index) const {
+  size_t i = static_cast<size_t>(index);
+  if (!Active() || i >= defs_.size()) throw Error("field not found: #" + std::to_string(index));
+  if (i >= source_columns_) return calc_values_[i - source_columns_];
+  if (state_ == State::kEdit || state_ == State::kInsert)
+    return FromStored(buffer_[i], defs_[i], connection_.GetDateFormat());
+  if (!cursor_->HasRow()) return Value().set_date_format(connection_.GetDateFormat());
+  return FromStored(cursor_->Row()[i], defs_[i], connection_.GetDateFormat());
+}
+
+void Dataset::SetField(std::string_view name, const Value& value) {
+  int index = FieldIndex(name);
+  if (index < 0) throw Error("field not found: " + std::string(name));
+  SetField(index, value);
+}
+
+void Dataset::SetField(int index, const Value& value) {
+  size_t i = static_cast<size_t>(index);
+  if (!Active() || i >= defs_.size()) throw Error("field not found: #" + std::to_string(index));
+  if (i >= source_columns_) {
+    Value v = value;
+    calc_values_[i - source_columns_] = v.set_date_format(connection_.GetDateFormat());
+    return;
+  }
+  if (state_ != State::kEdit && state_ != State::kInsert)
+    throw Error("field " + defs_[i].name + " cannot be changed: the dataset is not in edit or insert mode");
+  buffer_[i] = ToStored(value, defs_[i], connection_.GetDateFormat());
+  dirty_[i] = 1;
+}
+
+void Dataset::Append() {
+  CheckBrowse("append");
+  if (!cursor_->Writable()) throw Error("the dataset is read-only");
+  buffer_.clear();
+  for (size_t i = 0; i < source_columns_; ++i) buffer_.push_back(NewRowValue(defs_[i]));
+  dirty_.assign(source_columns_, 0);
+  cursor_->StampNewRow(buffer_);
+  state_ = State::kInsert;
+  for (auto& v : calc_values_) v = Value();
+  if (on_new_record_) on_new_record_(*this);
+}
+
+void Dataset::Edit() {
+  CheckBrowse("edit");
+  if (!cursor_->Writable()) throw Error("the dataset is read-only");
+  if (!cursor_->HasRow()) throw Error("there is no row to edit");
+  buffer_ = cursor_->Row();
+  dirty_.assign(source_columns_, 0);
+  state_ = State::kEdit;
+}
+
+void Dataset::Post() {
+  cursor();
+  if (state_ == State::kInsert) {
+    cursor_->Insert(buffer_);
+  } else if (state_ == State::kEdit) {
+    cursor_->Update(buffer_, dirty_);
+  } else {
+    return;
+  }
+  state_ = State::kBrowse;
+  buffer_.clear();
+  eof_ = bof_ = false;
+  Landed();
+}
+
+void Dataset::Cancel() {
+  if (state_ != State::kEdit && state_ != State::kInsert) return;
+  state_ = State::kBrowse;
+  buffer_.clear();
+  if (cursor_->HasRow()) Landed();
+}
+
+void Dataset::Delete() {
+  CheckBrowse("delete");
+  if (!cursor_->Writable()) throw Error("the dataset is read-only");
+  if (!cursor_->HasRow() || (eof_ && bof_)) throw Error("there is no row to delete");
+  if (cursor_->Remove()) {
+    eof_ = bof_ = false;
+    Landed();
+  } else {
+    bool found = cursor_->MoveLast();
+    eof_ = true;
+    bof_ = !found;
+    if (found) Landed();
+  }
+}
+
+void Dataset::AddCalcField(std::string name, ColumnKind kind) {
+  if (Active()) throw Error("calculated fields are declared before the dataset is opened");
+  calc_specs_.emplace_back(std::move(name), kind);
+}
+
+}  // namespace db

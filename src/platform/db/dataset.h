@@ -1,0 +1,138 @@
+// The dataset of the payroll database layer: navigation, indexes, ranges, fields and editing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/column.h"
+#include "platform/db/connection.h"
+#include "platform/db/cursor.h"
+#include "platform/db/value.h"
+
+namespace db {
+
+struct LocateOptions {
+  bool case_insensitive = false;
+  bool partial_key = false;  // a value matches the start of the field
+};
+
+// What Table and Query have in common, so that the business code can hand either to a routine.
+//
+// Navigation follows the original cursors: First sets Bof, Last sets Eof; Next past the last row
+// sets Eof and stays on that row; Prior before the first sets Bof. FindKey that finds nothing does
+// not move. Delete moves to the row after the deleted key (Eof, on the new last row, when there is
+// none), so "while not Eof: delete or Next" visits every row once. Field names are matched
+// case-insensitively; of two result columns with one name the first wins.
+class Dataset {
+ public:
+  enum class State { kInactive, kBrowse, kEdit, kInsert };
+
+  virtual ~Dataset();
+  Dataset(const Dataset&) = delete;
+  Dataset& operator=(const Dataset&) = delete;
+
+  void Open();
+  void Close();
+  bool Active() const { return cursor_ != nullptr; }
+  State state() const { return state_; }
+  Connection& connection() const { return connection_; }
+
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  bool IsEmpty();
+  int64_t RecordCount();
+
+  // The current index: by name ("T.NAME" in SQLite) or by field list "A;B;C". It stays until
+  // changed and survives Close/Open; changing it keeps the current row and drops a range.
+  void SetIndexName(std::string_view name);
+  void SetIndexFields(std::string_view fields);
+  // The current index's fields as "A;B;C" (empty: natural order).
+  std::string IndexFields() const;
+
+  // Exact search on the first key.size() fields of the current index; texts are cut to their
+  // field's width first. Found: moves there and answers true; not found: stays.
+  bool FindKey(const std::vector<Value>& key);
+  // Moves to the first row at or after the key (Eof on the last row when there is none).
+  void FindNearest(const std::vector<Value>& key);
+  // Limits the rows to those whose leading index fields lie between start and end (inclusive),
+  // then moves to the first of them.
+  void SetRange(const std::vector<Value>& start, const std::vector<Value>& end);
+  void CancelRange();
+  // First row in index order whose fields ("A;B") equal the values; moves there when found.
+  bool Locate(std::string_view fields, const std::vector<Value>& values, LocateOptions options = {});
+
+  int FieldCount() const { return static_cast<int>(defs_.size()); }
+  const std::string& FieldName(int index) const { return defs_.at(static_cast<size_t>(index)).name; }
+  const ColumnDef& FieldDef(int index) const { return defs_.at(static_cast<size_t>(index)); }
+  bool HasField(std::string_view name) const { return FieldIndex(name) >= 0; }
+  int FieldIndex(std::string_view name) const;
+  // The current row's value (the edit buffer while editing). Raises for an unknown field.
+  Value FieldByName(std::string_view name) const;
+  Value Field(int index) const;
+  // Writes into the edit buffer (or a calculated field while calculating); raises when the
+  // dataset is not in edit or insert state or the value cannot go into the field.
+  void SetField(std::string_view name, const Value& value);
+  void SetField(int index, const Value& value);
+
+  void Append();
+  void Edit();
+  void Post();
+  void Cancel();
+  void Delete();
+
+  // Runs when a new row is started (after its defaults), e.g. to stamp the user.
+  void SetOnNewRecord(std::function<void(Dataset&)> hook) { on_new_record_ = std::move(hook); }
+  // Runs after every open.
+  void SetOnAfterOpen(std::function<void(Dataset&)> hook) { on_after_open_ = std::move(hook); }
+  // Calculated fields: declared before Open, filled by the callback each time a row is fetched.
+  void AddCalcField(std::string name, ColumnKind kind);
+  void SetOnCalcFields(std::function<void(Dataset&)> hook) { on_calc_ = std::move(hook); }
+
+  // Free tables are given their password on open; SQLite does not encrypt, so it is accepted
+  // and nothing more is done.
+  void EnableEncryption(std::string_view password) { (void)password; }
+
+ protected:
+  explicit Dataset(Connection& connection) : connection_(connection) {}
+  // Makes the row source; called by Open.
+  virtual std::unique_ptr<detail::Cursor> MakeCursor() = 0;
+  // The table whose password the connection hands over on open (empty: none).
+  virtual std::string PasswordTable() const { return {}; }
+  void CloseIfOpen() {
+    if (Active()) Close();
+  }
+
+ private:
+  detail::Cursor& cursor() const;
+  void ApplyIndex();
+  std::vector<Stored> KeyValues(const std::vector<Value>& key, bool prefix_only) const;
+  void Landed();  // after a move onto a row: calculated fields
+  void CheckBrowse(const char* what) const;
+
+  Connection& connection_;
+  std::unique_ptr<detail::Cursor> cursor_;
+  State state_ = State::kInactive;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool index_by_name_ = false;
+  std::string index_spec_;
+  std::vector<ColumnDef> defs_;  // source columns, then calculated fields
+  size_t source_columns_ = 0;
+  std::unordered_map<std::string, int> by_upper_name_;
+  std::vector<std::pair<std::string, ColumnKind>> calc_specs_;
+  std::vector<Value> calc_values_;
+  bool calculating_ = false;
+  std::vector<Stored> buffer_;
+  std::vector<char> dirty_;
+  std::function<void(Dataset&)> on_new_record_, on_after_open_, on_calc_;
+};
+
+}  // namespace db

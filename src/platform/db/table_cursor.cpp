@@ -1,0 +1,445 @@
+// Keyset cursor over one table: each move, seek and write is one cached prepared statement.
+#include "platform/db/table_cursor.h"
+
+#include <regex>
+
+#include <sqlite3.h>
+
+namespace db::detail {
+namespace {
+
+std::string Placeholder(int n) { return "?" + std::to_string(n); }
+
+}  // namespace
+
+TableCursor::TableCursor(Connection& connection, std::shared_ptr<const TableInfo> info,
+                         std::string fixed_where, std::vector<Param> params, std::vector<int> default_index)
+    : connection_(connection),
+      info_(std::move(info)),
+      fixed_where_(std::move(fixed_where)),
+      params_(std::move(params)),
+      index_(default_index),
+      default_index_(std::move(default_index)) {
+  table_sql_ = QuoteName(info_->name);
+  select_list_ = "rowid";
+  for (const auto& c : info_->columns) {
+    select_list_ += "," + QuoteName(c.name);
+    if (c.kind == ColumnKind::kAny) refetch_after_write_ = true;
+  }
+  for (const auto& p : params_) bound_.push_back(ToStored(p.value, ColumnDef{}, connection_.GetDateFormat()));
+  row_.assign(info_->columns.size(), Stored());
+
+  // "COL = :PARAM" / "COL = 'text'" / "COL = 12" terms joined by AND: a new row is given these
+  // values, and a row that would not keep them is refused.
+  if (!fixed_where_.empty()) {
+    static const std::regex kAnd(R"(\s+AND\s+)", std::regex::icase);
+    static const std::regex kTerm(
+        R"re(^\s*(?:"?\w+"?\.)?"?(\w+)"?\s*=\s*(?::(\w+)|'((?:[^']|'')*)'|(-?\d+(?:\.\d+)?))\s*$)re");
+    where_is_stamps_ = true;
+    std::sregex_token_iterator it(fixed_where_.begin(), fixed_where_.end(), kAnd, -1), end;
+    for (; it != end; ++it) {
+      std::string term = *it;
+      std::smatch m;
+      int column = -1;
+      if (std::regex_match(term, m, kTerm)) column = info_->Find(m[1].str());
+      if (column < 0) {
+        where_is_stamps_ = false;
+        continue;
+      }
+      Value value;
+      if (m[2].matched) {
+        std::string name = ToUpper(m[2].str());
+        bool found = false;
+        for (const auto& p : params_) {
+          if (p.upper_name == name) {
+            value = p.value;
+            found = true;
+          }
+        }
+        if (!found) throw Error("parameter :" + m[2].str() + " has no value");
+      } else if (m[3].matched) {
+        value = std::regex_replace(m[3].str(), std::regex("''"), "'");
+      } else {
+        value = m[4].str();
+      }
+      stamps_.emplace_back(column, stamp_values_.size());
+      stamp_values_.push_back(
+          ToStored(value, info_->columns[static_cast<size_t>(column)], connection_.GetDateFormat()));
+    }
+  }
+}
+
+TableCursor::Prepared TableCursor::Prepare(const std::string& sql) {
+  Prepared p;
+  p.stmt = connection_.CachedStatement(sql);
+  int count = sqlite3_bind_parameter_count(p.stmt);
+  for (int i = 1; i <= count; ++i) {
+    const char* name = sqlite3_bind_parameter_name(p.stmt, i);
+    if (!name || name[0] == '?') continue;
+    std::string upper = ToUpper(name + 1);
+    size_t k = 0;
+    while (k < params_.size() && params_[k].upper_name != upper) ++k;
+    if (k == params_.size()) throw Error(std::string("parameter ") + name + " has no value");
+    p.named.emplace_back(i, k);
+  }
+  return p;
+}
+
+TableCursor::Prepared& TableCursor::Statement(uint32_t key, const std::function<std::string()>& build) {
+  if (auto it = prepared_.find(key); it != prepared_.end()) return it->second;
+  return prepared_.emplace(key, Prepare(build())).first->second;
+}
+
+std::string TableCursor::Compare(size_t count, bool with_rowid, const char* op, int first_param) const {
+  std::vector<std::string> cols;
+  std::vector<bool> nullable;
+  for (size_t i = 0; i < count; ++i) {
+    const ColumnDef& c = info_->columns[static_cast<size_t>(index_[i])];
+    cols.push_back(QuoteName(c.name));
+    nullable.push_back(c.nullable);
+  }
+  if (with_rowid) {
+    cols.emplace_back("rowid");
+    nullable.push_back(false);
+  }
+  const std::string o = op;
+  auto eq = [&](size_t i) {
+    return cols[i] + (nullable[i] ? " IS " : " = ") + Placeholder(first_param + static_cast<int>(i));
+  };
+  if (o == "=") {
+    std::string s;
+    for (size_t i = 0; i < cols.size(); ++i) s += (i ? " AND " : "") + eq(i);
+    return s;
+  }
+  bool any_nullable = false;
+  for (bool n : nullable) any_nullable = any_nullable || n;
+  if (!any_nullable) {
+    std::string l = "(", r = "(";
+    for (size_t i = 0; i < cols.size(); ++i) {
+      l += (i ? "," : "") + cols[i];
+      r += (i ? "," : "") + Placeholder(first_param + static_cast<int>(i));
+    }
+    return l + ") " + o + " " + r + ")";
+  }
+  // NULL sorts first; row values would compare it as unknown, so spell the order out.
+  const bool greater = o[0] == '>';
+  std::string s = "(";
+  for (size_t i = 0; i < cols.size(); ++i) {
+    std::string p = Placeholder(first_param + static_cast<int>(i));
+    std::string term;
+    for (size_t j = 0; j < i; ++j) term += eq(j) + " AND ";
+    if (!nullable[i]) {
+      term += cols[i] + (greater ? " > " : " < ") + p;
+    } else if (greater) {
+      term += "(" + p + " IS NULL AND " + cols[i] + " IS NOT NULL OR " + cols[i] + " > " + p + ")";
+    } else {
+      term += "(" + p + " IS NOT NULL AND (" + cols[i] + " IS NULL OR " + cols[i] + " < " + p + "))";
+    }
+    s += (i ? " OR (" : "(") + term + ")";
+  }
+  if (o.size() == 2) {
+    std::string all;
+    for (size_t i = 0; i < cols.size(); ++i) all += (i ? " AND " : "") + eq(i);
+    s += " OR (" + all + ")";
+  }
+  return s + ")";
+}
+
+std::string TableCursor::Filters(int first_param) const {
+  std::string s;
+  if (has_range_) {
+    if (!low_.empty()) s += " AND " + Compare(low_.size(), false, ">=", first_param);
+    if (!high_.empty())
+      s += " AND " + Compare(high_.size(), false, "<=", first_param + static_cast<int>(low_.size()));
+  }
+  if (!fixed_where_.empty()) s += " AND (" + fixed_where_ + ")";
+  return s;
+}
+
+std::string TableCursor::SelectSql(const std::string& key_condition, bool descending) const {
+  std::string where = key_condition.empty() ? "1" : key_condition;
+  std::string order;
+  for (int c : index_)
+    order += QuoteName(info_->columns[static_cast<size_t>(c)].name) + (descending ? " DESC," : ",");
+  order += descending ? "rowid DESC" : "rowid";
+  return "SELECT " + select_list_ + " FROM " + table_sql_ + " WHERE " + where + "%FILTERS% ORDER BY " +
+         order + " LIMIT 1";
+}
+
+void TableCursor::BindFilters(Prepared& p, int first_param) {
+  int n = first_param;
+  if (has_range_) {
+    for (const auto& v : low_) Bind(p.stmt, n++, v);
+    for (const auto& v : high_) Bind(p.stmt, n++, v);
+  }
+  BindNamed(p);
+}
+
+void TableCursor::BindNamed(Prepared& p) {
+  for (const auto& [index, k] : p.named) Bind(p.stmt, index, bound_[k]);
+}
+
+bool TableCursor::Fetch(Prepared& p, const std::vector<Stored>& key, size_t key_params) {
+  StatementUse use(p.stmt);
+  for (size_t i = 0; i < key_params; ++i) Bind(p.stmt, static_cast<int>(i) + 1, key[i]);
+  BindFilters(p, static_cast<int>(key_params) + 1);
+  if (!Step(p.stmt)) return false;
+  rowid_ = sqlite3_column_int64(p.stmt, 0);
+  for (size_t i = 0; i < row_.size(); ++i) row_[i] = ReadColumn(p.stmt, static_cast<int>(i) + 1);
+  has_row_ = true;
+  return true;
+}
+
+std::vector<Stored> TableCursor::CurrentKey() const {
+  std::vector<Stored> key;
+  key.reserve(index_.size() + 1);
+  for (int c : index_) key.push_back(row_[static_cast<size_t>(c)]);
+  key.emplace_back(rowid_);
+  return key;
+}
+
+namespace {
+// The SQL of a move with its filters' parameters numbered after the key's.
+std::string WithFilters(std::string sql, const std::string& filters) {
+  return sql.replace(sql.find("%FILTERS%"), 9, filters);
+}
+}  // namespace
+
+bool TableCursor::MoveFirst() {
+  Prepared& p = Statement(kFirst, [&] { return WithFilters(SelectSql("", false), Filters(1)); });
+  return Fetch(p, {}, 0);
+}
+
+bool TableCursor::MoveLast() {
+  Prepared& p = Statement(kLast, [&] { return WithFilters(SelectSql("", true), Filters(1)); });
+  return Fetch(p, {}, 0);
+}
+
+bool TableCursor::MoveNext() {
+  const int n = static_cast<int>(index_.size()) + 1;
+  Prepared& p = Statement(kNext, [&] {
+    return WithFilters(SelectSql(Compare(index_.size(), true, ">", 1), false), Filters(n + 1));
+  });
+  return Fetch(p, CurrentKey(), static_cast<size_t>(n));
+}
+
+bool TableCursor::MovePrior() {
+  const int n = static_cast<int>(index_.size()) + 1;
+  Prepared& p = Statement(kPrior, [&] {
+    return WithFilters(SelectSql(Compare(index_.size(), true, "<", 1), true), Filters(n + 1));
+  });
+  return Fetch(p, CurrentKey(), static_cast<size_t>(n));
+}
+
+bool TableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
+  if (key.empty()) return MoveFirst();
+  const size_t k = key.size();
+  const uint32_t op = (nearest ? kSeekGe : kSeekEq) | static_cast<uint32_t>(k << 8);
+  Prepared& p = Statement(op, [&] {
+    return WithFilters(SelectSql(Compare(k, false, nearest ? ">=" : "=", 1), false),
+                       Filters(static_cast<int>(k) + 1));
+  });
+  auto saved_row = row_;
+  auto saved_rowid = rowid_;
+  bool saved_has = has_row_;
+  if (Fetch(p, key, k)) return true;
+  row_ = std::move(saved_row);
+  rowid_ = saved_rowid;
+  has_row_ = saved_has;
+  return false;
+}
+
+bool TableCursor::Locate(const std::vector<int>& columns, const std::vector<Stored>& values, bool no_case,
+                         bool partial) {
+  std::string cond;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    std::string c = QuoteName(info_->columns[static_cast<size_t>(columns[i])].name);
+    std::string p = Placeholder(static_cast<int>(i) + 1);
+    std::string term;
+    if (values[i].index() == 0) {
+      term = c + " IS " + p;
+    } else if (partial && values[i].index() == 3) {
+      term = "substr(" + c + ",1,length(" + p + ")) = " + p;
+    } else {
+      term = c + " = " + p;
+    }
+    if (no_case && values[i].index() == 3) term += " COLLATE NOCASE";
+    cond += (i ? " AND " : "") + term;
+  }
+  std::string sql = WithFilters(SelectSql(cond, false), Filters(static_cast<int>(columns.size()) + 1));
+  auto it = prepared_by_sql_.find(sql);
+  if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
+  return Fetch(it->second, values, values.size());
+}
+
+int64_t TableCursor::Count() {
+  Prepared& p = Statement(kCount, [&] {
+    std::string filters = Filters(1);
+    return "SELECT count(*) FROM " + table_sql_ + " WHERE 1" + filters;
+  });
+  StatementUse use(p.stmt);
+  BindFilters(p, 1);
+  Step(p.stmt);
+  return sqlite3_column_int64(p.stmt, 0);
+}
+
+void TableCursor::SetIndex(std::vector<int> columns) {
+  index_ = columns.empty() ? default_index_ : std::move(columns);
+  has_range_ = false;
+  low_.clear();
+  high_.clear();
+  prepared_.clear();
+}
+
+std::vector<int> TableCursor::NamedIndex(const std::string& name) const {
+  const std::string full = info_->name + "." + name;
+  for (const auto& index : info_->indexes)
+    if (EqualsNoCase(index.name, full) || EqualsNoCase(index.name, name)) return index.columns;
+  throw Error("index " + name + " not found on table " + info_->name);
+}
+
+void TableCursor::SetRange(std::vector<Stored> low, std::vector<Stored> high) {
+  low_ = std::move(low);
+  high_ = std::move(high);
+  has_range_ = true;
+  prepared_.clear();
+}
+
+void TableCursor::CancelRange() {
+  has_range_ = false;
+  low_.clear();
+  high_.clear();
+  prepared_.clear();
+}
+
+void TableCursor::StampNewRow(std::vector<Stored>& row) {
+  for (const auto& [column, k] : stamps_) row[static_cast<size_t>(column)] = stamp_values_[k];
+}
+
+void TableCursor::CheckStamps(const std::vector<Stored>& row) const {
+  for (const auto& [column, k] : stamps_)
+    if (CompareStored(row[static_cast<size_t>(column)], stamp_values_[k]) != 0)
+      throw Error("the row is outside the query's condition (" +
+                  info_->columns[static_cast<size_t>(column)].name + ")");
+}
+
+bool TableCursor::IsInside(int64_t rowid) {
+  Prepared& p = Statement(
+      0xFFFF, [&] { return "SELECT 1 FROM " + table_sql_ + " WHERE rowid = ?1 AND (" + fixed_where_ + ")"; });
+  StatementUse use(p.stmt);
+  Bind(p.stmt, 1, rowid);
+  BindNamed(p);
+  return Step(p.stmt);
+}
+
+void TableCursor::GuardedWrite(const std::function<void()>& write, const std::function<int64_t()>& rowid) {
+  CheckStamps(row_);
+  if (fixed_where_.empty() || where_is_stamps_) {
+    write();
+    return;
+  }
+  connection_.ExecScript("SAVEPOINT gl_live_write");
+  try {
+    write();
+    if (!IsInside(rowid())) throw Error("the row is outside the query's condition");
+  } catch (...) {
+    connection_.ExecScript("ROLLBACK TO gl_live_write; RELEASE gl_live_write");
+    throw;
+  }
+  connection_.ExecScript("RELEASE gl_live_write");
+}
+
+void TableCursor::Refetch() {
+  Prepared& p = Statement(
+      0xFFFE, [&] { return "SELECT " + select_list_ + " FROM " + table_sql_ + " WHERE rowid = ?1"; });
+  StatementUse use(p.stmt);
+  Bind(p.stmt, 1, rowid_);
+  if (!Step(p.stmt)) return;
+  for (size_t i = 0; i < row_.size(); ++i) row_[i] = ReadColumn(p.stmt, static_cast<int>(i) + 1);
+}
+
+void TableCursor::Insert(const std::vector<Stored>& row) {
+  int autoinc = -1;
+  for (size_t i = 0; i < info_->columns.size(); ++i)
+    if (info_->columns[i].kind == ColumnKind::kAutoInc) autoinc = static_cast<int>(i);
+  const bool own_key = autoinc >= 0 && row[static_cast<size_t>(autoinc)].index() != 0 &&
+                       !(row[static_cast<size_t>(autoinc)].index() == 1 &&
+                         std::get<int64_t>(row[static_cast<size_t>(autoinc)]) == 0);
+  std::string cols, vals;
+  std::vector<size_t> bound;
+  for (size_t i = 0; i < info_->columns.size(); ++i) {
+    if (static_cast<int>(i) == autoinc && !own_key) continue;
+    cols += (bound.empty() ? "" : ",") + QuoteName(info_->columns[i].name);
+    vals += (bound.empty() ? "" : ",") + Placeholder(static_cast<int>(bound.size()) + 1);
+    bound.push_back(i);
+  }
+  std::string sql = "INSERT INTO " + table_sql_ + " (" + cols + ") VALUES (" + vals + ")";
+  auto it = prepared_by_sql_.find(sql);
+  if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
+  sqlite3_stmt* stmt = it->second.stmt;
+  auto saved = row_;
+  row_ = row;  // the stamps are checked on the row being written
+  try {
+    GuardedWrite(
+        [&] {
+          StatementUse use(stmt);
+          for (size_t k = 0; k < bound.size(); ++k) Bind(stmt, static_cast<int>(k) + 1, row[bound[k]]);
+          Step(stmt);
+        },
+        [&] { return static_cast<int64_t>(sqlite3_last_insert_rowid(connection_.handle())); });
+  } catch (...) {
+    row_ = std::move(saved);
+    throw;
+  }
+  rowid_ = sqlite3_last_insert_rowid(connection_.handle());
+  if (autoinc >= 0) row_[static_cast<size_t>(autoinc)] = rowid_;
+  has_row_ = true;
+  if (refetch_after_write_) Refetch();
+}
+
+void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>& dirty) {
+  std::string sets;
+  std::vector<size_t> bound;
+  for (size_t i = 0; i < dirty.size(); ++i) {
+    if (!dirty[i]) continue;
+    sets += (bound.empty() ? "" : ",") + QuoteName(info_->columns[i].name) + "=" +
+            Placeholder(static_cast<int>(bound.size()) + 1);
+    bound.push_back(i);
+  }
+  if (bound.empty()) return;
+  std::string sql = "UPDATE " + table_sql_ + " SET " + sets +
+                    " WHERE rowid=" + Placeholder(static_cast<int>(bound.size()) + 1);
+  auto it = prepared_by_sql_.find(sql);
+  if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
+  sqlite3_stmt* stmt = it->second.stmt;
+  auto saved = row_;
+  row_ = row;
+  try {
+    GuardedWrite(
+        [&] {
+          StatementUse use(stmt);
+          for (size_t k = 0; k < bound.size(); ++k) Bind(stmt, static_cast<int>(k) + 1, row[bound[k]]);
+          Bind(stmt, static_cast<int>(bound.size()) + 1, rowid_);
+          Step(stmt);
+        },
+        [&] { return rowid_; });
+  } catch (...) {
+    row_ = std::move(saved);
+    throw;
+  }
+  if (refetch_after_write_) Refetch();
+}
+
+bool TableCursor::Remove() {
+  Prepared& p = Statement(0xFFFD, [&] { return "DELETE FROM " + table_sql_ + " WHERE rowid = ?1"; });
+  {
+    StatementUse use(p.stmt);
+    Bind(p.stmt, 1, rowid_);
+    Step(p.stmt);
+  }
+  if (MoveNext()) return true;
+  has_row_ = false;
+  return false;
+}
+
+}  // namespace db::detail

@@ -1,0 +1,97 @@
+// Layer internals: the keyset cursor that moves over one table by index seeks.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/cursor.h"
+
+namespace db::detail {
+
+// One table (optionally confined to a fixed WHERE with named parameters, as a live query is).
+// The position is the current row's index values and rowid; each move is one prepared
+// "... WHERE (index, rowid) > (key) ORDER BY index, rowid LIMIT 1", so nothing is loaded to move.
+class TableCursor : public Cursor {
+ public:
+  struct Param {
+    std::string upper_name;
+    Value value;
+  };
+  // default_index orders the rows while no index is set (a live query's ORDER BY).
+  TableCursor(Connection& connection, std::shared_ptr<const TableInfo> info, std::string fixed_where = {},
+              std::vector<Param> params = {}, std::vector<int> default_index = {});
+
+  const std::vector<ColumnDef>& Columns() const override { return info_->columns; }
+  bool HasRow() const override { return has_row_; }
+  const std::vector<Stored>& Row() const override { return row_; }
+  bool MoveFirst() override;
+  bool MoveLast() override;
+  bool MoveNext() override;
+  bool MovePrior() override;
+  bool Seek(const std::vector<Stored>& key, bool nearest) override;
+  bool Locate(const std::vector<int>& columns, const std::vector<Stored>& values, bool no_case,
+              bool partial) override;
+  int64_t Count() override;
+  void SetIndex(std::vector<int> columns) override;
+  const std::vector<int>& Index() const override { return index_; }
+  std::vector<int> NamedIndex(const std::string& name) const override;
+  void SetRange(std::vector<Stored> low, std::vector<Stored> high) override;
+  void CancelRange() override;
+  bool Writable() const override { return true; }
+  void StampNewRow(std::vector<Stored>& row) override;
+  void Insert(const std::vector<Stored>& row) override;
+  void Update(const std::vector<Stored>& row, const std::vector<char>& dirty) override;
+  bool Remove() override;
+
+ private:
+  struct Prepared {
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<std::pair<int, size_t>> named;  // statement parameter -> params_ entry
+  };
+  enum Op : uint32_t { kFirst, kLast, kNext, kPrior, kSeekEq, kSeekGe, kCount };
+
+  Prepared& Statement(uint32_t key, const std::function<std::string()>& build);
+  Prepared Prepare(const std::string& sql);
+  std::string SelectSql(const std::string& key_condition, bool descending) const;
+  std::string Filters(int first_param) const;
+  std::string Compare(size_t count, bool with_rowid, const char* op, int first_param) const;
+  // Binds the range and the fixed WHERE, steps once and takes the row when there is one.
+  bool Fetch(Prepared& p, const std::vector<Stored>& key, size_t key_params);
+  void BindFilters(Prepared& p, int first_param);
+  void BindNamed(Prepared& p);
+  std::vector<Stored> CurrentKey() const;
+  void CheckStamps(const std::vector<Stored>& row) const;
+  bool IsInside(int64_t rowid);
+  void Refetch();
+  // Runs a write; a live cursor whose WHERE is more than "COL = value" terms checks the row
+  // afterwards and undoes the write when it left the WHERE.
+  void GuardedWrite(const std::function<void()>& write, const std::function<int64_t()>& rowid);
+
+  Connection& connection_;
+  std::shared_ptr<const TableInfo> info_;
+  std::string table_sql_;
+  std::string select_list_;
+  std::string fixed_where_;
+  std::vector<Param> params_;
+  std::vector<Stored> bound_;                   // params_ as bound
+  std::vector<std::pair<int, size_t>> stamps_;  // column -> params_/literal entry (COL = :P terms)
+  std::vector<Stored> stamp_values_;
+  bool where_is_stamps_ = false;
+  bool refetch_after_write_ = false;
+  std::vector<int> index_;
+  std::vector<int> default_index_;
+  std::vector<Stored> low_, high_;
+  bool has_range_ = false;
+  std::unordered_map<uint32_t, Prepared> prepared_;
+  std::unordered_map<std::string, Prepared> prepared_by_sql_;
+  bool has_row_ = false;
+  std::vector<Stored> row_;
+  int64_t rowid_ = 0;
+};
+
+}  // namespace db::detail

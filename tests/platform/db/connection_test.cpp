@@ -1,0 +1,165 @@
+// Connections: connect paths, creating databases, transactions, engine errors and passwords.
+#include "platform/db/connection.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/db_test_util.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "support/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const db::Error& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(ConnectionTest, AMissingPathIsAnErrorNamingItAndNothingIsCreated) {
+  testsupport::TempDir tmp;
+  const fs::path cases[] = {tmp / "no-such-folder", tmp / "missing.add",
+                            tmp.path()};  // the last: no payroll.db
+  for (const auto& path : cases) {
+    db::Connection c(path.string());
+    std::string error = ErrorOf([&] { c.Connect(); });
+    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+    EXPECT_FALSE(c.IsConnected());
+  }
+  EXPECT_TRUE(fs::is_empty(tmp.path()));
+  EXPECT_NE(ErrorOf([] { db::Connection().Connect(); }), "(no error)");
+}
+
+TEST(ConnectionTest, AFileIsADictionaryConnectionAndAFolderFreeTables) {
+  auto fx = dbtest::MakeDb();
+  EXPECT_FALSE(fx->connection().IsDictionary());
+  db::Connection dictionary(fx->file().string());
+  dictionary.Connect();
+  EXPECT_TRUE(dictionary.IsDictionary());
+  EXPECT_EQ(db::Query(dictionary).Sql(), "");
+  db::Query q(dictionary);
+  q.SetSql("PRAGMA journal_mode");
+  q.Open();
+  EXPECT_EQ(q.Field(0).AsString(), "wal");
+}
+
+TEST(ConnectionTest, AFileThatIsNotADatabaseIsRefused) {
+  testsupport::TempDir tmp;
+  std::ofstream(tmp / "junk.add") << "this is not a database, only some text that is long enough";
+  db::Connection c((tmp / "junk.add").string());
+  EXPECT_NE(ErrorOf([&] { c.Connect(); }).find("junk.add"), std::string::npos);
+}
+
+TEST(ConnectionTest, CreateDatabaseRunsTheSchemaFilesInNameOrderAndRefusesAnExistingFile) {
+  testsupport::TempDir tmp;
+  fs::create_directory(tmp / "schema");
+  // 20 refers to the table of 10: only name order makes it work.
+  std::ofstream(tmp / "schema/20_b.sql") << "CREATE INDEX \"A.X\" ON A (X);";
+  std::ofstream(tmp / "schema/10_a.sql") << "CREATE TABLE A (X CHAR(4) NOT NULL DEFAULT '');";
+  std::ofstream(tmp / "schema/notes.txt") << "not sql";
+  db::CreateDatabase(tmp / "new.db", tmp / "schema");
+  db::Connection c((tmp / "new.db").string());
+  c.Connect();
+  EXPECT_EQ(c.GetTableInfo("a")->indexes.size(), 1u);
+  EXPECT_THROW(db::CreateDatabase(tmp / "new.db", tmp / "schema"), db::Error);
+}
+
+TEST(ConnectionTest, AFailingSchemaFileNamesTheFileAndLeavesNoDatabase) {
+  testsupport::TempDir tmp;
+  fs::create_directory(tmp / "schema");
+  std::ofstream(tmp / "schema/10_bad.sql") << "CREATE TABLE A (X CHAR(4));\nCREATE TABLEX B (Y);";
+  std::string error = ErrorOf([&] { db::CreateDatabase(tmp / "new.db", tmp / "schema"); });
+  EXPECT_NE(error.find("10_bad.sql"), std::string::npos) << error;
+  EXPECT_NE(error.find("CREATE TABLEX B"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(tmp / "new.db"));
+}
+
+TEST(ConnectionTest, AFailedStatementCarriesTheEngineTextAndTheFirstLineOfItsSql) {
+  auto fx = dbtest::MakeDb();
+  db::Query q(fx->connection());
+  q.Add("SELECT NO_SUCH_COLUMN");
+  q.Add("FROM GLCOST");
+  std::string error = ErrorOf([&] { q.Open(); });
+  EXPECT_NE(error.find("no such column: NO_SUCH_COLUMN"), std::string::npos) << error;
+  EXPECT_NE(error.find("SELECT NO_SUCH_COLUMN"), std::string::npos) << error;
+  EXPECT_EQ(error.find("FROM GLCOST"), std::string::npos) << error;
+}
+
+TEST(ConnectionTest, RolledBackTransactionLeavesNoRowsAndCommittedKeepsThem) {
+  auto fx = dbtest::MakeDb();
+  auto& c = fx->connection();
+  auto count = [&] {
+    db::Table t(c, "GLPARA");
+    t.Open();
+    return t.RecordCount();
+  };
+  {
+    db::Transaction tr(c);
+    c.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('A')");
+    EXPECT_THROW(c.BeginTransaction(), db::Error);
+  }  // not committed
+  EXPECT_EQ(count(), 0);
+  {
+    db::Transaction tr(c);
+    c.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('A')");
+    tr.Commit();
+  }
+  EXPECT_EQ(count(), 1);
+  EXPECT_FALSE(c.InTransaction());
+}
+
+TEST(ConnectionTest, TablePasswordIsAskedOnEveryFreeTableOpenOnly) {
+  auto fx = dbtest::MakeDb();
+  int asked = 0;
+  fx->connection().SetTablePasswordHook([&] {
+    ++asked;
+    return std::string("secret");
+  });
+  db::Table t(fx->connection(), "GLPARA.ADT");
+  t.Open();
+  t.Close();
+  t.Open();
+  EXPECT_EQ(asked, 2);
+
+  db::Connection dictionary(fx->file().string());
+  dictionary.Connect();
+  dictionary.SetTablePasswordHook([&] {
+    ++asked;
+    return std::string("secret");
+  });
+  db::Table d(dictionary, "GLPARA");
+  d.Open();
+  EXPECT_EQ(asked, 2);
+}
+
+TEST(ConnectionTest, DisconnectClosesTheDatasetsStillOpen) {
+  auto fx = dbtest::MakeDb(dbtest::GlRows());
+  db::Table t(fx->connection(), "GLCOST");
+  t.Open();
+  fx->connection().Disconnect();
+  EXPECT_FALSE(t.Active());
+  EXPECT_THROW(t.Open(), db::Error);
+  fx->connection().Connect();
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 7);
+}
+
+TEST(ConnectionTest, TwoConnectionsShareOneFile) {
+  auto fx = dbtest::MakeDb();
+  db::Connection other(fx->folder().string());
+  other.Connect();
+  fx->connection().ExecScript("INSERT INTO GLPARA (CODE) VALUES ('A')");
+  db::Table t(other, "GLPARA");
+  t.Open();
+  EXPECT_EQ(t.FieldByName("CODE").AsString(), "A");
+}
+
+}  // namespace

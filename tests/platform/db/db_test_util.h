@@ -1,0 +1,21 @@
+// Fixtures of the database layer's tests: the small schema under tests/fixtures/db.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/dataset.h"
+#include "platform/db/fixture.h"
+
+namespace dbtest {
+
+// A database of the small test schema, with rows SQL run on it.
+std::unique_ptr<db::Fixture> MakeDb(std::string_view rows_sql = {});
+// The journal lines of tests/fixtures/db/gl_rows.sql.
+std::string GlRows();
+// One field of every row from the current position to Eof, joined by "|".
+std::string Walk(db::Dataset& ds, std::string_view field);
+
+}  // namespace dbtest

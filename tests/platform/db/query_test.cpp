@@ -1,0 +1,261 @@
+// Queries: SQL lines, named parameters, results, result indexes, calculated and live results.
+#include "platform/db/query.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/db/db_test_util.h"
+#include "platform/db/table.h"
+
+namespace {
+
+using dbtest::Walk;
+using sys::Currency;
+
+class QueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fx_ = dbtest::MakeDb(dbtest::GlRows()); }
+  db::Connection& c() { return fx_->connection(); }
+  std::unique_ptr<db::Fixture> fx_;
+};
+
+TEST_F(QueryTest, SqlIsBuiltLineByLineAndParametersBindByNameWithoutRegardToCase) {
+  db::Query q(c());
+  q.Add("SELECT EMPCODE FROM GLCOST");
+  q.Add("WHERE USERID = :UserId AND AMOUNT > :min");
+  q.Add("ORDER BY EMPCODE");
+  EXPECT_EQ(q.Sql(),
+            "SELECT EMPCODE FROM GLCOST\nWHERE USERID = :UserId AND AMOUNT > :min\nORDER BY EMPCODE");
+  q.SetParam("USERID", "ANN");
+  q.SetParam(":MIN", Currency::FromUnits(60));
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 3);
+  EXPECT_EQ(Walk(q, "empcode"), "|E1|E3");
+  q.Clear();
+  EXPECT_FALSE(q.Active());
+  q.Add("SELECT count(*) AS N FROM GLCOST WHERE USERID = :USERID");
+  q.Open();  // the value given before the SQL changed is kept
+  EXPECT_EQ(q.FieldByName("n").AsInteger(), 5);
+}
+
+TEST_F(QueryTest, EveryValueTypeBindsAndAMissingParameterRaises) {
+  db::Query q(c());
+  q.SetSql("SELECT :T AS T, :I AS I, :C AS C, :F AS F, :D AS D, :S AS S, :B AS B, :N IS NULL AS N");
+  q.SetParam("T", "x");
+  q.SetParam("I", 42);
+  q.SetParam("C", Currency::FromRaw(15));
+  q.SetParam("F", 0.5);
+  q.SetParam("D", sys::Date::FromYmd(2012, 10, 31));
+  q.SetParam("S", sys::DateTime(sys::Date::FromYmd(2012, 10, 31), 23, 59, 58));
+  q.SetParam("B", true);
+  EXPECT_THROW(q.Open(), db::Error);  // :N has no value
+  q.SetParam("N", db::Value::Null());
+  q.Open();
+  EXPECT_EQ(q.FieldByName("T").AsString(), "x");
+  EXPECT_EQ(q.FieldByName("I").AsInteger(), 42);
+  EXPECT_EQ(q.FieldByName("C").AsCurrency(), Currency::FromRaw(15));
+  EXPECT_EQ(q.FieldByName("F").AsFloat(), 0.5);
+  EXPECT_EQ(q.FieldByName("D").AsString(), "2012-10-31");  // an expression: stored text as it is
+  EXPECT_EQ(q.FieldByName("D").AsDate(), sys::Date::FromYmd(2012, 10, 31));
+  EXPECT_EQ(q.FieldByName("S").AsString(), "2012-10-31 23:59:58");
+  EXPECT_EQ(q.FieldByName("B").AsInteger(), 1);
+  EXPECT_TRUE(q.FieldByName("N").AsBoolean());
+}
+
+TEST_F(QueryTest, ExecSqlAnswersTheRowsChangedAndOpenRefusesStatementsWithoutResult) {
+  db::Query q(c());
+  q.SetSql("DELETE FROM GLCOST WHERE USERID = :USERID");
+  q.SetParam("userid", "BOB");
+  EXPECT_EQ(q.ExecSQL(), 2);
+  EXPECT_EQ(q.ExecSQL(), 0);
+  EXPECT_THROW(q.Open(), db::Error);
+}
+
+TEST_F(QueryTest, ResultFieldsAreTypedByTheirColumnsAndTheFirstOfTwoNamesWins) {
+  c().ExecScript("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ANN', 'K', 'first')");
+  db::Query q(c());
+  q.SetSql(
+      "SELECT G.PARAMETER AS CODE, C.* , SUM(C.AMOUNT) OVER () AS TOTAL FROM GLPARA G JOIN GLCOST C ON "
+      "C.USERID = G.CODE ORDER BY C.rowid");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("code").AsString(), "first");
+  EXPECT_EQ(q.FieldByName("AMOUNT").AsCurrency(), Currency::FromUnits(300));
+  EXPECT_EQ(q.FieldDef(q.FieldIndex("AMOUNT")).kind, db::ColumnKind::kMoney);
+  EXPECT_EQ(q.FieldByName("TOTAL").AsCurrency(), Currency::FromRaw(5302500));
+  EXPECT_THROW(q.Append(), db::Error);  // a result is read-only
+}
+
+TEST_F(QueryTest, SqlSumsOfMoneyComeBackExact) {
+  db::Table t(c(), "GLCOST");
+  t.Open();
+  {
+    db::Transaction tr(c());
+    for (int i = 0; i < 10000; ++i) {
+      t.Append();
+      t.SetField("USERID", "SUM");
+      t.SetField("AMOUNT", Currency::FromRaw(100 + i % 7));  // 0.0100 .. 0.0106
+      t.Post();
+    }
+    tr.Commit();
+  }
+  db::Query q(c());
+  q.SetSql(
+      "SELECT SUM(AMOUNT) AS S, ROUND(SUM(AMOUNT) - 103.0, 4) = 0 AS Z FROM GLCOST WHERE USERID = 'SUM'");
+  q.Open();
+  int64_t raw = 0;
+  for (int i = 0; i < 10000; ++i) raw += 100 + i % 7;
+  EXPECT_EQ(q.FieldByName("S").AsCurrency(), Currency::FromRaw(raw));
+}
+
+TEST_F(QueryTest, AResultCanBeGivenAnIndexToSeekIn) {
+  db::Query q(c());
+  q.SetSql("SELECT DEBIT_CREDIT, COST_CENTRE, EMPCODE, AMOUNT FROM GLCOST");
+  q.SetIndexFields("EMPCODE;COST_CENTRE");
+  q.Open();
+  EXPECT_EQ(Walk(q, "EMPCODE"), "|||E1|E2|E3|E9");
+  EXPECT_TRUE(q.FindKey({"E3"}));
+  EXPECT_EQ(q.FieldByName("AMOUNT").AsString(), "70");
+  EXPECT_FALSE(q.FindKey({"E4"}));
+  EXPECT_TRUE(q.FindKey({"", "CC9"}));
+  q.Prior();
+  EXPECT_EQ(q.FieldByName("COST_CENTRE").AsString(), "CC1");
+  q.SetRange({"E1"}, {"E2"});
+  EXPECT_EQ(q.RecordCount(), 2);
+  EXPECT_TRUE(q.Locate("EMPCODE", {"e2"}, {.case_insensitive = true}));
+  EXPECT_THROW(q.SetIndexName("X"), db::Error);
+}
+
+TEST_F(QueryTest, CalculatedFieldsAreFilledOnEveryFetch) {
+  db::Query q(c());
+  q.SetSql("SELECT EMPCODE, AMOUNT FROM GLCOST WHERE USERID = 'ANN' AND EMPCODE <> '' ORDER BY EMPCODE");
+  q.AddCalcField("DOUBLED", db::ColumnKind::kMoney);
+  int calls = 0;
+  q.SetOnCalcFields([&](db::Dataset& ds) {
+    ++calls;
+    ds.SetField("DOUBLED", ds.FieldByName("AMOUNT").AsCurrency() * int64_t{2});
+  });
+  q.Open();
+  EXPECT_EQ(q.FieldByName("doubled").AsCurrency(), Currency::FromUnits(200));
+  q.Next();
+  EXPECT_EQ(q.FieldByName("DOUBLED").AsString(), "100.5");
+  EXPECT_EQ(calls, 2);
+  EXPECT_THROW(q.AddCalcField("LATE", db::ColumnKind::kMoney), db::Error);
+}
+
+class LiveQueryTest : public QueryTest {
+ protected:
+  std::unique_ptr<db::Query> Live(const char* user) {
+    auto q = std::make_unique<db::Query>(c());
+    q->Add("SELECT * FROM GLCOST");
+    q->Add("WHERE USERID = :USERID");
+    q->SetParam("USERID", user);
+    q->SetLive(true);
+    q->SetIndexFields("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+    q->Open();
+    return q;
+  }
+};
+
+TEST_F(LiveQueryTest, ALiveQuerySeesOnlyItsWhereAndWritesGoToTheTable) {
+  auto ann = Live("ANN");
+  EXPECT_TRUE(ann->IsLive());
+  EXPECT_EQ(ann->RecordCount(), 5);
+  EXPECT_EQ(Walk(*ann, "EMPCODE"), "|E1|E2||E3");
+  EXPECT_FALSE(ann->FindKey({"D", "CC1", "5000", "E9"}));  // BOB's row
+  ASSERT_TRUE(ann->FindKey({"D", "CC1", "5000", "E2"}));
+  ann->Edit();
+  ann->SetField("AMOUNT", ann->FieldByName("AMOUNT").AsCurrency() + Currency::FromUnits(1));
+  ann->Post();
+  db::Query check(c());
+  check.SetSql("SELECT AMOUNT FROM GLCOST WHERE EMPCODE = 'E2'");
+  check.Open();
+  EXPECT_EQ(check.FieldByName("AMOUNT").AsString(), "51.25");
+}
+
+TEST_F(LiveQueryTest, AnAppendIsStampedWithTheWhereAndARowLeavingItIsRefused) {
+  auto ann = Live("ANN");
+  ann->Append();
+  EXPECT_EQ(ann->FieldByName("USERID").AsString(), "ANN");
+  ann->SetField("DEBIT_CREDIT", "D");
+  ann->SetField("GLCODE", "7000");
+  ann->Post();
+  EXPECT_EQ(ann->RecordCount(), 6);
+
+  ann->Append();
+  ann->SetField("USERID", "BOB");
+  EXPECT_THROW(ann->Post(), db::Error);
+  ann->Cancel();
+  ASSERT_TRUE(ann->FindKey({"D", "", "7000"}));
+  ann->Edit();
+  ann->SetField("USERID", "BOB");
+  EXPECT_THROW(ann->Post(), db::Error);
+  ann->Cancel();
+  auto bob = Live("BOB");
+  EXPECT_EQ(bob->RecordCount(), 2);
+}
+
+TEST_F(LiveQueryTest, TwoUsersRowsAreKeptApart) {
+  auto ann = Live("ANN");
+  auto bob = Live("BOB");
+  // Both post the same line key; each accumulates into its own row.
+  for (auto* q : {ann.get(), bob.get()}) {
+    for (int i = 0; i < 2; ++i) {
+      if (q->FindKey({"D", "CC5", "5000"})) {
+        q->Edit();
+      } else {
+        q->Append();
+        q->SetField("DEBIT_CREDIT", "D");
+        q->SetField("COST_CENTRE", "CC5");
+        q->SetField("GLCODE", "5000");
+      }
+      q->SetField("AMOUNT",
+                  q->FieldByName("AMOUNT").AsCurrency() + Currency::FromUnits(q == ann.get() ? 1 : 10));
+      q->Post();
+    }
+  }
+  ASSERT_TRUE(ann->FindKey({"D", "CC5", "5000"}));
+  EXPECT_EQ(ann->FieldByName("AMOUNT").AsString(), "2");
+  ASSERT_TRUE(bob->FindKey({"D", "CC5", "5000"}));
+  EXPECT_EQ(bob->FieldByName("AMOUNT").AsString(), "20");
+  // Deleting all of ANN's rows leaves BOB's.
+  ann->First();
+  while (!ann->Eof()) ann->Delete();
+  EXPECT_EQ(bob->RecordCount(), 3);
+  db::Table all(c(), "GLCOST");
+  all.Open();
+  EXPECT_EQ(all.RecordCount(), 3);
+}
+
+TEST_F(LiveQueryTest, AWhereBeyondSimpleTermsIsCheckedAfterTheWrite) {
+  db::Query q(c());
+  q.SetSql("SELECT * FROM GLCOST WHERE USERID = :U AND AMOUNT < 200 ORDER BY EMPCODE");
+  q.SetParam("U", "ANN");
+  q.SetLive(true);
+  q.Open();
+  EXPECT_EQ(Walk(q, "EMPCODE"), "|E1|E2|E3");
+  q.First();
+  q.Edit();
+  q.SetField("AMOUNT", 500);
+  EXPECT_THROW(q.Post(), db::Error);
+  q.Cancel();
+  db::Query check(c());
+  check.SetSql("SELECT COUNT(*) FROM GLCOST WHERE AMOUNT = 500");
+  check.Open();
+  EXPECT_EQ(check.Field(0).AsInteger(), 0);
+  q.Append();
+  EXPECT_EQ(q.FieldByName("USERID").AsString(), "ANN");
+  q.SetField("AMOUNT", 5);
+  q.Post();
+  EXPECT_EQ(q.RecordCount(), 5);
+}
+
+TEST_F(LiveQueryTest, LiveSqlThatIsNotOneTableGivesAReadOnlyResult) {
+  db::Query q(c());
+  q.SetSql("SELECT USERID, SUM(AMOUNT) AS S FROM GLCOST GROUP BY USERID");
+  q.SetLive(true);
+  q.Open();
+  EXPECT_FALSE(q.IsLive());
+  EXPECT_EQ(q.RecordCount(), 2);
+  EXPECT_THROW(q.Edit(), db::Error);
+}
+
+}  // namespace
