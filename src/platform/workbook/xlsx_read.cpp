@@ -1,4 +1,411 @@
+// Excel 2007+ (.xlsx) reader: the zip package with libzip, its XML parts with pugixml.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
 #include "platform/workbook/internal.h"
+
 namespace workbook::detail {
-Workbook ReadXlsx(std::string_view) { throw Error("x"); }
+namespace {
+
+// No part of a workbook within the format limits we read comes near this.
+constexpr zip_uint64_t kMaxPartSize = 256u << 20;
+
+[[noreturn]] void Damaged(const std::string& why) { throw Error("the file is damaged (" + why + ")"); }
+
+std::string_view Local(const char* name) {
+  std::string_view n = name;
+  const size_t colon = n.find(':');
+  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+// Children and descendants by local name, so prefixed XML ("x:row") reads the same.
+pugi::xml_node Child(pugi::xml_node n, std::string_view name) {
+  for (pugi::xml_node c : n.children()) {
+    if (Local(c.name()) == name) return c;
+  }
+  return {};
+}
+template <typename F>
+void EachChild(pugi::xml_node n, std::string_view name, F&& f) {
+  for (pugi::xml_node c : n.children()) {
+    if (c.type() == pugi::node_element && Local(c.name()) == name) f(c);
+  }
+}
+pugi::xml_attribute Attr(pugi::xml_node n, std::string_view name) {
+  for (pugi::xml_attribute a : n.attributes()) {
+    if (Local(a.name()) == name) return a;
+  }
+  return {};
+}
+
+// All text of <t> elements below a node (shared or inline rich strings), leaving out phonetic runs.
+std::string TextOf(pugi::xml_node n) {
+  std::string out;
+  for (pugi::xml_node c : n.children()) {
+    const std::string_view name = Local(c.name());
+    if (name == "t") {
+      out += c.text().get();
+    } else if (name == "r") {
+      out += TextOf(c);
+    }
+  }
+  return out;
+}
+
+class Package {
+ public:
+  explicit Package(std::string_view bytes) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    if (!src) Damaged("zip");
+    zip_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+    zip_error_fini(&err);
+    if (!zip_) {
+      zip_source_free(src);
+      throw Error("it is not an Excel workbook (.xlsx)");
+    }
+  }
+  ~Package() {
+    if (zip_) zip_discard(zip_);
+  }
+  Package(const Package&) = delete;
+  Package& operator=(const Package&) = delete;
+
+  bool Has(const std::string& name) { return zip_name_locate(zip_, name.c_str(), 0) >= 0; }
+
+  std::string Read(const std::string& name) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(zip_, name.c_str(), 0, &st) != 0) Damaged("missing part " + name);
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartSize) Damaged("part too large: " + name);
+    zip_file_t* f = zip_fopen(zip_, name.c_str(), 0);
+    if (!f) Damaged("cannot read part " + name);
+    std::string out;
+    char buf[65536];
+    for (;;) {
+      const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+      if (n < 0) {
+        zip_fclose(f);
+        Damaged("cannot read part " + name);
+      }
+      if (n == 0) break;
+      // The size in the directory may lie; the data read is bounded all the same.
+      if (out.size() + static_cast<size_t>(n) > kMaxPartSize) {
+        zip_fclose(f);
+        Damaged("part too large: " + name);
+      }
+      out.append(buf, static_cast<size_t>(n));
+    }
+    zip_fclose(f);
+    return out;
+  }
+
+ private:
+  zip_t* zip_ = nullptr;
+};
+
+pugi::xml_document Parse(const std::string& xml, const std::string& part) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml.data(), xml.size())) Damaged("XML of " + part);
+  return doc;
+}
+
+// "FFRRGGBB" to Windows RGB.
+std::optional<uint32_t> ArgbColour(pugi::xml_node colour) {
+  if (!colour) return std::nullopt;
+  const std::string rgb = Attr(colour, "rgb").value();
+  if (rgb.size() == 8 || rgb.size() == 6) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(rgb.c_str(), &end, 16);
+    if (*end != '\0') return std::nullopt;
+    return static_cast<uint32_t>(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
+  }
+  if (pugi::xml_attribute idx = Attr(colour, "indexed")) {
+    const unsigned i = idx.as_uint();
+    if (i < 8) return DefaultPalette()[i];
+    if (i < 64) return DefaultPalette()[i - 8];
+  }
+  return std::nullopt;
+}
+
+BorderLine LineOf(std::string_view style) {
+  if (style.empty() || style == "none") return BorderLine::kNone;
+  if (style == "medium") return BorderLine::kMedium;
+  if (style == "thick") return BorderLine::kThick;
+  if (style == "double") return BorderLine::kDouble;
+  return BorderLine::kThin;
+}
+
+std::optional<CellError> ErrorOf(std::string_view text) {
+  for (CellError e : {CellError::kNull, CellError::kDiv0, CellError::kValue, CellError::kRef,
+                      CellError::kName, CellError::kNum, CellError::kNA}) {
+    if (CellErrorText(e) == text) return e;
+  }
+  return std::nullopt;
+}
+
+class XlsxReader {
+ public:
+  explicit XlsxReader(std::string_view bytes) : pkg_(bytes), budget_(2'000'000 + bytes.size() * 8) {}
+
+  Workbook Read() {
+    const std::string wb_xml = pkg_.Read("xl/workbook.xml");
+    const pugi::xml_document wb = Parse(wb_xml, "xl/workbook.xml");
+    const pugi::xml_node root = wb.document_element();
+    const bool date1904 = Attr(Child(root, "workbookPr"), "date1904").as_bool();
+    std::map<std::string, std::string> targets = Relationships();
+    if (pkg_.Has("xl/sharedStrings.xml")) SharedStrings();
+    if (pkg_.Has("xl/styles.xml")) Styles();
+    struct Pending {
+      std::string name;
+      std::string part;
+    };
+    std::vector<Pending> sheets;
+    EachChild(Child(root, "sheets"), "sheet", [&](pugi::xml_node s) {
+      const auto t = targets.find(Attr(s, "id").value());
+      if (t == targets.end()) Damaged("sheet without a part");
+      sheets.push_back({Attr(s, "name").value(), t->second});
+    });
+    if (sheets.empty()) throw Error("the workbook has no worksheet");
+    for (const Pending& p : sheets) {
+      Sheet& sheet = book_.AddSheet(p.name);
+      SheetPart(sheet, p.part, date1904);
+    }
+    const unsigned active = Attr(Child(Child(root, "bookViews"), "workbookView"), "activeTab").as_uint(0);
+    book_.SetActiveSheet(active < sheets.size() ? static_cast<int>(active) : 0);
+    EachChild(Child(root, "definedNames"), "definedName", [&](pugi::xml_node n) { DefineName(n); });
+    return std::move(book_);
+  }
+
+ private:
+  std::map<std::string, std::string> Relationships() {
+    std::map<std::string, std::string> out;
+    const std::string part = "xl/_rels/workbook.xml.rels";
+    if (!pkg_.Has(part)) Damaged("no workbook relationships");
+    const pugi::xml_document doc = Parse(pkg_.Read(part), part);
+    EachChild(doc.document_element(), "Relationship", [&](pugi::xml_node r) {
+      std::string target = Attr(r, "Target").value();
+      target = target.rfind('/', 0) == 0 ? target.substr(1) : "xl/" + target;
+      out[Attr(r, "Id").value()] = target;
+    });
+    return out;
+  }
+
+  void SharedStrings() {
+    const pugi::xml_document doc = Parse(pkg_.Read("xl/sharedStrings.xml"), "xl/sharedStrings.xml");
+    EachChild(doc.document_element(), "si", [&](pugi::xml_node si) { sst_.push_back(TextOf(si)); });
+  }
+
+  void Styles() {
+    const pugi::xml_document doc = Parse(pkg_.Read("xl/styles.xml"), "xl/styles.xml");
+    const pugi::xml_node root = doc.document_element();
+    std::map<unsigned, std::string> formats;
+    EachChild(Child(root, "numFmts"), "numFmt", [&](pugi::xml_node f) {
+      formats[Attr(f, "numFmtId").as_uint()] = Attr(f, "formatCode").value();
+    });
+    std::vector<Style> fonts;
+    EachChild(Child(root, "fonts"), "font", [&](pugi::xml_node f) {
+      Style s;
+      if (pugi::xml_node n = Child(f, "name")) s.font_name = Attr(n, "val").value();
+      if (pugi::xml_node n = Child(f, "sz")) s.font_size = Attr(n, "val").as_double(10);
+      const auto flag = [&](const char* name) {
+        pugi::xml_node n = Child(f, name);
+        return n && (!Attr(n, "val") || Attr(n, "val").as_bool());
+      };
+      s.bold = flag("b");
+      s.italic = flag("i");
+      s.underline = Child(f, "u") && std::string_view(Attr(Child(f, "u"), "val").value()) != "none";
+      s.font_colour = ArgbColour(Child(f, "color"));
+      fonts.push_back(s);
+    });
+    std::vector<std::optional<uint32_t>> fills;
+    EachChild(Child(root, "fills"), "fill", [&](pugi::xml_node f) {
+      const pugi::xml_node p = Child(f, "patternFill");
+      const std::string_view type = Attr(p, "patternType").value();
+      fills.push_back(!type.empty() && type != "none" && type != "gray125" ? ArgbColour(Child(p, "fgColor"))
+                                                                           : std::nullopt);
+    });
+    std::vector<Style> borders;
+    EachChild(Child(root, "borders"), "border", [&](pugi::xml_node b) {
+      Style s;
+      s.border_left = LineOf(Attr(Child(b, "left"), "style").value());
+      s.border_right = LineOf(Attr(Child(b, "right"), "style").value());
+      s.border_top = LineOf(Attr(Child(b, "top"), "style").value());
+      s.border_bottom = LineOf(Attr(Child(b, "bottom"), "style").value());
+      borders.push_back(s);
+    });
+    EachChild(Child(root, "cellXfs"), "xf", [&](pugi::xml_node x) {
+      Style s;
+      const unsigned fmt = Attr(x, "numFmtId").as_uint();
+      const auto custom = formats.find(fmt);
+      s.number_format = custom != formats.end() ? custom->second : BuiltinNumberFormat(static_cast<int>(fmt));
+      if (s.number_format.empty()) s.number_format = "General";
+      const unsigned font = Attr(x, "fontId").as_uint();
+      if (font < fonts.size()) {
+        const Style& f = fonts[font];
+        s.font_name = f.font_name;
+        s.font_size = f.font_size;
+        s.bold = f.bold;
+        s.italic = f.italic;
+        s.underline = f.underline;
+        s.font_colour = f.font_colour;
+      }
+      const unsigned fill = Attr(x, "fillId").as_uint();
+      if (fill < fills.size()) s.fill_colour = fills[fill];
+      const unsigned border = Attr(x, "borderId").as_uint();
+      if (border < borders.size()) {
+        s.border_left = borders[border].border_left;
+        s.border_right = borders[border].border_right;
+        s.border_top = borders[border].border_top;
+        s.border_bottom = borders[border].border_bottom;
+      }
+      const pugi::xml_node a = Child(x, "alignment");
+      const std::string_view h = Attr(a, "horizontal").value();
+      s.align = h == "left"     ? HAlign::kLeft
+                : h == "center" ? HAlign::kCenter
+                : h == "right"  ? HAlign::kRight
+                                : HAlign::kGeneral;
+      s.wrap = Attr(a, "wrapText").as_bool();
+      xf_styles_.push_back(book_.InternStyle(s));
+    });
+  }
+
+  Cell& CellAt(Sheet& sheet, int row, int col) {
+    if (row >= kMaxRows || col >= kMaxColumns) {
+      throw Error("the sheet " + sheet.name() +
+                  " has cells beyond the 65536 rows and 256 columns that can be read");
+    }
+    const size_t before = row < sheet.RowCount() ? sheet.Row(row).size() : 0;
+    Cell& c = sheet.MutableCell(row, col);
+    const size_t after = sheet.Row(row).size();
+    if (after > before) {
+      if (after - before > budget_) throw Error("the workbook is damaged or too large to read");
+      budget_ -= after - before;
+    }
+    return c;
+  }
+
+  void SheetPart(Sheet& sheet, const std::string& part, bool date1904) {
+    const pugi::xml_document doc = Parse(pkg_.Read(part), part);
+    const pugi::xml_node root = doc.document_element();
+    EachChild(Child(root, "cols"), "col", [&](pugi::xml_node c) {
+      const unsigned first = Attr(c, "min").as_uint(1), last = Attr(c, "max").as_uint(first);
+      if (!Attr(c, "width")) return;
+      const double width = std::clamp(Attr(c, "width").as_double(), 0.0, 255.0);
+      for (unsigned i = std::max(first, 1u); i <= std::min<unsigned>(last, kMaxColumns); ++i) {
+        sheet.SetColumnWidth(static_cast<int>(i - 1), width);
+      }
+    });
+    int row = -1;
+    EachChild(Child(root, "sheetData"), "row", [&](pugi::xml_node r) {
+      row = Attr(r, "r") ? static_cast<int>(Attr(r, "r").as_uint()) - 1 : row + 1;
+      if (row < 0) Damaged("row number");
+      if (Attr(r, "customHeight").as_bool() && Attr(r, "ht") && row < kMaxRows) {
+        sheet.SetRowHeight(row, std::clamp(Attr(r, "ht").as_double(), 0.0, 409.0));
+      }
+      int col = -1;
+      EachChild(r, "c", [&](pugi::xml_node c) {
+        int cell_row = row;
+        if (pugi::xml_attribute ref = Attr(c, "r")) {
+          CellRef at;
+          try {
+            at = ParseCellRef(ref.value());
+          } catch (const Error&) {
+            throw Error("the sheet " + sheet.name() + " has a cell " + ref.value() +
+                        " beyond the 65536 rows and 256 columns that can be read");
+          }
+          cell_row = at.row;
+          col = at.col;
+        } else {
+          ++col;
+        }
+        Cell& cell = CellAt(sheet, cell_row, col);
+        const unsigned s = Attr(c, "s").as_uint();
+        if (s < xf_styles_.size()) cell.style = xf_styles_[s];
+        cell.value = CellValue(c);
+        if (date1904 && cell.value.IsNumber() && sheet.IsDate(cell_row, col)) {
+          cell.value = Value::Number(cell.value.number() + 1462);
+        }
+      });
+    });
+    EachChild(Child(root, "mergeCells"), "mergeCell", [&](pugi::xml_node m) {
+      try {
+        sheet.Merge(ParseRange(Attr(m, "ref").value()));
+      } catch (const Error&) {
+        // an area beyond the limits or overlapping another is left out
+      }
+    });
+  }
+
+  Value CellValue(pugi::xml_node c) {
+    const std::string_view type = Attr(c, "t").value();
+    const pugi::xml_node v = Child(c, "v");
+    const char* text = v.text().get();
+    if (type == "inlineStr") return Value::Text(TextOf(Child(c, "is")));
+    if (!v) return Child(c, "f") && type == "str" ? Value::Text("") : Value();
+    if (type == "s") {
+      const unsigned long i = std::strtoul(text, nullptr, 10);
+      if (i >= sst_.size()) Damaged("string index");
+      return Value::Text(sst_[i]);
+    }
+    if (type == "str") return Value::Text(text);
+    if (type == "b") return Value::Boolean(std::strcmp(text, "1") == 0 || std::strcmp(text, "true") == 0);
+    if (type == "e") {
+      const auto e = ErrorOf(text);
+      return e ? Value::Err(*e) : Value::Err(CellError::kValue);
+    }
+    if (type == "d") {
+      const auto dt = sys::DateTime::FromIso(text);
+      if (!dt) Damaged("date value");
+      return Value::Number(dt->ToSerial());
+    }
+    char* end = nullptr;
+    const double d = std::strtod(text, &end);
+    if (end == text || !std::isfinite(d)) Damaged("number value");
+    return Value::Number(d);
+  }
+
+  void DefineName(pugi::xml_node n) {
+    if (Attr(n, "localSheetId") || Attr(n, "hidden").as_bool()) return;
+    const std::string ref = n.text().get();
+    const size_t bang = ref.rfind('!');
+    if (bang == std::string::npos) return;
+    std::string sheet = ref.substr(0, bang);
+    if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'') {
+      std::string unq;
+      for (size_t i = 1; i + 1 < sheet.size(); ++i) {
+        unq += sheet[i];
+        if (sheet[i] == '\'' && sheet[i + 1] == '\'') ++i;
+      }
+      sheet = unq;
+    }
+    const int index = book_.SheetIndex(sheet);
+    if (index < 0) return;
+    try {
+      book_.DefineName(Attr(n, "name").value(), index, ParseRange(ref.substr(bang + 1)));
+    } catch (const Error&) {
+      // names our model cannot hold (built-in, beyond the limits, several areas) are left out
+    }
+  }
+
+  Package pkg_;
+  Workbook book_;
+  std::vector<std::string> sst_;
+  std::vector<uint32_t> xf_styles_;
+  size_t budget_;
+};
+
+}  // namespace
+
+Workbook ReadXlsx(std::string_view bytes) { return XlsxReader(bytes).Read(); }
+
 }  // namespace workbook::detail

@@ -1,0 +1,168 @@
+// Tests of the .xlsx reader on workbooks made by openpyxl, and on damaged packages.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "oracle.h"
+#include "platform/workbook/workbook.h"
+#include "support/test_paths.h"
+
+namespace workbook {
+namespace {
+
+TEST(XlsxRead, WorkbookMadeByOpenpyxl) {
+  testsupport::TempDir dir;
+  const auto path = dir / "book.xlsx";
+  const std::string out = wbtest::Python(
+      "import sys, datetime, openpyxl\n"
+      "from openpyxl.styles import Font, PatternFill, Alignment\n"
+      "b = openpyxl.Workbook()\n"
+      "s = b.active\n"
+      "s.title = 'Leave'\n"
+      "s['A1'] = 'EMPCODE'\n"
+      "s['A2'] = 'E001'\n"
+      "s['B2'] = 12.5\n"
+      "s['C2'] = 3\n"
+      "s['D2'] = datetime.date(2012, 3, 5)\n"
+      "s['D2'].number_format = 'dd/mm/yyyy'\n"
+      "s['E2'] = False\n"
+      "s['F2'] = 1234.5\n"
+      "s['F2'].number_format = '#,##0.00'\n"
+      "s['A3'] = 'Caf\\u00e9 \\u4e2d'\n"
+      "s['A4'] = 'head'\n"
+      "s['A4'].font = Font(bold=True, color='FFFF0000')\n"
+      "s['A4'].fill = PatternFill('solid', fgColor='FFFFFF00')\n"
+      "s['A4'].alignment = Alignment(horizontal='center', wrap_text=True)\n"
+      "s.merge_cells('A6:C6')\n"
+      "s.column_dimensions['B'].width = 25\n"
+      "s2 = b.create_sheet('Second')\n"
+      "s2['B3'] = 'two'\n"
+      "b.save(sys.argv[1])\n"
+      "print('ok')\n",
+      {path.string()});
+  ASSERT_EQ(out, "ok\n");
+  Workbook book = Workbook::Open(path);
+  ASSERT_EQ(book.SheetCount(), 2);
+  const Sheet& s = book.sheet(0);
+  EXPECT_EQ(s.name(), "Leave");
+  EXPECT_EQ(s.Get("A1"), Value::Text("EMPCODE"));
+  EXPECT_EQ(s.Get("B2"), Value::Number(12.5));
+  EXPECT_EQ(s.Text("C2"), "3");
+  EXPECT_TRUE(s.IsDate(1, 3));
+  EXPECT_EQ(s.Text("D2"), "05/03/2012");
+  EXPECT_EQ(s.Get("E2"), Value::Boolean(false));
+  EXPECT_FALSE(s.IsDate(1, 5));
+  EXPECT_EQ(s.StyleAt(1, 5).number_format, "#,##0.00");
+  EXPECT_EQ(s.Get("A3").text(), "Caf\xC3\xA9 \xE4\xB8\xAD");
+  EXPECT_TRUE(s.StyleAt(3, 0).bold);
+  EXPECT_EQ(s.StyleAt(3, 0).font_colour, 0x0000FFu);
+  EXPECT_EQ(s.StyleAt(3, 0).fill_colour, 0x00FFFFu);
+  EXPECT_EQ(s.StyleAt(3, 0).align, HAlign::kCenter);
+  EXPECT_TRUE(s.StyleAt(3, 0).wrap);
+  EXPECT_EQ(s.merges(), std::vector<Range>{ParseRange("A6:C6")});
+  EXPECT_DOUBLE_EQ(*s.ColumnWidth(1), 25);
+  EXPECT_EQ(book.sheet(1).Get("B3"), Value::Text("two"));
+  EXPECT_TRUE(book.sheet(1).Get("A1").IsEmpty());
+}
+
+TEST(XlsxRead, FormulaCachedValuesAndInlineStrings) {
+  // openpyxl stores no cached results, so the sheet XML is written here as a spreadsheet program saves it.
+  testsupport::TempDir dir;
+  const auto path = dir / "cached.xlsx";
+  const std::string out = wbtest::Python(
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+      "z.writestr('[Content_Types].xml', '<Types "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>')\n"
+      "z.writestr('xl/workbook.xml', '<workbook "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+      "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+      "<definedNames><definedName name=\"Area\">S!$A$1:$B$2</definedName></definedNames></workbook>')\n"
+      "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"x\" Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+      "z.writestr('xl/sharedStrings.xml', '<sst "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<si><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r><rPh><t>x</t></rPh></si></sst>')\n"
+      "z.writestr('xl/worksheets/sheet1.xml', '<x:worksheet "
+      "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+      "<x:row r=\"1\"><x:c r=\"A1\"><x:v>2</x:v></x:c><x:c r=\"B1\"><x:f>A1*2</x:f><x:v>4</x:v></x:c>"
+      "<x:c r=\"C1\" t=\"str\"><x:f>\"a\"&amp;A1</x:f><x:v>a2</x:v></x:c>"
+      "<x:c r=\"D1\" t=\"b\"><x:f>A1&gt;1</x:f><x:v>1</x:v></x:c>"
+      "<x:c r=\"E1\" t=\"e\"><x:f>1/0</x:f><x:v>#DIV/0!</x:v></x:c></x:row>"
+      "<x:row><x:c t=\"inlineStr\"><x:is><x:t>inline</x:t></x:is></x:c><x:c><x:v>7</x:v></x:c><x:c "
+      "t=\"s\"><x:v>0</x:v></x:c></x:row>"
+      "</x:sheetData></x:worksheet>')\n"
+      "z.close()\n"
+      "print('ok')\n",
+      {path.string()});
+  ASSERT_EQ(out, "ok\n");
+  Workbook book = Workbook::Open(path);
+  const Sheet& s = book.sheet(0);
+  EXPECT_EQ(s.Get("B1"), Value::Number(4));
+  EXPECT_EQ(s.Get("C1"), Value::Text("a2"));
+  EXPECT_EQ(s.Get("D1"), Value::Boolean(true));
+  EXPECT_EQ(s.Get("E1"), Value::Err(CellError::kDiv0));
+  EXPECT_EQ(s.Get("A2"), Value::Text("inline"));
+  EXPECT_EQ(s.Get("B2"), Value::Number(7));
+  EXPECT_EQ(s.Get("C2"), Value::Text("rich"));  // runs joined, phonetic text left out
+  ASSERT_EQ(book.names().size(), 1u);
+  EXPECT_EQ(book.names()[0].area, ParseRange("A1:B2"));
+}
+
+TEST(XlsxRead, RowsBeyondTheLimitsAreAClearError) {
+  testsupport::TempDir dir;
+  const auto path = dir / "long.xlsx";
+  wbtest::Python(
+      "import sys, openpyxl\n"
+      "b = openpyxl.Workbook()\n"
+      "b.active['A70000'] = 1\n"
+      "b.save(sys.argv[1])\n",
+      {path.string()});
+  try {
+    Workbook::Open(path);
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("65536 rows"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+  }
+}
+
+TEST(XlsxRead, DamagedPackagesNameTheFile) {
+  testsupport::TempDir dir;
+  const auto good = dir / "good.xlsx";
+  wbtest::Python("import sys, openpyxl\nb = openpyxl.Workbook()\nb.active['A1'] = 'x'\nb.save(sys.argv[1])\n",
+                 {good.string()});
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto no_sheet = dir / "nosheet.xlsx";
+  wbtest::Python(
+      "import sys, zipfile\n"
+      "src = zipfile.ZipFile(sys.argv[1])\n"
+      "dst = zipfile.ZipFile(sys.argv[2], 'w')\n"
+      "for n in src.namelist():\n"
+      "    if 'sheet1' not in n: dst.writestr(n, src.read(n))\n"
+      "dst.close()\n",
+      {good.string(), no_sheet.string()});
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {
+      {"empty.xlsx", ""}, {"half.xlsx", bytes.substr(0, bytes.size() / 2)}, {"text.xlsx", "<workbook/>"}};
+  for (const Case& c : cases) std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
+  cases.push_back({"nosheet.xlsx", ""});
+  for (const Case& c : cases) {
+    const auto path = dir / c.name;
+    try {
+      Workbook::Open(path);
+      ADD_FAILURE() << c.name;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace workbook
