@@ -18,6 +18,7 @@ class Connection;
 // the driver sees the text; a name used twice is bound at both places. Markers inside quoted
 // texts, quoted names and comments are left alone, and "::" (a type cast) is no marker.
 // Parameters are numbered from 1 in the order their markers appear, named or not.
+// A statement belongs to the connection it was made on and must not outlive its connect.
 class Statement {
  public:
   explicit Statement(Connection& connection);

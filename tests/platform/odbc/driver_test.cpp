@@ -176,6 +176,20 @@ TEST_P(DriverTest, ANameUsedTwiceIsBoundAtBothPlaces) {
   EXPECT_EQ(select.GetInt("B"), 5);
 }
 
+TEST_P(DriverTest, ParameterisedDeleteReportsTheRowsItRemoved) {
+  conn_.Execute("INSERT INTO GL.GL_INTERFACE (REFERENCE2) VALUES ('EXTERNAL PAYROLL - Apr-12')");
+  conn_.Execute("INSERT INTO GL.GL_INTERFACE (REFERENCE2) VALUES ('EXTERNAL PAYROLL - Apr-12')");
+  conn_.Execute("INSERT INTO GL.GL_INTERFACE (REFERENCE2) VALUES ('EXTERNAL PAYROLL - May-12')");
+  Statement del(conn_);
+  del.Prepare("DELETE FROM GL.GL_INTERFACE WHERE REFERENCE2 = :PAYDESC");
+  del.Bind("PAYDESC", "EXTERNAL PAYROLL - Apr-12");
+  del.Execute();
+  EXPECT_EQ(del.RowsAffected(), 2);
+  del.Execute();  // nothing left to delete is no failure
+  EXPECT_EQ(del.RowsAffected(), 0);
+  EXPECT_EQ(Count("GL.GL_INTERFACE"), 1);
+}
+
 TEST_P(DriverTest, UnboundOrUnknownParameterIsAnError) {
   conn_.Execute("CREATE TABLE P (A INTEGER, B INTEGER)");
   Statement insert(conn_);
