@@ -11,7 +11,8 @@ function(gl_add_subdirs)
 endfunction()
 
 # gl_add_test(<name> SOURCES <files>... LIBS <targets>...): one GoogleTest binary per
-# source folder; its cases are registered with ctest one by one and run offscreen.
+# source folder; its cases are registered with ctest one by one and run offscreen. Leak detection
+# is switched off in the test main itself (an ENVIRONMENT list here would be split by ctest).
 function(gl_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -21,6 +22,5 @@ function(gl_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;GL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
