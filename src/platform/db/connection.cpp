@@ -116,7 +116,8 @@ void Connection::Connect() {
   sqlite3_busy_timeout(db_, 10000);
   sqlite3_extended_result_codes(db_, 1);
   try {
-    ExecScript("PRAGMA journal_mode=WAL");
+    // A page cache large enough for a company's work tables; the default 2 MB makes every seek a read.
+    ExecScript("PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536");
   } catch (const Error& e) {
     sqlite3_close(db_);
     db_ = nullptr;

@@ -340,6 +340,22 @@ TEST(TableValueTest, NullDatesInAnIndexAreWalkedBothWays) {
   EXPECT_EQ(Walk(pros, "ID"), "2|4");
 }
 
+TEST(TableKeyTest, RowsWithEqualKeysAreWalkedOnceEachInBothDirections) {
+  // Journal lines that must stand apart share their key; the rowid orders them.
+  auto fx = dbtest::MakeDb(
+      "INSERT INTO GLCOST (DEBIT_CREDIT, COST_CENTRE, GLCODE, \"LINE\") VALUES"
+      " ('D', 'A', '1', 1), ('D', 'A', '1', 2), ('C', 'A', '1', 3), ('D', 'A', '1', 4);");
+  db::Table t(fx->connection(), "GLCOST");
+  t.SetIndexFields("DEBIT_CREDIT;COST_CENTRE;GLCODE");
+  t.Open();
+  EXPECT_EQ(Walk(t, "LINE"), "3|1|2|4");
+  std::string back;
+  for (t.Last(); !t.Bof(); t.Prior()) back += t.FieldByName("LINE").AsString();
+  EXPECT_EQ(back, "4213");
+  ASSERT_TRUE(t.FindKey({"D", "A", "1"}));
+  EXPECT_EQ(t.FieldByName("LINE").AsInteger(), 1);
+}
+
 TEST(TableOpenTest, UnknownTablesAndClosedTablesRaise) {
   auto fx = dbtest::MakeDb();
   db::Table t(fx->connection(), "NO_SUCH_TABLE");
