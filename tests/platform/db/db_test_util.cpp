@@ -19,4 +19,10 @@ std::string Walk(db::Dataset& ds, std::string_view field) {
   return out;
 }
 
+std::string WalkBack(db::Dataset& ds, std::string_view field) {
+  std::string out;
+  for (ds.Last(); !ds.Bof(); ds.Prior()) out += ds.FieldByName(field).AsString();
+  return out;
+}
+
 }  // namespace dbtest

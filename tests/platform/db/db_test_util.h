@@ -17,5 +17,7 @@ std::unique_ptr<db::Fixture> MakeDb(std::string_view rows_sql = {});
 std::string GlRows();
 // One field of every row from the current position to Eof, joined by "|".
 std::string Walk(db::Dataset& ds, std::string_view field);
+// One field of every row from the last back to Bof, concatenated.
+std::string WalkBack(db::Dataset& ds, std::string_view field);
 
 }  // namespace dbtest

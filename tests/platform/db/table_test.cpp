@@ -331,9 +331,7 @@ TEST(TableValueTest, NullDatesInAnIndexAreWalkedBothWays) {
   pros.SetIndexName("EMP_CODE+PAY_EFFECTIVE_DATE+ID");
   pros.Open();
   EXPECT_EQ(Walk(pros, "ID"), "2|4|3|1|5");
-  std::string back;
-  for (pros.Last(); !pros.Bof(); pros.Prior()) back += pros.FieldByName("ID").AsString();
-  EXPECT_EQ(back, "51342");
+  EXPECT_EQ(dbtest::WalkBack(pros, "ID"), "51342");
   EXPECT_TRUE(pros.FindKey({"E1", db::Value()}));
   EXPECT_EQ(pros.FieldByName("ID").AsInteger(), 2);
   pros.SetRange({"E1", db::Value()}, {"E1", db::Value()});
@@ -349,9 +347,7 @@ TEST(TableKeyTest, RowsWithEqualKeysAreWalkedOnceEachInBothDirections) {
   t.SetIndexFields("DEBIT_CREDIT;COST_CENTRE;GLCODE");
   t.Open();
   EXPECT_EQ(Walk(t, "LINE"), "3|1|2|4");
-  std::string back;
-  for (t.Last(); !t.Bof(); t.Prior()) back += t.FieldByName("LINE").AsString();
-  EXPECT_EQ(back, "4213");
+  EXPECT_EQ(dbtest::WalkBack(t, "LINE"), "4213");
   ASSERT_TRUE(t.FindKey({"D", "A", "1"}));
   EXPECT_EQ(t.FieldByName("LINE").AsInteger(), 1);
 }
