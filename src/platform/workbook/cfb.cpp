@@ -39,12 +39,13 @@ void DirEntry(std::string& out, std::string_view name, uint8_t type, uint32_t ch
 
 }  // namespace
 
-std::string WriteCompoundFile(std::string_view stream_name, std::string_view stream) {
+std::string WriteCompoundFile(std::string_view stream_name,
+                              const std::vector<std::string_view>& stream_parts) {
+  size_t stream_size = 0;
+  for (std::string_view p : stream_parts) stream_size += p.size();
   // Streams under 4096 bytes would go to the mini stream; padding keeps the layout to one kind of chain.
-  std::string data(stream);
-  if (data.size() < 4096) data.resize(4096, '\0');
-  if (data.size() % kSector) data.resize((data.size() / kSector + 1) * kSector, '\0');
-  const size_t n_stream = data.size() / kSector;
+  const size_t padded = std::max<size_t>(4096, (stream_size + kSector - 1) / kSector * kSector);
+  const size_t n_stream = padded / kSector;
   size_t n_fat = 1, n_difat = 0;
   for (;;) {
     n_difat = n_fat > 109 ? (n_fat - 109 + 126) / 127 : 0;
@@ -84,9 +85,10 @@ std::string WriteCompoundFile(std::string_view stream_name, std::string_view str
   Put32(out, static_cast<uint32_t>(n_difat));
   for (size_t i = 0; i < 109; ++i) Put32(out, i < n_fat ? first_fat + static_cast<uint32_t>(i) : kFreeSect);
 
-  out += data;
+  for (std::string_view p : stream_parts) out += p;
+  out.append(padded - stream_size, '\0');
   DirEntry(out, "Root Entry", 5, 1, kEndOfChain, 0);
-  DirEntry(out, stream_name, 2, kNoStream, 0, static_cast<uint32_t>(data.size()));
+  DirEntry(out, stream_name, 2, kNoStream, 0, static_cast<uint32_t>(padded));
   DirEntry(out, "", 0, kNoStream, 0, 0);
   DirEntry(out, "", 0, kNoStream, 0, 0);
   for (uint32_t v : fat) Put32(out, v);

@@ -17,7 +17,8 @@ const std::array<uint32_t, 56>& DefaultPalette();
 uint16_t NearestPaletteIndex(uint32_t windows_rgb);
 
 // Compound document (OLE2) with one stream, and the stream named `name` of a compound document.
-std::string WriteCompoundFile(std::string_view stream_name, std::string_view stream);
+std::string WriteCompoundFile(std::string_view stream_name,
+                              const std::vector<std::string_view>& stream_parts);
 // Throws Error (without the file name) when the bytes are no compound document or the stream is missing.
 std::string ReadCompoundStream(std::string_view file, std::string_view stream_name);
 

@@ -224,7 +224,7 @@ std::string Value::ToText() const {
 }
 
 bool IsDateFormat(std::string_view f) {
-  if (Lower(f) == "general") return false;
+  if (f.size() == 7 && Lower(f) == "general") return false;
   bool in_quote = false;
   for (size_t i = 0; i < f.size(); ++i) {
     const char ch = f[i];
@@ -258,7 +258,11 @@ Cell& Sheet::At(int row, int col) {
   CheckCell(row, col);
   if (static_cast<size_t>(row) >= rows_.size()) rows_.resize(static_cast<size_t>(row) + 1);
   auto& r = rows_[static_cast<size_t>(row)];
-  if (static_cast<size_t>(col) >= r.size()) r.resize(static_cast<size_t>(col) + 1);
+  if (static_cast<size_t>(col) >= r.size()) {
+    // Rows tend to be as wide as the ones before: one allocation instead of a doubling series.
+    if (r.capacity() <= static_cast<size_t>(col)) r.reserve(std::max(col + 1, col_count_));
+    r.resize(static_cast<size_t>(col) + 1);
+  }
   col_count_ = std::max(col_count_, col + 1);
   return r[static_cast<size_t>(col)];
 }
@@ -593,13 +597,15 @@ const DefinedName* Workbook::FindName(std::string_view name) const {
 }
 
 uint32_t Workbook::InternStyle(const Style& style) {
+  // Runs of cells usually share one style: try the one found last before searching.
+  if (last_style_ < styles_.size() && styles_[last_style_] == style) return last_style_;
   for (size_t i = 0; i < styles_.size(); ++i) {
-    if (styles_[i] == style) return static_cast<uint32_t>(i);
+    if (styles_[i] == style) return last_style_ = static_cast<uint32_t>(i);
   }
   // The .xls format holds about 4000 cell formats.
   if (styles_.size() >= 4000) throw Error("Too many different cell formats in one workbook");
   styles_.push_back(style);
-  return static_cast<uint32_t>(styles_.size() - 1);
+  return last_style_ = static_cast<uint32_t>(styles_.size() - 1);
 }
 
 void Workbook::Recalculate() { Evaluator(*this).RecalculateAll(); }

@@ -296,6 +296,7 @@ class Workbook {
   std::vector<Style> styles_;
   std::vector<DefinedName> names_;
   int active_ = 0;
+  uint32_t last_style_ = 0;
 };
 
 template <typename F>

@@ -1,5 +1,6 @@
 // Excel 97-2003 (BIFF8) workbook writer: the Workbook stream of globals and sheets in a compound document.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -48,7 +49,13 @@ struct Utf16 {
   size_t units() const { return bytes.size() / 2; }
 };
 Utf16 ToUtf16(std::string_view utf8) {
-  Utf16 u{sys::Utf8ToUtf16Le(utf8, false), true};
+  Utf16 u;
+  if (std::all_of(utf8.begin(), utf8.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    u.bytes.resize(utf8.size() * 2);  // ASCII, the common case, without the general conversion
+    for (size_t i = 0; i < utf8.size(); ++i) u.bytes[2 * i] = utf8[i];
+    return u;
+  }
+  u.bytes = sys::Utf8ToUtf16Le(utf8, false);
   for (size_t i = 1; i < u.bytes.size(); i += 2) {
     if (u.bytes[i] != 0) {
       u.compressible = false;
@@ -192,12 +199,39 @@ class StringTable {
   uint32_t total_ = 0;
 };
 
+// Cell records are most of a sheet: each is put together in a small buffer and appended once.
+class CellRecord {
+ public:
+  CellRecord(uint16_t type, uint16_t size, int row, int col, uint16_t xf) {
+    U16(type);
+    U16(size);
+    U16(static_cast<uint32_t>(row));
+    U16(static_cast<uint32_t>(col));
+    U16(xf);
+  }
+  void U16(uint32_t v) {
+    buf_[n_++] = static_cast<char>(v & 0xFF);
+    buf_[n_++] = static_cast<char>((v >> 8) & 0xFF);
+  }
+  void U32(uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
+  void Double(double v) {
+    static_assert(std::endian::native == std::endian::little, "the file format is little-endian");
+    std::memcpy(buf_ + n_, &v, sizeof v);
+    n_ += sizeof v;
+  }
+  void Byte(uint8_t v) { buf_[n_++] = static_cast<char>(v); }
+  void AppendTo(std::string& out) const { out.append(buf_, n_); }
+
+ private:
+  char buf_[32];
+  size_t n_ = 0;
+};
+
 void CellHeader(std::string& out, uint16_t type, uint16_t size, int row, int col, uint16_t xf) {
-  Put16(out, type);
-  Put16(out, size);
-  Put16(out, static_cast<uint32_t>(row));
-  Put16(out, static_cast<uint32_t>(col));
-  Put16(out, xf);
+  CellRecord(type, size, row, col, xf).AppendTo(out);
 }
 
 void FormulaResult(std::string& out, const Value& v) {
@@ -231,6 +265,7 @@ void FormulaResult(std::string& out, const Value& v) {
 std::string SheetStream(const Workbook& book, int index, StringTable& sst) {
   const Sheet& sheet = book.sheet(index);
   std::string out;
+  out.reserve(static_cast<size_t>(sheet.RowCount()) * (20 + static_cast<size_t>(sheet.ColumnCount()) * 16));
   Bof(out, 0x0010);
   std::string body;
 
@@ -303,14 +338,18 @@ std::string SheetStream(const Workbook& book, int index, StringTable& sst) {
           case Value::Kind::kEmpty:
             if (cell.style != 0) CellHeader(out, 0x0201, 6, r, col, xf);
             break;
-          case Value::Kind::kText:
-            CellHeader(out, 0x00FD, 10, r, col, xf);
-            Put32(out, sst.Add(cell.value.text()));
+          case Value::Kind::kText: {
+            CellRecord rec(0x00FD, 10, r, col, xf);
+            rec.U32(sst.Add(cell.value.text()));
+            rec.AppendTo(out);
             break;
-          case Value::Kind::kNumber:
-            CellHeader(out, 0x0203, 14, r, col, xf);
-            PutDouble(out, cell.value.number());
+          }
+          case Value::Kind::kNumber: {
+            CellRecord rec(0x0203, 14, r, col, xf);
+            rec.Double(cell.value.number());
+            rec.AppendTo(out);
             break;
+          }
           case Value::Kind::kBoolean:
           case Value::Kind::kError:
             CellHeader(out, 0x0205, 8, r, col, xf);
@@ -479,9 +518,9 @@ std::string WriteXls(Workbook& book) {
     for (int k = 0; k < 4; ++k) g[boundsheet_at[i] + k] = static_cast<char>((p >> (8 * k)) & 0xFF);
     pos += sheet_streams[i].size();
   }
-  std::string stream = std::move(g);
-  for (const auto& s : sheet_streams) stream += s;
-  return WriteCompoundFile("Workbook", stream);
+  std::vector<std::string_view> parts = {g};
+  for (const auto& s : sheet_streams) parts.push_back(s);
+  return WriteCompoundFile("Workbook", parts);
 }
 
 }  // namespace workbook::detail

@@ -161,7 +161,7 @@ TEST(XlsRead, PasswordProtectedWorkbookIsRefusedByName) {
   detail::Put16(stream, 0);
   testsupport::TempDir dir;
   const auto path = dir / "locked.xls";
-  WriteAll(path, detail::WriteCompoundFile("Workbook", stream));
+  WriteAll(path, detail::WriteCompoundFile("Workbook", {stream}));
   try {
     Workbook::Open(path);
     FAIL();
