@@ -1,0 +1,218 @@
+// TDataGL1: the GL data module: the engine's datasets, working fields, life cycle and shared services.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frame/data_module.h"
+#include "glengine/run_state.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "platform/sys/currency.h"
+#include "platform/sys/date.h"
+
+namespace glengine {
+
+// The CPF rate table of a period (YYYYMM): CPFNEW2 from 201009, CPFNEW after 200706, else CPF.
+std::string CpfRateTableName(int32_t period);
+
+// One instance per open dialog. Creation prepares a run (DataGL1Create); destruction closes the
+// datasets and the progress window. The shared data module and the run state are handed in and must
+// outlive it; every dataset runs on the shared data module's main connection. Builds that later code
+// supplies are declared here and raise NotBuiltError until then.
+class TDataGL1 {
+ public:
+  TDataGL1(frame::TDataModule1& data_module, TGLRunState& run_state);
+  ~TDataGL1();
+  TDataGL1(const TDataGL1&) = delete;
+  TDataGL1& operator=(const TDataGL1&) = delete;
+
+  frame::TDataModule1& DataModule;
+  TGLRunState& RunState;
+
+  // ---- Handlers.
+  void DataGL1Create();
+  void wwTableGLCOSTNewRecord(db::Dataset& dataset);
+  void TableEmpTrxHdrCalcFields(db::Dataset& dataset);
+  // Free-table passwords of the queries that read P_HTRX and P_DTRXAW.
+  void AdsQueryCPFBeforeOpen(db::Query& query);
+  void adsqryAWBeforeOpen(db::Query& query);
+  void TableEmpAllowanceAfterOpen(db::Dataset& dataset);
+
+  // ---- Shared services.
+  // The user whose rows the run reads, writes and deletes (and whose ERRORLOG rows it keeps).
+  const std::string& RunUserId() const { return DataModule.CallerParams.UserId; }
+  db::Connection& Connection() const { return DataModule.AdsConnection1; }
+  // Appends the message to the run user's ERRORLOG rows when the log query is open.
+  void LogError(std::string_view msg);
+  // Positions wwTableGLheader for the current wwTableGLline row and CategoryKey, falling back to
+  // category "NONE"; logs the miss and answers false when neither exists.
+  bool FindGLHeader();
+  // Positions wwTableGLCOST on the line with the key (CurrentSide, cost centre, ..., department);
+  // see SeekGLCostLine. The side argument is the callers' copy of CurrentSide and the employee code
+  // takes no part in the search.
+  bool FindGLCostLine(bool always_seek, std::string_view keep_apart, std::string_view control,
+                      std::string_view side, std::string_view cost_centre, std::string_view gl_code,
+                      std::string_view char1, std::string_view char2, std::string_view gl_line,
+                      std::string_view department, std::string_view emp_code);
+  // The side for the pay item of the current AdsTableGLFile row, by its GL identifier.
+  std::string SideByGLIdentifier(std::string_view side, sys::Currency amount);
+  // The sign normalisation of the run user's GLCOST rows (NextLineNo := 0 first; company YU numbers
+  // its lines).
+  void NormaliseGLCostLines();
+  // The debit/credit column fill of the run user's GLCOST rows.
+  void FillDebitCreditColumns();
+  // Previews the "ERROR LOG REPORT" when the run user has ERRORLOG rows.
+  bool ShowErrorListing();
+  // MedicalFlag and AllowanceDetailFlag from the run's GLPARA (true for "YES").
+  void ReadRunFlags();
+
+  // ---- Builds (the dialog calls exactly one per run; see build_choice.h).
+  void BuildPayrollJournal();
+  void BuildAccruedBonusJournal(std::string_view group_field);
+  void BuildAccruedLeaveJournal();
+  void BuildStatJournalPY50B();
+  void BuildStatJournalPY51A();
+  void BuildStatJournalPY51B();
+  void BuildStatJournalPY51BComputed();
+  void BuildStatJournalPY52();
+  void BuildStatJournalPY53();
+  void BuildVesselCostJournal();
+  void BuildVendorClaimJournal();
+  void BuildWbsClaimJournal();
+  void BuildCurrencyClaimJournal();
+  void BuildCasualStaffJournal();
+  void CheckClaimTally();
+  void WritePayrollJournalFile();
+  void WriteCpfJournalFile(std::string_view cycle);
+  void AddHist3Amount(std::string_view cst_code, std::string_view dept_code, sys::Currency amount);
+  // The actual net wage of the current bank split row (the calculated field of TableEmpTrxHdr).
+  sys::Currency ActualNettWageOfBankRow();
+
+  // ---- Datasets.
+  db::Query wwTableGLCOST{Connection()};  // live: the run user's GLCOST rows
+  db::Table wwTableCode{Connection(), "CODE.ADT"};
+  db::Query wwQueryHTRX{Connection()};
+  db::Table wwTableGLline{Connection(), "GLLINE.ADT"};
+  db::Table wwTableGLcode{Connection(), "GLCODE.ADT"};
+  db::Table wwTableCostTable{Connection(), "COSTCTR.ADT"};
+  db::Table wwTableGLheader{Connection(), "GLHEADER.ADT"};
+  db::Table wwTableGLdetail{Connection(), "GLBODY.ADT"};  // the lines' pay items; the loops set its range
+  db::Table wwTableCSTTable{Connection(), "DAYCOST.ADT"};
+  db::Query wwQueryHTRXAW{Connection()};
+  db::Table wwTableEmp{Connection(), "EMPLOYEE.ADT"};
+  db::Table wwTableRep{Connection(), "GLREPORT.ADT"};
+  db::Table TableEmpBnk{Connection(), "EMP_BNK.ADT"};
+  db::Query TableEmpTrxHdr{Connection()};
+  db::Table AdsTable1{Connection(), "GLBODY.ADT"};
+  db::Table AdsTableAllw{Connection(), "ALLOWNCE.ADT"};
+  db::Query AdsQueryMedical{Connection()};
+  db::Table AdsTableGLTYPE{Connection(), "GLTYPE.adt"};
+  db::Query AdsQuerySDFGL{Connection()};
+  db::Table AdsTableGLFile{Connection(), "GLFILE.adt"};
+  db::Query AdsTableSuppGL{Connection()};
+  db::Table AdsTableGLHeader2{Connection(), "GLHEADER.ADT"};
+  db::Table AdsTableEmpMisc{Connection(), "EMPMISC.ADT"};
+  db::Table wwQueryBonusTable{Connection(), "GLBONUCPFER.adt"};
+  db::Table AdsTableCPF{Connection(), "CPF.ADT"};
+  db::Query AdsQueryCPF{Connection()};
+  db::Query AdsQueryBONUSKM{Connection()};
+  db::Table ADS_INVOICE_TYPE_NEW{Connection(), "INVOICE_TYPE_NEW"};
+  db::Table AdsTableExrate{Connection(), "EXRATE.adt"};
+  db::Table AdsTableBANKSOURCE{Connection(), "GL_BANKSOURCE"};
+  db::Query AdsQueryLog{Connection()};  // live: the run user's ERRORLOG rows
+  db::Table AdsTableHTRXAW{Connection(), "P_DTRXAW.ADT"};
+  db::Query wwTableGLSETUP{Connection()};
+  db::Query wwTaBleGLcost2{Connection()};  // live; also pointed at GLCOST2 and reused as scratch
+  db::Query wwTableGL1{Connection()};
+  db::Table wwTaBleGLcost3{Connection(), "GLCOST2.ADT"};
+  db::Query AdsQuerySFH{Connection()};
+  db::Query adsqryTblCHEQTRX{Connection()};
+  db::Query AdsReportExcel{Connection()};
+  db::Query adsqryAW{Connection()};
+  db::Table adstblGLBODY{Connection(), "GLBODY"};
+  db::Query AdsQuery1{Connection()};
+  db::Query adsqryOTAMT{Connection()};
+  db::Table TableEmpAllowance{Connection(), "EMP_ALW"};
+  db::Table adstblGLBODY1{Connection(), "GLBODY"};
+  db::Table AdsTableManualGL{Connection(), "MANUAL_GL.ADT"};
+  db::Query adsqryPH{Connection()};
+  // Datasets of the client and statistical journals.
+  db::Query adsqryLV{Connection()};
+  db::Query adsqryLV2{Connection()};
+  db::Table AdsQueryTbl{Connection(), "EXCELMAP"};
+  db::Table AdsEmpLVTX{Connection(), "EMP_LVTX.ADT"};
+  db::Table wwTableLVref{Connection(), "EMP_LVTX.ADT"};
+  db::Table AdsTableGroup{Connection(), "PGRP_HDR.ADT"};
+  db::Table adstblPGRP{Connection(), "PGRP_HDR.ADT"};
+  db::Table adstblPGRPTRX{Connection(), "PGRP_TRX.ADT"};
+  db::Table adstblMISC{Connection(), "EMPMISC"};
+  db::Query adsqryGLBONUCPFER{Connection()};
+  db::Table wwTableGLline1{Connection(), "GLLINE.ADT"};
+  db::Table wwTableNEWCode{Connection(), "NEWCODE"};
+  db::Table AdsTableHTRX{Connection(), "P_HTRX"};
+  db::Table AdsTableHTRXYTD{Connection(), "P_HTRX"};
+  db::Query adsqryEMP{Connection()};
+  db::Query AdsQuerySupport{Connection()};
+  db::Query adsqry1{Connection()};
+  db::Query adsqry2{Connection()};
+
+  // ---- Working fields.
+  std::string CostCentreCode;
+  std::string SdfSection;
+  std::string FreeFieldParam;
+  std::string ControlFlag;
+  std::string ItemText;
+  std::string Char1Value;
+  std::string Char2Value;
+  std::string DepartmentValue;
+  std::string PayItemDesc;
+  int32_t JournalLineNo = 0;
+  int32_t JournalNo = 0;
+  int32_t PublicHolidayCount = 0;
+  int32_t LineCounter = 0;
+  sys::Currency BankChargeAmount;
+  sys::Currency SdfRoundingDiff;
+  sys::Currency EmployerCPFRate;
+  sys::Currency SdfTotal;
+  sys::Currency BankTotal;
+  sys::Currency ChequeTotal;
+  sys::Currency CashTotal;
+  sys::Currency LineAmount;
+  sys::Currency AllocPercent;
+  sys::Currency BonusRunningTotal;
+  std::optional<sys::Date> PeriodEndDate;
+  std::optional<sys::Date> PeriodStartDate;
+  std::string FwlOption;
+  std::string DebitParam;
+  std::string ClassificationCode;
+  std::string ClassFieldName;
+  std::string CategoryParam;
+  std::string FundParam;
+  std::string ProjectParam;
+  std::string GLFileDesc;
+  std::string CurrentPayItem;
+  std::string LineOverride;
+  std::string CurrentSide;
+  std::string PostingMode;
+  std::string CurrentEmpCode;
+  std::string CategoryKey;
+  std::string RunPeriod;
+  bool AllowanceDetailFlag = false;
+  bool MedicalFlag = false;
+  bool HasAllocationRows = false;
+  bool HasBonusLine = false;
+  int32_t NextLineNo = 0;
+  int32_t DocumentCounter = 0;
+  std::string LineDescText;
+
+ private:
+  void RunCreationSteps();
+  void DeleteWorkRows();
+  void PointCost2AtGLCOST2(std::string_view index_fields);
+  void GiveTablePasswords();
+};
+
+}  // namespace glengine

@@ -1,0 +1,60 @@
+// The engine's lookups over GLHEADER, GLCOST and ALLOWNCE.
+#include "glengine/lookups.h"
+
+#include "glengine/mapping.h"
+#include "glengine/work_tables.h"
+
+namespace glengine {
+namespace {
+
+void UseIndex(db::Dataset& ds, const char* fields) {
+  if (!db::EqualsNoCase(ds.IndexFields(), fields)) ds.SetIndexFields(fields);
+  if (!ds.Active()) ds.Open();
+}
+
+}  // namespace
+
+bool SeekGLHeader(db::Dataset& header, std::string_view side, std::string_view category,
+                  std::string_view line) {
+  UseIndex(header, kGLHeaderLookupIndex);
+  if (header.FindKey({db::Value(side), db::Value(category), db::Value(line)})) return true;
+  return header.FindKey({db::Value(side), db::Value(kNoCategory), db::Value(line)});
+}
+
+std::string HeaderMissingText(std::string_view emp_code, std::string_view line, std::string_view category,
+                              std::string_view side, std::string_view pay_item) {
+  return "Employee: " + std::string(emp_code) + " Unable to locate Line : " + std::string(line) +
+         " for Category : " + std::string(category) + " DR/CR : " + std::string(side) +
+         " Field : " + std::string(pay_item);
+}
+
+bool IsKeptApartLine(std::string_view gl_line) {
+  return gl_line == "LN" || gl_line == "CX" || gl_line == "CH";
+}
+
+bool SeekGLCostLine(db::Dataset& cost, const CostLineSearch& search) {
+  UseIndex(cost, kGLCostLineIndex);
+  bool found = false;
+  const bool skip = !search.AlwaysSeek &&
+                    (IsKeptApartLine(search.GLLine) || search.KeepApart == "Y" || search.Control == "Y");
+  if (!skip) {
+    found = cost.FindKey({db::Value(search.Side), db::Value(search.CostCentre), db::Value(search.GLCode),
+                          db::Value(search.Char1), db::Value(search.Char2), db::Value(search.GLLine),
+                          db::Value(search.Department)});
+  }
+  UseIndex(cost, kGLCostLineIndex);
+  return found;
+}
+
+std::string SideOfPayItem(db::Dataset& allownce, std::string_view item, std::string_view year,
+                          std::string_view side, sys::Currency amount) {
+  UseIndex(allownce, "ALLOW_CODE;YEAR");
+  if (!allownce.FindKey({db::Value(item), db::Value(year)})) return std::string(side);
+  const std::string identifier = allownce.FieldByName("GL_IDENTIFIER").AsString();
+  const bool opposite =
+      (identifier == "+" && amount < sys::Currency()) || (identifier == "-" && amount > sys::Currency());
+  if (!opposite) return std::string(side);
+  return side == "C" ? "D" : "C";
+}
+
+}  // namespace glengine

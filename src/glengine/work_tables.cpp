@@ -1,0 +1,180 @@
+// The GLCOST/GLCOST2 write rule, user-scoped deletes, normalisation and the debit/credit fill.
+#include "glengine/work_tables.h"
+
+#include <memory>
+#include <optional>
+
+#include "platform/db/query.h"
+
+namespace glengine {
+namespace {
+
+bool TableHas(const UserRows& rows, std::string_view column) {
+  return rows.Connection.GetTableInfo(rows.Table)->Find(column) >= 0;
+}
+
+std::vector<std::string> SplitFields(std::string_view fields) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= fields.size()) {
+    const size_t end = fields.find(';', start);
+    const auto part =
+        fields.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!part.empty()) out.emplace_back(part);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+// "ORDER BY" list of an index's fields, then rowid, so equal keys keep a fixed order.
+std::string OrderByIndex(std::string_view index_fields) {
+  std::string order;
+  for (const auto& field : SplitFields(index_fields)) order += db::QuoteName(field) + ",";
+  return order + "rowid";
+}
+
+struct RowRef {
+  int64_t RowId = 0;
+  std::string Side;
+  sys::Currency Amount;
+};
+
+// The user's rows (row id, side, amount) in the order of the given index.
+std::vector<RowRef> Snapshot(const UserRows& rows, std::string_view index_fields) {
+  db::Query query(rows.Connection);
+  query.SetSql("SELECT rowid AS ROW_ID, DEBIT_CREDIT, AMOUNT FROM " + db::QuoteName(rows.Table) +
+               " WHERE USERID = :USERID ORDER BY " + OrderByIndex(index_fields));
+  query.SetParam("USERID", db::Value(rows.UserId));
+  query.Open();
+  std::vector<RowRef> out;
+  for (query.First(); !query.Eof(); query.Next()) {
+    out.push_back({query.FieldByName("ROW_ID").AsInteger(), query.FieldByName("DEBIT_CREDIT").AsString(),
+                   query.FieldByName("AMOUNT").AsCurrency()});
+  }
+  return out;
+}
+
+// Runs fn inside a transaction unless the caller already holds one.
+template <class Fn>
+void InTransaction(db::Connection& connection, Fn&& fn) {
+  if (connection.InTransaction()) {
+    fn();
+    return;
+  }
+  db::Transaction transaction(connection);
+  fn();
+  transaction.Commit();
+}
+
+}  // namespace
+
+int64_t DeleteUserRows(const UserRows& rows) {
+  db::Query query(rows.Connection);
+  query.SetSql("DELETE FROM " + db::QuoteName(rows.Table) + " WHERE USERID = :USERID");
+  query.SetParam("USERID", db::Value(rows.UserId));
+  return query.ExecSQL();
+}
+
+bool AddToLine(db::Dataset& cost, const LineWrite& write) {
+  if (!cost.Active()) cost.Open();
+  const bool found = !write.ForceNew && cost.FindKey(write.Key);
+  if (found) {
+    cost.Edit();
+  } else {
+    cost.Append();
+    const auto fields = SplitFields(cost.IndexFields());
+    for (size_t i = 0; i < write.Key.size() && i < fields.size(); ++i) cost.SetField(fields[i], write.Key[i]);
+  }
+  if (write.Fill) write.Fill(cost, !found);
+  cost.SetField("AMOUNT", db::Value(cost.FieldByName("AMOUNT").AsCurrency() + write.Amount));
+  cost.Post();
+  return found;
+}
+
+void AddToUnmappedRow(db::Dataset& cost, std::string_view description, std::string_view item_code,
+                      sys::Currency amount) {
+  cost.SetIndexFields(kGLCostDefaultIndex);
+  LineWrite write;
+  write.Key = {db::Value(kUnmappedMarker), db::Value(kUnmappedMarker), db::Value(description)};
+  write.Amount = amount;
+  const std::string code(item_code);
+  write.Fill = [code](db::Dataset& ds, bool new_line) {
+    if (new_line) ds.SetField("EMPCODE", db::Value(code));
+  };
+  AddToLine(cost, write);
+}
+
+void NormaliseLines(db::Dataset& cost, const UserRows& rows, const NormaliseOptions& options) {
+  const std::string index = cost.IndexFields();
+  const bool has_debit = TableHas(rows, "DEBIT");
+  const bool has_credit = TableHas(rows, "CREDIT");
+  const bool has_key = TableHas(rows, "POSTINGKEY");
+  const std::string table = db::QuoteName(rows.Table);
+
+  db::Query remove(rows.Connection);
+  remove.SetSql("DELETE FROM " + table + " WHERE rowid = :ROW_ID");
+  std::string set = "DEBIT_CREDIT = :SIDE, AMOUNT = :AMOUNT";
+  if (has_debit) set += ", DEBIT = :DEBIT";
+  if (has_credit) set += ", CREDIT = :CREDIT";
+  if (has_key) set += ", POSTINGKEY = :POSTINGKEY";
+  db::Query update(rows.Connection);
+  update.SetSql("UPDATE " + table + " SET " + set + " WHERE rowid = :ROW_ID");
+
+  InTransaction(rows.Connection, [&] {
+    for (const RowRef& row : Snapshot(rows, index)) {
+      if (row.Amount == sys::Currency()) {
+        remove.SetParam("ROW_ID", db::Value(row.RowId));
+        remove.ExecSQL();
+        continue;
+      }
+      std::string side = row.Side;
+      sys::Currency amount = row.Amount;
+      if (amount < sys::Currency()) {
+        side = side == "D" ? "C" : side == "C" ? "D" : side;
+        amount = sys::Currency() - amount;
+      }
+      const sys::Currency debit = side == "D" ? amount : sys::Currency();
+      update.SetParam("ROW_ID", db::Value(row.RowId));
+      update.SetParam("SIDE", db::Value(side));
+      update.SetParam("AMOUNT", db::Value(amount));
+      update.SetParam("DEBIT", db::Value(debit));
+      update.SetParam("CREDIT", db::Value(side == "D" ? sys::Currency() : amount));
+      update.SetParam("POSTINGKEY", db::Value(debit > sys::Currency() ? "40" : "50"));
+      update.ExecSQL();
+    }
+    if (options.NumberLines) {
+      int32_t local = 0;
+      int32_t& next = options.NextLineNo ? *options.NextLineNo : local;
+      db::Query number(rows.Connection);
+      number.SetSql("UPDATE " + table + " SET JDTNUM = 1, \"LINE\" = :LINE_NO WHERE rowid = :ROW_ID");
+      // Numbered after the sides settled, so the numbers follow the final order.
+      for (const RowRef& row : Snapshot(rows, index)) {
+        number.SetParam("ROW_ID", db::Value(row.RowId));
+        number.SetParam("LINE_NO", db::Value(next));
+        number.ExecSQL();
+        ++next;
+      }
+    }
+  });
+  if (cost.Active()) cost.First();
+}
+
+void FillDebitCreditColumns(const UserRows& rows) {
+  const std::string table = db::QuoteName(rows.Table);
+  const bool has_gl_amount = TableHas(rows, "GL_AMOUNT");
+  db::Query query(rows.Connection);
+  query.SetParam("USERID", db::Value(rows.UserId));
+  InTransaction(rows.Connection, [&] {
+    query.SetSql("UPDATE " + table + " SET CREDIT = ABS(AMOUNT)" +
+                 (has_gl_amount ? ", GL_AMOUNT = -ABS(AMOUNT)" : "") +
+                 " WHERE USERID = :USERID AND DEBIT_CREDIT = 'C'");
+    query.ExecSQL();
+    query.SetSql("UPDATE " + table + " SET DEBIT = ABS(AMOUNT)" +
+                 (has_gl_amount ? ", GL_AMOUNT = AMOUNT" : "") +
+                 " WHERE USERID = :USERID AND DEBIT_CREDIT = 'D'");
+    query.ExecSQL();
+  });
+}
+
+}  // namespace glengine

@@ -1,0 +1,82 @@
+// The GLCOST/GLCOST2 work tables: the find-and-add write rule, 'X' rows, user-scoped deletes,
+// the sign normalisation and the debit/credit column fill.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/sys/currency.h"
+
+namespace glengine {
+
+// The GL cost dataset's default index, set again at the start of the general build.
+inline constexpr const char* kGLCostDefaultIndex = "DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE";
+// The index of the generic writer, the pay-code writer and FindGLCostLine.
+inline constexpr const char* kGLCostLineIndex =
+    "DEBIT_CREDIT;COST_CENTRE;GLCODE;CHAR1;CHAR2;GLLINE;DEPARTMENT";
+// Company PLUV's index.
+inline constexpr const char* kGLCostPluvIndex = "DEBIT_CREDIT;COST_CENTRE;GLCODE;GLLINE;DEPARTMENT";
+// The marker of pay items without GL mapping (side and cost centre of their rows).
+inline constexpr const char* kUnmappedMarker = "X";
+
+// The rows of one user in one work table (GLCOST or GLCOST2).
+struct UserRows {
+  db::Connection& Connection;
+  std::string Table;
+  std::string UserId;
+};
+
+// Deletes every row of the user in one statement; answers how many went. No other user's row is
+// touched.
+int64_t DeleteUserRows(const UserRows& rows);
+
+// One posting under the write rule: the key values of the dataset's current index (its first
+// Key.size() fields), the signed amount, and what to fill on the line.
+struct LineWrite {
+  std::vector<db::Value> Key;
+  sys::Currency Amount;
+  // A line that stands apart: no search, always a new row.
+  bool ForceNew = false;
+  // Fills the descriptive columns while the row is being edited (new_line: appended just now, its
+  // key columns already set). May be empty.
+  std::function<void(db::Dataset& cost, bool new_line)> Fill;
+};
+
+// The write rule every line writer follows, on whatever index is current (a writer that wants its
+// own sets it first with SetIndexFields; one that does not searches on the index the previous writer
+// left): search the key; found: edit, else append (the dataset's new-record hook stamps USERID) and
+// set the key columns; fill; add the amount to AMOUNT (a new row starts at 0); post. Amounts are
+// added with their sign. Answers true when an existing line took the amount.
+bool AddToLine(db::Dataset& cost, const LineWrite& write);
+
+// The 'X' row of an unmapped pay item: searched on ('X', 'X', description) of the default index
+// (which it sets), EMPCODE the pay item code on a new row, the amount accumulated.
+void AddToUnmappedRow(db::Dataset& cost, std::string_view description, std::string_view item_code,
+                      sys::Currency amount);
+
+struct NormaliseOptions {
+  // Numbers every remaining row: JDTNUM 1 and LINE from *NextLineNo, raised by one per row, in the
+  // final order of the dataset's index (company YU).
+  bool NumberLines = false;
+  int32_t* NextLineNo = nullptr;
+};
+
+// The sign normalisation of the user's rows of cost's table: rows of AMOUNT 0 are deleted; a
+// negative row moves to the other side with its absolute value; DEBIT and CREDIT (when the table
+// has them) hold the amount of 'D' and of other rows; POSTINGKEY (when present) is "40" for a
+// positive debit and "50" otherwise. Works from a snapshot of the rows taken in the order of
+// cost's current index, so a row whose side changes is neither visited twice nor skipped. cost must
+// be in browse state; it is moved to its first row afterwards.
+void NormaliseLines(db::Dataset& cost, const UserRows& rows, const NormaliseOptions& options = {});
+
+// FillDebitCreditColumns: 'C' rows GL_AMOUNT := -|AMOUNT| and CREDIT := |AMOUNT|; 'D' rows
+// GL_AMOUNT := AMOUNT and DEBIT := |AMOUNT|; other rows unchanged. GL_AMOUNT is written where the
+// table has it.
+void FillDebitCreditColumns(const UserRows& rows);
+
+}  // namespace glengine

@@ -1,0 +1,76 @@
+// Shared set-up of the engine tests.
+#include "glengine/engine_test_util.h"
+
+#include <fstream>
+
+#include "platform/db/query.h"
+
+namespace enginetest {
+
+std::unique_ptr<db::Fixture> PayrollDb(std::initializer_list<const char*> fixtures,
+                                       std::string_view rows_sql) {
+  std::string rows;
+  for (const char* name : fixtures) {
+    rows +=
+        db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/glengine" / (std::string(name) + ".sql"));
+    rows += "\n";
+  }
+  rows += rows_sql;
+  return db::Fixture::FromSchemaDir(testsupport::SourceDir() / "schema", rows);
+}
+
+std::string Column(db::Connection& connection, std::string_view sql, std::string_view field) {
+  db::Query query(connection);
+  query.SetSql(sql);
+  query.Open();
+  std::string out;
+  for (query.First(); !query.Eof(); query.Next()) {
+    if (!out.empty()) out += "|";
+    out += query.FieldByName(field).AsString();
+  }
+  return out;
+}
+
+EngineEnv::EngineEnv(db::Fixture& db, std::string company, std::string user, int year, int month)
+    : secrets(frame::Secrets::FromValues({{"DB_PASSWORD", "Db-Pass-1"}, {"TABLE_PASSWORD", "Tbl-Pass-2"}})) {
+  secrets_guard_ = std::make_unique<frame::ScopedSecrets>(&secrets);
+  messages_guard_ = std::make_unique<ui::ScopedService<ui::MessageService>>(&messages);
+  windows_guard_ = std::make_unique<ui::ScopedService<ui::WindowService>>(&windows);
+  {
+    std::ofstream ini(dir / "VARDO.Ini", std::ios::binary);
+    ini << "[SETTING]\r\nGLID=" << company << "\r\n";
+  }
+  data_module = std::make_unique<frame::TDataModule1>(frame::DataModuleOptions{dir / "VARDO.Ini"});
+  data_module->AdsConnection1.SetConnectPath(db.folder().string());
+  data_module->AdsConnection1.Connect();
+  data_module->CallerParams.UserId = user;
+  data_module->CallerParams.Year = year;
+  data_module->CallerParams.Month = month;
+  data_module->CallerParams.Period = year * 100 + month;
+  frame::DataModule1 = data_module.get();
+
+  glpara = std::make_unique<db::Table>(data_module->AdsConnection1, "GLPARA");
+  glpara->SetIndexFields("CODE;KEY");
+  glpara->Open();
+  glengine::TGLRunStateBuilder()
+      .Company(company)
+      .Period(year, month)
+      .User(user)
+      .Tables(glpara.get(), nullptr, nullptr)
+      .FillInto(state);
+}
+
+EngineEnv::~EngineEnv() {
+  data.reset();
+  glpara.reset();
+  frame::DataModule1 = nullptr;
+  data_module.reset();
+}
+
+glengine::TDataGL1& EngineEnv::MakeDataModule() {
+  data.reset();
+  data = std::make_unique<glengine::TDataGL1>(*data_module, state);
+  return *data;
+}
+
+}  // namespace enginetest
