@@ -1,4 +1,4 @@
-// Starts and stops the private PostgreSQL server of the ODBC tests.
+// Starts and stops a private PostgreSQL server for the tests that write into accounting-system databases.
 #include "pg_server.h"
 
 #include <chrono>
