@@ -36,6 +36,8 @@ class DataGrid : public QTableView {
   void SetDeleteKey(int key) { delete_key_ = key; }
   int DeleteKey() const { return delete_key_; }
 
+  using QTableView::edit;  // the public edit(index) stays visible beside the override below
+
   // What the keys do; a window's buttons may call them too.
   bool InsertRow();
   bool DeleteRow();

@@ -6,13 +6,7 @@
 
 namespace {
 
-using gridtest::GridFixture;
-using gridtest::kDesc;
-using gridtest::kGl;
-using gridtest::kKey;
-using gridtest::kParameter;
-using gridtest::kType;
-using Strings = std::vector<std::string>;
+using namespace gridtest;  // the fixture, its column numbers and Strings
 
 using GridModel = GridFixture;
 

@@ -43,6 +43,8 @@ INSERT INTO GLPARA ("CODE","KEY","DESC",PARAMETER,"TYPE",GL) VALUES
 INSERT INTO GLCODE (GLCODE,"DESC") VALUES ('6000','Salaries'),('7000','CPF payable'),('8000','Bank');
 )sql";
 
+using Strings = std::vector<std::string>;
+
 enum Col { kKey, kDesc, kParameter, kType, kGl };
 
 // The company's GLPARA rows on CODE;KEY with the company stamped on new rows, as the parameter
