@@ -314,7 +314,8 @@ void Dataset::Cancel() {
 void Dataset::Delete() {
   CheckBrowse("delete");
   if (!cursor_->Writable()) throw Error("the dataset is read-only");
-  if (!cursor_->HasRow() || (eof_ && bof_)) throw Error("there is no row to delete");
+  // Eof and Bof together also stand on the only row after a Next past it; HasRow tells them apart.
+  if (!cursor_->HasRow()) throw Error("there is no row to delete");
   if (cursor_->Remove()) {
     eof_ = bof_ = false;
     Landed();

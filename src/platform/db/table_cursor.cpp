@@ -207,12 +207,17 @@ std::string WithFilters(std::string sql, const std::string& filters) {
 
 bool TableCursor::MoveFirst() {
   Prepared& p = Statement(kFirst, [&] { return WithFilters(SelectSql("", false), Filters(1)); });
-  return Fetch(p, {}, 0);
+  // Nothing first means nothing at all (an empty table or range): no row stays current.
+  if (Fetch(p, {}, 0)) return true;
+  has_row_ = false;
+  return false;
 }
 
 bool TableCursor::MoveLast() {
   Prepared& p = Statement(kLast, [&] { return WithFilters(SelectSql("", true), Filters(1)); });
-  return Fetch(p, {}, 0);
+  if (Fetch(p, {}, 0)) return true;
+  has_row_ = false;
+  return false;
 }
 
 bool TableCursor::MoveNext() {

@@ -206,6 +206,26 @@ TEST_F(TableTest, DeleteMovesToTheNextRowSoAWalkCanDeleteAndContinue) {
   EXPECT_THROW(cost_->Delete(), db::Error);
 }
 
+TEST_F(TableTest, TheOnlyRowCanBeDeletedAfterANextPastItAndAnEmptyRangeHasNoRow) {
+  // One row: Next past it sets Eof and Bof together, yet the cursor still stands on it.
+  cost_->SetRange({"C", "CC9"}, {"C", "CC9"});
+  ASSERT_EQ(cost_->RecordCount(), 1);
+  cost_->Next();
+  EXPECT_TRUE(cost_->Eof() && cost_->Bof());
+  cost_->Delete();
+  EXPECT_TRUE(cost_->IsEmpty());
+  EXPECT_THROW(cost_->Delete(), db::Error);
+
+  // A range that matches nothing must not leave the previous row current (and deletable).
+  cost_->SetRange({"D"}, {"D"});
+  ASSERT_FALSE(cost_->IsEmpty());
+  cost_->SetRange({"Q"}, {"Q"});
+  EXPECT_TRUE(cost_->IsEmpty());
+  EXPECT_THROW(cost_->Delete(), db::Error);
+  cost_->CancelRange();
+  EXPECT_EQ(cost_->RecordCount(), 6);
+}
+
 TEST_F(TableTest, AppendStartsWithEmptyTextsZeroNumbersAndNullDatesAndLandsOnTheNewRow) {
   cost_->Append();
   EXPECT_EQ(cost_->state(), db::Dataset::State::kInsert);
