@@ -1,0 +1,335 @@
+// The accounting interface table writers: batch counter, target preparation, header and line records,
+// commits.
+#include <charconv>
+#include <stdexcept>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include "frame/dates.h"
+#include "frame/progress.h"
+#include "frame/secrets.h"
+#include "frame/strings.h"
+#include "glexport/form_export.h"
+#include "platform/odbc/connection_string.h"
+#include "platform/odbc/error.h"
+#include "platform/odbc/statement.h"
+#include "platform/odbc/table_record.h"
+#include "platform/sys/format.h"
+#include "platform/ui/messages.h"
+
+namespace glexport {
+namespace {
+
+constexpr const char* kInformation = "Information";
+constexpr const char* kError = "Error";
+constexpr const char* kInProgress = "General Ledger Export in progress.....!";
+
+// Columns of the link header, inserted in this order; a column no layout row assigns is inserted as null.
+const std::vector<std::string> kLinkHeadColumns = {
+    "LINKCODE", "CMPCODE", "DOCCODE",  "POSTED", "DOCNUM",      "YR",          "PERIOD",
+    "CURDOC",   "DOCDATE", "AUTHUSER", "DESCR",  "ORIGCMPCODE", "ORIGDOCCODE", "ORIGDOCNUM"};
+
+// Columns of the journal interface rows written through Database1; other assigned columns are not stored.
+const std::vector<std::string> kGLInterfaceColumns = {"STATUS",
+                                                      "SET_OF_BOOKS_ID",
+                                                      "USER_JE_SOURCE_NAME",
+                                                      "USER_JE_CATEGORY_NAME",
+                                                      "ACCOUNTING_DATE",
+                                                      "CURRENCY_CODE",
+                                                      "DATE_CREATED",
+                                                      "CREATED_BY",
+                                                      "ACTUAL_FLAG",
+                                                      "SEGMENT1",
+                                                      "SEGMENT2",
+                                                      "SEGMENT3",
+                                                      "SEGMENT4",
+                                                      "SEGMENT5",
+                                                      "SEGMENT6",
+                                                      "SEGMENT7",
+                                                      "SEGMENT8",
+                                                      "ENTERED_DR",
+                                                      "ENTERED_CR",
+                                                      "REFERENCE1",
+                                                      "REFERENCE2",
+                                                      "REFERENCE4",
+                                                      "REFERENCE5",
+                                                      "REFERENCE10"};
+
+int ParseWhole(const std::string& text, const std::string& what) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+    throw sys::ConvertError("'" + text + "' is not a valid " + what);
+  return value;
+}
+
+void ProcessPendingEvents() {
+  if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+}
+
+
+}  // namespace
+
+// Where one writer puts its records.
+struct TFormExport::Target {
+  odbc::Connection* connection = nullptr;
+  std::unique_ptr<odbc::TableRecord> header;
+  std::unique_ptr<odbc::TableRecord> lines;  // none: the client code has no target
+  std::vector<std::string> line_columns;     // empty: every assigned column
+  bool transactional = false;                // lines in explicit transactions
+  bool commit_every_50 = false;              // a commit once more than 50 assignments are pending
+  const char* version = "";
+};
+
+void TFormExport::Prologue(Writer writer) {
+  Memo1->appendPlainText(QString::fromStdString(AdsConnection1.ConnectPath()));
+  if (writer != Writer::kBDE) Memo1->appendPlainText(QString::fromStdString(CallerParams.UserId));
+  if (writer == Writer::kBDE) AdsConnection1.Disconnect();
+  if (!AdsConnection1.IsConnected()) AdsConnection1.Connect();
+  if (!AdsTableGLPara.Active()) AdsTableGLPara.Open();
+  if (!wwTableCst.Active()) wwTableCst.Open();
+  OpenJournal();
+  LineTotal = static_cast<uint16_t>(AdsTableGL.RecordCount());
+  LineNo = 0;
+  const int year = ParseWhole(frame::SubStr(PeriodText, 1, 4), "year");
+  const int month = ParseWhole(frame::SubStr(PeriodText, 5, 2), "month");
+  if (!sys::Date::IsValidYmd(year, month, 1))
+    throw sys::ConvertError("'" + PeriodText + "' is not a valid period");
+  PeriodEnd = frame::LastDayOfMonth(sys::Date::FromYmd(year, month, 1));
+  if (std::optional<std::string> journal = GLParaValue("JOURNAL")) JournalText = *journal;
+  PayDesc = "EXTERNAL PAYROLL - " + sys::FormatDateTime("MMM-YY", PeriodEnd);
+  RaiseBatchCounter();
+}
+
+void TFormExport::RaiseBatchCounter() {
+  // Saved before any target is touched: every export, successful or not, consumes a number.
+  if (!GLParaValue("BATCH")) return;
+  std::string text;
+  try {
+    text = NextBatchText(AdsTableGLPara.FieldByName("PARAMETER").AsString());
+  } catch (const sys::ConvertError& e) {
+    throw sys::ConvertError(std::string(e.what()) + " (GLPARA BATCH of " + ClientCode + ")");
+  }
+  AdsTableGLPara.Edit();
+  AdsTableGLPara.SetField("PARAMETER", text);
+  AdsTableGLPara.Post();
+  BatchText = text;
+  Edit1->setText(QString::fromStdString(BatchText));
+}
+
+void TFormExport::CommitLines() {
+  if (Database1.Connection.InTransaction()) Database1.Connection.Commit();
+}
+
+void TFormExport::ExportBDE() {
+  Prologue(Writer::kBDE);
+  Target target;
+  target.version = "GL interface Version 1.00 22/04/2010";
+  PrepareBDE(target);
+  RunLines(Writer::kBDE, target);
+}
+
+void TFormExport::PrepareBDE(Target& target) {
+  const frame::Secrets& secrets = frame::CurrentSecrets();
+  odbc::Connection& connection = Database1.Connection;
+  if (ClientCode == "MUB") {
+    if (!connection.IsConnected()) {
+      connection.Connect(Database1.ConnectionString,
+                         {secrets.Find(frame::secret::kOracleGlUser).value_or(""),
+                          secrets.Find(frame::secret::kOracleGlPassword).value_or("")});
+    }
+    target.connection = &connection;
+    target.header = std::make_unique<odbc::TableRecord>(connection, "OAS_LINKHEAD");
+    target.lines = std::make_unique<odbc::TableRecord>(connection, "OAS_LINKLINE");
+    target.transactional = true;
+    target.commit_every_50 = true;
+  } else if (ClientCode == "BEK") {
+    connection.Disconnect();
+    ConnectWithPrompt(Database1, Database1.ConnectionString,
+                      {"apps", secrets.Find(frame::secret::kBekGlPassword).value_or("")},
+                      "GL interface (BEK)");
+    target.connection = &connection;
+    // The earlier rows of the period and the new lines form one transaction, so an export that fails
+    // leaves the earlier one in place.
+    connection.Begin();
+    try {
+      odbc::Statement erase(connection);
+      erase.Prepare("DELETE FROM GL.GL_INTERFACE WHERE REFERENCE2 = :PAYDESC");
+      erase.Bind("PAYDESC", PayDesc);
+      erase.Execute();
+    } catch (const std::exception& e) {
+      connection.Rollback();
+      ui::Messages().Error(kError, std::string("Delete ") + e.what());
+      connection.Begin();
+    }
+    target.lines = std::make_unique<odbc::TableRecord>(connection, "GL.GL_INTERFACE");
+    target.line_columns = kGLInterfaceColumns;
+    target.transactional = true;
+  }
+}
+
+void TFormExport::ExportTempJournal() {
+  Prologue(Writer::kTempJournal);
+  Target target;
+  target.version = "GL interface Version 1.00 16/11/2012";
+  ADOConnection1.Connection.Disconnect();
+  odbc::AdoTranslation setting;
+  std::string password;
+  if (std::optional<std::string> dbpath = GLParaValue("DBPATH")) {
+    // A password kept in the payroll database is not used; the login prompt asks for it.
+    setting = odbc::TranslateAdoSettings(*dbpath);
+  } else {
+    const std::string ado = frame::CurrentSecrets().Require(frame::secret::kAdoConnectionString);
+    setting = odbc::TranslateAdoSettings(ado);
+    password = AdoSettingPassword(ado).value_or("");
+  }
+  ADOConnection1.ConnectionString = setting.connection_string;
+  ConnectWithPrompt(ADOConnection1, setting.connection_string, {setting.user, password}, "TEMP_JOURNAL");
+  target.connection = &ADOConnection1.Connection;
+  target.lines = std::make_unique<odbc::TableRecord>(ADOConnection1.Connection, "TEMP_JOURNAL");
+  RunLines(Writer::kTempJournal, target);
+}
+
+void TFormExport::ExportGLInterface() {
+  Prologue(Writer::kGLInterface);
+  Target target;
+  target.version = "GL interface Version 1.00 22/11/2011";
+  const std::string ado = frame::CurrentSecrets().Require(frame::secret::kAdoConnectionString);
+  odbc::AdoTranslation setting = odbc::TranslateAdoSettings(ado);
+  ADOConnection1.ConnectionString = setting.connection_string;
+  ConnectWithPrompt(ADOConnection1, setting.connection_string,
+                    {setting.user, AdoSettingPassword(ado).value_or("")}, "GL.GL_INTERFACE");
+  target.connection = &ADOConnection1.Connection;
+  target.lines = std::make_unique<odbc::TableRecord>(ADOConnection1.Connection, "GL.GL_INTERFACE");
+  RunLines(Writer::kGLInterface, target);
+}
+
+void TFormExport::WriteHeader(Target& target) {
+  odbc::TableRecord& header = *target.header;
+  header.Clear();
+  for (const LayoutRow& row : ReadLayout("H")) {
+    if (!frame::StepProgress()) break;
+    frame::ShowProgress(LineTotal, "Export GL Header File in progress.....! " + row.FIELDNAME);
+    ProcessPendingEvents();
+    try {
+      const std::string& code = row.FORMULACODE;
+      if (code == "TTR01") {
+        header.Set(row.FIELDNAME, frame::AllTrim(LineText("GLCODE")) == "1191000" ? "Y" : "N");
+      } else if (code.empty()) {
+        header.Set(row.FIELDNAME, row.DESCR);
+      } else if (code == "FIELD") {
+        // Only a column with a value is assigned.
+        std::string value = FormulaValue(row);
+        if (!value.empty()) header.Set(row.FIELDNAME, value);
+      } else {
+        header.Set(row.FIELDNAME, FormulaValue(row));
+      }
+    } catch (const std::exception& e) {
+      if (row.FORMULACODE.empty()) throw;
+      ui::Messages().Error(kError, "FORMULA CODE " + row.FORMULACODE + e.what());
+    }
+  }
+  header.Post(kLinkHeadColumns);  // at once, outside the transactions of the lines
+}
+
+void TFormExport::FillLineField(Writer writer, odbc::TableRecord& record, const LayoutRow& row) {
+  const std::string& code = row.FORMULACODE;
+  const std::string& field = row.FIELDNAME;
+  if (writer == Writer::kTempJournal) {
+    if (code == "JNDATE") return record.SetValue(field, odbc::Value(PeriodEnd));
+    if (code == "SPACE(10)") return record.Set(field, frame::Space(10));
+    if (db::EqualsNoCase(code, "TTR01"))
+      return record.Set(field, frame::AllTrim(LineText("GLCODE")) == "1191000" ? "Y" : "N");
+    if (field == "ttr_ncno") return record.Set(field, LineText("GLCODE") == "2121303" ? "20" : "10");
+  }
+  if (code.empty()) return record.Set(field, row.DESCR);
+  if (writer == Writer::kTempJournal &&
+      (row.DESCR == "ASSIGNMENT" || row.DESCR == "DEPARTMENT" || row.DESCR == "ITEMTEXT")) {
+    std::string value = FormulaValue(row);
+    if (!value.empty()) record.Set(field, value);
+    return;
+  }
+  record.Set(field, FormulaValue(row));
+}
+
+void TFormExport::CompleteLine(Writer writer, odbc::TableRecord& record) {
+  auto empty = [&](const char* column) { return frame::AllTrim(record.Text(column)).empty(); };
+  if (writer == Writer::kBDE) {
+    if (record.Text("CREATED_BY").empty()) record.Set("CREATED_BY", "0");
+  } else if (writer == Writer::kGLInterface) {
+    record.Set("SEGMENT8", "000");
+    record.SetValue("SEGMENT6", record.Get("SEGMENT5"));
+    const std::string segment6 = frame::AllTrim(record.Text("SEGMENT6"));
+    if (segment6 == "000" || segment6.empty()) record.Set("SEGMENT6", "00000000");
+    const std::string segment5 = frame::AllTrim(record.Text("SEGMENT5"));
+    record.Set("SEGMENT5", segment5.empty() || segment5 == "000" ? "N" : "P");
+    if (empty("CREATED_BY")) record.Set("CREATED_BY", "0");
+    record.Set("ledger_id", "2021");
+  }
+}
+
+void TFormExport::RunLines(Writer writer, Target& target) {
+  frame::ShowProgress(LineTotal, kInProgress);
+  try {
+    if (target.header) WriteHeader(target);
+    CreditTotal = {};
+    DebitTotal = {};
+    const std::vector<LayoutRow> layout = ReadLayout("D");
+    if (auto* window = dynamic_cast<QWidget*>(frame::FormMsg)) window->setWindowTitle(target.version);
+    TotalRecords = 0;
+    SinceCommit = 0;
+    for (AdsTableGL.First(); !AdsTableGL.Eof() && frame::StepProgress(); AdsTableGL.Next()) {
+      if (writer == Writer::kTempJournal) ++TotalRecords;
+      if (!target.lines)
+        throw std::runtime_error("The client code '" + ClientCode + "' has no accounting target");
+      odbc::TableRecord& record = *target.lines;
+      record.Clear();
+      if (target.transactional && !target.connection->InTransaction()) target.connection->Begin();
+      for (const LayoutRow& row : layout) {
+        if (writer != Writer::kTempJournal) ++TotalRecords;
+        ++SinceCommit;
+        frame::ShowProgress(LineTotal, std::string(kInProgress) + " " + row.FIELDNAME + " Record# " +
+                                           std::to_string(TotalRecords));
+        ProcessPendingEvents();
+        FillLineField(writer, record, row);
+      }
+      CompleteLine(writer, record);
+      if (CreditLine()) {
+        CreditTotal += LineAmount();
+      } else {
+        DebitTotal += LineAmount();
+      }
+      if (target.line_columns.empty()) {
+        record.Post();
+      } else {
+        record.Post(target.line_columns);
+      }
+      if (target.commit_every_50 && SinceCommit > 50) {
+        frame::ShowProgress(LineTotal, "Commit date in progress. Record# " + std::to_string(TotalRecords));
+        CommitLines();
+        SinceCommit = 0;
+      }
+    }
+    if (writer == Writer::kBDE) CommitLines();
+    frame::CloseProgress();
+    ui::Messages().Inform(kInformation, "-- EXPORT COMPLETED --  Credit$ " +
+                                            sys::FormatCurrency("0.00", CreditTotal) + " Debit$ " +
+                                            sys::FormatCurrency("0.00", DebitTotal) + " Total Records " +
+                                            std::to_string(TotalRecords));
+  } catch (const std::exception& e) {
+    // The lines of the open transaction go; committed ones and rows stored one by one stay.
+    if (target.connection != nullptr && target.connection->InTransaction()) {
+      try {
+        target.connection->Rollback();
+      } catch (const std::exception&) {
+        // The failure being reported matters more than one of the rollback.
+      }
+    }
+    ui::Messages().Error(kError, std::string(kProcessFunction) + e.what());
+  }
+}
+
+}  // namespace glexport

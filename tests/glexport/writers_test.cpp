@@ -1,0 +1,406 @@
+// The journal export into accounting-system tables: rows per target, batch counter, commits, failures.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "export_test_env.h"
+#include "glexport/form_export.h"
+#include "pg_server.h"
+#include "platform/db/query.h"
+#include "platform/odbc/statement.h"
+#include "platform/ui/messages.h"
+
+namespace {
+
+using glexport::TFormExport;
+using Rows = std::vector<std::vector<std::string>>;
+
+constexpr const char* kAppsPassword = "apps-login-for-tests";
+
+// Layout rows as SQL: (RECTYPE, ID, FIELDNAME, FORMULACODE, DESCR) tuples.
+std::string Layout(const std::string& values) {
+  return "INSERT INTO GLTBLSPEC (RECTYPE, ID, FIELDNAME, FORMULACODE, DESCR) VALUES " + values + ";\n";
+}
+
+// Every row of a result as texts (NULL as "<null>").
+Rows Select(odbc::Connection& connection, const std::string& sql) {
+  odbc::Statement statement(connection);
+  statement.Prepare(sql);
+  statement.Execute();
+  Rows rows;
+  while (statement.Fetch()) {
+    std::vector<std::string> row;
+    for (const auto& column : statement.Columns())
+      row.push_back(statement.IsNull(column.name) ? "<null>" : statement.Get(column.name).ToText());
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  // Runs the entry as the host does, for user U1 and April 2012 unless told otherwise.
+  void Run(const std::string& client, const std::string& user = "U1") {
+    frame::TCallerParams params;
+    params.UserId = user;
+    params.Period = 201204;
+    glexport::ExportOptions options;
+    options.MakeProgress = [this] {
+      auto progress = std::make_unique<ui::HeadlessProgress>();
+      if (cancel_after_) progress->CancelAfter(*cancel_after_);
+      return progress;
+    };
+    options.BeforeExport = [this](TFormExport& form) {
+      form.Database1.ConnectionString = database1_;
+      form.LoginPrompt = [this](const std::string& target, const odbc::Login& tried) {
+        prompts_.push_back(target + " " + tried.user);
+        return typed_login_;
+      };
+    };
+    glexport::RunJournalExport(params, payroll_->folder().string(), client, options);
+  }
+
+  std::string GLPara(const std::string& code, const std::string& key) {
+    db::Query query(payroll_->connection());
+    query.SetSql("SELECT PARAMETER FROM GLPARA WHERE CODE = :CODE AND \"KEY\" = :KEY");
+    query.SetParam("CODE", code);
+    query.SetParam("KEY", key);
+    query.Open();
+    return query.FieldByName("PARAMETER").AsString();
+  }
+
+  void UseSecrets(std::map<std::string, std::string, std::less<>> values) {
+    secrets_ = exporttest::Secrets(std::move(values));
+  }
+
+  frame::Secrets secrets_ = exporttest::Secrets();
+  frame::ScopedSecrets scoped_secrets_{&secrets_};
+  ui::ScriptedMessages messages_;
+  ui::ScopedService<ui::MessageService> scoped_messages_{&messages_};
+  std::unique_ptr<db::Fixture> payroll_;
+  std::string database1_ = "DSN=ORACLE1";
+  std::optional<int> cancel_after_;
+  std::optional<odbc::Login> typed_login_;
+  std::vector<std::string> prompts_;
+};
+
+TEST_F(ExportTest, ClientCodeWithoutTargetRaisesTheBatchThenFails) {
+  payroll_ = exporttest::PayrollDatabase();
+  Run("qi");  // lower case is not the QI target
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{"Process Function : The client code 'qi' has no accounting target"});
+  EXPECT_EQ(GLPara("qi", "BATCH"), "           2");
+  EXPECT_EQ(GLPara("QI", "BATCH"), "41");
+}
+
+TEST_F(ExportTest, WrongConnectPathIsReportedAndNothingElseHappens) {
+  payroll_ = exporttest::PayrollDatabase();
+  frame::TCallerParams params;
+  params.UserId = "U1";
+  params.Period = 201204;
+  glexport::RunJournalExport(params, (payroll_->folder() / "missing").string(), "MUB",
+                             {[] { return std::make_unique<ui::HeadlessProgress>(); }, {}});
+  ASSERT_EQ(messages_.Texts().size(), 1u);
+  EXPECT_EQ(messages_.Texts()[0].rfind("Process Function : ", 0), 0u) << messages_.Texts()[0];
+  EXPECT_EQ(GLPara("MUB", "BATCH"), "99");
+}
+
+TEST_F(ExportTest, SuperUserSeesThePeriodAndConnectPathFirst) {
+  payroll_ = exporttest::PayrollDatabase();
+  UseSecrets({{"SUPER_USER_ID", "U1"}});
+  Run("qi");
+  ASSERT_EQ(messages_.Texts().size(), 2u);
+  EXPECT_EQ(messages_.Texts()[0], "GL period : 201204 pname : " + payroll_->folder().string());
+}
+
+TEST_F(ExportTest, BatchValueThatIsNoNumberStopsBeforeAnyTarget) {
+  payroll_ = exporttest::PayrollDatabase("UPDATE GLPARA SET PARAMETER = 'B12' WHERE CODE = 'qi';");
+  Run("qi");
+  ASSERT_EQ(messages_.Texts().size(), 1u);
+  EXPECT_EQ(messages_.Texts()[0], "Process Function : 'B12' is not a valid number (GLPARA BATCH of qi)");
+}
+
+TEST_F(ExportTest, MissingDatabasePasswordIsReported) {
+  payroll_ = exporttest::PayrollDatabase();
+  secrets_ = frame::Secrets::FromValues({{"TABLE_PASSWORD", "tables"}});
+  Run("qi");
+  ASSERT_EQ(messages_.Texts().size(), 1u);
+  EXPECT_NE(messages_.Texts()[0].find("DB_PASSWORD"), std::string::npos) << messages_.Texts()[0];
+}
+
+// The staging journal on a SQLite database named by the client's DBPATH parameter.
+class TempJournalTest : public ExportTest {
+ protected:
+  void SetUp() override {
+    target_.Connect(exporttest::SqliteConnectionString(target_file_));
+    exporttest::LoadAccountingSchema(target_, false);
+    for (const char* column : {"JNDATE DATE", "BLANKS CHAR(10)", "TTR CHAR(1)", "ASSIGNMENT CHAR(20)",
+                               "AMOUNT NUMERIC", "GLCODE CHAR(30)"})
+      target_.Execute(std::string("ALTER TABLE TEMP_JOURNAL ADD COLUMN ") + column);
+  }
+
+  testsupport::TempDir dir_;
+  std::filesystem::path target_file_ = dir_ / "staging.db";
+  odbc::Connection target_;
+  const std::string layout_ = Layout(
+      "('D','DROMIK','JNDATE','JNDATE',''), ('D','DROMIK','BLANKS','SPACE(10)',''),"
+      "('D','DROMIK','TTR','ttr01',''), ('D','DROMIK','ttr_ncno','FIX','99'),"
+      "('D','DROMIK','ASSIGNMENT','FIELD','DEPARTMENT'), ('D','DROMIK','GLCODE','GL#',''),"
+      "('D','DROMIK','AMOUNT','AMT','')");
+};
+
+TEST_F(TempJournalTest, LinesGoToTheTableOfTheClientsConnectionSetting) {
+  payroll_ = exporttest::PayrollDatabase(layout_ +
+                                         "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('DROMIK', "
+                                         "'DBPATH', '" +
+                                         exporttest::SqliteConnectionString(target_file_) + "');");
+  Run("DROMIK");
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{
+                                   "-- EXPORT COMPLETED --  Credit$ 3500.25 Debit$ 3500.25 Total Records 5"});
+  EXPECT_EQ(Select(target_,
+                   "SELECT GLCODE, JNDATE, '[' || BLANKS || ']', TTR, ttr_ncno, ASSIGNMENT, AMOUNT "
+                   "FROM TEMP_JOURNAL ORDER BY ROWID"),
+            (Rows{{"2121303", "2012-04-30", "[          ]", "N", "20", "<null>", "3000"},
+                  {"2200", "2012-04-30", "[          ]", "N", "10", "D01", "500.25"},
+                  {"1191000", "2012-04-30", "[          ]", "Y", "10", "<null>", "265.75"},
+                  {"6100", "2012-04-30", "[          ]", "N", "10", "D01", "1234.5"},
+                  {"6100", "2012-04-30", "[          ]", "N", "10", "<null>", "2000"}}));
+  EXPECT_EQ(GLPara("DROMIK", "BATCH"), "           8");
+}
+
+TEST_F(TempJournalTest, WithoutClientSettingTheDefaultConnectionIsUsed) {
+  payroll_ = exporttest::PayrollDatabase(layout_);
+  UseSecrets(
+      {{"ADO_CONNECTION_STRING", "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"" +
+                                     exporttest::SqliteConnectionString(target_file_) + "\""}});
+  Run("DROMIK");
+  EXPECT_EQ(Select(target_, "SELECT COUNT(*) FROM TEMP_JOURNAL"), (Rows{{"5"}}));
+}
+
+TEST_F(TempJournalTest, RefusedConnectionAsksForALoginOnceAndCancelEnds) {
+  payroll_ =
+      exporttest::PayrollDatabase(layout_ +
+                                  "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('DROMIK', 'DBPATH', "
+                                  "'Driver=NoSuchDriver;User ID=clerk');");
+  Run("DROMIK");
+  EXPECT_EQ(prompts_, std::vector<std::string>{"TEMP_JOURNAL clerk"});
+  ASSERT_EQ(messages_.Texts().size(), 1u);
+  EXPECT_EQ(messages_.Texts()[0].rfind("Process Function : connect", 0), 0u) << messages_.Texts()[0];
+  EXPECT_EQ(GLPara("DROMIK", "BATCH"), "           8");
+}
+
+// Targets on the PostgreSQL server: the link tables, the journal interface table (two routes).
+class PostgresExportTest : public ExportTest {
+ protected:
+  void SetUp() override {
+    server_ = exporttest::Postgres();
+    if (server_ == nullptr) GTEST_FAIL() << exporttest::PostgresError();
+    admin_.Connect(server_->ConnectionString(), server_->login());
+    exporttest::ResetPostgres(admin_);
+    exporttest::LoadAccountingSchema(admin_, true);
+    admin_.Execute(
+        "ALTER TABLE OAS_LINKLINE ADD COLUMN ACCODE VARCHAR(40), ADD COLUMN VALUEDOC NUMERIC(19,4), "
+        "ADD COLUMN LINENUM INTEGER, ADD COLUMN DESCR VARCHAR(40), ADD COLUMN FILLER VARCHAR(10)");
+    admin_.Execute(std::string("CREATE ROLE apps LOGIN PASSWORD '") + kAppsPassword + "'");
+    admin_.Execute("GRANT USAGE ON SCHEMA GL TO apps");
+    admin_.Execute("GRANT ALL ON GL.GL_INTERFACE TO apps");
+    database1_ = server_->ConnectionString();
+    UseSecrets(
+        {{"ORACLE_GL_USER", server_->login().user},
+         {"ORACLE_GL_PASSWORD", server_->login().password},
+         {"BEK_GL_PASSWORD", kAppsPassword},
+         {"ADO_CONNECTION_STRING", "Provider=MSDASQL.1;Password=" + server_->login().password +
+                                       ";User ID=" + server_->login().user + ";Extended Properties=\"" +
+                                       server_->ConnectionString() + "\""}});
+  }
+
+  odbctest::PgServer* server_ = nullptr;
+  odbc::Connection admin_;
+};
+
+const std::string kLinkLayout = Layout(
+    "('H','MUB','LINKCODE','BATCH',''), ('H','MUB','CMPCODE','COMID',''), ('H','MUB','DOCCODE','','PAYROLL'),"
+    "('H','MUB','POSTED','','0'), ('H','MUB','YR','YR',''), ('H','MUB','PERIOD','PRD',''),"
+    "('H','MUB','CURDOC','CURDOC',''), ('H','MUB','DOCDATE','DMY','mm-dd-yyyy'), "
+    "('H','MUB','DESCR','DESCR',''),"
+    "('H','MUB','AUTHUSER','FIELD','EMPCODE'), ('H','MUB','ORIGDOCNUM','XYZ',''),"
+    "('D','MUB','LINKCODE','BATCH',''), ('D','MUB','ACCODE','ACT#',''), ('D','MUB','VALUEDOC','AMT',''),"
+    "('D','MUB','LINENUM','NUM',''), ('D','MUB','DESCR','DESCR','')");
+
+TEST_F(PostgresExportTest, LinkTablesGetOneHeaderAndOneLinePerJournalLine) {
+  payroll_ = exporttest::PayrollDatabase(kLinkLayout);
+  Run("MUB");
+  EXPECT_EQ(
+      messages_.Texts(),
+      (std::vector<std::string>{"FORMULA CODE XYZInvalid Code XYZ",
+                                "-- EXPORT COMPLETED --  Credit$ 3500.25 Debit$ 3500.25 Total Records 25"}));
+  EXPECT_EQ(Select(admin_,
+                   "SELECT LINKCODE, CMPCODE, DOCCODE, POSTED, YR, PERIOD, CURDOC, DOCDATE, DESCR, "
+                   "AUTHUSER, ORIGDOCNUM FROM OAS_LINKHEAD"),
+            (Rows{{"         100", "MUBCO", "PAYROLL", "0", "2012", "4", "SGD", "2012-04-30",
+                   "Payroll Apr 12", "<null>", "<null>"}}));
+  EXPECT_EQ(Select(admin_,
+                   "SELECT LINKCODE, ACCODE, VALUEDOC, LINENUM, DESCR, CREATED_BY FROM OAS_LINKLINE "
+                   "ORDER BY LINENUM"),
+            (Rows{{"         100", "2121303", "3000.0000", "1", "NET PAY", "0"},
+                  {"         100", "2200-100", "500.2500", "2", "CPF PAYABLE", "0"},
+                  {"         100", "1191000-100", "265.7500", "3", "CPF EMPLOYER", "0"},
+                  {"         100", "6100-100", "1234.5000", "4", "SALARY", "0"},
+                  {"         100", "6100", "2000.0000", "5", "SALARY", "0"}}));
+  EXPECT_EQ(GLPara("MUB", "BATCH"), "         100");
+}
+
+TEST_F(PostgresExportTest, EmptyJournalStillStoresTheHeader) {
+  payroll_ = exporttest::PayrollDatabase(kLinkLayout);
+  Run("MUB", "NOBODY");
+  EXPECT_EQ(messages_.Texts().back(), "-- EXPORT COMPLETED --  Credit$ 0.00 Debit$ 0.00 Total Records 0");
+  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKHEAD"), (Rows{{"1"}}));
+  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE"), (Rows{{"0"}}));
+}
+
+TEST_F(PostgresExportTest, InvalidCodeOnALineEndsTheExportWithoutItsLines) {
+  payroll_ = exporttest::PayrollDatabase(kLinkLayout + Layout("('D','MUB','FILLER','BAD','')"));
+  Run("MUB");
+  EXPECT_EQ(messages_.Texts().back(), "Process Function : Invalid Code BAD");
+  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKHEAD"), (Rows{{"1"}}));
+  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE"), (Rows{{"0"}}));
+}
+
+TEST_F(PostgresExportTest, CancelCommitsTheLinesPostedSoFar) {
+  payroll_ = exporttest::PayrollDatabase(kLinkLayout);
+  cancel_after_ = 11 + 2;  // the header's eleven rows step too
+  Run("MUB");
+  EXPECT_EQ(messages_.Texts().back(), "-- EXPORT COMPLETED --  Credit$ 3500.25 Debit$ 0.00 Total Records 10");
+  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE"), (Rows{{"2"}}));
+}
+
+// Seven lines with a twenty-row line layout: a commit after lines 3 and 6 and at the end. A CHECK that
+// fails at one line shows which transactions stayed.
+TEST_F(PostgresExportTest, LinkLinesCommitOnceMoreThanFiftyAssignmentsArePending) {
+  std::string journal =
+      "INSERT INTO GLCOST (DEBIT_CREDIT, COST_CENTRE, GLCODE, AMOUNT, GLDESC, USERID) VALUES ";
+  for (int i = 1; i <= 7; ++i)
+    journal += std::string(i > 1 ? "," : "") + "('D', '100', 'G" + std::to_string(i) + "', 10, 'LINE', 'C7')";
+  std::string layout =
+      "('D','MUB','LINKCODE','BATCH',''), ('D','MUB','ACCODE','GL#',''), "
+      "('D','MUB','VALUEDOC','AMT',''), ('D','MUB','LINENUM','NUM',''), ('D','MUB','DESCR','DESCR','')";
+  for (int i = 0; i < 15; ++i) layout += ", ('D','MUB','FILLER','FIX','x')";
+  payroll_ = exporttest::PayrollDatabase(journal + ";\n" + Layout(layout));
+
+  struct Case {
+    int failing_line;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {{0, "7"}, {1, "0"}, {3, "0"}, {4, "3"}, {6, "3"}, {7, "6"}};
+  for (const Case& c : cases) {
+    admin_.Execute("DELETE FROM OAS_LINKLINE");
+    admin_.Execute("ALTER TABLE OAS_LINKLINE DROP CONSTRAINT IF EXISTS failing_line");
+    if (c.failing_line > 0)
+      admin_.Execute("ALTER TABLE OAS_LINKLINE ADD CONSTRAINT failing_line CHECK (ACCODE <> 'G" +
+                     std::to_string(c.failing_line) + "')");
+    messages_.Clear();
+    Run("MUB", "C7");
+    EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE"), (Rows{{c.kept}}))
+        << "failing line " << c.failing_line;
+    const std::string last = messages_.Texts().back();
+    if (c.failing_line == 0) {
+      EXPECT_EQ(last, "-- EXPORT COMPLETED --  Credit$ 0.00 Debit$ 70.00 Total Records 140");
+    } else {
+      EXPECT_EQ(last.rfind("Process Function : ", 0), 0u) << last;
+      EXPECT_NE(last.find("failing_line"), std::string::npos) << last;
+    }
+  }
+}
+
+const std::string kJournalInterfaceLayout = Layout(
+    "('D','BEK','STATUS','FIX','NEW'), ('D','BEK','SET_OF_BOOKS_ID','','1'),"
+    "('D','BEK','ACCOUNTING_DATE','DMY','mm-dd-yyyy'), ('D','BEK','SEGMENT1','GL#',''),"
+    "('D','BEK','SEGMENT2','CST',''), ('D','BEK','ENTERED_DR','AMT_DR',''), "
+    "('D','BEK','ENTERED_CR','AMT_CR',''),"
+    "('D','BEK','REFERENCE2','PAYDESC',''), ('D','BEK','ledger_id','FIX','7')");
+
+TEST_F(PostgresExportTest, SecondExportOfAPeriodReplacesTheFirst) {
+  payroll_ = exporttest::PayrollDatabase(kJournalInterfaceLayout);
+  admin_.Execute(
+      "INSERT INTO GL.GL_INTERFACE (SEGMENT1, REFERENCE2) VALUES ('KEEP', 'EXTERNAL PAYROLL - Mar-12')");
+  Run("BEK");
+  Run("BEK");
+  EXPECT_EQ(
+      messages_.Texts(),
+      (std::vector<std::string>{"-- EXPORT COMPLETED --  Credit$ 3500.25 Debit$ 3500.25 Total Records 45",
+                                "-- EXPORT COMPLETED --  Credit$ 3500.25 Debit$ 3500.25 Total Records 45"}));
+  EXPECT_EQ(Select(admin_,
+                   "SELECT STATUS, SET_OF_BOOKS_ID, ACCOUNTING_DATE, SEGMENT1, SEGMENT2, ENTERED_DR, "
+                   "ENTERED_CR, REFERENCE2, CREATED_BY, ledger_id FROM GL.GL_INTERFACE ORDER BY REFERENCE2, "
+                   "SEGMENT1, ENTERED_DR"),
+            (Rows{{"NEW", "1", "2012-04-30", "1191000", "100", "265.75", "0", "EXTERNAL PAYROLL - Apr-12",
+                   "0", "<null>"},
+                  {"NEW", "1", "2012-04-30", "2121303", "0000", "0", "3000", "EXTERNAL PAYROLL - Apr-12", "0",
+                   "<null>"},
+                  {"NEW", "1", "2012-04-30", "2200", "100", "0", "500.25", "EXTERNAL PAYROLL - Apr-12", "0",
+                   "<null>"},
+                  {"NEW", "1", "2012-04-30", "6100", "100", "1234.5", "0", "EXTERNAL PAYROLL - Apr-12", "0",
+                   "<null>"},
+                  {"NEW", "1", "2012-04-30", "6100", "200", "2000", "0", "EXTERNAL PAYROLL - Apr-12", "0",
+                   "<null>"},
+                  {"<null>", "<null>", "<null>", "KEEP", "<null>", "<null>", "<null>",
+                   "EXTERNAL PAYROLL - Mar-12", "<null>", "<null>"}}));
+  EXPECT_EQ(GLPara("BEK", "BATCH"), "           7");
+}
+
+TEST_F(PostgresExportTest, FailedReExportKeepsTheEarlierRows) {
+  payroll_ = exporttest::PayrollDatabase(kJournalInterfaceLayout);
+  Run("BEK");
+  admin_.Execute(
+      "ALTER TABLE GL.GL_INTERFACE ADD CONSTRAINT failing_line CHECK (SEGMENT1 <> '6100') NOT VALID");
+  messages_.Clear();
+  Run("BEK");
+  ASSERT_EQ(messages_.Texts().size(), 1u);
+  EXPECT_NE(messages_.Texts()[0].find("failing_line"), std::string::npos) << messages_.Texts()[0];
+  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM GL.GL_INTERFACE"), (Rows{{"5"}}));
+}
+
+TEST_F(PostgresExportTest, RefusedLoginAsksOnceAndTheTypedLoginIsUsed) {
+  payroll_ = exporttest::PayrollDatabase(kJournalInterfaceLayout);
+  UseSecrets({{"BEK_GL_PASSWORD", "wrong"}});
+  typed_login_ = odbc::Login{"apps", kAppsPassword};
+  Run("BEK");
+  EXPECT_EQ(prompts_, std::vector<std::string>{"GL interface (BEK) apps"});
+  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM GL.GL_INTERFACE"), (Rows{{"5"}}));
+}
+
+TEST_F(PostgresExportTest, CancelledLoginPromptEndsAfterTheBatchWasRaised) {
+  payroll_ = exporttest::PayrollDatabase(kJournalInterfaceLayout);
+  UseSecrets({{"BEK_GL_PASSWORD", "wrong"}});
+  Run("BEK");
+  ASSERT_EQ(messages_.Texts().size(), 1u);
+  EXPECT_EQ(messages_.Texts()[0].rfind("Process Function : connect", 0), 0u) << messages_.Texts()[0];
+  EXPECT_EQ(messages_.Texts()[0].find("wrong"), std::string::npos) << "the password is never shown";
+  EXPECT_EQ(GLPara("BEK", "BATCH"), "           6");
+}
+
+TEST_F(PostgresExportTest, JournalInterfaceOverAdoFixesSegmentsAndLedger) {
+  payroll_ = exporttest::PayrollDatabase(
+      Layout("('D','QI','SEGMENT1','GL#',''), ('D','QI','SEGMENT5','FIELD','CHAR2'), "
+             "('D','QI','SEGMENT8','FIX','999'),"
+             "('D','QI','ledger_id','FIX','5'), ('D','QI','ENTERED_DR','AMT_DR','')"));
+  Run("QI");
+  EXPECT_EQ(
+      messages_.Texts(),
+      std::vector<std::string>{"-- EXPORT COMPLETED --  Credit$ 3500.25 Debit$ 3500.25 Total Records 25"});
+  EXPECT_EQ(
+      Select(admin_,
+             "SELECT SEGMENT1, SEGMENT5, SEGMENT6, SEGMENT8, CREATED_BY, ledger_id FROM GL.GL_INTERFACE "
+             "ORDER BY SEGMENT1, ENTERED_DR"),
+      (Rows{{"1191000", "N", "00000000", "000", "0", "2021"},
+            {"2121303", "N", "00000000", "000", "0", "2021"},
+            {"2200", "P", "012", "000", "0", "2021"},
+            {"6100", "N", "00000000", "000", "0", "2021"},  // CHAR2 " 000"
+            {"6100", "N", "00000000", "000", "0", "2021"}}));
+  EXPECT_EQ(GLPara("QI", "BATCH"), "          42");
+}
+
+}  // namespace
