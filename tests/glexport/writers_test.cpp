@@ -296,6 +296,7 @@ TEST_F(PostgresExportTest, LinkLinesCommitOnceMoreThanFiftyAssignmentsArePending
   };
   const std::vector<Case> cases = {{0, "7"}, {1, "0"}, {3, "0"}, {4, "3"}, {6, "3"}, {7, "6"}};
   for (const Case& c : cases) {
+    admin_.Execute("DELETE FROM OAS_LINKHEAD");
     admin_.Execute("DELETE FROM OAS_LINKLINE");
     admin_.Execute("ALTER TABLE OAS_LINKLINE DROP CONSTRAINT IF EXISTS failing_line");
     if (c.failing_line > 0)
@@ -304,6 +305,9 @@ TEST_F(PostgresExportTest, LinkLinesCommitOnceMoreThanFiftyAssignmentsArePending
     messages_.Clear();
     Run("MUB", "C7");
     EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE"), (Rows{{c.kept}}))
+        << "failing line " << c.failing_line;
+    // The header is stored before the lines, outside their transactions.
+    EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKHEAD"), (Rows{{"1"}}))
         << "failing line " << c.failing_line;
     const std::string last = messages_.Texts().back();
     if (c.failing_line == 0) {
