@@ -69,6 +69,103 @@ class TDataGL1 {
   // MedicalFlag and AllowanceDetailFlag from the run's GLPARA (true for "YES").
   void ReadRunFlags();
 
+  // ---- Row lookups of the line writers. A row that is not found reads as empty texts.
+  // AdsTableEmpMisc on EMP_NO; EmpMiscText reads the row the last seek found.
+  bool SeekEmpMisc(std::string_view emp_code);
+  std::string EmpMiscText(std::string_view column) const;
+  // wwTableGLcode on GLCODE; AccountText reads the account the last seek found.
+  bool SeekAccount(std::string_view gl_code);
+  std::string AccountText(std::string_view column) const;
+  // wwTableEmp on EMP_NO (the row is left current for the callers that read it).
+  bool SeekEmployee(std::string_view emp_code);
+  // A column of the CTRSETUP row of code in the run state's cost-centre table; nullopt without the
+  // table or the row.
+  std::optional<std::string> CtrSetupText(std::string_view code, std::string_view column);
+  // A column of the CODE row (category, code); nullopt when there is none.
+  std::optional<std::string> CodeText(std::string_view category, std::string_view code,
+                                      std::string_view column);
+  // A column of the dataset's current row; empty when it is closed, has no row or no such column.
+  static std::string CurrentText(const db::Dataset& ds, std::string_view column);
+
+  // ---- Journal line writers.
+  // The generic writer: one signed amount to one GL code on one GL line (see line_writer.cpp).
+  void WriteGLCostLine(std::string cost_centre, std::string gl_code, std::string line_code,
+                       std::string description, sys::Currency amount);
+  // An extra line marked "Y" in ASSIGNMENT, found on six values of the line index.
+  void WriteAssignmentLine(std::string_view description, std::string_view debit_credit,
+                           std::string_view cost_centre, std::string_view gl_code, std::string_view char1,
+                           std::string_view char2, std::string_view gl_line, sys::Currency amount);
+  // The employee's first cheque number of the run period followed by a blank; empty when none.
+  std::string ChequeNumberOfEmployee();
+  // The GLCOST2 summary line of the cost-centre report (line_no "" files under "999").
+  void PostGLCost2Line(std::string_view heading, std::string_view description, sys::Currency amount,
+                       std::string_view cost_centre, std::string_view code_category,
+                       std::string_view line_no);
+  // The numbered GLCOST2 line of the GL-file mode; BuildError "Undefined Line#. GLcode : " + code
+  // when line_no is empty.
+  void PostGLCost2LineNumbered(std::string_view sequence, std::string_view gl_code, sys::Currency amount,
+                               std::string_view cost_centre, std::string_view gl_line,
+                               std::string_view line_no, std::string description, std::string heading);
+
+  // ---- The posting dispatcher (dispatcher.cpp) and its own writers (dispatcher_writers.cpp).
+  void PostGLAmount(sys::Currency amount);
+  void PostTrialLine(std::string_view cost_centre, std::string_view department, std::string_view gl_code,
+                     std::string_view line, sys::Currency amount);
+  void PostProjectLine(std::string cost_centre, std::string department, std::string_view gl_code,
+                       sys::Currency amount);  // TOLMAR
+  void PostMappedDepartmentLine(std::string_view cost_centre, std::string_view department,
+                                std::string_view gl_code, sys::Currency amount);  // PERVA
+  void PostExchangeRateLine(std::string_view cost_centre, std::string department, std::string_view gl_code,
+                            std::string_view line, sys::Currency amount);  // UZE, PEW, PLUV, ZEB
+  void PostDefaultLine(std::string_view cost_centre, std::string_view department, std::string_view gl_code,
+                       std::string_view line, sys::Currency amount);
+  // QUIMBARO: the credit line on the header's CR_GLCODE.
+  void PostBalancingCredit(std::string_view cost_centre, sys::Currency amount);
+  // amount x the EX_rate of the summary row's currency in the run period, rounded to cents;
+  // BuildError "Unable to locate exchange rate table!. Currency code : " + code without a rate.
+  sys::Currency ExchangeRateAmount(sys::Currency amount);
+
+  // ---- Line writers of the client layouts that later work supplies (not_built.cpp until then).
+  void PostEntitySegmentLine(std::string_view cost_centre, std::string_view gl_code, sys::Currency amount,
+                             std::string_view line);
+  void PostCompositeCodeLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line,
+                             sys::Currency amount);
+  void PostProfitCentreLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line,
+                            sys::Currency amount);
+  void PostCompanyTaxLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line,
+                          sys::Currency amount);
+  void AppendCompanyDetailLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line,
+                               sys::Currency amount);
+  void AddCostCentreMatrixAmount(std::string_view line, std::string_view cost_centre, sys::Currency amount);
+  void PostCostCentreSuffixLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line,
+                                sys::Currency amount);
+  void PostYearSplitLine(std::string_view cost_centre, std::string_view department, std::string_view gl_code,
+                         sys::Currency amount, std::string_view emp_code, std::string_view line);
+  void PostControlCodedLine(std::string_view cost_centre, std::string_view category_key,
+                            std::string_view gl_code, sys::Currency amount, std::string_view account_type,
+                            std::string_view line_control, std::string_view emp_code, std::string_view line);
+  void PostPayCodeLine(std::string_view cost_centre, std::string_view department, std::string_view gl_code,
+                       sys::Currency amount, std::string_view emp_code, std::string_view line);
+  void PostDatedEmployeeLine(std::string_view cost_centre, std::string_view department,
+                             std::string_view gl_code, sys::Currency amount, std::string_view emp_code,
+                             std::string_view line);
+  void PostYearSplitMapLine(std::string_view cost_centre, std::string_view department,
+                            std::string_view gl_code, sys::Currency amount, std::string_view emp_code,
+                            std::string_view line);
+  void PostBonusHeaderCPF(std::string_view department, std::string_view cost_centre, std::string_view gl_code,
+                          std::string_view run_label, sys::Currency amount);
+  void PostBonusCPFLines(std::string_view cost_centre, std::string_view gl_code, sys::Currency amount);
+  void SplitCPFByOvertime(std::string_view cost_centre, std::string_view gl_code, sys::Currency amount);
+  void PostRunCPFSplit(std::string_view run, std::string_view cost_centre, std::string_view gl_code,
+                       std::string_view line, sys::Currency amount);
+  void PostAnalysisLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line,
+                        sys::Currency amount);
+  void PostSettlementLine(std::string_view cost_centre, std::string_view department, std::string_view gl_code,
+                          std::string_view line, sys::Currency amount);
+  void PostAnalysisCodeLine(std::string_view gl_code, std::string_view side, std::string_view own_cost_centre,
+                            std::string_view cost_centre, std::string_view char1, std::string_view char2,
+                            sys::Currency amount);
+
   // ---- Builds (the dialog calls exactly one per run; see build_choice.h).
   void BuildPayrollJournal();
   void BuildAccruedBonusJournal(std::string_view group_field);
@@ -207,8 +304,12 @@ class TDataGL1 {
   int32_t NextLineNo = 0;
   int32_t DocumentCounter = 0;
   std::string LineDescText;
+  // The settlement writer's cost centre (companies KY and KAF), set by the dispatcher.
+  std::string SettlementCostCentre;
 
  private:
+  bool emp_misc_found_ = false;
+  bool account_found_ = false;
   void RunCreationSteps();
   void DeleteWorkRows();
   void PointCost2AtGLCOST2(std::string_view index_fields);

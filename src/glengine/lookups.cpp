@@ -5,14 +5,10 @@
 #include "glengine/work_tables.h"
 
 namespace glengine {
-namespace {
-
-void UseIndex(db::Dataset& ds, const char* fields) {
+void UseIndex(db::Dataset& ds, std::string_view fields) {
   if (!db::EqualsNoCase(ds.IndexFields(), fields)) ds.SetIndexFields(fields);
   if (!ds.Active()) ds.Open();
 }
-
-}  // namespace
 
 bool SeekGLHeader(db::Dataset& header, std::string_view side, std::string_view category,
                   std::string_view line) {
@@ -32,16 +28,20 @@ bool IsKeptApartLine(std::string_view gl_line) {
   return gl_line == "LN" || gl_line == "CX" || gl_line == "CH";
 }
 
+bool SeeksCostLine(const CostLineSearch& search) {
+  return search.AlwaysSeek ||
+         !(IsKeptApartLine(search.GLLine) || search.KeepApart == "Y" || search.Control == "Y");
+}
+
+std::vector<db::Value> CostLineKey(const CostLineSearch& search) {
+  return {db::Value(search.Side),      db::Value(search.CostCentre), db::Value(search.GLCode),
+          db::Value(search.Char1),     db::Value(search.Char2),      db::Value(search.GLLine),
+          db::Value(search.Department)};
+}
+
 bool SeekGLCostLine(db::Dataset& cost, const CostLineSearch& search) {
   UseIndex(cost, kGLCostLineIndex);
-  bool found = false;
-  const bool skip = !search.AlwaysSeek &&
-                    (IsKeptApartLine(search.GLLine) || search.KeepApart == "Y" || search.Control == "Y");
-  if (!skip) {
-    found = cost.FindKey({db::Value(search.Side), db::Value(search.CostCentre), db::Value(search.GLCode),
-                          db::Value(search.Char1), db::Value(search.Char2), db::Value(search.GLLine),
-                          db::Value(search.Department)});
-  }
+  const bool found = SeeksCostLine(search) && cost.FindKey(CostLineKey(search));
   UseIndex(cost, kGLCostLineIndex);
   return found;
 }

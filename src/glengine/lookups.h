@@ -3,11 +3,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/dataset.h"
 #include "platform/sys/currency.h"
 
 namespace glengine {
+
+// Makes fields the dataset's current index unless it already is, and opens the dataset when closed.
+void UseIndex(db::Dataset& ds, std::string_view fields);
 
 // Positions header (GLHEADER; its lookup index DEBIT_CREDIT;CATEGORY;LINE is set when another is
 // current) on (side, category, line), else on (side, "NONE", line). False when neither row exists.
@@ -34,6 +38,12 @@ struct CostLineSearch {
 
 // Line codes that never merge unless the search is forced.
 bool IsKeptApartLine(std::string_view gl_line);
+
+// Whether the line is sought at all: always when forced, else not for kept-apart line codes or a "Y"
+// marker.
+bool SeeksCostLine(const CostLineSearch& search);
+// The seven key values of the line index, in its order.
+std::vector<db::Value> CostLineKey(const CostLineSearch& search);
 
 // Positions cost on an existing line with the seven key values on the line index; false (no search)
 // when the search is not forced and the line code is kept apart or either marker is "Y". The line

@@ -27,4 +27,72 @@ void TDataGL1::AddHist3Amount(std::string_view, std::string_view, sys::Currency)
 }
 sys::Currency TDataGL1::ActualNettWageOfBankRow() { RaiseNotBuilt("ActualNettWage of the bank split row"); }
 
+// Line writers of the client layouts; the dispatcher's rows call them by name.
+void TDataGL1::PostEntitySegmentLine(std::string_view, std::string_view, sys::Currency, std::string_view) {
+  RaiseNotBuilt("PostEntitySegmentLine");
+}
+void TDataGL1::PostCompositeCodeLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("PostCompositeCodeLine");
+}
+void TDataGL1::PostProfitCentreLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("PostProfitCentreLine");
+}
+void TDataGL1::PostCompanyTaxLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("PostCompanyTaxLine");
+}
+void TDataGL1::AppendCompanyDetailLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("AppendCompanyDetailLine");
+}
+void TDataGL1::AddCostCentreMatrixAmount(std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("AddCostCentreMatrixAmount");
+}
+void TDataGL1::PostCostCentreSuffixLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("PostCostCentreSuffixLine");
+}
+void TDataGL1::PostYearSplitLine(std::string_view, std::string_view, std::string_view, sys::Currency,
+                                 std::string_view, std::string_view) {
+  RaiseNotBuilt("PostYearSplitLine");
+}
+void TDataGL1::PostControlCodedLine(std::string_view, std::string_view, std::string_view, sys::Currency,
+                                    std::string_view, std::string_view, std::string_view, std::string_view) {
+  RaiseNotBuilt("PostControlCodedLine");
+}
+void TDataGL1::PostPayCodeLine(std::string_view, std::string_view, std::string_view, sys::Currency,
+                               std::string_view, std::string_view) {
+  RaiseNotBuilt("PostPayCodeLine");
+}
+void TDataGL1::PostDatedEmployeeLine(std::string_view, std::string_view, std::string_view, sys::Currency,
+                                     std::string_view, std::string_view) {
+  RaiseNotBuilt("PostDatedEmployeeLine");
+}
+void TDataGL1::PostYearSplitMapLine(std::string_view, std::string_view, std::string_view, sys::Currency,
+                                    std::string_view, std::string_view) {
+  RaiseNotBuilt("PostYearSplitMapLine");
+}
+void TDataGL1::PostBonusHeaderCPF(std::string_view, std::string_view, std::string_view, std::string_view,
+                                  sys::Currency) {
+  RaiseNotBuilt("PostBonusHeaderCPF");
+}
+void TDataGL1::PostBonusCPFLines(std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("PostBonusCPFLines");
+}
+void TDataGL1::SplitCPFByOvertime(std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("SplitCPFByOvertime");
+}
+void TDataGL1::PostRunCPFSplit(std::string_view, std::string_view, std::string_view, std::string_view,
+                               sys::Currency) {
+  RaiseNotBuilt("PostRunCPFSplit");
+}
+void TDataGL1::PostAnalysisLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("PostAnalysisLine");
+}
+void TDataGL1::PostSettlementLine(std::string_view, std::string_view, std::string_view, std::string_view,
+                                  sys::Currency) {
+  RaiseNotBuilt("PostSettlementLine");
+}
+void TDataGL1::PostAnalysisCodeLine(std::string_view, std::string_view, std::string_view, std::string_view,
+                                    std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("PostAnalysisCodeLine");
+}
+
 }  // namespace glengine

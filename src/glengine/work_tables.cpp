@@ -88,6 +88,7 @@ bool AddToLine(db::Dataset& cost, const LineWrite& write) {
   }
   if (write.Fill) write.Fill(cost, !found);
   cost.SetField("AMOUNT", db::Value(cost.FieldByName("AMOUNT").AsCurrency() + write.Amount));
+  if (write.AfterAmount) write.AfterAmount(cost, !found);
   cost.Post();
   return found;
 }

@@ -45,13 +45,16 @@ struct LineWrite {
   // Fills the descriptive columns while the row is being edited (new_line: appended just now, its
   // key columns already set). May be empty.
   std::function<void(db::Dataset& cost, bool new_line)> Fill;
+  // Sets what depends on the amount just added (descriptions of the last posting), before the post.
+  // May be empty.
+  std::function<void(db::Dataset& cost, bool new_line)> AfterAmount;
 };
 
 // The write rule every line writer follows, on whatever index is current (a writer that wants its
 // own sets it first with SetIndexFields; one that does not searches on the index the previous writer
 // left): search the key; found: edit, else append (the dataset's new-record hook stamps USERID) and
-// set the key columns; fill; add the amount to AMOUNT (a new row starts at 0); post. Amounts are
-// added with their sign. Answers true when an existing line took the amount.
+// set the key columns; fill; add the amount to AMOUNT (a new row starts at 0); after-amount; post. Amounts
+// are added with their sign. Answers true when an existing line took the amount.
 bool AddToLine(db::Dataset& cost, const LineWrite& write);
 
 // The 'X' row of an unmapped pay item: searched on ('X', 'X', description) of the default index
