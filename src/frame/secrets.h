@@ -29,6 +29,7 @@ inline constexpr std::string_view kSuperUserId = "SUPER_USER_ID";
 inline constexpr std::string_view kMasterUserId = "MASTER_USER_ID";
 inline constexpr std::string_view kOracleGlUser = "ORACLE_GL_USER";
 inline constexpr std::string_view kOracleGlPassword = "ORACLE_GL_PASSWORD";
+inline constexpr std::string_view kBekGlUser = "BEK_GL_USER";  // default "apps"
 inline constexpr std::string_view kBekGlPassword = "BEK_GL_PASSWORD";
 inline constexpr std::string_view kAdoConnectionString = "ADO_CONNECTION_STRING";
 inline constexpr std::string_view kPgpPassphrase = "PGP_PASSPHRASE";

@@ -149,7 +149,8 @@ void TFormExport::PrepareBDE(Target& target) {
   } else if (ClientCode == "BEK") {
     connection.Disconnect();
     ConnectWithPrompt(Database1, Database1.ConnectionString,
-                      {"apps", secrets.Find(frame::secret::kBekGlPassword).value_or("")},
+                      {secrets.GetOr(frame::secret::kBekGlUser, "apps"),
+                       secrets.Find(frame::secret::kBekGlPassword).value_or("")},
                       "GL interface (BEK)");
     target.connection = &connection;
     // The earlier rows of the period and the new lines form one transaction, so an export that fails
