@@ -1,0 +1,155 @@
+// The generator's entry: option checks, the database and its one transaction, and the expected journal.
+#include "company_gen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+#include <string>
+
+#include <sqlite3.h>
+
+#include "gen_internal.h"
+#include "platform/db/connection.h"
+#include "platform/db/value.h"
+
+namespace gen {
+
+namespace detail {
+
+uint64_t Rng::Next() {
+  uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+int64_t Rng::Between(int64_t lo, int64_t hi) {
+  const uint64_t span = static_cast<uint64_t>(hi - lo) + 1;
+  return lo + static_cast<int64_t>(Next() % span);
+}
+
+Inserter::Inserter(sqlite3* db, std::string_view table, const std::vector<std::string_view>& columns)
+    : db_(db), columns_(columns.size()), table_(table) {
+  std::string sql = "INSERT INTO " + table_ + " (";
+  std::string marks;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    sql += (i ? ",\"" : "\"") + std::string(columns[i]) + "\"";
+    marks += i ? ",?" : "?";
+  }
+  sql += ") VALUES (" + marks + ")";
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
+    throw db::Error(std::string(sqlite3_errmsg(db_)) + " [SQL: " + sql + "]");
+  }
+}
+
+Inserter::~Inserter() { sqlite3_finalize(stmt_); }
+
+void Inserter::Row(std::initializer_list<Cell> cells) {
+  if (cells.size() != columns_) {
+    throw std::logic_error(table_ + ": " + std::to_string(cells.size()) + " values for " +
+                           std::to_string(columns_) + " columns");
+  }
+  int index = 1;
+  for (const Cell& cell : cells) {
+    if (const auto* n = std::get_if<int64_t>(&cell)) {
+      sqlite3_bind_int64(stmt_, index, *n);
+    } else if (const auto* d = std::get_if<double>(&cell)) {
+      sqlite3_bind_double(stmt_, index, *d);
+    } else if (const auto* t = std::get_if<std::string_view>(&cell)) {
+      sqlite3_bind_text(stmt_, index, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
+    } else if (const auto* c = std::get_if<Cents>(&cell)) {
+      // MONEY is a REAL of at most four decimals; whole cents over 100 read back exact.
+      sqlite3_bind_double(stmt_, index, static_cast<double>(c->value) / 100.0);
+    } else {
+      sqlite3_bind_null(stmt_, index);
+    }
+    ++index;
+  }
+  const int rc = sqlite3_step(stmt_);
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  if (rc != SQLITE_DONE) throw db::Error(table_ + ": " + sqlite3_errmsg(db_));
+}
+
+std::string PeriodDate(const std::string& period, int day) {
+  const int year = std::stoi(period.substr(0, 4));
+  const int month = std::stoi(period.substr(4, 2));
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int last = kDays[month - 1];
+  if (month == 2 && (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) last = 29;
+  const int d = day == 0 ? last : day;
+  return period.substr(0, 4) + "-" + period.substr(4, 2) + "-" + (d < 10 ? "0" : "") + std::to_string(d);
+}
+
+}  // namespace detail
+
+std::string TextCompanyCode(const std::string& company) { return company.substr(0, 5) + "TXT"; }
+
+void CheckOptions(const CompanyOptions& options) {
+  if (options.employees < 1) throw std::invalid_argument("employees: at least one employee is needed");
+  const std::string& p = options.period;
+  const bool digits =
+      p.size() == 6 && std::all_of(p.begin(), p.end(), [](unsigned char c) { return std::isdigit(c); });
+  if (!digits || std::stoi(p.substr(4, 2)) < 1 || std::stoi(p.substr(4, 2)) > 12 ||
+      std::stoi(p.substr(0, 4)) < 1990) {
+    throw std::invalid_argument("period: expected YYYYMM, got '" + p + "'");
+  }
+  auto plain_code = [](const std::string& code, size_t width) {
+    if (code.empty() || code.size() > width) return false;
+    return std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+  };
+  if (!plain_code(options.company, 8)) {
+    throw std::invalid_argument("company: 1 to 8 letters or digits, got '" + options.company + "'");
+  }
+  if (TextCompanyCode(options.company) == options.company) {
+    throw std::invalid_argument("company: '" + options.company +
+                                "' leaves no code for the text-upload variant");
+  }
+  if (!plain_code(options.user, 8)) {
+    throw std::invalid_argument("user: 1 to 8 letters or digits, got '" + options.user + "'");
+  }
+}
+
+CompanySummary MakeCompany(const std::filesystem::path& file, const CompanyOptions& options,
+                           const std::filesystem::path& schema_dir) {
+  CheckOptions(options);
+  db::CreateDatabase(file, schema_dir);
+  detail::Movements movements;
+  {
+    db::Connection connection(file.string());
+    connection.Connect();
+    db::Transaction transaction(connection);
+    detail::WriteSetup(connection.handle(), options);
+    detail::WritePayroll(connection.handle(), options, movements);
+    transaction.Commit();
+  }
+  CompanySummary summary;
+  summary.employees = options.employees;
+  summary.text_company = TextCompanyCode(options.company);
+  for (const detail::Account& account : detail::Accounts()) {
+    const auto found = movements.find(std::string(account.glcode));
+    if (found == movements.end() || found->second == 0) continue;
+    ExpectedAccount line{std::string(account.glcode), std::string(account.description), {}, {}};
+    const sys::Currency amount = sys::Currency::FromRaw(found->second * 100);
+    (amount.IsNegative() ? line.credit : line.debit) = amount.Abs();
+    summary.journal.total_debit += line.debit;
+    summary.journal.total_credit += line.credit;
+    summary.journal.accounts.push_back(std::move(line));
+  }
+  return summary;
+}
+
+std::string FormatExpectedJournal(const ExpectedJournal& journal) {
+  auto money = [](sys::Currency c) {
+    std::string text = c.ToPlainString();
+    return text.substr(0, text.size() - 2);  // cents: every amount of the journal is whole cents
+  };
+  std::string out = "ACCOUNT\tDESCRIPTION\tDEBIT\tCREDIT\n";
+  for (const ExpectedAccount& a : journal.accounts) {
+    out += a.glcode + "\t" + a.description + "\t" + money(a.debit) + "\t" + money(a.credit) + "\n";
+  }
+  out += "TOTAL\t\t" + money(journal.total_debit) + "\t" + money(journal.total_credit) + "\n";
+  return out;
+}
+
+}  // namespace gen

@@ -1,0 +1,58 @@
+// Synthetic Singapore company: a payroll database with one period of results and a complete GL mapping.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/sys/currency.h"
+
+namespace gen {
+
+struct CompanyOptions {
+  int employees = 200;
+  uint64_t seed = 1;
+  std::string period = "202403";  // YYYYMM; the pay run is always the end-month run 'E'
+  // Company code of the variant exported through the default workbook; TextCompanyCode() gives the
+  // code of the variant written as a text upload file. Both share the payroll data and the mapping.
+  std::string company = "DEMO";
+  std::string user = "ADMIN";  // the run user: EMPSERV rows are written for this user
+};
+
+// Code of the text-upload variant: the company code's first five characters followed by "TXT".
+std::string TextCompanyCode(const std::string& company);
+
+// Debit and credit that a general build of the period must leave on one account (after
+// normalisation: each account's lines carry one sign, so one of the two is zero).
+struct ExpectedAccount {
+  std::string glcode;
+  std::string description;
+  sys::Currency debit;
+  sys::Currency credit;
+};
+
+struct ExpectedJournal {
+  std::vector<ExpectedAccount> accounts;  // in account order, accounts without amount left out
+  sys::Currency total_debit;
+  sys::Currency total_credit;
+};
+
+struct CompanySummary {
+  int employees = 0;
+  std::string text_company;
+  ExpectedJournal journal;
+};
+
+// Raises std::invalid_argument naming the option when an option cannot make a company.
+void CheckOptions(const CompanyOptions& options);
+
+// Creates the database file from schema_dir/*.sql (the file must not exist) and fills it in one
+// transaction. The same options and seed always give the same rows.
+CompanySummary MakeCompany(const std::filesystem::path& file, const CompanyOptions& options,
+                           const std::filesystem::path& schema_dir);
+
+// The expected journal as tab-separated lines: a heading, one line per account, then the totals.
+std::string FormatExpectedJournal(const ExpectedJournal& journal);
+
+}  // namespace gen
