@@ -161,11 +161,13 @@ void WritePayrollSetup(sqlite3* db, const CompanyOptions& options) {
       db, "ALLOWNCE",
       {"ALLOW_CODE", "YEAR", "DESC", "IS_FUND", "IS_ABSENT", "IS_RECURRING", "GL_IDENTIFIER", "PAYCODE"});
   for (const PayItem& p : PayItems()) {
-    // An earning carries '+' and a deduction '-': an amount of the other sign would swap the side.
-    const bool earning = p.kind == 'E' || p.kind == 'C';
+    // An earning carries '+' and a deduction '-': an amount of the other sign would swap the side. Funds
+    // carry none: their line posts the sum of absolute values, positive, after its last item, and a '-'
+    // on that item would move the sum to the debit side.
+    const std::string_view identifier = p.kind == 'F' ? "" : (p.kind == 'D' ? "-" : "+");
     const bool recurring = p.code == "TPT" || p.code == "MEAL" || p.code == "PHONE" || p.code == "HOUSE";
-    item.Row({p.code, year, p.description, p.kind == 'E' ? "Y" : "N", "", recurring ? "T" : "",
-              earning ? "+" : "-", p.code});
+    item.Row({p.code, year, p.description, p.kind == 'E' ? "Y" : "N", "", recurring ? "T" : "", identifier,
+              p.code});
   }
 }
 

@@ -138,6 +138,19 @@ TEST_F(GeneratedCompany, EveryPayItemOfThePeriodHasAGlBodyMapping) {
                      "(a.GL_IDENTIFIER = '+' AND d.AMOUNT < 0) OR (a.GL_IDENTIFIER = '-' AND d.AMOUNT > 0)"));
 }
 
+TEST_F(GeneratedCompany, CommunityFundsCarryNoSignSoTheirCreditLineKeepsItsSide) {
+  // A line's sum is posted after its last item and takes that item's sign rule: the fund line's sum of
+  // absolute values is positive, so a '-' on its last item would swap it onto the debit side.
+  Sql sql(File());
+  EXPECT_EQ(sql.Column("SELECT DISTINCT a.GL_IDENTIFIER FROM ALLOWNCE a JOIN GLBODY b ON "
+                       "b.ALLOW_DED_CODE = a.ALLOW_CODE WHERE b.DEBIT_CREDIT = 'C'"),
+            (std::vector<std::string>{""}));
+  EXPECT_NE(
+      sql.One("SELECT COUNT(*) FROM P_DTRXAW WHERE ALLW_DED_CODE IN ('CDAC','MOSQ','SINDA','EUCF','COMC') "
+              "AND AMOUNT < 0"),
+      "0");
+}
+
 TEST_F(GeneratedCompany, MappingRoadIsCompleteFromPayItemToAccount) {
   Sql sql(File());
   // Every body row's line exists; every line has its "NONE" header; every header account exists.
