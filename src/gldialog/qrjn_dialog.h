@@ -1,0 +1,167 @@
+// TQRJNDia, the "General Ledger Dialog": the run parameters of one GL run, its controls and datasets,
+// and the steps of creating, showing and destroying it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "frame/data_module.h"
+#include "gldialog/controls.h"
+#include "glengine/data_module.h"
+#include "glengine/run_state.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "platform/report/model.h"
+#include "platform/report/template.h"
+#include "platform/sys/currency.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class TFormRef;
+class TFormViewer;
+
+// The dialog is the run state (TGLRunState is a base, so the engine, the text writers and the Export
+// Program read GLID, CompanyCode, PeriodText, ... of the dialog itself). The controls the engine
+// reads are copied into the run state by ReadControls; the Tag of wwTableGL is the run state's
+// UnmappedStop and the Tag of BitBtn2 its RunButtonTag.
+//
+// Made by its creator (no owner) on a connected shared data module: the creator copies the caller's
+// record into CallerParams, may set CompanyCode, calls ShowModal and then destroys it. FormCreate runs
+// in the constructor, FormShow in ShowModal, FormDestroy in the destructor.
+class TQRJNDia : public QDialog, public glengine::TGLRunState {
+ public:
+  explicit TQRJNDia(frame::TDataModule1& data_module, QWidget* parent = nullptr);
+  ~TQRJNDia() override;
+  TQRJNDia(const TQRJNDia&) = delete;
+  TQRJNDia& operator=(const TQRJNDia&) = delete;
+
+  // FormShow, then the window modally through the window service (scripted: closes at once). A
+  // failure of FormShow (" GLID not found !") is raised to the creator and nothing is shown.
+  int ShowModal();
+
+  // ---- Handlers.
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  void BitBtn4Click();
+  void BitBtnAccrualClick();
+  void btnManualPayClick();
+  void btnEXCELMAPClick();
+
+  // ---- Services for the run.
+  glengine::TGLRunState& RunState() { return *this; }
+  // Copies the choices of the controls the engine reads into the run state.
+  void ReadControls();
+  // The journal query of wwTableGL for the company code (closed, SQL replaced, not opened): BOLTAR
+  // and TOLMAR have their own, every other company is ordered by the order list's value. Only the
+  // run user's rows are read; while wwTableGLFiltered, only lines with an amount.
+  void SetJournalQuery();
+  // The design filter "AMOUNT <> 0" of wwTableGL.
+  bool wwTableGLFiltered = true;
+
+  frame::TDataModule1& DataModule;
+
+  // ---- Dialog fields beside the run state.
+  bool HasHeaderLayout = false;
+  bool HasTrailerLayout = false;
+  bool HasBodyLayout = false;
+  std::string FileFormat;
+  std::string JournalSource;
+  std::string IsoCurrency;
+  std::string BankGLCode;
+  std::string InterfaceDate;
+  std::string BatchNo;
+  std::string ArchivePath;
+  std::string TabFileName;
+  // Working fields of the text upload writer, read by the field-code evaluator.
+  std::string ExportFolder;
+  int32_t JournalLineCount = 0;
+  int32_t DetailLineNo = 0;
+  int32_t SequenceNo = 0;
+  sys::Currency FileDebitTotal;
+  sys::Currency FileCreditTotal;
+  std::string LastFieldValue;
+  std::string OutboundPath;
+
+  // ---- Windows and the GL data module the dialog holds while it lives.
+  std::unique_ptr<TFormRef> FormRef;
+  std::unique_ptr<TFormViewer> FormViewer;
+  std::unique_ptr<glengine::TDataGL1> DataGL1;  // made at the end of FormShow
+
+  // ---- Controls.
+  gldialog::RadioGroup* RadioGroup1;
+  QLabel* lblOrderBy;
+  gldialog::MappedComboBox* wwDBComboBox1;
+  QLabel* lbl1;
+  gldialog::MappedComboBox* wwDBComboBox2;
+  QLabel* lblCategory;
+  gldialog::MappedComboBox* cboCategory;
+  gldialog::MappedComboBox* ExcludeEmp;
+  QCheckBox* CheckBoxTrial;
+  QCheckBox* CheckBoxSubtotal;
+  QCheckBox* CheckBoxAccrual;
+  QCheckBox* chkCheckPrintingRpt;
+  QFrame* Panel1;
+  QPushButton* BitBtn2;
+  QPushButton* BitBtn3;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn4;
+  QPushButton* BitBtnAccrual;
+  QPushButton* btnManualPay;
+  QPushButton* btnEXCELMAP;
+  QPushButton* Button1;
+
+  // ---- Datasets (all on the shared connection).
+  db::Table wwTableBatch{DataModule.AdsConnection1, "GLPARA.ADT"};
+  db::Query wwTableGL{DataModule.AdsConnection1};
+  db::Query wwQueryGL{DataModule.AdsConnection1};
+  db::Table wwTableCst{DataModule.AdsConnection1, "CTRSETUP.adt"};
+  db::Table TableOutDiskDTL{DataModule.AdsConnection1, "OUTGL_D.ADT"};
+  db::Table TableCoSetup{DataModule.AdsConnection1, "PAYPARA1.ADT"};
+  db::Table AdsTableAllw{DataModule.AdsConnection1, "ALLOWNCE.ADT"};
+  db::Table AdsTableCode{DataModule.AdsConnection1, "CODE.ADT"};
+  db::Table AdsTableGLCODE{DataModule.AdsConnection1, "GLCODE.ADT"};
+  db::Table AdsTablePGTRX{DataModule.AdsConnection1, "PGRP_TRX.ADT"};
+  db::Table wwTableGLMap{DataModule.AdsConnection1, "GLMAP.ADT"};
+  db::Table Table1{DataModule.AdsConnection1};  // the interface table of one layout, named at run time
+  db::Table wwTableReport{DataModule.AdsConnection1, "REPORTS"};
+  db::Query AdsQuery1{DataModule.AdsConnection1};
+  db::Query AdsQueryGLSUM{DataModule.AdsConnection1};
+  db::Query AdsQuerySum{DataModule.AdsConnection1};
+  db::Query AdsQuerySupport{DataModule.AdsConnection1};
+  db::Table AdsTableEXRATE{DataModule.AdsConnection1, "EXRATE.adt"};
+
+  // ---- Reports the dialog sets up (their layouts belong to the journal reports).
+  report::Report ppReport1;
+  report::Report prprtERROR;
+  report::Report ppReport3;
+  std::string ppReport1PrinterName;  // GetPrinterName of the caller's printer index
+  // Report text handlers by name, for templates loaded into the reports.
+  report::Handlers ReportHandlers;
+
+ private:
+  void BuildControls();
+  void SetReportTypes(const std::vector<gldialog::MappedItem>& items);
+  void SetCategoryItems(const std::vector<gldialog::MappedItem>& items);
+  void ApplyReportTypeRule();
+  void FillCategoriesFromCodes();
+  void ReadLayoutFlags();
+  void DeleteUserWorkMatrixRows();
+  void MakeDataModule();
+};
+
+// The dialog while it exists (set when it is made, cleared when it goes).
+inline TQRJNDia* QRJNDia = nullptr;
+
+namespace gldialog {
+
+// The "Order by" items the dialog starts with: text and ORDER BY list.
+const std::vector<MappedItem>& DefaultOrderItems();
+
+}  // namespace gldialog
