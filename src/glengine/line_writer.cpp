@@ -2,7 +2,6 @@
 // at their places; the assignment line and the employee's cheque number.
 #include <string>
 
-#include "frame/numbers.h"
 #include "glengine/data_module.h"
 #include "glengine/line_rules.h"
 #include "glengine/lookups.h"
@@ -11,11 +10,6 @@
 
 namespace glengine {
 namespace {
-
-// The amount rounded half away from zero to cents.
-sys::Currency Cents(sys::Currency amount) {
-  return sys::Currency::FromDouble(frame::RoundDec(amount.ToLongDouble(), 2));
-}
 
 // Runs the key groups first..last in order; false when a group ended the call.
 bool RunKeyGroups(TDataGL1& data, GLLineCall& call, int first, int last) {
@@ -139,7 +133,7 @@ void TDataGL1::WriteGLCostLine(std::string cost_centre, std::string gl_code, std
   LineWrite write;
   write.Key = CostLineKey(search);
   write.ForceNew = !SeeksCostLine(search);
-  write.Amount = Cents(call.Amount);
+  write.Amount = RoundToCents(call.Amount);
   write.Fill = [&](db::Dataset& line, bool new_line) {
     call.Line = &line;
     call.NewLine = new_line;

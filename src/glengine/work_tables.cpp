@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "frame/numbers.h"
 #include "platform/db/query.h"
 
 namespace glengine {
@@ -91,6 +92,10 @@ bool AddToLine(db::Dataset& cost, const LineWrite& write) {
   if (write.AfterAmount) write.AfterAmount(cost, !found);
   cost.Post();
   return found;
+}
+
+sys::Currency RoundToCents(sys::Currency amount) {
+  return sys::Currency::FromDouble(frame::RoundDec(amount.ToLongDouble(), 2));
 }
 
 void AddToUnmappedRow(db::Dataset& cost, std::string_view description, std::string_view item_code,

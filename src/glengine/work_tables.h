@@ -57,6 +57,9 @@ struct LineWrite {
 // are added with their sign. Answers true when an existing line took the amount.
 bool AddToLine(db::Dataset& cost, const LineWrite& write);
 
+// amount rounded half away from zero to cents, as the line writers add postings.
+sys::Currency RoundToCents(sys::Currency amount);
+
 // The 'X' row of an unmapped pay item: searched on ('X', 'X', description) of the default index
 // (which it sets), EMPCODE the pay item code on a new row, the amount accumulated.
 void AddToUnmappedRow(db::Dataset& cost, std::string_view description, std::string_view item_code,

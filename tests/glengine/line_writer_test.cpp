@@ -137,7 +137,7 @@ TEST(WriteGLCostLine, NewLineTakesDescriptionsAndCostCentreDescriptionButNoDepar
             "Salaries|Salaries|Head office|E1||5.0000|Salaries|Salaries|Head office|E1||5.0000");
 }
 
-TEST(WriteGLCostLine, SummaryRowsRunsRowsOnlyForTheRunUserAndStampsIt) {
+TEST(WriteGLCostLine, NewRowsCarryTheRunUser) {
   WriterEnv w("ACME");
   w.data().WriteGLCostLine("CC1", "6100", "SAL", "Salaries", Currency::FromUnits(5));
   EXPECT_EQ(enginetest::Column(w.connection(), "SELECT DISTINCT USERID AS V FROM GLCOST"), "USERA");

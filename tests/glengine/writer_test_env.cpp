@@ -24,10 +24,13 @@ WriterEnv::WriterEnv(const std::string& company, std::string_view rows, std::str
   ctrsetup->Open();
   env.state.CostCentreTable = ctrsetup.get();
   auto& d = env.MakeDataModule();
-  std::string select =
-      "SELECT 'ACME' AS COMPANY_CODE, 'S1' AS SECTION_CODE, 'E1' AS EMPCODE, 'CC9' AS cost_centre_code, "
-      "'DEP1' AS DEPARTMENT_CODE, 0 AS CPFWAGE";
-  if (!summary_columns.empty()) select += ", " + std::string(summary_columns);
+  // Columns given first win over the defaults of the same name.
+  std::string select = "SELECT ";
+  if (!summary_columns.empty()) select += std::string(summary_columns) + ", ";
+  select +=
+      "'ACME' AS COMPANY_CODE, 'S1' AS SECTION_CODE, 'E1' AS EMPCODE, 'CC9' AS cost_centre_code, "
+      "'DEP1' AS DEPARTMENT_CODE, 'DIV1' AS DIVISION_CODE, 'BR1' AS BRANCH_CODE, 'CAT1' AS CATEGORY_CODE, "
+      "'CL1' AS CLASSIFICATION_CODE, '' AS costcente, '' AS buz_type_new, '' AS Fcurr_code, 0 AS CPFWAGE";
   d.wwQueryHTRX.SetSql(select);
   d.wwQueryHTRX.Open();
   d.CurrentEmpCode = "E1";
