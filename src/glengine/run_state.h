@@ -59,6 +59,9 @@ struct TGLRunState {
   db::Dataset* ParamTable = nullptr;
   db::Dataset* CostCentreTable = nullptr;
   db::Dataset* CodeTable = nullptr;
+  // The Export Program window's journal query while that window exists (not owned); the file-name
+  // tags DESCR and GLDESC read its current line.
+  db::Dataset* ExportJournal = nullptr;
 };
 
 inline constexpr int32_t kRunButtonPreview = 2;
