@@ -1,0 +1,88 @@
+// The text upload file writer: counters, the file name, the save dialog, the records of the layout,
+// the file in Windows-1252 with CR LF, and the report viewer.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "gldialog/upload_eval.h"
+#include "gldialog/upload_layout.h"
+
+namespace gldialog {
+
+class TUploadWriter;
+
+// The pieces of a few client layouts that are fixed in code. The writer calls them at their place in
+// the file; each default raises glengine::NotBuiltError naming the step, so a layout whose piece is
+// missing fails instead of writing a wrong file.
+class TUploadClientSteps {
+ public:
+  virtual ~TUploadClientSteps() = default;
+  virtual void WriteSemicolonFile(TUploadWriter& writer);                            // company BREKUN
+  virtual void WriteInterfaceRecords(TUploadWriter& writer);                         // layout KULMA
+  virtual void FillInterfaceColumn(TUploadWriter& writer, const TUploadField& row);  // layout KULMA
+  virtual void WriteSapColumnLines(TUploadWriter& writer);                           // layout KEB
+  virtual void WriteJibHeadingLines(TUploadWriter& writer);                          // layout JIB
+  virtual void WriteProjectGroups(TUploadWriter& writer);                            // layout TOLMAR
+  virtual void WriteEmployeeGroups(TUploadWriter& writer);                           // layout JOV2
+  virtual void WriteSecondJournal(TUploadWriter& writer);                            // layout TORVELI
+};
+
+// A proposed file name: the folder (mapped for this machine, with a trailing '/') and the name in it.
+struct TUploadFileName {
+  std::string Folder;
+  std::string Name;
+  std::string DefaultExtension = "TXT";
+  std::string Path() const { return Folder + Name; }
+};
+
+class TUploadWriter {
+ public:
+  // steps: the client pieces (nullptr: the defaults).
+  explicit TUploadWriter(TUploadContext& context, TUploadClientSteps* steps = nullptr);
+
+  // Writes the file of mode ' ' (all records), 'H' (header file) or 'D' (detail file). Returns false
+  // when the user cancelled the save dialog (nothing written, "Unable to generate the Export file!"
+  // shown). Evaluator and I/O errors close the file with what was written and are raised.
+  bool WriteUploadFile(char mode);
+
+  // The name proposed in the save dialog for mode, from the run and GLPARA.
+  TUploadFileName ProposedFileName(char mode) const;
+
+  // Record writers, for the client pieces: each builds its record and writes it as one line.
+  void WriteHeaderRecord();
+  void WriteBodyRecord();
+  void WriteDetailRecord();
+  void WriteTrailerRecord();
+  void WriteFixedLines();
+  // One line into the file (Windows-1252, CR LF) and into the viewer.
+  void WriteLine(const std::string& line);
+  // Reads the layout rows again (after a client piece changed them).
+  void ReloadLayout();
+
+  TUploadContext& Context() { return context_; }
+  const TUploadLayout& Layout() const { return layout_; }
+  char Mode() const { return mode_; }
+
+ private:
+  void CountJournal();
+  void OrderJournal();
+  void RaiseLayoutBatch();
+  void WriteDetails();
+  void ApplyDelimiter(const TUploadField& row, std::string& line) const;
+  std::string ExportFolder() const;
+
+  TUploadContext& context_;
+  TUploadClientSteps default_steps_;
+  TUploadClientSteps& steps_;
+  TUploadLayout layout_;
+  std::ofstream out_;
+  char mode_ = ' ';
+};
+
+// The entry the GL run handler calls for a layout routed to the text upload writer: mode ' ' for
+// most layouts, 'H' then 'D' for the layouts delivered as two files.
+bool WriteUploadFile(TUploadContext& context, char mode, TUploadClientSteps* steps = nullptr);
+
+}  // namespace gldialog

@@ -1,0 +1,310 @@
+// Text upload files: records, golden files, counters, file names and the save dialog.
+#include "gldialog/upload_writer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "gldialog/upload_env_test.h"
+#include "gldialog/upload_layout.h"
+#include "gldialog/viewer.h"
+#include "platform/db/query.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+fs::path Golden(const char* name) { return testsupport::SourceDir() / "tests/fixtures/upload" / name; }
+
+// A fixed-width layout: header with batch and month end, details, trailer with count and totals.
+const char* const kFixedLayout = R"SQL(
+INSERT INTO OUTGL_D (CODE, FIELDTYPE, FORMULA_CODE, COL_FROM, COL_TO, "VALUE", "FORMAT") VALUES
+  ('ACME', 'H01', 'FIX', 1, 3, 'HDR', ''), ('ACME', 'H02', 'BATCH', 4, 9, '', ''),
+  ('ACME', 'H03', 'JDATE', 10, 17, '', 'ddmmyyyy'), ('ACME', 'H10', 'SPC', 18, 19, '', ''),
+  ('ACME', 'D01', 'ACT#', 1, 8, '', ''), ('ACME', 'D02', 'SPC', 9, 9, '', ''),
+  ('ACME', 'D03', 'CST', 10, 15, '', ''), ('ACME', 'D04', 'DR_CR', 16, 16, '', ''),
+  ('ACME', 'D05', 'AMT', 17, 28, '', ''), ('ACME', 'D06', 'DESCR', 29, 48, '', ''),
+  ('ACME', 'D07', 'LN', 49, 52, '', ''),
+  ('ACME', 'T01', 'FIX', 1, 3, 'TRL', ''), ('ACME', 'T02', 'TOTLN', 4, 8, '', ''),
+  ('ACME', 'T03', 'CRD-D', 9, 20, '', ''), ('ACME', 'T04', 'CRD-C', 21, 32, '', ''),
+  ('ACME', 'T10', 'FIX', 33, 35, 'END', '');
+INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('ACME', 'BATCH', '41');
+)SQL";
+
+// A tab-separated layout: a heading record of constants, details with an apostrophe field.
+const char* const kTabLayout = R"SQL(
+INSERT INTO OUTGL_D (CODE, FIELDTYPE, FORMULA_CODE, COL_FROM, COL_TO, "VALUE", "FORMAT", "DELIMITER") VALUES
+  ('TABCO', 'H01', 'FIX', 1, 10, 'Account', '', 'TAB'), ('TABCO', 'H02', 'FIX', 1, 10, 'Debit', '', 'TAB'),
+  ('TABCO', 'H03', 'FIX', 1, 10, 'Credit', '', 'TAB'), ('TABCO', 'H04', 'FIX', 1, 10, 'Text', '', 'TAB'),
+  ('TABCO', 'H10', 'FIX', 1, 4, 'Side', '', ''),
+  ('TABCO', 'D01', 'ACT#', 1, 10, '', '', 'TAB'), ('TABCO', 'D02', 'D_AMT', 1, 12, 'X', '', 'TAB'),
+  ('TABCO', 'D03', 'C_AMT', 1, 12, 'X', '', 'TAB'), ('TABCO', 'D04', 'DESCR', 1, 30, '', '''', 'TAB'),
+  ('TABCO', 'D05', 'DRCR', 1, 1, '', '', '');
+)SQL";
+
+class UploadWriterTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<uploadtest::UploadEnv> env;
+  TFormViewer viewer;
+
+  void Make(const char* company, const std::string& rows) {
+    env = std::make_unique<uploadtest::UploadEnv>(company, rows);
+    const auto switches = gldialog::LoadUploadSwitches(env->db->connection(), company);
+    env->context.HasHeaderLayout = switches.Header;
+    env->context.HasBodyLayout = switches.Body;
+    env->context.HasTrailerLayout = switches.Trailer;
+    env->context.Viewer = &viewer;
+  }
+  fs::path Out(const char* name) { return env->dir / name; }
+};
+
+TEST_F(UploadWriterTest, FixedWidthFileMatchesItsGoldenFileByteForByte) {
+  Make("ACME", kFixedLayout);
+  env->files.QueueAnswer(Out("fixed.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  EXPECT_EQ(ReadBytes(Out("fixed.txt")), ReadBytes(Golden("fixed_width.txt")));
+  EXPECT_EQ(env->Param("ACME", "BATCH"), "42");
+  ASSERT_EQ(viewer.ScriptedTexts.size(), 1u);
+  EXPECT_NE(viewer.ScriptedTexts[0].find("Café wages"), std::string::npos);
+  EXPECT_TRUE(viewer.Lines().empty());
+}
+
+TEST_F(UploadWriterTest, TabSeparatedFileMatchesItsGoldenFileAndReadsAsTabText) {
+  Make("TABCO", kTabLayout);
+  env->files.QueueAnswer(Out("tab.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  EXPECT_EQ(ReadBytes(Out("tab.txt")), ReadBytes(Golden("tab_separated.txt")));
+
+  std::string out;
+  const std::string script =
+      "import csv,sys\n"
+      "rows=list(csv.reader(open(sys.argv[1],encoding='cp1252',newline=''),delimiter='\\t'))\n"
+      "print('|'.join(str(len(r)) for r in rows)); print(rows[1][3]); print(rows[2][2])\n";
+  ASSERT_EQ(
+      testsupport::RunProgram({testsupport::kSystemPython, "-c", script, Out("tab.txt").string()}, &out), 0);
+  EXPECT_EQ(out, "5|5|5\n'Café wages\n12.50\n");
+}
+
+TEST_F(UploadWriterTest, HeaderAndDetailFilesKeepTheirCounters) {
+  Make("PLUV", std::string(kFixedLayout) + R"SQL(
+UPDATE OUTGL_D SET CODE = 'PLUV';
+INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('PLUV', 'BATCH', '7');
+)SQL");
+  env->files.QueueAnswer(Out("h.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, 'H'));
+  EXPECT_EQ(env->Param("PLUV", "BATCH"), "8");
+  EXPECT_EQ(env->context.BatchNo, "8");
+  EXPECT_EQ(env->context.JournalLineCount, 3);
+  EXPECT_EQ(env->context.DetailLineNo, 0);
+  EXPECT_EQ(env->context.FileDebitTotal, sys::Currency::FromRaw(12345000));
+  EXPECT_EQ(env->context.FileCreditTotal, sys::Currency::FromRaw(125000));
+  EXPECT_FALSE(env->context.HasHeaderLayout);
+  EXPECT_EQ(ReadBytes(Out("h.txt")).substr(0, 9), "HDR8     ");
+
+  env->files.QueueAnswer(Out("d.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, 'D'));
+  EXPECT_EQ(env->Param("PLUV", "BATCH"), "8");
+  EXPECT_EQ(env->context.DetailLineNo, 2);
+  EXPECT_EQ(env->context.JournalLineCount, 3);
+  const std::string detail = ReadBytes(Out("d.txt"));
+  EXPECT_EQ(detail.substr(0, 8), "6100    ");
+  EXPECT_EQ(detail.find("HDR"), std::string::npos);
+}
+
+TEST_F(UploadWriterTest, HeaderModeOfAnOrdinaryLayoutWritesNoDetails) {
+  Make("ACME", kFixedLayout);
+  env->files.QueueAnswer(Out("h.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, 'H'));
+  const std::string text = ReadBytes(Out("h.txt"));
+  EXPECT_EQ(text.find("6100"), std::string::npos);
+  EXPECT_EQ(env->context.DetailLineNo, 0);
+}
+
+TEST_F(UploadWriterTest, JournalOfZeroAmountsGivesHeaderAndTrailerOnly) {
+  Make("ACME", std::string(kFixedLayout) + "UPDATE GLCOST SET AMOUNT = 0, DEBIT = 0, CREDIT = 0;");
+  env->files.QueueAnswer(Out("z.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  const std::string text = ReadBytes(Out("z.txt"));
+  EXPECT_EQ(text,
+            "HDR42    31012024  \r\n"
+            "TRL00003000000000.00000000000.00END\r\n");
+  EXPECT_EQ(env->context.JournalLineCount, 3);
+}
+
+TEST_F(UploadWriterTest, CancelledSaveDialogWritesNothingButKeepsTheRaisedBatch) {
+  Make("GARVIL", std::string(kFixedLayout) + R"SQL(
+UPDATE OUTGL_D SET CODE = 'GARVIL';
+INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('GARVIL', 'BATCH', '9');
+)SQL");
+  env->files.QueueAnswer(std::nullopt);
+  EXPECT_FALSE(gldialog::WriteUploadFile(env->context, ' '));
+  EXPECT_EQ(env->Param("GARVIL", "BATCH"), "10");
+  EXPECT_EQ(env->context.BatchNo, "JV10");
+  ASSERT_EQ(env->messages.Records().size(), 1u);
+  EXPECT_EQ(env->messages.Records()[0].text, "Unable to generate the Export file!");
+  EXPECT_TRUE(fs::is_empty(env->dir.path()));
+}
+
+TEST_F(UploadWriterTest, LayoutToskWritesUnderTheProposedNameWhenCancelled) {
+  Make("TOSK", std::string(kFixedLayout) + "UPDATE OUTGL_D SET CODE = 'TOSK';");
+  env->files.QueueAnswer(std::nullopt);
+  EXPECT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  EXPECT_TRUE(fs::exists(Out("PAYSYS0302.txt")));
+  EXPECT_TRUE(env->messages.Records().empty());
+}
+
+TEST_F(UploadWriterTest, ExistingFileIsReplaced) {
+  Make("ACME", kFixedLayout);
+  std::ofstream(Out("fixed.txt")) << std::string(5000, 'x');
+  env->files.QueueAnswer(Out("fixed.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  EXPECT_EQ(ReadBytes(Out("fixed.txt")), ReadBytes(Golden("fixed_width.txt")));
+}
+
+TEST_F(UploadWriterTest, EvaluatorErrorClosesTheFileWithWhatWasWritten) {
+  Make("ACME",
+       std::string(kFixedLayout) + "UPDATE OUTGL_D SET FORMULA_CODE = 'CUR' WHERE FIELDTYPE = 'D06';");
+  env->files.QueueAnswer(Out("e.txt").string());
+  EXPECT_THROW(gldialog::WriteUploadFile(env->context, ' '), std::runtime_error);
+  EXPECT_EQ(ReadBytes(Out("e.txt")), "HDR42    31012024  \r\n");
+  EXPECT_EQ(env->Param("ACME", "BATCH"), "42");
+}
+
+TEST_F(UploadWriterTest, UnbuiltClientPieceFailsInsteadOfWritingAWrongFile) {
+  Make("JOV2", std::string(kFixedLayout) + "UPDATE OUTGL_D SET CODE = 'JOV2';");
+  env->files.QueueAnswer(Out("j.txt").string());
+  EXPECT_THROW(gldialog::WriteUploadFile(env->context, ' '), std::logic_error);
+}
+
+// ---- File names ---------------------------------------------------------------------------------
+
+class UploadFileNameTest : public ::testing::Test {
+ protected:
+  std::string Proposed(const char* company, const std::string& params, char mode = ' ') {
+    env = std::make_unique<uploadtest::UploadEnv>(company, params);
+    env->state.CompanyText = company_text;
+    env->context.Drives = {{'D', env->dir.path().string()}};
+    gldialog::TUploadWriter writer(env->context);
+    std::string path = writer.ProposedFileName(mode).Path();
+    const std::string folder = env->dir.path().string() + "/";
+    if (path.starts_with(folder)) path = "{dir}/" + path.substr(folder.size());
+    return path;
+  }
+  std::unique_ptr<uploadtest::UploadEnv> env;
+  std::string company_text = "A1";
+};
+
+TEST_F(UploadFileNameTest, DefaultNamesByMode) {
+  EXPECT_EQ(Proposed("ACME", ""), "{dir}/PAYSYS0302.txt");
+  EXPECT_EQ(Proposed("ACME", "", 'H'), "{dir}/GLHDR0302.txt");
+  EXPECT_EQ(Proposed("ACME", "", 'D'), "{dir}/GLDTL0302.txt");
+}
+
+TEST_F(UploadFileNameTest, CompanyAndParameterRules) {
+  EXPECT_EQ(Proposed("UVREK", ""), "{dir}/PAYSYS0302.CSV");
+  EXPECT_EQ(
+      Proposed("SKOLDA", "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('SKOLDA', 'EXPORTFI', 'x');"),
+      "{dir}/GL20240203.CSV");
+  EXPECT_EQ(
+      Proposed("ACME", "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILEEXT', 'DAT');"),
+      "{dir}/PAYSYS03022024.DAT");
+  EXPECT_EQ(Proposed("ACME", R"SQL(INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES
+      ('ACME', 'EXPORTFI', 'user@example.com'), ('ACME', 'COMID', '123'), ('ACME', 'REFD', 'JAN24');)SQL"),
+            "{dir}/123-P-JAN24.CSV");
+  EXPECT_EQ(
+      Proposed(
+          "ACME",
+          "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'EXPORTFI', 'user@example.com');"),
+      "{dir}/-P-XXXX.CSV");
+  EXPECT_EQ(
+      Proposed(
+          "ACME",
+          "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'EXPORTFI', 'D:\\gl\\out.txt');"),
+      "{dir}/gl/out.txt");
+  EXPECT_EQ(
+      Proposed("ACME",
+               "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'EXPFILEHD', 'C:\\hd.txt');",
+               'H'),
+      "/hd.txt");
+  EXPECT_EQ(
+      Proposed("ACME",
+               "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'EXPFILEHD', 'C:\\hd.txt');",
+               'D'),
+      "{dir}/GLDTL0302.txt");
+}
+
+TEST_F(UploadFileNameTest, TagsOfTheFileNameParameterAndItsMappedPath) {
+  const std::string name = Proposed("ACME", R"SQL(INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES
+      ('ACME', 'FILENAME', ' D:\exports\GL_<#COMPANY>_<#jndate>-<#MMM>.txt '), ('ACME', 'REFD', '31/01/2024');)SQL");
+  EXPECT_EQ(name, "{dir}/exports/GL_A1_31012024JANUARY.txt");
+}
+
+TEST_F(UploadFileNameTest, NameBuiltFromDataStaysInsideTheFolder) {
+  company_text = "../../etc/passwd";
+  EXPECT_EQ(Proposed("ACME",
+                     "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', "
+                     "'D:\\out\\<#COMPANY>.txt');"),
+            "{dir}/out/....etcpasswd.txt");
+  company_text = "..";
+  EXPECT_EQ(Proposed("ACME",
+                     "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', "
+                     "'D:\\out\\<#COMPANY>\\x.txt');"),
+            "{dir}/out//x.txt");
+  EXPECT_EQ(Proposed("ACME",
+                     "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', "
+                     "'D:\\out\\<#COMPANY>');"),
+            "{dir}/out/");
+}
+
+TEST_F(UploadFileNameTest, SlashesAreRemovedFromTheNameOnly) {
+  const std::string name = Proposed("ACME", R"SQL(INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES
+      ('ACME', 'FILEEXT', 'a/b'), ('ACME', 'FILENAME', 'D:/deep/er/JN<#JNDATE>.txt'), ('ACME', 'REFD', '1/2/24');)SQL");
+  EXPECT_EQ(name, "{dir}/deep/er/JN1224.txt");
+}
+
+TEST_F(UploadFileNameTest, WrittenFileLandsWhereTheUserChose) {
+  Proposed("ACME",
+           std::string(kFixedLayout) +
+               "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', 'D:\\JN<#YYYY>');");
+  fs::create_directories(env->dir / "sub");
+  env->files.QueueAnswer((env->dir / "sub" / "mine").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  ASSERT_EQ(env->files.Requests().size(), 1u);
+  EXPECT_EQ(env->files.Requests()[0].dir, env->dir.path().string() + "/JN2024");
+  EXPECT_TRUE(fs::exists(env->dir / "sub" / "mine.TXT"));
+  EXPECT_EQ(env->context.ChosenFileName, (env->dir / "sub" / "mine.TXT").string());
+}
+
+// ---- Path mapping -------------------------------------------------------------------------------
+
+TEST(StoredPathTest, MapsDrivesAndBackslashes) {
+  const sys::DriveMap drives = sys::ParseDriveMap(" c=/srv/pay/ ; H=/mnt/home;bad;Q= ");
+  struct Case {
+    const char* stored;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"C:\\GL\\a.txt", "/srv/pay/GL/a.txt"},
+      {"c:GL\\a.txt", "/srv/pay/GL/a.txt"},
+      {"H:\\", "/mnt/home/"},
+      {"H:", "/mnt/home"},
+      {"X:\\GL\\a.txt", "/GL/a.txt"},
+      {"\\\\server\\share\\a", "//server/share/a"},
+      {"/already/unix", "/already/unix"},
+      {"relative\\a.txt", "relative/a.txt"},
+      {"Q:\\x", "/x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sys::MapStoredPath(c.stored, drives), c.expected) << c.stored;
+  EXPECT_EQ(drives.size(), 2u);
+}
+
+}  // namespace
