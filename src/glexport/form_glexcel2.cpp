@@ -1,0 +1,404 @@
+// TFormGLexcel2: the "Export Program" window, its file names and the "Generate File" dispatch.
+#include "glexport/form_glexcel2.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "frame/dates.h"
+#include "frame/progress.h"
+#include "frame/strings.h"
+#include "glengine/file_tags.h"
+#include "glexport/layout_tags.h"
+#include "glexport/workbook_routines.h"
+#include "platform/sys/format.h"
+#include "platform/ui/files.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/windows.h"
+
+namespace glexport {
+
+namespace {
+
+constexpr const char* kCompleted = "-Export file completed -";
+
+std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+void SetText(QLineEdit* edit, const std::string& text) { edit->setText(QString::fromStdString(text)); }
+
+// Routines of layouts this version does not write yet: the run stops with a message naming them.
+std::function<void(TFormGLexcel2&)> NotAvailable(std::string routine) {
+  return [routine](TFormGLexcel2& form) {
+    throw std::runtime_error("The export routine " + routine + " of layout " + form.ClientCode +
+                             " is not available in this version.");
+  };
+}
+
+TFormGLexcel2::Route Fixed(std::string id, std::string routine, std::string completion = {}) {
+  return {id, routine, std::move(completion), NotAvailable(routine), false};
+}
+
+TFormGLexcel2::Route Automation(std::string id) {
+  return {id, "ExportAutomationWorkbook", "", [id](TFormGLexcel2& f) { f.ExportAutomationWorkbook(id); },
+          false};
+}
+
+void RemoveQuietly(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
+class ExportProgramWindow : public ui::ModalWindow {
+ public:
+  explicit ExportProgramWindow(TFormGLexcel2& form) : form_(form) {}
+  int RunInteractive() override {
+    form_.FormShow();
+    return form_.exec();
+  }
+  int RunScripted() override {
+    form_.FormShow();
+    form_.Button1Click();
+    if (!form_.Closed()) form_.done(QDialog::Accepted);
+    return QDialog::Accepted;
+  }
+  std::string WindowName() const override { return "Export Program"; }
+
+ private:
+  TFormGLexcel2& form_;
+};
+
+}  // namespace
+
+const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
+  static const std::vector<Route> routes = [] {
+    std::vector<Route> r;
+    r.push_back(Fixed("GRENO", "DOGRENO", kCompleted));
+    r.push_back(Fixed("PUVANE", "DOPUVANE", kCompleted));
+    r.push_back({"YU", "WriteHeaderWorkbook+WriteLineWorkbook", kCompleted,
+                 [](TFormGLexcel2& f) {
+                   f.WriteHeaderWorkbook("", Text(f.Edit1));
+                   f.WriteLineWorkbook(Text(f.EditName));
+                 },
+                 false});
+    r.push_back({"TURMOLEV", "WriteHeaderWorkbook+WriteTemplateWorkbook", kCompleted,
+                 [](TFormGLexcel2& f) {
+                   f.WriteHeaderWorkbook("FILE1", Text(f.Edit1));
+                   f.WriteTemplateWorkbook("FILE2", Text(f.EditName));
+                 },
+                 false});
+    r.push_back({"", "WriteTemplateWorkbook", "",
+                 [](TFormGLexcel2& f) { f.WriteTemplateWorkbook("TEMPLATE", Text(f.Edit1)); }, true});
+    for (const char* id : {"DULMAR", "MOSKARIN", "VASKO", "PIM", "NEB", "SELUK", "SELUKGL"}) {
+      r.push_back(Fixed(id, std::string("DO") + id));
+    }
+    r.push_back({"BRUNALKO", "WriteFourHeaderWorkbook", "",
+                 [](TFormGLexcel2& f) { f.WriteFourHeaderWorkbook(); }, false});
+    r.push_back(Fixed("POJ", "DOPOJ"));
+    r.push_back({"VORT2", "DOEMPJOURNAL", "",
+                 [](TFormGLexcel2& f) {
+                   // The employee journal runs under the VORT3 layout; the id is put back whatever happens.
+                   f.ClientCode = "VORT3";
+                   struct Restore {
+                     TFormGLexcel2& form;
+                     ~Restore() { form.ClientCode = "VORT2"; }
+                   } restore{f};
+                   NotAvailable("DOEMPJOURNAL")(f);
+                 },
+                 false});
+    for (const char* id : {"VORT", "GRUVIT", "ILDRAV", "TOZ", "DRUMON", "TUK", "OLUK", "KY", "KAF"}) {
+      r.push_back(Fixed(id, std::string("DO") + id));
+    }
+    r.push_back({"BOSKAVEN", "WriteTitledWorkbook", "",
+                 [](TFormGLexcel2& f) {
+                   f.CompanyId = f.ClientCode;
+                   f.WriteTitledWorkbook(Text(f.Edit1));
+                 },
+                 false});
+    r.push_back(Fixed("BOLTAR", "WriteHeadcountFile"));
+    r.push_back(Fixed("KESTOL", "DOKESTOL"));
+    r.push_back(Fixed("KEB", "DOKEB"));
+    r.push_back(Fixed("VOZ", "DODOCUMENTUPLOAD"));
+    r.push_back(Fixed("TOLV", "DOJOURNALTEMPLATE"));
+    for (const char* id : {"PERVA", "BLOMA", "UROK"}) r.push_back(Automation(id));
+    r.push_back({"PORTIVAN", "ExportAutomationWorkbook+ExportSecondAutomationWorkbook", "",
+                 [](TFormGLexcel2& f) {
+                   f.ExportAutomationWorkbook("PORTIVAN");
+                   f.ExportSecondAutomationWorkbook();
+                 },
+                 false});
+    for (const char* id : {"BUSKALE", "ZU-MA"}) r.push_back(Automation(id));
+    r.push_back(Fixed("XXX", "GenerateExcelReport"));
+    r.push_back({"*", "WriteDefaultWorkbook", "", [](TFormGLexcel2& f) { f.WriteDefaultWorkbook(); }, false});
+    return r;
+  }();
+  return routes;
+}
+
+TFormGLexcel2::TFormGLexcel2(glengine::TGLRunState& state, frame::TDataModule1& data_module, QWidget* parent)
+    : QDialog(parent),
+      AdsQueryGL(data_module.AdsConnection1),
+      AdsQueryEmp(data_module.AdsConnection1),
+      AdsTableGLPARA(data_module.AdsConnection1, "GLPARA.ADT"),
+      AdsTableOUTGL(data_module.AdsConnection1, "OUTGL_D.ADT"),
+      AdsTableCode(data_module.AdsConnection1, "CODE.ADT"),
+      AdsTableGLcode(data_module.AdsConnection1, "GLCODE.ADT"),
+      AdsTableMisc(data_module.AdsConnection1, "EMPMISC"),
+      state_(state),
+      data_module_(data_module) {
+  setObjectName("FormGLexcel2");
+  setWindowTitle("Export Program");
+  resize(573, 269);
+  Label1 = new QLabel("Filename", this);
+  Label1->setGeometry(16, 20, 80, 20);
+  Edit1 = new QLineEdit("C:\\KALVERIN\\GLREPORT.XLS", this);
+  Edit1->setGeometry(100, 18, 400, 22);
+  DirectoryEdit1 = new QLineEdit("C:\\KALVERIN", this);
+  DirectoryEdit1->setGeometry(100, 18, 400, 22);
+  DirectoryEdit1->setVisible(false);
+  SpeedButton1 = new QPushButton("...", this);
+  SpeedButton1->setGeometry(506, 18, 30, 22);
+  Label2 = new QLabel("Filename", this);
+  Label2->setGeometry(16, 56, 80, 20);
+  EditName = new QLineEdit("C:\\KALVERIN\\GLREPORT2.XLS", this);
+  EditName->setGeometry(100, 54, 400, 22);
+  SpeedButton2 = new QPushButton("...", this);
+  SpeedButton2->setGeometry(506, 54, 30, 22);
+  for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(EditName),
+                     static_cast<QWidget*>(SpeedButton2)}) {
+    w->setVisible(false);
+  }
+  lblPayDate = new QLabel("Pay Date", this);
+  lblPayDate->setGeometry(16, 92, 80, 20);
+  lblPayDate->setVisible(false);
+  wwDBDtpPayDate = new QDateTimeEdit(this);
+  wwDBDtpPayDate->setGeometry(100, 90, 160, 22);
+  wwDBDtpPayDate->setVisible(false);
+  cbb1 = new QComboBox(this);
+  cbb1->addItem("GROUP-A", "A");
+  cbb1->addItem("GROUP-B", "B");
+  cbb1->setCurrentIndex(0);
+  cbb1->setGeometry(100, 126, 160, 22);
+  cbb1->setVisible(false);
+  Button1 = new QPushButton("Generate File", this);
+  Button1->setGeometry(160, 220, 120, 30);
+  BitBtn1 = new QPushButton("Close", this);
+  BitBtn1->setGeometry(300, 220, 100, 30);
+  AdsTableGLPARA.SetIndexFields("CODE;KEY");
+  AdsTableOUTGL.SetIndexFields("CODE;FIELDTYPE");
+  AdsTableCode.SetIndexFields("CATEGORY;CODE");
+  AdsTableGLcode.SetIndexFields("GLCODE");
+  AdsTableMisc.SetIndexFields("EMP_NO");
+  AdsQueryGL.SetSql(
+      "SELECT GLCOST.* FROM GLCOST,GLCODE\nWHERE GLCODE.GLCODE=GLCOST.GLCODE\nORDER BY\nSEQ,GLCOST.GLCODE");
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+  connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+  connect(this, &QDialog::finished, this, [this](int) { FormClose(); });
+  FormCreate();
+}
+
+TFormGLexcel2::~TFormGLexcel2() {
+  FormDestroy();
+  if (FormGLexcel2 == this) FormGLexcel2 = nullptr;
+}
+
+int TFormGLexcel2::ShowModal() {
+  FormGLexcel2 = this;
+  ExportProgramWindow window(*this);
+  return ui::Windows().ShowModal(window);
+}
+
+void TFormGLexcel2::FormCreate() {
+  form3_ = std::make_unique<TForm3>(data_module_.AdsConnection1, state_);
+  form3_->LayoutTable = &AdsTableOUTGL;
+  form3_->JournalQuery = &AdsQueryGL;
+  Form3 = form3_.get();
+  state_.ExportJournal = &AdsQueryGL;
+}
+
+void TFormGLexcel2::FormDestroy() {
+  if (state_.ExportJournal == &AdsQueryGL) state_.ExportJournal = nullptr;
+  if (Form3 == form3_.get()) Form3 = nullptr;
+  form3_.reset();
+}
+
+void TFormGLexcel2::FormShow() {
+  closed_ = false;
+  AdsTableMisc.Close();
+  AdsTableMisc.Open();
+  cbb1->setVisible(state_.CompanyCode == "U3O");
+  if (auto name = CompanyParam("FILENAME")) {
+    SetText(Edit1, frame::CleanFileName(glengine::ExpandFileTags(frame::AllTrim(*name), state_, Today)));
+  }
+  const auto show_second = [this] {
+    Label2->setVisible(true);
+    EditName->setVisible(true);
+    SpeedButton2->setVisible(true);
+  };
+  if (ClientCode == "TURMOLEV") {
+    show_second();
+    if (auto p = CompanyParam("FILENAME1")) SetText(Edit1, *p);
+    if (auto p = CompanyParam("FILENAME2")) SetText(EditName, *p);
+  } else if (ClientCode == "YU") {
+    show_second();
+    const auto& params = data_module_.CallerParams;
+    const std::string date = sys::FormatDateTime("yyyymmdd", frame::MakeDate(params.Month, params.Year, 0));
+    if (auto p = CompanyParam("FILE1")) SetText(Edit1, frame::StrTran(frame::AllTrim(*p), "YYYYMMDD", date));
+    if (auto p = CompanyParam("FILE2"))
+      SetText(EditName, frame::StrTran(frame::AllTrim(*p), "YYYYMMDD", date));
+  } else if (ClientCode == "VOB") {
+    const int item = state_.ReportTypeItem;
+    if (item >= 0 && item <= 6) {
+      if (auto p = CompanyParam("FILE" + std::to_string(item + 1))) SetText(Edit1, frame::AllTrim(*p));
+    }
+  }
+  const std::string code = frame::AllTrim(ClientCode);
+  if (code == "ILDRAV") {
+    Edit1->setVisible(false);
+    DirectoryEdit1->setVisible(true);
+    Label1->setText("Folder ");
+  } else if (code == "TUK" || code == "DRUMON" || code == "TOZ") {
+    SetText(Edit1, "C:\\GLREPORT.CSV");
+  } else if (code == "PORTIVAN") {
+    for (QWidget* w : {static_cast<QWidget*>(SpeedButton2), static_cast<QWidget*>(EditName),
+                       static_cast<QWidget*>(lblPayDate), static_cast<QWidget*>(wwDBDtpPayDate),
+                       static_cast<QWidget*>(Label2)}) {
+      w->setVisible(true);
+    }
+    wwDBDtpPayDate->setDateTime(QDateTime::currentDateTime());
+  }
+}
+
+void TFormGLexcel2::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  if (OnClose) OnClose();
+}
+
+void TFormGLexcel2::CloseWindow() { done(QDialog::Accepted); }
+
+const TFormGLexcel2::Route& TFormGLexcel2::ChooseRoute() {
+  const auto& routes = Routes();
+  for (const Route& route : routes) {
+    if (route.TemplateRule) {
+      if (LayoutParam("STDEXCEL") == std::optional<std::string>("YES")) return route;
+    } else if (route.Id == ClientCode || route.Id == "*") {
+      return route;
+    }
+  }
+  return routes.back();
+}
+
+void TFormGLexcel2::Button1Click() {
+  const std::string first = OutputPath(Text(Edit1));
+  const std::string second = OutputPath(Text(EditName));
+  RemoveQuietly(first);
+  RemoveQuietly(second);
+  AdsTableGLPARA.Close();
+  AdsTableGLPARA.Open();
+  if (ClientCode == "XXX" && GroupCode.empty()) GroupCode = LayoutParam("GROUPCODE").value_or(std::string());
+  const Route& route = ChooseRoute();
+  try {
+    route.Run(*this);
+    if (!route.Completion.empty()) ui::Messages().Inform("Information", route.Completion);
+  } catch (const std::exception& e) {
+    // The half-built workbook goes; the window stays open for another attempt.
+    FreeWorkbook();
+    if (frame::FormMsg != nullptr) frame::CloseProgress();
+    ui::Messages().Error("Error", e.what());
+    return;
+  }
+  if (frame::FormMsg != nullptr) frame::CloseProgress();
+}
+
+void TFormGLexcel2::SpeedButton1Click() {
+  if (auto name = ui::Files().SaveFileName("Save As", Text(Edit1), "XLS (*.XLS)")) SetText(Edit1, *name);
+}
+
+void TFormGLexcel2::SpeedButton2Click() {
+  if (auto name = ui::Files().SaveFileName("Save As", Text(EditName), "XLS (*.XLS)"))
+    SetText(EditName, *name);
+}
+
+std::optional<std::string> TFormGLexcel2::CompanyParam(std::string_view key) {
+  if (state_.ParamTable == nullptr) return std::nullopt;
+  return glengine::FindParam(*state_.ParamTable, state_.CompanyCode, key);
+}
+
+std::optional<std::string> TFormGLexcel2::LayoutParam(std::string_view key) {
+  if (!AdsTableGLPARA.Active()) AdsTableGLPARA.Open();
+  if (!AdsTableGLPARA.FindKey({db::Value(ClientCode), db::Value(key)})) return std::nullopt;
+  return AdsTableGLPARA.FieldByName("PARAMETER").AsString();
+}
+
+std::string TFormGLexcel2::ChartOfAccountsFile() {
+  return frame::AllTrim(LayoutParam("COAFILE").value_or(""));
+}
+
+std::string TFormGLexcel2::OutputPath(const std::string& stored) const {
+  const std::string trimmed = frame::AllTrim(stored);
+  return trimmed.empty() ? trimmed : sys::MapStoredPath(trimmed, Drives);
+}
+
+std::string TFormGLexcel2::UserId() const { return frame::AllTrim(data_module_.CallerParams.UserId); }
+
+sys::Date TFormGLexcel2::MonthEnd() const {
+  return frame::MakeDate(state_.CallerParams.Month, state_.CallerParams.Year, 0);
+}
+
+sys::Date TFormGLexcel2::MonthStart() const {
+  return frame::MakeDate(state_.CallerParams.Month, state_.CallerParams.Year, 1);
+}
+
+void TFormGLexcel2::OpenJournal(const std::string& sql) {
+  AdsQueryGL.Close();
+  AdsQueryGL.SetSql(sql);
+  AdsQueryGL.SetParam("USERID", db::Value(UserId()));
+  AdsQueryGL.Open();
+  AdsQueryGL.First();
+}
+
+void TFormGLexcel2::SaveByName(const std::string& file_name, bool csv_by_name) {
+  const std::string path = OutputPath(file_name);
+  RemoveQuietly(path);
+  try {
+    SaveWorkbook(path, csv_by_name && file_name.find(".CSV") != std::string::npos ? 7 : 2);
+  } catch (...) {
+    RemoveQuietly(path);  // never leave a partly written file under the user's name
+    throw;
+  }
+}
+
+void TFormGLexcel2::ShowCompleted(const std::string& file_name) {
+  ui::Messages().Inform("Information", "File successfully generated in " + file_name);
+}
+
+std::vector<LayoutCell> TFormGLexcel2::ReadBlock(const std::string& layout, const std::string& block) {
+  if (!AdsTableOUTGL.Active()) AdsTableOUTGL.Open();
+  std::vector<LayoutCell> cells;
+  AdsTableOUTGL.SetRange({db::Value(layout), db::Value(block + "10")},
+                         {db::Value(layout), db::Value(block + "99")});
+  const bool has_format = AdsTableOUTGL.HasField("FORMAT");
+  for (; !AdsTableOUTGL.Eof(); AdsTableOUTGL.Next()) {
+    LayoutCell c;
+    c.Layout = layout;
+    c.FieldType = AdsTableOUTGL.FieldByName("FIELDTYPE").AsString();
+    c.Cell = frame::AllTrim(AdsTableOUTGL.FieldByName("CELL").AsString());
+    c.FormulaCode = frame::AllTrim(AdsTableOUTGL.FieldByName("FORMULA_CODE").AsString());
+    c.Value = AdsTableOUTGL.FieldByName("VALUE").AsString();
+    c.Desc = AdsTableOUTGL.FieldByName("DESC").AsString();
+    if (has_format) c.Format = AdsTableOUTGL.FieldByName("FORMAT").AsString();
+    cells.push_back(std::move(c));
+  }
+  AdsTableOUTGL.CancelRange();
+  return cells;
+}
+
+}  // namespace glexport

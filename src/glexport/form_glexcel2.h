@@ -1,0 +1,175 @@
+// TFormGLexcel2: the "Export Program" window that writes a finished GL run's journal as the client's file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QDialog>
+
+#include "frame/data_module.h"
+#include "glengine/run_state.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "platform/sys/date.h"
+#include "platform/sys/paths.h"
+#include "platform/workbook/workbook.h"
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace glexport {
+
+class TForm3;
+
+// One OUTGL_D row of a workbook layout block.
+struct LayoutCell {
+  std::string Layout;
+  std::string FieldType;
+  std::string Cell;
+  std::string FormulaCode;
+  std::string Value;
+  std::string Desc;
+  std::string Format;
+};
+
+class TFormGLexcel2 : public QDialog {
+ public:
+  // One entry of the "Generate File" dispatch, tested in order; the first whose id equals ClientCode
+  // runs. The template entry matches any layout whose own STDEXCEL parameter is "YES".
+  struct Route {
+    std::string Id;
+    std::string Routine;     // name of what runs, for messages and tests
+    std::string Completion;  // shown after the routine returns; empty: the routine shows its own
+    std::function<void(TFormGLexcel2&)> Run;
+    bool TemplateRule = false;
+  };
+  static const std::vector<Route>& Routes();
+
+  // state: the dialog's run record (read; its ExportJournal points at this window's journal query
+  // while the window exists). data_module: the shared data module (connection, run user).
+  TFormGLexcel2(glengine::TGLRunState& state, frame::TDataModule1& data_module, QWidget* parent = nullptr);
+  ~TFormGLexcel2() override;
+
+  // Shows the window modally through the window service; the scripted form presses "Generate File"
+  // and closes.
+  int ShowModal();
+
+  // Handlers.
+  void FormCreate();
+  void FormDestroy();
+  void FormShow();
+  void FormClose();
+  // "Generate File": deletes the output files, runs the layout's routine. A failure shows its
+  // message, closes the progress window and removes what the press wrote.
+  void Button1Click();
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+
+  // The route "Generate File" takes for the current ClientCode.
+  const Route& ChooseRoute();
+
+  // Table-driven workbook layouts (native writer).
+  void WriteHeaderBlock(const std::string& block, uint16_t row);
+  void WriteDetailRows(uint16_t sheet, const std::string& block, const std::string& sql, uint16_t start_row);
+  void WriteDetailTitles();
+  void WriteTemplateWorkbook(const std::string& template_key, const std::string& file_name);
+  void WriteHeaderWorkbook(const std::string& template_key, const std::string& file_name);
+  void WriteLineWorkbook(const std::string& file_name);
+  void WriteFourHeaderWorkbook();
+  void WriteTitledWorkbook(const std::string& file_name);
+  // Layouts written as a user types into cells, and the default layout.
+  void ExportAutomationWorkbook(const std::string& layout);
+  void ExportSecondAutomationWorkbook();
+  void WriteDefaultWorkbook();
+
+  // The rows of one block (letter + "10" to letter + "99") of a layout, in FIELDTYPE order.
+  std::vector<LayoutCell> ReadBlock(const std::string& layout, const std::string& block);
+
+  // Public fields written by the General Ledger Dialog before the window is shown.
+  std::string ClientCode;
+  std::string CompanyId;
+  std::string RefDate;
+  std::string JournalDate;
+  std::string GroupCode;
+  // Text of the dialog's report-type list (the TITLE cell of header blocks).
+  std::string ReportTypeText;
+  // Maps the Windows paths of file names and templates to this machine.
+  sys::DriveMap Drives;
+  // Run when the window closes: the dialog re-enables its Export and Preview buttons.
+  std::function<void()> OnClose;
+  // Folder and file of the client's chart-of-accounts workbook that EXCEL formula cells look up;
+  // the layout's GLPARA key COAFILE (see docs/export-program.md).
+  std::string ChartOfAccountsFile();
+
+  // Controls.
+  QLabel* Label1;
+  QLineEdit* Edit1;
+  QPushButton* SpeedButton1;
+  QLineEdit* DirectoryEdit1;
+  QLabel* Label2;
+  QLineEdit* EditName;
+  QPushButton* SpeedButton2;
+  QLabel* lblPayDate;
+  QDateTimeEdit* wwDBDtpPayDate;
+  QComboBox* cbb1;
+  QPushButton* Button1;
+  QPushButton* BitBtn1;
+
+  // Datasets on the shared connection.
+  db::Query AdsQueryGL;
+  db::Query AdsQueryEmp;
+  db::Table AdsTableGLPARA;
+  db::Table AdsTableOUTGL;
+  db::Table AdsTableCode;
+  db::Table AdsTableGLcode;
+  db::Table AdsTableMisc;
+
+  // Today, for the date cells that need it; tests pin it.
+  sys::Date Today = sys::Date::Today();
+  bool Closed() const { return closed_; }
+
+ private:
+  // GLPARA of the company (the dialog's table) and of the layout (this window's table).
+  std::optional<std::string> CompanyParam(std::string_view key);
+  std::optional<std::string> LayoutParam(std::string_view key);
+  std::string CompanyParamText(std::string_view key) { return CompanyParam(key).value_or(std::string()); }
+  std::string OutputPath(const std::string& stored) const;
+  void OpenJournal(const std::string& sql);
+  // Saves the current workbook under the file name (the old file removed first, a failed save's
+  // remains too): as Unicode CSV when csv_by_name and the name holds ".CSV", else as .xls.
+  void SaveByName(const std::string& file_name, bool csv_by_name);
+  void ShowCompleted(const std::string& file_name);
+  void CloseWindow();
+  std::string UserId() const;
+  sys::Date MonthEnd() const;
+  sys::Date MonthStart() const;
+  std::string HeaderValue(const LayoutCell& cell);
+  void WriteDetailCell(workbook::Sheet& sheet, const LayoutCell& cell, int row, uint16_t& counter);
+  std::string AutomationHeaderValue(const LayoutCell& cell, bool& write);
+  std::string AutomationDetailValue(const LayoutCell& cell, uint16_t counter, bool& write);
+  std::string DefaultDetailValue(const LayoutCell& cell, bool& write);
+  void ConnectAutomation();
+  void DisconnectAutomation();
+  void SetTyped(workbook::Sheet& sheet, const std::string& cell, const std::string& value);
+
+  glengine::TGLRunState& state_;
+  frame::TDataModule1& data_module_;
+  std::unique_ptr<TForm3> form3_;
+  std::string automation_template_;
+  bool automation_connected_ = false;
+  bool closed_ = false;
+  bool shown_ = false;
+};
+
+// The one instance while the window exists.
+inline TFormGLexcel2* FormGLexcel2 = nullptr;
+
+}  // namespace glexport

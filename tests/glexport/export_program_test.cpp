@@ -1,0 +1,678 @@
+// The Export Program window: file names, the "Generate File" dispatch, failures, and the workbooks of the
+// table-driven, automation-route and default layouts read back by xlrd.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "frame/data_module.h"
+#include "frame/progress.h"
+#include "frame/secrets.h"
+#include "glengine/run_state.h"
+#include "glexport/form_glexcel2.h"
+#include "glexport/workbook_routines.h"
+#include "platform/db/fixture.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/progress.h"
+#include "platform/ui/windows.h"
+#include "platform/workbook/oracle.h"
+#include "support/test_paths.h"
+
+namespace {
+
+using glexport::TFormGLexcel2;
+using testing::HasSubstr;
+using testing::Not;
+
+// A payroll database with the journal fixture and the given rows, the shared data module, the dialog's
+// GLPARA table, a run state as the dialog fills it, scripted services and the window.
+class ProgramEnv {
+ public:
+  explicit ProgramEnv(std::string_view rows_sql = {}, std::string company = "ACME", int year = 2012,
+                      int month = 10)
+      : secrets(frame::Secrets::FromValues({{"DB_PASSWORD", "Db-Pass-1"}, {"TABLE_PASSWORD", "Tbl-Pass-2"}})),
+        secrets_guard(&secrets),
+        messages_guard(&messages),
+        windows_guard(&windows),
+        desktop_guard(&desktop) {
+    std::string rows =
+        db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/glexport/workbook_layouts.sql");
+    rows += "\n";
+    rows += rows_sql;
+    database = db::Fixture::FromSchemaDir(testsupport::SourceDir() / "schema", rows);
+    {
+      std::ofstream ini(dir / "VARDO.Ini", std::ios::binary);
+      ini << "[SETTING]\r\nGLID=" << company << "\r\n";
+    }
+    data_module = std::make_unique<frame::TDataModule1>(frame::DataModuleOptions{dir / "VARDO.Ini"});
+    data_module->AdsConnection1.SetConnectPath(database->folder().string());
+    data_module->AdsConnection1.Connect();
+    data_module->CallerParams.UserId = "U1";
+    data_module->CallerParams.Year = year;
+    data_module->CallerParams.Month = month;
+    data_module->CallerParams.Period = year * 100 + month;
+    frame::DataModule1 = data_module.get();
+    frame::FormMsg = &progress;
+    glpara = std::make_unique<db::Table>(data_module->AdsConnection1, "GLPARA");
+    glpara->SetIndexFields("CODE;KEY");
+    glpara->Open();
+    glengine::TGLRunStateBuilder()
+        .Company(company)
+        .Period(year, month)
+        .User("U1")
+        .Tables(glpara.get(), nullptr, nullptr)
+        .FillInto(state);
+    state.CallerParams.SystemName = "Payroll SG";
+    state.TotalDebit = sys::Currency::FromDouble(150.5);
+    state.TotalCredit = sys::Currency::FromDouble(150.5);
+    form = std::make_unique<TFormGLexcel2>(state, *data_module);
+    form->Today = sys::Date::FromYmd(2012, 11, 5);
+  }
+  ~ProgramEnv() {
+    form.reset();
+    glexport::FreeWorkbook();
+    glpara.reset();
+    frame::FormMsg = nullptr;
+    frame::DataModule1 = nullptr;
+    data_module.reset();
+  }
+
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  // Sets the layout and the first file name, then presses "Generate File".
+  void Generate(const std::string& layout, const std::string& file, const std::string& second = {}) {
+    form->ClientCode = layout;
+    form->Edit1->setText(QString::fromStdString(Path(file)));
+    if (!second.empty()) form->EditName->setText(QString::fromStdString(Path(second)));
+    form->Button1Click();
+  }
+  std::string Dump(const std::string& file) const { return wbtest::XlrdDump(dir / file); }
+
+  testsupport::TempDir dir;
+  frame::Secrets secrets;
+  frame::ScopedSecrets secrets_guard;
+  ui::ScriptedMessages messages;
+  ui::ScopedService<ui::MessageService> messages_guard;
+  ui::ScriptedWindows windows;
+  ui::ScopedService<ui::WindowService> windows_guard;
+  ui::ScriptedDesktop desktop;
+  ui::ScopedService<ui::Desktop> desktop_guard;
+  ui::HeadlessProgress progress;
+  std::unique_ptr<db::Fixture> database;
+  std::unique_ptr<frame::TDataModule1> data_module;
+  std::unique_ptr<db::Table> glpara;
+  glengine::TGLRunState state;
+  std::unique_ptr<TFormGLexcel2> form;
+};
+
+std::string Layout(const std::string& code, std::initializer_list<std::array<const char*, 5>> rows) {
+  std::string sql;
+  for (const auto& r : rows) {
+    sql +=
+        "INSERT INTO OUTGL_D (CODE, FIELDTYPE, CELL, FORMULA_CODE, \"VALUE\", \"DESC\", \"FORMAT\") VALUES "
+        "('" +
+        code + "','" + r[0] + "','" + r[1] + "','" + r[2] + "','" + r[3] + "','" + r[4] + "','');\n";
+  }
+  return sql;
+}
+
+std::string Param(const std::string& code, const std::string& key, const std::string& value) {
+  return "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" + code + "','" + key + "','" + value +
+         "');\n";
+}
+
+std::string FileStart(const std::string& path, size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(n, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(n));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+// ---- dispatch ----
+
+struct RouteCase {
+  const char* layout;
+  bool stdexcel;
+  const char* routine;
+};
+
+TEST(ExportProgramDispatch, EachLayoutIdTakesItsRouteInTableOrder) {
+  const RouteCase cases[] = {
+      {"GRENO", true, "DOGRENO"},  // the four fixed layouts come before the template rule
+      {"PUVANE", false, "DOPUVANE"},
+      {"YU", true, "WriteHeaderWorkbook+WriteLineWorkbook"},
+      {"TURMOLEV", true, "WriteHeaderWorkbook+WriteTemplateWorkbook"},
+      {"DULMAR", true, "WriteTemplateWorkbook"},
+      {"DULMAR", false, "DODULMAR"},
+      {"SELUK", false, "DOSELUK"},
+      {"SELUKGL", false, "DOSELUKGL"},
+      {"BRUNALKO", false, "WriteFourHeaderWorkbook"},
+      {"BRUNALKO", true, "WriteTemplateWorkbook"},
+      {"VORT2", false, "DOEMPJOURNAL"},
+      {"BOSKAVEN", false, "WriteTitledWorkbook"},
+      {"BOLTAR", false, "WriteHeadcountFile"},
+      {"VOZ", false, "DODOCUMENTUPLOAD"},
+      {"TOLV", false, "DOJOURNALTEMPLATE"},
+      {"UROK", false, "ExportAutomationWorkbook"},
+      {"ZU-MA", false, "ExportAutomationWorkbook"},
+      {"PORTIVAN", false, "ExportAutomationWorkbook+ExportSecondAutomationWorkbook"},
+      {"XXX", false, "GenerateExcelReport"},
+      {"GUMRA", false, "WriteDefaultWorkbook"},
+      {"GUMRA", true, "WriteTemplateWorkbook"},
+      {"YU ", false, "WriteDefaultWorkbook"},  // ids are compared exactly
+  };
+  for (const RouteCase& c : cases) {
+    ProgramEnv env(c.stdexcel ? Param(c.layout, "STDEXCEL", "YES") : "");
+    env.form->ClientCode = c.layout;
+    env.form->AdsTableGLPARA.Open();
+    EXPECT_EQ(env.form->ChooseRoute().Routine, c.routine) << c.layout << " stdexcel=" << c.stdexcel;
+  }
+}
+
+TEST(ExportProgramDispatch, OnlyTheFirstFourRoutesShowTheCommonCompletionMessage) {
+  for (const TFormGLexcel2::Route& route : TFormGLexcel2::Routes()) {
+    const bool first_four =
+        route.Id == "GRENO" || route.Id == "PUVANE" || route.Id == "YU" || route.Id == "TURMOLEV";
+    EXPECT_EQ(route.Completion, first_four ? "-Export file completed -" : "") << route.Routine;
+  }
+}
+
+TEST(ExportProgramDispatch, ARoutineNotInThisVersionStopsWithAMessageNamingTheLayout) {
+  ProgramEnv env;
+  env.Generate("VORT2", "out.xls");
+  ASSERT_EQ(env.messages.Records().size(), 1u);
+  EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kError);
+  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("DOEMPJOURNAL"));
+  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("VORT3"));
+  EXPECT_EQ(env.form->ClientCode, "VORT2");
+  EXPECT_FALSE(env.progress.Visible());
+}
+
+TEST(ExportProgramDispatch, TheGroupCodeOfTheColumnMapLayoutComesFromItsParameter) {
+  ProgramEnv env(Param("XXX", "GROUPCODE", "PAYROLL"));
+  env.Generate("XXX", "out.xls");
+  EXPECT_EQ(env.form->GroupCode, "PAYROLL");
+}
+
+TEST(ExportProgramDispatch, PressingDeletesTheOldOutputFiles) {
+  ProgramEnv env;
+  std::ofstream(env.Path("old.xls")) << "old";
+  std::ofstream(env.Path("old2.xls")) << "old";
+  env.Generate("VORT", "old.xls", "old2.xls");
+  EXPECT_FALSE(std::filesystem::exists(env.Path("old.xls")));
+  EXPECT_FALSE(std::filesystem::exists(env.Path("old2.xls")));
+}
+
+TEST(ExportProgramDispatch, ShownThroughTheWindowServiceItGeneratesClosesAndHandsBackTheButtons) {
+  ProgramEnv env(Layout("GUMRA", {{{"D10", "A", "ACT#", "", ""}}}));
+  int reenabled = 0;
+  env.form->OnClose = [&] { ++reenabled; };
+  env.form->ClientCode = "GUMRA";
+  env.form->Edit1->setText(QString::fromStdString(env.Path("g.xls")));
+  env.form->ShowModal();
+  EXPECT_EQ(env.windows.Shown(), std::vector<std::string>{"Export Program"});
+  EXPECT_TRUE(std::filesystem::exists(env.Path("g.xls")));
+  EXPECT_EQ(reenabled, 1);
+  EXPECT_EQ(env.state.ExportJournal, &env.form->AdsQueryGL);
+  env.form.reset();
+  EXPECT_EQ(env.state.ExportJournal, nullptr);
+}
+
+// ---- file names when shown ----
+
+TEST(ExportProgramNames, FilenameTemplateIsExpandedAndCleaned) {
+  ProgramEnv env(Param("ACME", "FILENAME", "  C:\\OUT\\<#COMPANY>-GL_<#YYYY>.xls "));
+  env.state.CompanyText = "A1";
+  env.form->ClientCode = "GUMRA";
+  env.form->FormShow();
+  EXPECT_EQ(env.form->Edit1->text().toStdString(), "C:\\OUT\\A1GL_2012.xls");
+}
+
+TEST(ExportProgramNames, SecondFileLayoutsShowTheSecondNameAndTakeTheirKeys) {
+  ProgramEnv env(
+      Param("ACME", "FILENAME1", "C:\\T\\<#YYYY>.xls") + Param("ACME", "FILENAME2", "C:\\T\\two.xls") +
+          Param("ACME", "FILE1", " C:\\Y\\JN_YYYYMMDD.xls ") + Param("ACME", "FILE2", "C:\\Y\\LN.xls"),
+      "ACME", 2024, 2);
+  env.form->ClientCode = "TURMOLEV";
+  env.form->FormShow();
+  EXPECT_FALSE(env.form->EditName->isHidden());
+  EXPECT_EQ(env.form->Edit1->text().toStdString(), "C:\\T\\<#YYYY>.xls");  // no tags for these keys
+  EXPECT_EQ(env.form->EditName->text().toStdString(), "C:\\T\\two.xls");
+
+  ProgramEnv yu(Param("ACME", "FILE1", " C:\\Y\\JN_YYYYMMDD.xls ") + Param("ACME", "FILE2", "C:\\Y\\LN.xls"),
+                "ACME", 2024, 2);
+  yu.form->ClientCode = "YU";
+  yu.form->FormShow();
+  EXPECT_EQ(yu.form->Edit1->text().toStdString(), "C:\\Y\\JN_20240229.xls");
+  EXPECT_EQ(yu.form->EditName->text().toStdString(), "C:\\Y\\LN.xls");
+}
+
+TEST(ExportProgramNames, VobTakesTheFileOfItsReportType) {
+  ProgramEnv env(Param("ACME", "FILE3", " C:\\V\\third.xls"));
+  env.form->ClientCode = "VOB";
+  env.state.ReportTypeItem = 2;
+  env.form->FormShow();
+  EXPECT_EQ(env.form->Edit1->text().toStdString(), "C:\\V\\third.xls");
+  env.state.ReportTypeItem = 7;
+  env.form->Edit1->setText("kept");
+  env.form->FormShow();
+  EXPECT_EQ(env.form->Edit1->text().toStdString(), "kept");
+}
+
+TEST(ExportProgramNames, TrimmedLayoutIdsSetFolderCsvNameAndPayDate) {
+  ProgramEnv env;
+  env.form->ClientCode = "ILDRAV  ";
+  env.form->FormShow();
+  EXPECT_TRUE(env.form->Edit1->isHidden());
+  EXPECT_FALSE(env.form->DirectoryEdit1->isHidden());
+  EXPECT_EQ(env.form->Label1->text().toStdString(), "Folder ");
+
+  ProgramEnv tuk;
+  tuk.form->ClientCode = "TOZ";
+  tuk.form->FormShow();
+  EXPECT_EQ(tuk.form->Edit1->text().toStdString(), "C:\\GLREPORT.CSV");
+
+  ProgramEnv portivan;
+  portivan.form->ClientCode = "PORTIVAN";
+  portivan.form->FormShow();
+  EXPECT_FALSE(portivan.form->wwDBDtpPayDate->isHidden());
+  EXPECT_FALSE(portivan.form->EditName->isHidden());
+  EXPECT_EQ(portivan.form->wwDBDtpPayDate->date(), QDate::currentDate());
+}
+
+TEST(ExportProgramNames, GroupListOnlyForItsCompany) {
+  ProgramEnv env(Param("U3O", "ID", "U3O"), "U3O");
+  env.form->FormShow();
+  EXPECT_FALSE(env.form->cbb1->isHidden());
+  ProgramEnv other;
+  other.form->FormShow();
+  EXPECT_TRUE(other.form->cbb1->isHidden());
+}
+
+// ---- table-driven layouts ----
+
+TEST(TemplateRoute, HeaderAndDetailCellsWithTheirTypesAndFormats) {
+  const std::string rows = Param("ACMEX", "STDEXCEL", "YES") + Param("ACMEX", "EXCELHD", "T") +
+                           Param("ACMEX", "POS", "5") +
+                           Layout("ACMEX", {{{"H10", "A", "TOTDR", "", ""}},
+                                            {{"H11", "B", "JNDES", "", ""}},
+                                            {{"H12", "C", "FDESC", "Pay-<#MMMYY>", ""}},
+                                            {{"H13", "D", "REFD", "", ""}},
+                                            {{"H14", "E", "SOMETHING", "", "Fallback"}},
+                                            {{"H15", "F", "COUNT", "", ""}},
+                                            {{"D10", "A", "TRN", "", ""}},
+                                            {{"D11", "B", "LINE", "", ""}},
+                                            {{"D12", "C", "ACT#", "", ""}},
+                                            {{"D13", "D", "DR", "", ""}},
+                                            {{"D14", "E", "CR", "", ""}},
+                                            {{"D15", "F", "PCTR", "none", ""}},
+                                            {{"D16", "G", "PYDES", "", ""}},
+                                            {{"D17", "H", "COID", "", ""}},
+                                            {{"D18", "I", "NOSUCH", "", ""}},
+                                            {{"D19", "J", "ACCTY", "", ""}},
+                                            {{"D20", "K", "AMT-", "", ""}}});
+  ProgramEnv env(rows);
+  env.form->CompanyId = "ZZ";
+  env.Generate("ACMEX", "t.xls");
+  EXPECT_THAT(env.messages.Texts(),
+              testing::ElementsAre("File successfully generated in " + env.Path("t.xls")));
+  const std::string d = env.Dump("t.xls");
+  EXPECT_THAT(d, HasSubstr("sheet Journal rows=7"));
+  EXPECT_THAT(d, HasSubstr("A1 text 150.50 fmt=General"));
+  EXPECT_THAT(d, HasSubstr("B1 text Oct 2012-GL PAYROLL"));
+  EXPECT_THAT(d, HasSubstr("C1 text PayOCT 12"));
+  EXPECT_THAT(d, HasSubstr("D1 text REF/01"));
+  EXPECT_THAT(d, HasSubstr("E1 text Fallback"));
+  EXPECT_THAT(d, HasSubstr("F1 text 3.00"));
+  // Details from row 5 in DEBIT_CREDIT, GLCODE order: 2000 (C), 5000 (D), 5100 (D); the other user's line
+  // is not there.
+  EXPECT_THAT(d, HasSubstr("A5 text 20 "));
+  EXPECT_THAT(d, HasSubstr("B5 text 2 "));
+  EXPECT_THAT(d, HasSubstr("A6 text 60 "));
+  EXPECT_THAT(d, HasSubstr("B6 text 4 "));
+  EXPECT_THAT(d, HasSubstr("C5 text 2000"));
+  EXPECT_THAT(d, HasSubstr("D5 number 0.0 fmt=#,##0.00"));
+  EXPECT_THAT(d, HasSubstr("E5 number 150.5 fmt=#,##0.00"));
+  EXPECT_THAT(d, HasSubstr("D6 number 100.0 fmt=#,##0.00"));
+  EXPECT_THAT(d, HasSubstr("F5 text PC1"));
+  EXPECT_THAT(d, HasSubstr("F6 text none"));
+  EXPECT_THAT(d, HasSubstr("G6 text Oct 2012-Salary-Finance"));
+  EXPECT_THAT(d, HasSubstr("G7 text Oct 2012-CPF Employer fmt"));
+  EXPECT_THAT(d, HasSubstr("H5 text NO FOUND!"));
+  EXPECT_THAT(d, HasSubstr("I5 text ERRR"));
+  EXPECT_THAT(d, HasSubstr("J5 text Customer"));
+  EXPECT_THAT(d, HasSubstr("J6 text Vendor"));
+  EXPECT_THAT(d, HasSubstr("K5 number -150.5 fmt=General"));
+  EXPECT_THAT(d, Not(HasSubstr("9999")));
+  EXPECT_FALSE(env.progress.Visible());
+}
+
+TEST(TemplateRoute, WithoutHeaderRowParameterTheHeaderCellsAreFullAddresses) {
+  ProgramEnv env(Param("ACMEX", "STDEXCEL", "YES") +
+                 Layout("ACMEX", {{{"H10", "C3", "FIX", "Journal", ""}}, {{"D10", "A", "GLDES", "", ""}}}));
+  env.Generate("ACMEX", "t.xls");
+  const std::string d = env.Dump("t.xls");
+  EXPECT_THAT(d, HasSubstr("C3 text Journal"));
+  EXPECT_THAT(d, HasSubstr("A1 text Salary Payable"));  // details from row 1
+}
+
+TEST(TemplateRoute, UpperCaseCsvNameIsUnicodeCsvLowerCaseIsAWorkbook) {
+  ProgramEnv env(Param("ACMEX", "STDEXCEL", "YES") + Layout("ACMEX", {{{"D10", "A", "ACT#", "", ""}}}));
+  env.Generate("ACMEX", "OUT.CSV");
+  const std::string csv = FileStart(env.Path("OUT.CSV"), 12);
+  ASSERT_GE(csv.size(), 4u);
+  EXPECT_EQ(csv.substr(0, 4), std::string("\xFF\xFE"
+                                          "2\0",
+                                          4));
+  env.Generate("ACMEX", "out.csv");
+  EXPECT_EQ(FileStart(env.Path("out.csv"), 4), "\xD0\xCF\x11\xE0");
+}
+
+TEST(TemplateRoute, TemplateLayoutWithoutItsTemplateRowWritesNothing) {
+  ProgramEnv env(Param("SAPO", "STDEXCEL", "YES") + Layout("SAPO", {{{"D10", "A", "ACT#", "", ""}}}));
+  env.Generate("SAPO", "s.xls");
+  EXPECT_THAT(env.messages.Texts(), testing::ElementsAre("Unable to locate Template : TEMPLATE"));
+  EXPECT_FALSE(std::filesystem::exists(env.Path("s.xls")));
+}
+
+TEST(TemplateRoute, MissingTemplateFileStopsTheRun) {
+  ProgramEnv env(Param("TANGOMER", "STDEXCEL", "YES") + Param("TANGOMER", "TEMPLATE", "/nonexistent/t.xls"));
+  env.Generate("TANGOMER", "s.xls");
+  EXPECT_THAT(env.messages.Texts(), testing::ElementsAre("Unable to locate filename : /nonexistent/t.xls"));
+  EXPECT_FALSE(std::filesystem::exists(env.Path("s.xls")));
+}
+
+TEST(TemplateRoute, TemplateWorkbookIsLoadedAndDetailsGoToItsSecondSheet) {
+  ProgramEnv env(Param("SAPO", "STDEXCEL", "YES") +
+                 Layout("SAPO", {{{"H10", "A1", "FIX", "Top", ""}}, {{"D10", "B", "ACTCS", "", ""}}}));
+  {
+    workbook::Workbook tpl;
+    tpl.AddSheet("Head").SetText(0, 3, "kept");
+    tpl.AddSheet("Lines");
+    tpl.Save(env.Path("tpl.xls"), 2);
+  }
+  env.database->connection();
+  db::Query q(env.data_module->AdsConnection1);
+  q.SetSql("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('SAPO','TEMPLATE','" + env.Path("tpl.xls") +
+           "')");
+  q.ExecSQL();
+  env.state.CompanyCode = "SAPO";
+  env.Generate("SAPO", "s.xls");
+  const std::string d = env.Dump("s.xls");
+  EXPECT_THAT(d, HasSubstr("sheet Head"));
+  EXPECT_THAT(d, HasSubstr("D1 text kept"));
+  EXPECT_THAT(d, HasSubstr("sheet Lines"));
+  // SAPO order: DEBIT_CREDIT, COST_CENTRE, GLLINE; its ACTCS carries CHAR1.
+  EXPECT_THAT(d, HasSubstr("B2 text 2000A"));
+  EXPECT_THAT(d, HasSubstr("B3 text 5000C01A"));
+}
+
+TEST(TemplateRoute, FailureMidRoutineLeavesNoProgressNoFileAndNoSuccessMessage) {
+  ProgramEnv env(Param("ACMEX", "STDEXCEL", "YES") +
+                 Layout("ACMEX", {{{"D10", "A", "FIELD", "NO_SUCH_COLUMN", ""}}}));
+  env.progress.ShowProgress(3, "busy");
+  env.Generate("ACMEX", "t.xls");
+  ASSERT_EQ(env.messages.Records().size(), 1u);
+  EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kError);
+  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("NO_SUCH_COLUMN"));
+  EXPECT_FALSE(env.progress.Visible());
+  EXPECT_FALSE(std::filesystem::exists(env.Path("t.xls")));
+  EXPECT_FALSE(glexport::HasCurrentWorkbook());
+}
+
+TEST(TableLayouts, YuWritesAHeaderWorkbookAndALineWorkbook) {
+  ProgramEnv env(Layout("YU", {{{"A10", "A1", "FIX", "Company", ""}},
+                               {{"B10", "A2", "PRD", "", ""}},
+                               {{"H10", "B", "TOTCR", "", ""}},
+                               {{"C10", "A1", "COM", "", ""}},
+                               {{"F10", "B1", "YR", "", ""}},
+                               {{"D10", "A", "JDTNM", "", ""}},
+                               {{"D11", "B", "ACT#", "", ""}}}) +
+                 Param("YU", "POS", "9"));
+  env.Generate("YU", "h.xls", "l.xls");
+  EXPECT_THAT(env.messages.Texts(), testing::ElementsAre("-Export file completed -"));
+  const std::string h = env.Dump("h.xls");
+  EXPECT_THAT(h, HasSubstr("A1 text Company"));
+  EXPECT_THAT(h, HasSubstr("A2 text 201210"));
+  EXPECT_THAT(h, HasSubstr("B3 text 150.50"));
+  const std::string l = env.Dump("l.xls");
+  EXPECT_THAT(l, HasSubstr("A1 text Payroll SG"));
+  EXPECT_THAT(l, HasSubstr("B1 text 2012"));
+  // LINE, JDTNUM order from row 3 whatever POS says; JDTNM counts from 0.
+  EXPECT_THAT(l, HasSubstr("A3 text 0 "));
+  EXPECT_THAT(l, HasSubstr("B3 text 5000"));
+  EXPECT_THAT(l, HasSubstr("A5 text 2 "));
+  EXPECT_THAT(l, HasSubstr("B5 text 2000"));
+}
+
+TEST(TableLayouts, FourHeaderLayoutWritesItsBlocksAndSapSides) {
+  ProgramEnv env(Layout("BRUNALKO", {{{"H10", "A", "FIX", "h", ""}},
+                                     {{"K10", "A", "FIX", "k", ""}},
+                                     {{"I10", "A", "FIX", "i", ""}},
+                                     {{"J10", "A", "MTH", "", ""}},
+                                     {{"D10", "A", "DR_CR", "", ""}},
+                                     {{"D11", "B", "TRN", "6", ""}}}) +
+                 "UPDATE OUTGL_D SET \"FORMAT\"='R' WHERE FIELDTYPE='D11';");
+  env.Generate("BRUNALKO", "b.xls");
+  const std::string d = env.Dump("b.xls");
+  EXPECT_THAT(d, HasSubstr("A1 text h"));
+  EXPECT_THAT(d, HasSubstr("A2 text k"));
+  EXPECT_THAT(d, HasSubstr("A3 text i"));
+  EXPECT_THAT(d, HasSubstr("A4 text 10"));
+  EXPECT_THAT(d, HasSubstr("A5 text 50"));
+  EXPECT_THAT(d, HasSubstr("A6 text 40"));
+  EXPECT_THAT(d, HasSubstr("B5 text 20    "));
+  EXPECT_THAT(env.messages.Texts(),
+              testing::ElementsAre("File successfully generated in " + env.Path("b.xls")));
+}
+
+TEST(TableLayouts, TitledLayoutWritesTitlesOfItsOwnLayoutAndThenDetails) {
+  ProgramEnv env(
+      Layout("BOSKAVEN", {{{"D10", "A", "COMID", "", "Company"}}, {{"D11", "B", "DR_CR", "", "Side"}}}));
+  env.form->CompanyId = "other";
+  env.Generate("BOSKAVEN", "k.xls");
+  const std::string d = env.Dump("k.xls");
+  EXPECT_THAT(d, HasSubstr("A1 text Company"));
+  EXPECT_THAT(d, HasSubstr("B1 text Side"));
+  EXPECT_THAT(d, HasSubstr("A2 text BOSKAVEN"));
+  EXPECT_THAT(d, HasSubstr("B2 text C"));
+}
+
+TEST(TableLayouts, ChartOfAccountsLookupIsWrittenAsFormulaText) {
+  ProgramEnv env(Param("ACMEX", "STDEXCEL", "YES") + Param("ACMEX", "COAFILE", "\\\\srv\\gl\\COA.xls") +
+                 Layout("ACMEX", {{{"D10", "C", "EXCEL", "", ""}}}));
+  env.Generate("ACMEX", "t.xls");
+  EXPECT_THAT(
+      env.Dump("t.xls"),
+      HasSubstr(
+          "C1 text =IF(B1=\"\",\"\",VLOOKUP(B1,'\\\\srv\\gl\\[COA.xls]Chart of Accounts'!$E$7:$F$9000,2,"
+          "FALSE)) "));
+}
+
+// ---- automation-route and default layouts ----
+
+TEST(AutomationRoute, UrokDetailsFooterAndSideTotalsWithCachedResults) {
+  ProgramEnv env(Layout("UROK", {{{"H10", "B2", "JNDT", "", ""}},
+                                 {{"H11", "C2", "YEAR", "", ""}},
+                                 {{"H12", "D2", "FIELD", "GLDESC", ""}},
+                                 {{"D10", "A", "LN", "", ""}},
+                                 {{"D11", "N", "DR_CR", "", ""}},
+                                 {{"D12", "T", "AMT+", "", ""}},
+                                 {{"D13", "U", "AMT", "", ""}},
+                                 {{"D14", "V", "FIX", "''007", ""}},
+                                 {{"F10", "A", "FIX", "End", ""}},
+                                 {{"F11", "B", "ACT#", "", ""}}}));
+  int closed = 0;
+  env.form->OnClose = [&] { ++closed; };
+  env.Generate("UROK", "u.xls");
+  EXPECT_THAT(env.messages.Texts(), testing::ElementsAre("- EXPORT EXCEL FILE COMPLETED -"));
+  EXPECT_EQ(closed, 1);
+  const std::string d = env.Dump("u.xls");
+  EXPECT_THAT(d, HasSubstr("sheet Journal 1"));
+  EXPECT_THAT(d, HasSubstr("sheet Sheet4"));
+  EXPECT_THAT(d, HasSubstr("B2 text 31/10/2012"));  // typed like a person: a date text stays text
+  EXPECT_THAT(d, HasSubstr("C2 number 2012.0"));
+  EXPECT_THAT(d, HasSubstr("D2 text Salary"));
+  // LINE order: 5000 (line 1), 5100, 2000. LN counts cells: the first of five cells of each row.
+  EXPECT_THAT(d, HasSubstr("A15 number 1.0"));
+  EXPECT_THAT(d, HasSubstr("A16 number 6.0"));
+  EXPECT_THAT(d, HasSubstr("N15 number 40.0"));
+  EXPECT_THAT(d, HasSubstr("N17 number 50.0"));
+  EXPECT_THAT(d, HasSubstr("T17 number 150.5"));
+  EXPECT_THAT(d, HasSubstr("U17 number -150.5"));
+  EXPECT_THAT(d, HasSubstr("V15 text 007"));
+  EXPECT_THAT(d, HasSubstr("A19 text End"));
+  EXPECT_THAT(d, Not(HasSubstr("B19")));
+  EXPECT_THAT(d, HasSubstr("S4 number 150.5"));
+  EXPECT_THAT(d, HasSubstr("T4 number 150.5"));
+  EXPECT_FALSE(env.progress.Visible());
+}
+
+TEST(AutomationRoute, SumifFormulasNameTheDetailRowsUpToTheFooter) {
+  ProgramEnv env(Layout("UROK", {{{"D10", "N", "DR_CR", "", ""}}, {{"D11", "T", "AMT+", "", ""}}}));
+  env.Generate("UROK", "u.xls");
+  const std::string formulas = wbtest::Python(
+      "import sys,xlrd\n"
+      "b=xlrd.open_workbook(sys.argv[1])\n"
+      "s=b.sheet_by_index(0)\n"
+      "print(s.cell_value(3,18), s.cell_value(3,19))\n",
+      {env.Path("u.xls")});
+  EXPECT_EQ(formulas, "150.5 150.5\n");
+}
+
+TEST(AutomationRoute, PortivanWritesItsSecondFileFromTheSecondJournal) {
+  ProgramEnv env(Layout("PORTIVAN", {{{"D10", "A", "ACT#", "", ""}}}) +
+                 Layout("PORTIVA2", {{{"H10", "A", "ANY", "Account", ""}},
+                                     {{"D10", "A", "FIELD", "GLCODE", ""}},
+                                     {{"D11", "B", "FIELD", "AMOUNT", ""}},
+                                     {{"D12", "C", "SNAME", "", ""}},
+                                     {{"D13", "D", "ALIAS", "", ""}},
+                                     {{"D14", "E", "DATE", "", ""}},
+                                     {{"D15", "F", "FIX", "00", ""}},
+                                     {{"D16", "G", "BATCH_NO", "", ""}}}));
+  env.form->ClientCode = "PORTIVAN";
+  env.form->FormShow();
+  env.form->wwDBDtpPayDate->setDate(QDate(2012, 10, 28));
+  env.Generate("PORTIVAN", "p1.xls", "p2.xls");
+  EXPECT_THAT(env.messages.Texts(),
+              testing::ElementsAre("- EXPORT EXCEL FILE COMPLETED -",
+                                   "File successfully generated in " + env.Path("p2.xls")));
+  EXPECT_THAT(env.Dump("p1.xls"), HasSubstr("A4 number 2000.0"));
+  const std::string d = env.Dump("p2.xls");
+  EXPECT_THAT(d, HasSubstr("A1 text Account"));
+  EXPECT_THAT(d, HasSubstr("A2 number 2000.0"));
+  EXPECT_THAT(d, HasSubstr("B3 number 120.0"));
+  EXPECT_THAT(d, HasSubstr("C2 text TAN"));
+  EXPECT_THAT(d, HasSubstr("D2 text Ah Kow"));
+  EXPECT_THAT(d, HasSubstr("E2 text 2012/10/28"));
+  EXPECT_THAT(d, HasSubstr("F2 text 00"));
+  EXPECT_THAT(d, HasSubstr("G2 text B7"));
+}
+
+TEST(AutomationRoute, TemplateNamedByExcelParameterIsTheStartingWorkbook) {
+  ProgramEnv env(Layout("BUSKALE", {{{"D10", "B", "ACT#", "", ""}}}));
+  {
+    workbook::Workbook tpl;
+    tpl.AddSheet("Upload").SetText(0, 0, "Header from template");
+    tpl.Save(env.Path("tpl.xls"), 2);
+  }
+  db::Query q(env.data_module->AdsConnection1);
+  q.SetSql("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('BUSKALE','EXCEL',' " +
+           env.Path("tpl.xls") + " ')");
+  q.ExecSQL();
+  env.glpara->Close();
+  env.glpara->Open();
+  env.Generate("BUSKALE", "b.xls");
+  const std::string d = env.Dump("b.xls");
+  EXPECT_THAT(d, HasSubstr("sheet Journal 1"));
+  EXPECT_THAT(d, HasSubstr("A1 text Header from template"));
+  EXPECT_THAT(d, HasSubstr("B2 number 2000.0"));
+}
+
+TEST(AutomationRoute, FailureMidRoutineClosesTheProgressAndWritesNoFile) {
+  ProgramEnv env(Layout("PERVA", {{{"D10", "A", "FIELD", "NO_SUCH_COLUMN", ""}}}));
+  int closed = 0;
+  env.form->OnClose = [&] { ++closed; };
+  env.Generate("PERVA", "p.xls");
+  ASSERT_EQ(env.messages.Records().size(), 1u);
+  EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kError);
+  EXPECT_FALSE(env.progress.Visible());
+  EXPECT_FALSE(std::filesystem::exists(env.Path("p.xls")));
+  EXPECT_EQ(closed, 0);  // the window stays for another attempt
+  // The next press starts on a fresh workbook.
+  env.form->ClientCode = "GUMRA";
+  env.form->Button1Click();
+  EXPECT_TRUE(std::filesystem::exists(env.Path("p.xls")));
+}
+
+TEST(AutomationRoute, CancelInTheProgressEndsTheRowsButStillSaves) {
+  ProgramEnv env(Layout("PERVA", {{{"D10", "A", "ACT#", "", ""}}}));
+  env.progress.CancelAfter(1);
+  env.Generate("PERVA", "p.xls");
+  const std::string d = env.Dump("p.xls");
+  EXPECT_THAT(d, HasSubstr("A12 number 2000.0"));
+  EXPECT_THAT(d, Not(HasSubstr("A13")));
+}
+
+TEST(DefaultWorkbook, CodesAndRowsOfTheDefaultLayout) {
+  ProgramEnv env(Layout("GUMRB", {{{"H10", "A1", "X", "", "Account"}},
+                                  {{"H11", "B1", "X", "", "Desc"}},
+                                  {{"D10", "A", "ACT#", "", ""}},
+                                  {{"D11", "B", "DESCC", "", ""}},
+                                  {{"D12", "C", "ACTC", "", ""}},
+                                  {{"D13", "D", "CST", "", ""}},
+                                  {{"D14", "E", "DR", "", ""}},
+                                  {{"D15", "F", "CR", "", ""}},
+                                  {{"D16", "G", "LOC", "", ""}},
+                                  {{"D17", "H", "CSTDR", "", ""}},
+                                  {{"D18", "I", "DMY", "", ""}},
+                                  {{"D19", "J", "COMID", "", ""}},
+                                  {{"D20", "K", "UNKNOWN", "", ""}}}) +
+                 "UPDATE OUTGL_D SET \"FORMAT\"='yyyymmdd' WHERE FIELDTYPE='D18';");
+  env.form->CompanyId = "CID9";
+  env.Generate("GUMRB", "g.xls");
+  EXPECT_THAT(env.messages.Texts(),
+              testing::ElementsAre("File successfully generated in " + env.Path("g.xls")));
+  const std::string d = env.Dump("g.xls");
+  EXPECT_THAT(d, HasSubstr("A1 text Account"));
+  EXPECT_THAT(d, HasSubstr("A2 text 2000"));
+  EXPECT_THAT(d, HasSubstr("B2 text Salary Payable"));
+  EXPECT_THAT(d, HasSubstr("B3 text CLEARANCE"));
+  EXPECT_THAT(d, HasSubstr("C2 text 2000"));
+  EXPECT_THAT(d, HasSubstr("C3 text 99999"));
+  EXPECT_THAT(d, HasSubstr("D3 text C01"));
+  EXPECT_THAT(d, HasSubstr("E3 text 100.00"));
+  EXPECT_THAT(d, Not(HasSubstr("E2 ")));
+  EXPECT_THAT(d, HasSubstr("F2 text 150.50"));
+  EXPECT_THAT(d, HasSubstr("G3 text 007"));
+  EXPECT_THAT(d, HasSubstr("H3 text Finance"));
+  EXPECT_THAT(d, Not(HasSubstr("H4 ")));
+  EXPECT_THAT(d, HasSubstr("I2 text 20121031"));
+  EXPECT_THAT(d, HasSubstr("J2 text CID9"));
+  EXPECT_THAT(d, Not(HasSubstr("K2")));
+  EXPECT_THAT(d, Not(HasSubstr("A5 ")));  // the other user's line is not written
+}
+
+TEST(DefaultWorkbook, GumraStartsItsDetailsOnTheHeaderRow) {
+  ProgramEnv env(Layout("GUMRA", {{{"H10", "A1", "X", "", "Account"}},
+                                  {{"H11", "B1", "X", "", "Kept"}},
+                                  {{"D10", "A", "ACT#", "", ""}}}));
+  env.Generate("GUMRA", "g.xls");
+  const std::string d = env.Dump("g.xls");
+  EXPECT_THAT(d, HasSubstr("A1 text 2000"));
+  EXPECT_THAT(d, HasSubstr("B1 text Kept"));
+}
+
+}  // namespace
