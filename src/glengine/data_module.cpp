@@ -134,7 +134,7 @@ void TDataGL1::wwTableGLCOSTNewRecord(db::Dataset& dataset) {
 }
 
 void TDataGL1::TableEmpTrxHdrCalcFields(db::Dataset& dataset) {
-  dataset.SetField("ActualNettWage", db::Value(ActualNettWageOfBankRow()));
+  dataset.SetField("ActualNettWage", db::Value(CalcActualNettWage()));
 }
 
 void TDataGL1::AdsQueryCPFBeforeOpen(db::Query& query) {

@@ -185,8 +185,99 @@ class TDataGL1 {
   void WritePayrollJournalFile();
   void WriteCpfJournalFile(std::string_view cycle);
   void AddHist3Amount(std::string_view cst_code, std::string_view dept_code, sys::Currency amount);
+
+  // ---- Employer CPF of one pay item, the CPF item kinds and one pay item's amount (cpf_item_lines.cpp).
+  // Posts |amount| of pay_item's employer CPF to the cost-centre report and to the debit line of the
+  // account made from gl_template (its "XXXX" replaced by the section's map code); description is the
+  // caller's text, set to "EMPLOYER CPF - " + the item's description when the item has one.
+  void PostEmployerCPFItemLine(std::string_view section, std::string_view gl_template,
+                               std::string_view pay_item, sys::Currency amount, std::string_view item_type,
+                               std::string& description);
+  // Whether the pay item (code, fund class IS_FUND) is of kind "O", "A" or "OW".
+  bool MatchesCPFItemKind(std::string_view kind, std::string_view item_code, std::string_view fund_class);
+  // The sum of the P_DTRXAW amounts of CurrentEmpCode, RunPeriod and code; 0 when there are none.
+  sys::Currency PayItemAmount(std::string_view code);
+
+  // ---- Pay-item query and pay-item loop (pay_items.cpp).
+  // The 14 pay items whose amounts come from the employee summary row, and the three net-pay items.
+  static bool IsSummaryPayItem(std::string_view item);
+  static bool IsNetPayItem(std::string_view item);
+  // Rebuilds and opens wwQueryHTRXAW: mode "D" one row per employee and item, any other per item.
+  void OpenPayItemQuery(std::string_view mode, std::string_view cycle);
+  // Posts the pay items of the current GLLINE row for the employee in hand.
+  void PostPayItems();
+  // Adds the employee's amount of the summary item CurrentPayItem to LineAmount.
+  void AddSummaryItemAmount();
+  // The detail step: adds the current pay item's amount to LineAmount under the claim and fund rules.
+  void TakePayItemAmount();
+  // Positions wwQueryHTRXAW on the row (employee, item), letter case of the item ignored.
+  bool LocatePayItemRow(std::string_view emp_code, std::string_view item);
+  // Total ERAMT of the claims query rows of (employee, item); 0 when the query is closed.
+  sys::Currency ClaimEmployerTotal(std::string_view emp_code, std::string_view item);
+
+  // ---- Cost-centre split and allocation (cost_centre_split.cpp).
+  bool HasCostCentreRow();
+  void SplitByCostCentre(sys::Currency amount);
+  void AllocateToCostCentres(sys::Currency amount);
+  bool AllocatePayItem();
+  void PostAllocationRow();
+
+  // ---- Net-pay settlement (settlement.cpp).
+  void SplitNetPay();
+  bool IsPaidBy(std::string_view mode);
   // The actual net wage of the current bank split row (the calculated field of TableEmpTrxHdr).
-  sys::Currency ActualNettWageOfBankRow();
+  sys::Currency CalcActualNettWage();
+  void PostBankCharges();
+
+  // ---- The general build's nested steps (general_build.cpp, posting_paths.cpp, claims_sdf.cpp).
+  void CountCostCentreRows();
+  void PostEmployee();
+  void PostEmployeeGLFile();
+  void PostEmployeeGLFile1();
+  void PostClaims();
+  void NumberLinesByProject();
+  void RoundSDFLines();
+  void PostSDFItems();
+
+  // ---- Finishing passes of the general build (finishing_passes.cpp).
+  void CheckCostCentreMatch();
+  void ReclassControlAccounts();
+  void PostControlLine(std::string_view side, std::string_view gl_code, sys::Currency amount);
+  void SplitTaxLines();
+
+  // ---- Steps of client layouts and modes that later work supplies (not_built.cpp until then).
+  sys::Currency ShiftAmount(std::string_view item);
+  sys::Currency OvertimeAmount(std::string_view item);
+  sys::Currency PostAdditionalWageCPF();
+  void PostClaimsWithGST();
+  void PostKeyedClaims();
+  void PostClaimGSTLine(std::string_view business_type);
+  void SplitGLFileByCostCentre();
+  void PostGLFileLines(std::string_view cost_centre, std::string_view department, sys::Currency amount);
+  void PostCurrencyGLFileLines(std::string_view cost_centre, std::string_view department,
+                               sys::Currency amount);
+  void PostSupplementaryGL();
+  bool PostPayCodeJournal();   // LUP: false when the employee has no pay-code rows
+  void PostManualGLJournal();  // DRUMON
+  void BuildExcelMap();
+  void PostHolidayAccrual();
+  void PostWorkedHours();
+  void PostVacationAccrual();
+  void PostAnalysisClaims();
+  void AccumulateHeadcountShares();
+  void PostGiroCredits();
+  void BuildOccupationMatrix();
+  void BuildSecondJournal();
+
+  // How the last general build ended; the dialog stops before totals, preview or export unless done.
+  enum class BuildOutcome { kNone, kDone, kUnmappedStop, kFailed, kCancelled };
+  struct BuildStatus {
+    BuildOutcome Outcome = BuildOutcome::kNone;
+    std::string Message;  // the failure's text
+  };
+  BuildStatus LastBuild;
+  // BuildPayrollJournal with its failure caught: the status of the build.
+  BuildStatus RunPayrollJournal();
 
   // ---- Datasets.
   db::Query wwTableGLCOST{Connection()};  // live: the run user's GLCOST rows
@@ -306,6 +397,10 @@ class TDataGL1 {
   std::string LineDescText;
   // The settlement writer's cost centre (companies KY and KAF), set by the dispatcher.
   std::string SettlementCostCentre;
+  // The general build's count of the employee's COSTCTR rows of the run period.
+  int32_t CostCentreRowCount = 0;
+  // The item-recurring flag of the pay item in hand (ALLOWNCE IS_RECURRING "T").
+  bool ItemRecurring = false;
 
  private:
   bool emp_misc_found_ = false;

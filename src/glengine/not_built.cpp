@@ -25,7 +25,6 @@ void TDataGL1::WriteCpfJournalFile(std::string_view) { RaiseNotBuilt("WriteCpfJo
 void TDataGL1::AddHist3Amount(std::string_view, std::string_view, sys::Currency) {
   RaiseNotBuilt("AddHist3Amount");
 }
-sys::Currency TDataGL1::ActualNettWageOfBankRow() { RaiseNotBuilt("ActualNettWage of the bank split row"); }
 
 // Line writers of the client layouts; the dispatcher's rows call them by name.
 void TDataGL1::PostEntitySegmentLine(std::string_view, std::string_view, sys::Currency, std::string_view) {
@@ -86,13 +85,36 @@ void TDataGL1::PostRunCPFSplit(std::string_view, std::string_view, std::string_v
 void TDataGL1::PostAnalysisLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
   RaiseNotBuilt("PostAnalysisLine");
 }
-void TDataGL1::PostSettlementLine(std::string_view, std::string_view, std::string_view, std::string_view,
-                                  sys::Currency) {
-  RaiseNotBuilt("PostSettlementLine");
-}
 void TDataGL1::PostAnalysisCodeLine(std::string_view, std::string_view, std::string_view, std::string_view,
                                     std::string_view, std::string_view, sys::Currency) {
   RaiseNotBuilt("PostAnalysisCodeLine");
 }
+
+// Steps of client layouts and modes the general build and the pay-item loop call for their companies.
+sys::Currency TDataGL1::ShiftAmount(std::string_view) { RaiseNotBuilt("ShiftAmount"); }
+sys::Currency TDataGL1::OvertimeAmount(std::string_view) { RaiseNotBuilt("OvertimeAmount"); }
+sys::Currency TDataGL1::PostAdditionalWageCPF() { RaiseNotBuilt("PostAdditionalWageCPF"); }
+void TDataGL1::PostClaimsWithGST() { RaiseNotBuilt("PostClaimsWithGST"); }
+void TDataGL1::PostKeyedClaims() { RaiseNotBuilt("PostKeyedClaims"); }
+void TDataGL1::PostClaimGSTLine(std::string_view) { RaiseNotBuilt("PostClaimGSTLine"); }
+void TDataGL1::SplitGLFileByCostCentre() { RaiseNotBuilt("SplitGLFileByCostCentre"); }
+void TDataGL1::PostGLFileLines(std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("PostGLFileLines");
+}
+void TDataGL1::PostCurrencyGLFileLines(std::string_view, std::string_view, sys::Currency) {
+  RaiseNotBuilt("PostCurrencyGLFileLines");
+}
+void TDataGL1::PostSupplementaryGL() { RaiseNotBuilt("PostSupplementaryGL"); }
+bool TDataGL1::PostPayCodeJournal() { RaiseNotBuilt("PostPayCodeJournal"); }
+void TDataGL1::PostManualGLJournal() { RaiseNotBuilt("PostManualGLJournal"); }
+void TDataGL1::BuildExcelMap() { RaiseNotBuilt("BuildExcelMap"); }
+void TDataGL1::PostHolidayAccrual() { RaiseNotBuilt("PostHolidayAccrual"); }
+void TDataGL1::PostWorkedHours() { RaiseNotBuilt("PostWorkedHours"); }
+void TDataGL1::PostVacationAccrual() { RaiseNotBuilt("PostVacationAccrual"); }
+void TDataGL1::PostAnalysisClaims() { RaiseNotBuilt("PostAnalysisClaims"); }
+void TDataGL1::AccumulateHeadcountShares() { RaiseNotBuilt("AccumulateHeadcountShares"); }
+void TDataGL1::PostGiroCredits() { RaiseNotBuilt("PostGiroCredits"); }
+void TDataGL1::BuildOccupationMatrix() { RaiseNotBuilt("BuildOccupationMatrix"); }
+void TDataGL1::BuildSecondJournal() { RaiseNotBuilt("BuildSecondJournal"); }
 
 }  // namespace glengine

@@ -1,0 +1,321 @@
+// Spreading an amount over the employee's cost-centre rows, and the allocation rows of GLTYPE.
+#include "glengine/cost_centre_split.h"
+
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/dates.h"
+#include "frame/numbers.h"
+#include "glengine/data_module.h"
+#include "glengine/errors.h"
+#include "glengine/lookups.h"
+#include "glengine/work_tables.h"
+
+namespace glengine {
+
+std::vector<sys::Currency> SplitShares(sys::Currency amount, const std::vector<sys::Currency>& percents) {
+  std::vector<sys::Currency> shares;
+  shares.reserve(percents.size());
+  sys::Currency posted;
+  for (size_t i = 0; i < percents.size(); ++i) {
+    sys::Currency share;
+    if (i + 1 == percents.size()) {
+      share = amount - posted;
+    } else {
+      share = sys::Currency::FromDouble(
+          frame::RoundDec(amount.ToLongDouble() * percents[i].ToLongDouble() / 100.0L, 2));
+    }
+    posted += share;
+    shares.push_back(share);
+  }
+  return shares;
+}
+
+sys::Currency PercentTotal(const std::vector<sys::Currency>& percents) {
+  sys::Currency total;
+  for (const auto& p : percents) total += p;
+  return total;
+}
+
+bool IsWholePercent(const std::vector<sys::Currency>& percents) {
+  return PercentTotal(percents) == sys::Currency::FromUnits(100);
+}
+
+std::string PostingKeyOf(std::string_view side, std::string_view account_type) {
+  const bool debit = side == "D";
+  if (account_type == "V") return debit ? "25" : "31";
+  if (account_type == "F") return debit ? "70" : "75";
+  return debit ? "40" : "50";
+}
+
+namespace {
+
+constexpr const char* kCostCentreIndex = "EMPCODE;PERIOD;COST_CENTRE";
+
+struct CostCentreShare {
+  std::string CostCentre;
+  sys::Currency Percent;
+};
+
+// The employee's COSTCTR rows of the period, in cost-centre order; the table is left where the walk
+// ended.
+std::vector<CostCentreShare> CostCentreRows(db::Dataset& table, const std::string& emp_code,
+                                            const std::string& period) {
+  UseIndex(table, kCostCentreIndex);
+  std::vector<CostCentreShare> rows;
+  if (!table.FindKey({db::Value(emp_code), db::Value(period)})) return rows;
+  for (; !table.Eof(); table.Next()) {
+    if (table.FieldByName("EMPCODE").AsString() != emp_code ||
+        table.FieldByName("PERIOD").AsString() != period) {
+      break;
+    }
+    rows.push_back({table.FieldByName("COST_CENTRE").AsString(), table.FieldByName("PERCENT").AsCurrency()});
+  }
+  return rows;
+}
+
+std::vector<sys::Currency> PercentsOf(const std::vector<CostCentreShare>& rows) {
+  std::vector<sys::Currency> percents;
+  for (const auto& row : rows) percents.push_back(row.Percent);
+  return percents;
+}
+
+sys::Currency SummaryAmount(const TDataGL1& d, std::string_view column) {
+  if (!d.wwQueryHTRX.Active() || !d.wwQueryHTRX.HasField(column)) return {};
+  return d.wwQueryHTRX.FieldByName(column).AsCurrency();
+}
+
+std::string AllowanceDescription(TDataGL1& d, std::string_view item, std::string_view year) {
+  UseIndex(d.AdsTableAllw, "ALLOW_CODE;YEAR");
+  if (!d.AdsTableAllw.FindKey({db::Value(item), db::Value(year)})) return {};
+  return TDataGL1::CurrentText(d.AdsTableAllw, "DESC");
+}
+
+}  // namespace
+
+bool TDataGL1::HasCostCentreRow() {
+  UseIndex(wwTableCostTable, kCostCentreIndex);
+  return wwTableCostTable.FindKey({db::Value(CurrentEmpCode), db::Value(RunPeriod)});
+}
+
+void TDataGL1::SplitByCostCentre(sys::Currency amount) {
+  if (amount.IsZero()) return;
+  if (RunState.CompanyCode == "TOLMAR") {
+    PostGLAmount(amount);
+    return;
+  }
+  const std::string emp_code = CurrentText(wwQueryHTRX, "EMPCODE");
+  const auto rows = CostCentreRows(wwTableCostTable, emp_code, RunPeriod);
+  const auto percents = PercentsOf(rows);
+  const auto shares = SplitShares(amount, percents);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    // The writers read the row in hand; posting may move the table, so each row is sought again.
+    wwTableCostTable.FindKey({db::Value(emp_code), db::Value(RunPeriod), db::Value(rows[i].CostCentre)});
+    AllocPercent = rows[i].Percent;
+    PostGLAmount(shares[i]);
+  }
+  if (!IsWholePercent(percents)) LogError("Empcode " + emp_code + " CostCtr must be 100% !");
+}
+
+void TDataGL1::AllocateToCostCentres(sys::Currency amount) {
+  if (amount.IsZero()) return;
+  // The caller's range holds the employee's rows of the period.
+  std::vector<CostCentreShare> rows;
+  for (wwTableCostTable.First(); !wwTableCostTable.Eof(); wwTableCostTable.Next()) {
+    wwTableCostTable.Edit();
+    wwTableCostTable.SetField("AMOUNT", db::Value(0.0));
+    wwTableCostTable.Post();
+  }
+  for (wwTableCostTable.First(); !wwTableCostTable.Eof(); wwTableCostTable.Next()) {
+    if (wwTableCostTable.FieldByName("EMPCODE").AsString() != CurrentEmpCode ||
+        wwTableCostTable.FieldByName("PERIOD").AsString() != RunState.PeriodText) {
+      break;
+    }
+    rows.push_back({wwTableCostTable.FieldByName("COST_CENTRE").AsString(),
+                    wwTableCostTable.FieldByName("PERCENT").AsCurrency()});
+  }
+  const auto percents = PercentsOf(rows);
+  const auto shares = SplitShares(amount, percents);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!wwTableCostTable.FindKey(
+            {db::Value(CurrentEmpCode), db::Value(RunState.PeriodText), db::Value(rows[i].CostCentre)})) {
+      continue;
+    }
+    AllocPercent = rows[i].Percent;
+    wwTableCostTable.Edit();
+    wwTableCostTable.SetField("AMOUNT", db::Value(shares[i].ToDouble()));
+    wwTableCostTable.Post();
+  }
+  if (!IsWholePercent(percents)) {
+    std::string total = PercentTotal(percents).ToPlainString();
+    while (total.back() == '0') total.pop_back();
+    if (total.back() == '.') total.pop_back();
+    LogError("ERROR #101 Empcode : " + CurrentEmpCode + " CostCtr must be 100% ! Value :" + total);
+  }
+}
+
+bool TDataGL1::AllocatePayItem() {
+  CurrentPayItem = CurrentText(wwTableGLdetail, "ALLOW_DED_CODE");
+  if (!AdsTableGLTYPE.Active()) AdsTableGLTYPE.Open();
+  if (RunState.AllowCt != "YES") {
+    // One key value on whatever index the build chose for the company.
+    if (!AdsTableGLTYPE.FindKey({db::Value(CurrentPayItem)})) return false;
+    PostAllocationRow();
+    return true;
+  }
+  UseIndex(AdsTableGLTYPE, "COST_CENTRE_CODE;ALLOW_DED_CODE");
+  if (!HasCostCentreRow()) throw BuildError(CurrentEmpCode + " Unable to locate Costctr Allocation!");
+  const std::string company = RunState.CompanyCode;
+  if ((company == "JIB" || company == "PLUV") &&
+      AdsTableGLTYPE.FindKey({db::Value(CurrentEmpCode), db::Value(CurrentPayItem)})) {
+    PostAllocationRow();
+    return true;
+  }
+  const std::string cost_centre = CurrentText(wwTableCostTable, "cost_centre");
+  if (AdsTableGLTYPE.FindKey({db::Value(cost_centre), db::Value(CurrentPayItem)})) {
+    PostAllocationRow();
+    return true;
+  }
+  return false;
+}
+
+void TDataGL1::PostAllocationRow() {
+  const std::string item = CurrentPayItem;
+  const bool break_item = CurrentText(AdsTableGLTYPE, "BREAKITEM") == "T";
+  const std::string emp_key = break_item ? CurrentEmpCode : std::string();
+  const std::string gl_code = CurrentText(AdsTableGLTYPE, "GLCODE");
+  const std::string use_cost_centre = CurrentText(AdsTableGLTYPE, "USE_COSTCENTRE");
+
+  // 2. Amount.
+  sys::Currency amount;
+  if (LocatePayItemRow(CurrentEmpCode, item)) {
+    amount = wwQueryHTRXAW.FieldByName("AMOUNT").AsCurrency();
+    if (amount.IsZero()) return;
+  } else if (IsSummaryPayItem(item)) {
+    amount = SummaryAmount(*this, item);
+    if (item == "CPFEMPEE") amount = amount.Abs();
+  }
+  // 3. Side from the item's first GLBODY row (a credit row comes first).
+  UseIndex(AdsTable1, "ALLOW_DED_CODE;DEBIT_CREDIT");
+  if (AdsTable1.FindKey({db::Value(item)})) {
+    CurrentSide = CurrentText(AdsTable1, "DEBIT_CREDIT");
+  } else {
+    LogError(item + " not found in GLbody Table!");
+  }
+  // 4.
+  std::string cost_centre =
+      use_cost_centre == "DEFAULT" ? CurrentText(wwQueryHTRX, "COST_CENTRE_CODE") : use_cost_centre;
+  const std::string year = RunState.PeriodText.substr(0, 4);
+  const std::string& layout = RunState.GLID;
+
+  if (layout == "PLUV") {
+    const bool found = SeekAccount(gl_code);
+    if (!found) LogError("Unable to locate GL# " + gl_code);
+    const std::string side = AccountText("GLTYPE") == "B" ? "C" : "D";
+    std::string centre = use_cost_centre;
+    if (const auto text = CtrSetupText(centre, "COSTCTR"); text && !text->empty()) centre = *text;
+    if (RunState.ExRateFlag) amount = ExchangeRateAmount(amount);
+    const std::string description =
+        AllowanceDescription(*this, item, std::to_string(DataModule.CallerParams.Year));
+    LineWrite write;
+    write.Key = {db::Value(side), db::Value(centre), db::Value(gl_code)};
+    write.ForceNew = break_item;
+    write.Amount = amount;
+    write.Fill = [&](db::Dataset& row, bool new_line) {
+      if (!new_line) return;
+      row.SetField("GLDESC", db::Value(description));
+      row.SetField("DESCR", db::Value(description));
+    };
+    AddToLine(wwTableGLCOST, write);
+    return;
+  }
+
+  if (layout == "JIB") {
+    Char1Value.clear();
+    Char2Value.clear();
+    if (!SeekAccount(gl_code)) LogError("Unable to locate GL# " + gl_code);
+    const std::string account_type = AccountText("GLTYPE");
+    const std::string side = amount.IsNegative() ? "C" : "D";
+    const std::string key = PostingKeyOf(side, account_type);
+    const bool nup = RunState.CompanyCode == "NUP";
+    Char1Value = use_cost_centre;
+    cost_centre = CurrentText(wwTableCostTable, "cost_centre");
+    if (const auto profit = CtrSetupText(cost_centre, "PROFIT_CENTER")) {
+      Char2Value = *profit;
+      const auto text = CtrSetupText(cost_centre, "COSTCTR");
+      if (text && !text->empty()) cost_centre = *text;
+    }
+    if (nup) {
+      Char1Value = account_type == "P" ? CurrentText(wwTableCostTable, "DEPARTMENT") : std::string();
+      Char2Value.clear();
+      cost_centre = use_cost_centre;
+    }
+    const std::string description = AllowanceDescription(*this, item, year);
+    UseIndex(wwTableGLCOST, kGLCostLineIndex);
+    LineWrite write;
+    write.Key = {db::Value(side), db::Value(cost_centre), db::Value(gl_code), db::Value(Char1Value),
+                 db::Value(Char2Value)};
+    write.ForceNew = break_item;
+    write.Amount = amount;
+    write.Fill = [&](db::Dataset& row, bool new_line) {
+      if (!new_line) return;
+      row.SetField("FORMAT_AMOUNT", db::Value(key));
+      row.SetField("GLDESC", db::Value(description));
+      row.SetField("DESCR", db::Value(description));
+    };
+    write.AfterAmount = [&](db::Dataset& row, bool) {
+      if (!nup) return;
+      const std::string line_desc = CurrentText(wwTableGLline, "DESC");
+      row.SetField("COST_CENTRE_DESC", db::Value(CurrentText(wwTableCostTable, "cost_centre")));
+      row.SetField("DEPARTMENT", db::Value(CurrentText(wwTableCostTable, "DEPARTMENT")));
+      const std::string& period = RunState.PeriodText;
+      const int month = period.size() >= 6 ? std::stoi(period.substr(4, 2)) : 1;
+      std::string prefix = frame::MonthNameEx(month, true);
+      for (char& ch : prefix) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      row.SetField("GLDESC", db::Value(prefix + "'" + period.substr(2, 2) + " - " + line_desc));
+    };
+    AddToLine(wwTableGLCOST, write);
+    return;
+  }
+
+  // The general form.
+  const bool qi = layout == "QI";
+  if (qi) {
+    if (!SeekEmpMisc(CurrentEmpCode))
+      throw BuildError("Unable to locate EMPMISC. Employee#" + CurrentEmpCode);
+    const std::string char8 = EmpMiscText("CHAR8");
+    const std::string char9 = EmpMiscText("CHAR9");
+    Char1Value = char8.empty() ? "G01" : char8;
+    Char2Value = char9.empty() ? "000" : char9;
+  }
+  // Lines merge on side, cost centre, account and employee key whatever index a writer left.
+  UseIndex(wwTableGLCOST, kGLCostDefaultIndex);
+  const bool found = SeekAccount(gl_code);
+  const std::string account_desc = found ? AccountText("DESC") : std::string();
+  std::string stored_centre = cost_centre;
+  if (const auto text = CtrSetupText(cost_centre, "COSTCTR"); text && !text->empty()) stored_centre = *text;
+  sys::Currency signed_amount = amount.Abs();
+  if (CurrentSide != "D" && !amount.IsNegative()) signed_amount = -amount;
+  LineWrite write;
+  write.Key = {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code), db::Value(emp_key)};
+  write.Amount = signed_amount;
+  write.Fill = [&](db::Dataset& row, bool new_line) {
+    if (!new_line) return;
+    row.SetField("GLLINE", db::Value("Z"));
+    if (found) row.SetField("GLDESC", db::Value(account_desc));
+    row.SetField("COST_CENTRE", db::Value(stored_centre));
+    row.SetField("CHAR1", db::Value(qi ? Char1Value : std::string()));
+    row.SetField("CHAR2", db::Value(qi ? Char2Value : std::string()));
+  };
+  write.AfterAmount = [&](db::Dataset& row, bool) {
+    if (!qi) return;
+    row.SetField("DEPARTMENT", db::Value("0000"));
+    row.SetField("PROJECT", db::Value("000"));
+  };
+  AddToLine(wwTableGLCOST, write);
+  if (qi) UseIndex(wwTableGLCOST, "DEBIT_CREDIT;COST_CENTRE;GLCODE;DEPARTMENT");
+}
+
+}  // namespace glengine

@@ -1,0 +1,304 @@
+// The pay-item query, the pay-item loop of one GL line, summary-item amounts and the detail step.
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "glengine/data_module.h"
+#include "glengine/errors.h"
+#include "glengine/lookups.h"
+#include "glengine/mapping.h"
+#include "glengine/pay_run.h"
+
+namespace glengine {
+
+std::string PayRunCondition(std::string_view column, int32_t period_item, std::string_view company,
+                            bool klomb_all_runs) {
+  const std::string col(column);
+  switch (period_item) {
+    case 0:
+      return " AND " + col + " = 'M'";
+    case 1:
+      return " AND " + col + " = 'B'";
+    case 2:
+      return " AND " + col + " = 'S'";
+    case 3:
+      return " AND " + col + " = 'E'";
+    case 4:
+      return " AND (" + col + " = 'M' OR " + col + " = 'E')";
+    default:
+      if (company == "615KLOMB" && period_item == 5 && klomb_all_runs) {
+        return " AND " + col + " IN ('E','B','S')";
+      }
+      return {};
+  }
+}
+
+std::string TolmarWeekCondition(std::string_view column, int32_t period_item) {
+  if (period_item < 0 || period_item > 5) return {};
+  return " AND " + std::string(column) + " = '" + std::to_string(period_item + 1) + "'";
+}
+
+namespace {
+
+constexpr const char* kSummaryItems[] = {"NETT_CHEQ", "NETT_CASH", "NETT_WAGE", "BASIC",   "TOTAL_NPL",
+                                         "CPFEMPER",  "CPFEMPEE",  "TOTAL_CPF", "OTAMT",   "SHIFTAMT",
+                                         "RESTAMT",   "SDF",       "FWL",       "ANLV_BAL"};
+constexpr const char* kCommunityFunds[] = {"COMC", "CDAC", "SINDA", "MOSQ", "EUCF"};
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+}  // namespace
+
+bool TDataGL1::IsSummaryPayItem(std::string_view item) {
+  for (const char* code : kSummaryItems) {
+    if (item == code) return true;
+  }
+  return false;
+}
+
+bool TDataGL1::IsNetPayItem(std::string_view item) {
+  return item == "NETT_CHEQ" || item == "NETT_CASH" || item == "NETT_WAGE";
+}
+
+void TDataGL1::OpenPayItemQuery(std::string_view mode, std::string_view cycle) {
+  const std::string& company = RunState.CompanyCode;
+  const bool detail = mode == "D";
+  db::Query& q = wwQueryHTRXAW;
+  q.Close();
+  q.Clear();
+  std::string client_columns;
+  if (detail) {
+    q.Add("SELECT EMPLOYEE.EMP_NO AS EMP_NO, EMPSERV.DEPARTMENT AS DEPARTMENT_CODE,");
+    q.Add("  EMPLOYEE.DIVISION_CODE AS DIVISION_CODE, EMPLOYEE.CLASSIFICATION_CODE AS CLASSIFICATION_CODE,");
+    q.Add("  EMPLOYEE.COST_CENTRE_CODE AS COST_CENTRE_CODE, P_DTRXAW.PERIOD AS PERIOD,");
+    q.Add("  P_DTRXAW.ALLW_DED_CODE AS ALLW_DED_CODE,");
+    if (company == "SLEM" || company == "KALDORA") client_columns = "P_DTRXAW.CURR_CODE";
+    if (company == "VORT2") client_columns = "P_DTRXAW.REF_NO";
+    if (company == "OMBRAVIK") {
+      client_columns =
+          "P_DTRXAW.GL_DESC, P_DTRXAW.PROJECT_CODE, P_DTRXAW.COUNTRY_CODE, P_DTRXAW.BIZ_DIVISION";
+    }
+    if (!client_columns.empty()) q.Add("  " + client_columns + ",");
+  } else {
+    q.Add("SELECT P_DTRXAW.ALLW_DED_CODE AS ALLW_DED_CODE,");
+  }
+  q.Add("  sum( P_DTRXAW.\"AMOUNT\" )   AS AMOUNT");
+  q.Add("FROM EMPLOYEE, P_DTRXAW, EMPSERV");
+  q.Add("WHERE EMPLOYEE.EMP_NO = P_DTRXAW.EMPCODE AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO");
+  q.Add("  AND P_DTRXAW.\"PERIOD\" =:PERIOD AND EMPSERV.USERID =  :USERID");
+  if (company == "TOLMAR") {
+    if (mode != "S") q.Add("  AND P_DTRXAW.\"CYCLE\" = :CYCLE");
+  } else {
+    const std::string run = PayRunCondition("P_DTRXAW.\"CYCLE\"", RunState.PeriodItem, company);
+    if (!run.empty()) q.Add(run);
+  }
+  // The caller's employee selection, as its module hands it over.
+  if (!RunState.CallerParams.EmpFilterSQL.empty()) q.Add(RunState.CallerParams.EmpFilterSQL);
+  if (!RunState.CallerParams.EmpFilterSQL2.empty()) q.Add(RunState.CallerParams.EmpFilterSQL2);
+  if (detail) {
+    std::string group =
+        "GROUP BY EMPLOYEE.CLASSIFICATION_CODE, EMPLOYEE.EMP_NO, P_DTRXAW.PERIOD, P_DTRXAW.ALLW_DED_CODE, "
+        "EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.DIVISION_CODE, EMPSERV.DEPARTMENT";
+    if (!client_columns.empty()) group += ", " + client_columns;
+    q.Add(group);
+    q.Add("ORDER BY EMPLOYEE.EMP_NO,P_DTRXAW.ALLW_DED_CODE");
+  } else {
+    q.Add("GROUP BY P_DTRXAW.ALLW_DED_CODE");
+    q.Add("ORDER BY P_DTRXAW.ALLW_DED_CODE");
+  }
+  q.ClearParams();
+  q.SetParam("PERIOD", db::Value(RunPeriod));
+  q.SetParam("USERID", db::Value(RunState.CallerParams.UserId));
+  if (company == "TOLMAR" && mode != "S") q.SetParam("CYCLE", db::Value(cycle));
+  q.SetIndexFields(detail ? "EMP_NO;ALLW_DED_CODE" : "ALLW_DED_CODE");
+  q.Open();
+}
+
+bool TDataGL1::LocatePayItemRow(std::string_view emp_code, std::string_view item) {
+  if (!wwQueryHTRXAW.Active() || !wwQueryHTRXAW.HasField("EMP_NO")) return false;
+  if (wwQueryHTRXAW.FindKey({db::Value(emp_code), db::Value(item)})) return true;
+  // Item codes are compared without regard to case; the codes are kept in capitals.
+  const std::string upper = Upper(item);
+  return upper != item && wwQueryHTRXAW.FindKey({db::Value(emp_code), db::Value(upper)});
+}
+
+namespace {
+
+// Positions the claims query on the first row of (employee, item); the build gives the query the index
+// of its order, EMPCODE;ALLW_DED_CODE;COST_CENTRE.
+bool SeekClaimRows(db::Query& claims, std::string_view emp_code, std::string_view item) {
+  if (!claims.Active()) return false;
+  if (claims.IndexFields().empty()) claims.SetIndexFields("EMPCODE;ALLW_DED_CODE;COST_CENTRE");
+  if (claims.FindKey({db::Value(emp_code), db::Value(item)})) return true;
+  const std::string upper = Upper(item);
+  return upper != item && claims.FindKey({db::Value(emp_code), db::Value(upper)});
+}
+
+bool OnClaimRow(const db::Query& claims, std::string_view emp_code, std::string_view item) {
+  return !claims.Eof() && db::EqualsNoCase(TDataGL1::CurrentText(claims, "EMPCODE"), emp_code) &&
+         db::EqualsNoCase(TDataGL1::CurrentText(claims, "ALLW_DED_CODE"), item);
+}
+
+}  // namespace
+
+sys::Currency TDataGL1::ClaimEmployerTotal(std::string_view emp_code, std::string_view item) {
+  sys::Currency total;
+  if (!SeekClaimRows(AdsQueryMedical, emp_code, item)) return total;
+  for (; OnClaimRow(AdsQueryMedical, emp_code, item); AdsQueryMedical.Next()) {
+    total += AdsQueryMedical.FieldByName("ERAMT").AsCurrency();
+  }
+  return total;
+}
+
+void TDataGL1::AddSummaryItemAmount() {
+  const std::string& item = CurrentPayItem;
+  const auto summary = [&](std::string_view column) {
+    if (!wwQueryHTRX.Active() || !wwQueryHTRX.HasField(column)) return sys::Currency();
+    return wwQueryHTRX.FieldByName(column).AsCurrency();
+  };
+  if (item == "NETT_WAGE") {
+    LineAmount += BankTotal;
+  } else if (item == "NETT_CASH") {
+    LineAmount += CashTotal;
+  } else if (item == "NETT_CHEQ") {
+    LineAmount += ChequeTotal;
+  } else if (item == "CPFEMPEE") {
+    const bool signed_cpf = RunState.CompanyCode == "KY" || RunState.CompanyCode == "KAF";
+    LineAmount += signed_cpf ? summary("CPFEMPEE") : summary("CPFEMPEE").Abs();
+  } else {
+    LineAmount += summary(item);
+  }
+}
+
+void TDataGL1::TakePayItemAmount() {
+  const std::string& company = RunState.CompanyCode;
+  const std::string item = CurrentPayItem;
+  // 1.
+  if (!LocatePayItemRow(CurrentEmpCode, item)) return;
+  const sys::Currency amount = wwQueryHTRXAW.FieldByName("AMOUNT").AsCurrency();
+  const auto has_claims = [&] { return SeekClaimRows(AdsQueryMedical, CurrentEmpCode, item); };
+  // 2-4: clients whose claim and service-charge postings come with their layouts.
+  if (company == "YU" && has_claims()) {
+    FindGLHeader();
+    PostClaimsWithGST();
+    return;
+  }
+  if (company == "JIB" && has_claims()) {
+    PostKeyedClaims();
+    return;
+  }
+  if (company == "PUVANE" && item == "FLEXI SC") RaiseNotBuilt("TakePayItemAmount FLEXI SC");
+  // 5. A community fund adds its absolute value and nothing else.
+  for (const char* fund : kCommunityFunds) {
+    if (item == fund) {
+      LineAmount += amount.Abs();
+      return;
+    }
+  }
+  // 6.
+  if (company == "TOLMAR") RaiseNotBuilt("TakePayItemAmount TOLMAR claims");
+  // 7. The employer part of the claims is posted by the claims mode.
+  if (MedicalFlag) {
+    LineAmount += amount - ClaimEmployerTotal(CurrentEmpCode, item);
+    return;
+  }
+  // 8.
+  LineAmount += amount;
+}
+
+void TDataGL1::PostPayItems() {
+  const std::string& company = RunState.CompanyCode;
+  const bool per_item = RunState.DetailLevel == "PAYITEM";
+  const auto post = [&](sys::Currency amount) {
+    if (RunState.CostCtrFlag) {
+      PostGLAmount(amount);
+    } else {
+      SplitByCostCentre(amount);
+    }
+  };
+  LineAmount = sys::Currency();
+  const std::string side = CurrentText(wwTableGLline, "DEBIT_CREDIT");
+  const std::string line = CurrentText(wwTableGLline, "LINE");
+  UseIndex(wwTableGLdetail, kGLBodyLineIndex);
+  wwTableGLdetail.SetRange({db::Value(side), db::Value(line)}, {db::Value(side), db::Value(line)});
+  // The items of the line, read first: posting may reposition the mapping tables.
+  std::vector<std::pair<std::string, std::string>> items;
+  for (wwTableGLdetail.First(); !wwTableGLdetail.Eof(); wwTableGLdetail.Next()) {
+    items.emplace_back(CurrentText(wwTableGLdetail, "ALLOW_DED_CODE"),
+                       CurrentText(wwTableGLdetail, "DEBIT_CREDIT"));
+  }
+  const std::string year = RunPeriod.substr(0, 4);
+  for (const auto& [code, body_side] : items) {
+    wwTableGLdetail.FindKey({db::Value(side), db::Value(line), db::Value(code)});
+    // 1-2.
+    CurrentPayItem = code;
+    if (FwlOption == "FWL_CODE_ONLY" && CurrentPayItem != "FWL") continue;
+    if (FwlOption == "EXCLUDE_FWL_CODE" && CurrentPayItem == "FWL") continue;
+    // 3.
+    if (RunState.DetailFlag && IsNetPayItem(CurrentPayItem) && body_side == "C") continue;
+    // 4.
+    if ((HasAllocationRows || (AllowanceDetailFlag && MedicalFlag)) && AllocatePayItem()) continue;
+    CurrentPayItem = code;
+    // 5.
+    ItemRecurring = false;
+    UseIndex(AdsTableAllw, "ALLOW_CODE;YEAR");
+    if (AdsTableAllw.FindKey({db::Value(CurrentPayItem), db::Value(year)})) {
+      if (!RunState.IncludeFlag && CurrentText(AdsTableAllw, "IS_ABSENT") == "X") continue;
+      ItemRecurring = CurrentText(AdsTableAllw, "IS_RECURRING") == "T";
+    }
+    // 6.
+    if (CurrentPayItem == "MSO") CurrentPayItem = "ANLV_BAL";
+    if (IsSummaryPayItem(CurrentPayItem)) {
+      // 7.
+      AddSummaryItemAmount();
+      if (CurrentPayItem == "CPFEMPER" && company == "PUVANE") LineAmount -= PostAdditionalWageCPF();
+      if (CurrentPayItem == "BASIC" && company == "TOLMAR" && LocatePayItemRow(CurrentEmpCode, "BASIC")) {
+        post(wwQueryHTRXAW.FieldByName("AMOUNT").AsCurrency());
+        continue;
+      }
+    } else if (per_item) {
+      // 8.
+      TakePayItemAmount();
+    } else {
+      // 9.
+      const bool shift = StartsWith(CurrentPayItem, "#SHIFT") && (company == "VOB" || company == "GANDERO");
+      const bool overtime = StartsWith(CurrentPayItem, "#OT") && company == "VOB";
+      if (shift || overtime) {
+        LineAmount += shift ? ShiftAmount(CurrentPayItem) : OvertimeAmount(CurrentPayItem);
+        SplitByCostCentre(LineAmount);
+        LineAmount = sys::Currency();
+      } else if (LocatePayItemRow(CurrentEmpCode, CurrentPayItem)) {
+        const sys::Currency amount = wwQueryHTRXAW.FieldByName("AMOUNT").AsCurrency();
+        std::string identifier;
+        if (AdsTableAllw.FindKey({db::Value(CurrentPayItem), db::Value(year)})) {
+          identifier = CurrentText(AdsTableAllw, "GL_IDENTIFIER");
+        }
+        // An amount against its item's sign goes at once; the dispatcher swaps its side.
+        if ((identifier == "+" && amount.IsNegative()) || (identifier == "-" && amount > sys::Currency())) {
+          post(amount);
+          continue;
+        }
+        TakePayItemAmount();
+      }
+    }
+    // 10.
+    if (per_item && !LineAmount.IsZero()) {
+      post(LineAmount);
+      LineAmount = sys::Currency();
+    }
+  }
+  // 3. One amount per line.
+  if (!per_item && !LineAmount.IsZero()) post(LineAmount);
+  wwTableGLdetail.CancelRange();
+}
+
+}  // namespace glengine
