@@ -2,6 +2,7 @@
 #include "glexport/layout_tags.h"
 
 #include "frame/dates.h"
+#include "glengine/file_tags.h"
 #include "frame/strings.h"
 #include "platform/sys/format.h"
 
@@ -30,7 +31,7 @@ TForm3::TForm3(db::Connection& connection, const glengine::TGLRunState& state)
 std::string TForm3::ExpandTags(std::string_view text) {
   if (!AdsTableCode.Active()) AdsTableCode.Open();
   return frame::CleanFileName(
-      ReplaceTags(text, [this](std::string_view name) { return PpEmailMessageHTMLTag(name); }));
+      glengine::ReplaceTags(text, [this](std::string_view name) { return PpEmailMessageHTMLTag(name); }));
 }
 
 std::string TForm3::JournalField(std::string_view field) const {

@@ -40,31 +40,4 @@ class TForm3 {
 // The one instance while the Export Program window exists.
 inline TForm3* Form3 = nullptr;
 
-// Replaces every "<#NAME ...>" of text by value(NAME); a "<#" without ">" is copied as it is.
-template <typename F>
-std::string ReplaceTags(std::string_view text, F&& value);
-
 }  // namespace glexport
-
-#include <cctype>
-
-template <typename F>
-std::string glexport::ReplaceTags(std::string_view text, F&& value) {
-  std::string out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const size_t open = text.find("<#", pos);
-    const size_t close = open == std::string_view::npos ? open : text.find('>', open + 2);
-    if (close == std::string_view::npos) {
-      out.append(text.substr(pos));
-      break;
-    }
-    out.append(text.substr(pos, open - pos));
-    const std::string_view inside = text.substr(open + 2, close - open - 2);
-    size_t end = 0;
-    while (end < inside.size() && !std::isspace(static_cast<unsigned char>(inside[end]))) ++end;
-    out += value(inside.substr(0, end));
-    pos = close + 1;
-  }
-  return out;
-}
