@@ -58,8 +58,8 @@ struct Column {
     pick_list = std::move(items);
     return *this;
   }
-  Column& LookupInto(Lookup spec) {
-    lookup = std::move(spec);
+  Column& LookupInto(Lookup lookup_into) {
+    lookup = std::move(lookup_into);
     return *this;
   }
   Column& Align(Qt::Alignment how) {
