@@ -5,7 +5,6 @@
 
 namespace glengine {
 
-void TDataGL1::BuildPayrollJournal() { RaiseNotBuilt("BuildPayrollJournal"); }
 void TDataGL1::BuildAccruedBonusJournal(std::string_view) { RaiseNotBuilt("BuildAccruedBonusJournal"); }
 void TDataGL1::BuildAccruedLeaveJournal() { RaiseNotBuilt("BuildAccruedLeaveJournal"); }
 void TDataGL1::BuildStatJournalPY50B() { RaiseNotBuilt("BuildStatJournalPY50B"); }

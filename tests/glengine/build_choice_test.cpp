@@ -76,15 +76,17 @@ TEST(Choice, SwitchIsAskedOnlyForJib) {
 }
 
 TEST(RunChosenBuild, BuildNotWrittenYetRaisesNamingIt) {
-  auto db = enginetest::PayrollDb({"company"});
-  enginetest::EngineEnv env(*db, "ACME", "USERA");
+  auto db = enginetest::PayrollDb(
+      {"company"}, "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VOB', 'ID', 'VOB');");
+  enginetest::EngineEnv env(*db, "VOB", "USERA");
+  env.state.ReportTypeItem = 1;
   auto& data = env.MakeDataModule();
   try {
     glengine::RunChosenBuild(data);
     FAIL();
   } catch (const glengine::NotBuiltError& e) {
-    EXPECT_EQ(e.Step(), "BuildPayrollJournal");
-    EXPECT_NE(std::string(e.what()).find("BuildPayrollJournal"), std::string::npos);
+    EXPECT_EQ(e.Step(), "BuildStatJournalPY50B");
+    EXPECT_NE(std::string(e.what()).find("BuildStatJournalPY50B"), std::string::npos);
   }
 }
 

@@ -1,0 +1,474 @@
+// The general build: employees of the period posted through their posting paths into a balanced,
+// normalised journal, with the check pass, the claims and SDF steps and the finishing passes.
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/progress.h"
+#include "frame/sql.h"
+#include "glengine/data_module.h"
+#include "glengine/errors.h"
+#include "glengine/finishing_passes.h"
+#include "glengine/lookups.h"
+#include "glengine/mapping.h"
+#include "glengine/pay_run.h"
+#include "glengine/work_tables.h"
+#include "platform/db/query.h"
+#include "platform/ui/messages.h"
+
+namespace glengine {
+namespace {
+
+bool IsOneOf(std::string_view value, std::initializer_list<const char*> codes) {
+  for (const char* code : codes) {
+    if (value == code) return true;
+  }
+  return false;
+}
+
+constexpr const char* kSummedColumns[] = {
+    "PAYDAY",    "DAILY_RATE", "HOURLY_RATE", "BASIC",   "TOTAL_NPL", "CPFEMPER",  "CPFEMPEE",
+    "FWL",       "SDF",        "ANLV_BAL",    "OTAMT",   "SHIFTAMT",  "RESTAMT",   "CPF_WAGE AS CPFWAGE",
+    "TOTAL_CPF", "NETT_WAGE",  "CASHAMT",     "CHEQAMT", "BANKAMT",   "GROSS_WAGE"};
+
+// The pay-run line of the employee and bank queries on P_HTRX.
+std::string SummaryRunCondition(const TDataGL1& d) {
+  const auto& s = d.RunState;
+  if (s.CompanyCode == "TOLMAR") return TolmarWeekCondition("P_HTRX.TOLMAR_CYCLE", s.PeriodItem);
+  return PayRunCondition("P_HTRX.CYCLE", s.PeriodItem, s.CompanyCode);
+}
+
+void AddCallerFilters(const TDataGL1& d, db::Query& q) {
+  // The caller's employee selection, as its module hands it over.
+  if (!d.RunState.CallerParams.EmpFilterSQL.empty()) q.Add(d.RunState.CallerParams.EmpFilterSQL);
+  if (!d.RunState.CallerParams.EmpFilterSQL2.empty()) q.Add(d.RunState.CallerParams.EmpFilterSQL2);
+}
+
+void OpenClaimsQuery(TDataGL1& d) {
+  const auto& s = d.RunState;
+  db::Query& q = d.AdsQueryMedical;
+  q.Close();
+  if (!(d.MedicalFlag || IsOneOf(s.GLID, {"YU", "JIB", "SLEM", "QI", "KALDORA"}))) return;
+  if (s.GLID == "TOLMAR") RaiseNotBuilt("weekly claims query");
+  const bool jib = s.CompanyCode == "JIB";
+  q.Clear();
+  q.Add("SELECT MEDICAL.COST_CENTRE AS COST_CENTRE, MEDICAL.EMPCODE AS EMPCODE,");
+  q.Add("  MEDICAL.ALLW_DED_CODE AS ALLW_DED_CODE,");
+  if (jib) q.Add("  MEDICAL.STRING2 AS string2,");
+  q.Add("  SUM(MEDICAL.EMPLOYEE_AMOUNT) AS EEAMT, SUM(MEDICAL.EMPLOYER_AMOUNT) AS ERAMT,");
+  q.Add("  SUM(MEDICAL.GST_AMOUNT) AS GST_AMOUNT");
+  q.Add("FROM MEDICAL, EMPLOYEE, EMPSERV");
+  q.Add("WHERE MEDICAL.PERIOD_TO_TRANSFER = :PERIOD AND MEDICAL.CLAIM_APPROVED = 1");
+  if (s.GLID == "QI") q.Add("  AND ROUND(MEDICAL.GST_AMOUNT, 4) <> 0");
+  q.Add("  AND MEDICAL.EMPCODE = EMPLOYEE.EMP_NO AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO");
+  q.Add("  AND EMPSERV.USERID = :USERID");
+  const std::string run = PayRunCondition("MEDICAL.CYCLE", s.PeriodItem, s.CompanyCode, false);
+  if (!run.empty()) q.Add(run);
+  AddCallerFilters(d, q);
+  const std::string group = std::string("MEDICAL.EMPCODE, MEDICAL.ALLW_DED_CODE, MEDICAL.COST_CENTRE") +
+                            (jib ? ", MEDICAL.STRING2" : "");
+  q.Add("GROUP BY " + group);
+  q.Add("ORDER BY " + group);
+  q.ClearParams();
+  q.SetParam("PERIOD", db::Value(d.RunPeriod));
+  q.SetParam("USERID", db::Value(s.CallerParams.UserId));
+  q.SetIndexFields("EMPCODE;ALLW_DED_CODE;COST_CENTRE");
+  q.Open();
+}
+
+void OpenBankQuery(TDataGL1& d) {
+  db::Query& q = d.TableEmpTrxHdr;
+  q.Close();
+  q.Clear();
+  q.Add("SELECT P_HTRX.EMPCODE AS EMPCODE, SUM(P_HTRX.BANKAMT) AS nett_wage, EMP_BNK.BANK_ID AS BANK_ID,");
+  q.Add(
+      "  EMP_BNK.BANK_AC_NO AS BANK_AC_NO, EMP_BNK.BANK_CODE AS BANK_CODE, EMP_BNK.BANK_BRANCH AS "
+      "BANK_BRANCH,");
+  q.Add("  SUM(EMP_BNK.PERCENT) AS PerCent");
+  q.Add("FROM EMPLOYEE, EMP_BNK, P_HTRX, EMPSERV");
+  q.Add("WHERE EMPLOYEE.EMP_NO = EMP_BNK.EMP_CODE AND EMPLOYEE.EMP_NO = P_HTRX.EMPCODE");
+  q.Add("  AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND EMPSERV.USERID = :USERID AND P_HTRX.PERIOD = :PERIOD");
+  const std::string run = SummaryRunCondition(d);
+  if (!run.empty()) q.Add(run);
+  AddCallerFilters(d, q);
+  q.Add(
+      "GROUP BY P_HTRX.EMPCODE, EMP_BNK.BANK_ID, EMP_BNK.BANK_AC_NO, EMP_BNK.BANK_CODE, EMP_BNK.BANK_BRANCH");
+  q.Add("ORDER BY P_HTRX.EMPCODE, EMP_BNK.BANK_ID, EMP_BNK.BANK_AC_NO");
+  q.ClearParams();
+  q.SetParam("USERID", db::Value(d.RunState.CallerParams.UserId));
+  q.SetParam("PERIOD", db::Value(d.RunPeriod));
+  q.SetIndexFields("EMPCODE");
+  q.Open();
+}
+
+void OpenEmployeeQuery(TDataGL1& d) {
+  const auto& s = d.RunState;
+  const bool tolmar = s.CompanyCode == "TOLMAR";
+  db::Query& q = d.wwQueryHTRX;
+  q.Close();
+  q.Clear();
+  const std::string plain =
+      "P_HTRX.PERIOD, P_HTRX.EMPCODE, EMPSERV.DEPARTMENT, EMPSERV.NEW_SALARY, EMPLOYEE.EMP_NAME, "
+      "EMPLOYEE.PAY_TYPE, EMPLOYEE.CLASSIFICATION_CODE, EMPLOYEE.LOCATION_CODE, EMPSERV.CATEGORY, "
+      "EMPSERV.SECTION, EMPSERV.COST_CENTRE, EMPLOYEE.JOB_GRADE_CODE, EMPLOYEE.DIVISION_CODE, "
+      "EMPLOYEE.FCURR_CODE, EMPLOYEE.OCCUPATION_CODE, EMPLOYEE.BRANCH_CODE, EMPLOYEE.COMPANY_CODE";
+  q.Add("SELECT P_HTRX.PERIOD AS PERIOD, P_HTRX.EMPCODE AS EMPCODE, EMPSERV.DEPARTMENT AS DEPARTMENT_CODE,");
+  q.Add("  EMPSERV.NEW_SALARY AS new_salary, EMPLOYEE.EMP_NAME AS EMP_NAME, EMPLOYEE.PAY_TYPE AS PAY_TYPE,");
+  q.Add("  EMPLOYEE.CLASSIFICATION_CODE AS CLASSIFICATION_CODE, EMPLOYEE.LOCATION_CODE AS LOCATION_CODE,");
+  q.Add("  EMPSERV.CATEGORY AS CATEGORY_CODE, EMPSERV.SECTION AS SECTION_CODE,");
+  q.Add("  EMPSERV.COST_CENTRE AS COST_CENTRE_CODE, EMPLOYEE.JOB_GRADE_CODE AS JOB_GRADE_CODE,");
+  q.Add("  EMPLOYEE.DIVISION_CODE AS DIVISION_CODE, EMPLOYEE.FCURR_CODE AS FCURR_CODE,");
+  q.Add("  EMPLOYEE.OCCUPATION_CODE AS OCCUPATION_CODE, EMPLOYEE.BRANCH_CODE AS BRANCH_CODE,");
+  q.Add("  EMPLOYEE.COMPANY_CODE AS COMPANY_CODE,");
+  if (tolmar)
+    q.Add("  P_HTRX.COSTCENTE AS COSTCENTE, P_HTRX.BUZ_TYPE_NEW AS BUZ_TYPE_NEW, P_HTRX.CYCLE AS CYCLE,");
+  std::string sums;
+  for (const char* column : kSummedColumns) {
+    std::string text(column);
+    const auto as = text.find(" AS ");
+    const std::string source = as == std::string::npos ? text : text.substr(0, as);
+    const std::string name = as == std::string::npos ? text : text.substr(as + 4);
+    if (!sums.empty()) sums += ", ";
+    sums += "SUM(P_HTRX." + source + ") AS " + name;
+  }
+  q.Add("  " + sums);
+  q.Add("FROM P_HTRX, EMPLOYEE, EMPSERV");
+  q.Add("WHERE P_HTRX.EMPCODE = EMPLOYEE.EMP_NO AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO");
+  q.Add("  AND EMPSERV.USERID = :USERID AND P_HTRX.PERIOD = :PERIOD");
+  const std::string run = SummaryRunCondition(d);
+  if (!run.empty()) q.Add(run);
+  const std::string filter = frame::EmployeeFilter(d.DataModule.CallerParams.HideWageMode,
+                                                   d.DataModule.CallerParams.CustomFilterSQL);
+  if (!filter.empty()) q.Add(filter);
+  AddCallerFilters(d, q);
+  q.Add("GROUP BY " + plain + (tolmar ? ", P_HTRX.COSTCENTE, P_HTRX.CYCLE, P_HTRX.BUZ_TYPE_NEW" : ""));
+  // Employees in number order, so that logs and lines come out the same on every run.
+  q.Add("ORDER BY P_HTRX.EMPCODE");
+  q.ClearParams();
+  q.SetParam("USERID", db::Value(s.CallerParams.UserId));
+  q.SetParam("PERIOD", db::Value(s.PeriodText));
+  q.Open();
+}
+
+sys::Currency BelowWholeDollar(sys::Currency amount) {
+  // The whole-dollar part cuts the cents off toward zero.
+  return sys::Currency::FromRaw(amount.Raw() % (100 * 100));
+}
+
+bool Step() { return frame::FormMsg == nullptr || frame::StepProgress(); }
+void Show(int max, const std::string& msg) {
+  if (frame::FormMsg != nullptr) frame::ShowProgress(max, msg);
+}
+void CloseProgressWindow() {
+  if (frame::FormMsg != nullptr) frame::CloseProgress();
+}
+
+// The check pass over the pay items of the period; answers whether it wrote an 'X' row.
+bool CheckPayItems(TDataGL1& d, bool& cancelled) {
+  db::Query& items = d.wwQueryHTRXAW;
+  const std::string year = d.RunPeriod.substr(0, 4);
+  bool unmapped = false;
+  Show(static_cast<int>(items.RecordCount()), "Check Allowance/Deduction...");
+  UseIndex(d.adstblGLBODY, kGLBodyItemIndex);
+  UseIndex(d.AdsTable1, kGLBodyItemIndex);
+  UseIndex(d.wwTableGLline1, kGLLineIndex);
+  UseIndex(d.AdsTableAllw, "ALLOW_CODE;YEAR");
+  for (items.First(); !items.Eof(); items.Next()) {
+    if (!Step()) {
+      cancelled = true;
+      break;
+    }
+    const std::string item = TDataGL1::CurrentText(items, "ALLW_DED_CODE");
+    if (item.empty()) continue;
+    const sys::Currency amount = items.FieldByName("AMOUNT").AsCurrency();
+    const bool has_allowance = d.AdsTableAllw.FindKey({db::Value(item), db::Value(year)});
+    const bool absent = has_allowance && TDataGL1::CurrentText(d.AdsTableAllw, "IS_ABSENT") == "X";
+    if (d.adstblGLBODY.FindKey({db::Value(item)})) {
+      const std::string line = TDataGL1::CurrentText(d.adstblGLBODY, "LINE");
+      if (!d.wwTableGLline1.FindKey({db::Value("D"), db::Value(line)}) &&
+          !d.wwTableGLline1.FindKey({db::Value("C"), db::Value(line)})) {
+        d.LogError("Error code : 3000. GLLine undefined : " + line + " pay item : " + item);
+      }
+    }
+    if (amount > sys::Currency() && d.adstblGLBODY.FindKey({db::Value(item), db::Value("C")}) &&
+        has_allowance && !absent) {
+      d.LogError("Error code : 1000 Invalid Credit setup pay item : " + item + " amount is positive value.");
+    }
+    if (!d.AdsTable1.FindKey({db::Value(item)})) {
+      d.PayItemDesc = has_allowance ? TDataGL1::CurrentText(d.AdsTableAllw, "DESC") : item;
+      if (!d.RunState.IncludeFlag && absent) continue;
+      if (d.PayItemDesc.find_first_not_of(' ') == std::string::npos) continue;
+      AddToUnmappedRow(d.wwTableGLCOST, d.PayItemDesc, item, amount);
+      unmapped = true;
+    }
+  }
+  return unmapped;
+}
+
+// One posting path: its test, the posting and the progress message.
+struct PostingPath {
+  const char* Test;
+  std::function<bool(TDataGL1&)> Applies;
+  std::function<void(TDataGL1&)> Post;
+  const char* Message;
+};
+
+const std::vector<PostingPath>& PostingPaths() {
+  static const std::vector<PostingPath> paths = {
+      {"company LUP", [](TDataGL1& d) { return d.RunState.CompanyCode == "LUP"; },
+       [](TDataGL1& d) {
+         if (!d.PostPayCodeJournal()) d.PostEmployee();
+       },
+       "Process GLFile1 Employee #"},
+      {"company U3O, GRENO or KALDORA, or a CATEGORY parameter",
+       [](TDataGL1& d) {
+         return IsOneOf(d.RunState.CompanyCode, {"U3O", "GRENO", "KALDORA"}) || !d.CategoryParam.empty();
+       },
+       [](TDataGL1& d) { d.PostEmployeeGLFile1(); }, "Process GLFile1 Employee #"},
+      {"company SLEM", [](TDataGL1& d) { return d.RunState.CompanyCode == "SLEM"; },
+       [](TDataGL1& d) { d.PostEmployeeGLFile1(); }, "Process GLFile Employee #"},
+      {"DetailFlag", [](TDataGL1& d) { return d.RunState.DetailFlag; },
+       [](TDataGL1& d) { d.PostEmployeeGLFile(); }, "Process GLFile Employee #"},
+      {"otherwise", [](TDataGL1&) { return true; }, [](TDataGL1& d) { d.PostEmployee(); },
+       "Process Employee #"},
+  };
+  return paths;
+}
+
+// The employee's category key by the employee rules; the class mode also sets GLCategoryValue.
+void SetEmployeeCategoryKey(TDataGL1& d) {
+  const CategoryKeyInput input{
+      d.RunState.CompanyCode,
+      d.DataModule.GLType,
+      d.DataModule.JobGradeMode,
+      d.DataModule.GLTypeMode,
+      d.DataModule.ClassMode,
+      [&d](std::string_view column) { return TDataGL1::CurrentText(d.wwQueryHTRX, column); },
+      [&d] { return TDataGL1::CurrentText(d.wwTableCostTable, "DEPARTMENT"); }};
+  const auto result = ApplyCategoryKeyRules(EmployeeCategoryKeyRules(), input);
+  if (!result || !result->Key) return;
+  d.CategoryKey = *result->Key;
+  if (result->SetsGLCategoryValue) d.DataModule.GLCategoryValue = d.CategoryKey;
+}
+
+// Whether the 615KLOMB employee is passed over by the category choice.
+bool KlombPassesOver(TDataGL1& d) {
+  switch (d.RunState.CategoryItem) {
+    case 0:
+      return !d.IsPaidBy("BANK");
+    case 1:
+      return !d.IsPaidBy("CHEQ");
+    default:
+      return false;
+  }
+}
+
+// The employee loop; answers false when it was cancelled.
+bool PostEmployees(TDataGL1& d) {
+  const std::string& company = d.RunState.CompanyCode;
+  d.LineCounter = 1000;
+  Show(d.LineCounter, "Process GL... ");
+  db::Query& employees = d.wwQueryHTRX;
+  for (employees.First(); !employees.Eof(); employees.Next()) {
+    if (!Step()) return false;
+    d.CurrentEmpCode = TDataGL1::CurrentText(employees, "EMPCODE");
+    if (company == "DRUMON") {
+      UseIndex(d.AdsTableManualGL, "EMP_NO;PAYCODE");
+      if (d.AdsTableManualGL.FindKey({db::Value(d.CurrentEmpCode)})) continue;
+    }
+    if (company == "DROMIK" && !d.HasCostCentreRow()) continue;
+    if (company == "615KLOMB" && KlombPassesOver(d)) continue;
+    d.SdfTotal += employees.FieldByName("SDF").AsCurrency();
+    SetEmployeeCategoryKey(d);
+    d.SeekEmployee(d.CurrentEmpCode);
+    d.SplitNetPay();
+    d.CountCostCentreRows();
+    for (const PostingPath& path : PostingPaths()) {
+      if (!path.Applies(d)) continue;
+      path.Post(d);
+      Show(d.LineCounter, path.Message + d.CurrentEmpCode);
+      break;
+    }
+    if (company == "BUSKALE") d.PostHolidayAccrual();
+    if (company == "DULMAR") d.PostWorkedHours();
+    if (d.BankChargeAmount > sys::Currency()) d.PostBankCharges();
+  }
+  return true;
+}
+
+// The claims, project-number and SDF step after the employee loop: the first rule that applies.
+void RunClaimsOrSdfStep(TDataGL1& d) {
+  const auto& s = d.RunState;
+  const auto has_param = [&](const char* key) {
+    return FindParam(d.DataModule.adstblGLPARA, s.CompanyCode, key).has_value();
+  };
+  if (s.CompanyCode == "QI") {
+    d.PostAnalysisClaims();
+    if (has_param("SDF")) {
+      d.RoundSDFLines();
+    } else {
+      d.PostSDFItems();
+    }
+  } else if (d.MedicalFlag) {
+    d.PostClaims();
+  } else if (s.CompanyCode == "TOLMAR") {
+    d.NumberLinesByProject();
+  } else if (s.CompanyCode == "KESTOL" || s.TrialCheck || has_param("NSDF")) {
+    // no SDF rounding
+  } else if (s.DetailLevel == "PAYITEM") {
+    d.PostSDFItems();
+  } else if (has_param("SDF")) {
+    if (!(s.CompanyCode == "YAT" && d.FwlOption == "FWL_CODE_ONLY")) d.RoundSDFLines();
+  } else {
+    d.PostSDFItems();
+  }
+}
+
+TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
+  const auto& s = d.RunState;
+  const std::string& company = s.CompanyCode;
+  // 1.
+  if (FindParam(d.DataModule.adstblGLPARA, company, "FWLOPT")) {
+    if (s.ReportTypeItem == 1) {
+      d.FwlOption = "FWL_CODE_ONLY";
+    } else if (s.ReportTypeItem == 0) {
+      d.FwlOption = "EXCLUDE_FWL_CODE";
+    } else {
+      throw BuildError("Invalid FWL indicator!");
+    }
+  }
+  // 2. Client pre-steps.
+  if (company == "KY" || company == "KAF") {
+    db::Query del(d.Connection());
+    del.SetSql("DELETE FROM RP_HTRX");
+    del.ExecSQL();
+    d.BuildExcelMap();
+  }
+  if (IsOneOf(company, {"GANDERO", "VOB", "DULMAR"})) RaiseNotBuilt("shift and overtime sums of " + company);
+  if (IsOneOf(company, {"TORVELI", "VORT", "VORT2"})) {
+    DeleteUserRows({d.Connection(), "P_HIST3", d.RunUserId()});
+    if (company == "VORT") DeleteUserRows({d.Connection(), "GLCOST", d.RunUserId()});
+  }
+  if (company == "BOLTAR") {
+    UseIndex(d.AdsTable1, kGLBodyItemIndex);
+    if (d.AdsTable1.FindKey({db::Value("SDF"), db::Value("D")})) {
+      d.LineOverride = TDataGL1::CurrentText(d.AdsTable1, "LINE");
+    }
+  }
+  // 3. Setup problems are shown and the build goes on.
+  try {
+    d.CategoryParam = FindParam(d.DataModule.adstblGLPARA, company, "CATEGORY").value_or("");
+    d.AdsTableGLFile.Close();
+    d.AdsTableGLFile.Open();
+    d.AdsTable1.Close();
+    d.AdsTable1.SetIndexFields(kGLBodyItemIndex);
+    d.AdsTable1.Open();
+  } catch (const std::exception& e) {
+    RethrowIfNotBuilt();
+    ui::Messages().Error("Error", e.what());
+  }
+  // 4.
+  d.wwTableGLCOST.SetIndexFields(kGLCostDefaultIndex);
+  if (!d.AdsTableGLTYPE.Active()) d.AdsTableGLTYPE.Open();
+  d.HasAllocationRows = !d.AdsTableGLTYPE.IsEmpty();
+  d.RunPeriod = s.PeriodText;
+  // 5.
+  OpenClaimsQuery(d);
+  OpenBankQuery(d);
+  OpenEmployeeQuery(d);
+  // 6.
+  if (!d.CategoryParam.empty()) {
+    sys::Currency sdf;
+    for (d.wwQueryHTRX.First(); !d.wwQueryHTRX.Eof(); d.wwQueryHTRX.Next()) {
+      sdf += d.wwQueryHTRX.FieldByName("SDF").AsCurrency();
+    }
+    d.SdfRoundingDiff = BelowWholeDollar(sdf);
+  }
+  // 7.
+  d.OpenPayItemQuery("S", "0");
+  // 8. One statement for the user's rows; other users' rows stay.
+  Show(1, "Process GL");
+  bool cancelled = !Step();
+  d.wwTableGLCOST.Close();
+  DeleteUserRows({d.Connection(), "GLCOST", d.RunUserId()});
+  d.wwTableGLCOST.SetParam("USERID", db::Value(d.RunUserId()));
+  d.wwTableGLCOST.Open();
+  // 9-10.
+  const bool unmapped = !cancelled && CheckPayItems(d, cancelled);
+  if (unmapped && !s.DetailFlag && !IsOneOf(company, {"GRENO", "KALDORA", "SLEM", "VASKO", "DULMAR"})) {
+    d.RunState.UnmappedStop = 1;
+    return TDataGL1::BuildOutcome::kUnmappedStop;
+  }
+  d.wwTableGLCOST.Close();
+  DeleteUserRows({d.Connection(), "GLCOST", d.RunUserId()});
+  d.wwTableGLCOST.Open();
+  // 11-12.
+  if (company == "PLUV") d.wwTableGLCOST.SetIndexFields(kGLCostPluvIndex);
+  d.OpenPayItemQuery("D", "S");
+  d.AdsTableGLTYPE.SetIndexFields(company == "WEK" ? kGLTypeCostCentreIndex : kGLTypeItemIndex);
+  d.SdfTotal = sys::Currency();
+  d.CategoryKey = kDefaultCategoryKey;
+  if (company == "DRUMON") {
+    d.AdsTableManualGL.Close();
+    d.AdsTableManualGL.Open();
+  }
+  // 13.
+  if (!cancelled && !PostEmployees(d)) cancelled = true;
+  // 14-17.
+  if (company == "DRUMON") d.PostManualGLJournal();
+  if (company == "UROK" && !cancelled) d.PostVacationAccrual();
+  d.AdsTableGLTYPE.SetIndexFields(kGLTypeCostCentreIndex);
+  // 18-19.
+  RunClaimsOrSdfStep(d);
+  if (s.DetailFlag) {
+    d.AdsTableSuppGL.Open();
+    d.PostSupplementaryGL();
+    d.AdsTableSuppGL.Close();
+  }
+  // 20.
+  if (company != "KESTOL") d.NormaliseGLCostLines();
+  // 21.
+  RunFinishingPasses(d);
+  // 22-23.
+  d.ShowErrorListing();
+  CloseProgressWindow();
+  return cancelled ? TDataGL1::BuildOutcome::kCancelled : TDataGL1::BuildOutcome::kDone;
+}
+
+}  // namespace
+
+void TDataGL1::BuildPayrollJournal() {
+  LastBuild = {};
+  try {
+    LastBuild.Outcome = GeneralBuild(*this);
+  } catch (const std::exception& e) {
+    LastBuild = {BuildOutcome::kFailed, e.what()};
+    throw;
+  }
+}
+
+TDataGL1::BuildStatus TDataGL1::RunPayrollJournal() {
+  try {
+    BuildPayrollJournal();
+  } catch (const std::exception&) {
+    // LastBuild holds the failure and its text.
+  }
+  return LastBuild;
+}
+
+void TDataGL1::CountCostCentreRows() {
+  CostCentreRowCount = 0;
+  const std::string emp_code = CurrentText(wwQueryHTRX, "EMPCODE");
+  UseIndex(wwTableCostTable, "EMPCODE;PERIOD;COST_CENTRE");
+  if (!wwTableCostTable.FindKey({db::Value(emp_code), db::Value(RunPeriod)})) return;
+  for (; !wwTableCostTable.Eof(); wwTableCostTable.Next()) {
+    if (CurrentText(wwTableCostTable, "EMPCODE") != emp_code ||
+        CurrentText(wwTableCostTable, "PERIOD") != RunPeriod) {
+      break;
+    }
+    ++CostCentreRowCount;
+  }
+}
+
+}  // namespace glengine

@@ -1,0 +1,123 @@
+// The employee posting paths of the general build: by GL line, by GL file, by classified GL file.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "glengine/data_module.h"
+#include "glengine/errors.h"
+#include "glengine/lookups.h"
+#include "glengine/mapping.h"
+
+namespace glengine {
+namespace {
+
+constexpr const char* kClassifiedSummaryItems[] = {
+    "BASIC", "TOTAL_NPL", "CPFEMPER", "CPFEMPEE", "OTAMT", "SHIFTAMT", "RESTAMT", "SDF", "FWL", "ANLV_BAL"};
+
+sys::Currency SummaryColumn(const TDataGL1& d, std::string_view column) {
+  if (!d.wwQueryHTRX.HasField(column)) return {};
+  return d.wwQueryHTRX.FieldByName(column).AsCurrency();
+}
+
+// The employee's rows of the pay-item query: (item, amount), read before posting moves the query.
+std::vector<std::pair<std::string, sys::Currency>> EmployeePayItems(TDataGL1& d) {
+  std::vector<std::pair<std::string, sys::Currency>> items;
+  db::Query& q = d.wwQueryHTRXAW;
+  if (!q.Active() || !q.FindKey({db::Value(d.CurrentEmpCode)})) return items;
+  for (; !q.Eof() && TDataGL1::CurrentText(q, "EMP_NO") == d.CurrentEmpCode; q.Next()) {
+    items.emplace_back(TDataGL1::CurrentText(q, "ALLW_DED_CODE"), q.FieldByName("AMOUNT").AsCurrency());
+  }
+  return items;
+}
+
+}  // namespace
+
+void TDataGL1::PostEmployee() {
+  if (RunState.CompanyCode == "TOLMAR") OpenPayItemQuery("D", CurrentText(wwQueryHTRX, "CYCLE"));
+  UseIndex(wwTableGLline, kGLLineIndex);
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (wwTableGLline.First(); !wwTableGLline.Eof(); wwTableGLline.Next()) {
+    lines.emplace_back(CurrentText(wwTableGLline, "DEBIT_CREDIT"), CurrentText(wwTableGLline, "LINE"));
+  }
+  for (const auto& [side, line] : lines) {
+    UseIndex(wwTableGLline, kGLLineIndex);
+    if (!wwTableGLline.FindKey({db::Value(side), db::Value(line)})) continue;
+    PostPayItems();
+  }
+}
+
+void TDataGL1::PostEmployeeGLFile() {
+  JournalNo = 0;
+  JournalLineNo = 0;
+  if (!AdsTableGLFile.Active()) AdsTableGLFile.Open();
+  for (AdsTableGLFile.First(); !AdsTableGLFile.Eof(); AdsTableGLFile.Next()) {
+    LineAmount = sys::Currency();
+    CurrentPayItem = CurrentText(AdsTableGLFile, "allow_ded_code");
+    if (CurrentPayItem == "MSO") CurrentPayItem = "ANLV_BAL";
+    if (IsSummaryPayItem(CurrentPayItem)) {
+      AddSummaryItemAmount();
+      if (!LineAmount.IsZero()) SplitGLFileByCostCentre();
+    }
+  }
+  for (const auto& [item, amount] : EmployeePayItems(*this)) {
+    CurrentPayItem = item;
+    LineAmount = sys::Currency();
+    UseIndex(AdsTableGLFile, "ALLOW_DED_CODE");
+    if (!AdsTableGLFile.FindKey({db::Value(item)})) continue;
+    LineAmount = amount;
+    if (!LineAmount.IsZero()) SplitGLFileByCostCentre();
+  }
+}
+
+void TDataGL1::PostEmployeeGLFile1() {
+  const std::string emp_code = CurrentEmpCode;
+  ClassFieldName = CategoryParam == "CAT" ? "CATEGORY_CODE" : "CLASSIFICATION_CODE";
+  const std::string employee_class = CurrentText(wwQueryHTRX, ClassFieldName);
+  ClassificationCode = employee_class.empty() ? std::string(kNoCategory) : employee_class;
+  UseIndex(AdsTableGLFile, "ALLOW_DED_CODE;GROUP_CODE");
+  const auto find_file = [&](std::string_view group) {
+    UseIndex(AdsTableGLFile, "ALLOW_DED_CODE;GROUP_CODE");
+    return AdsTableGLFile.FindKey({db::Value(CurrentPayItem), db::Value(group)});
+  };
+  const auto missing_text = [&](std::string_view group) {
+    return "#101 Unable to locate GL Header record for Classification Code : " + std::string(group) +
+           " Paycode : " + CurrentPayItem + " Employee# " + emp_code;
+  };
+  // 2. Summary items.
+  for (const char* column : kClassifiedSummaryItems) {
+    CurrentPayItem = column;
+    LineAmount = sys::Currency();
+    GLFileDesc = CurrentText(wwQueryHTRX, "FCURR_CODE");
+    LineAmount = SummaryColumn(*this, column);
+    if (LineAmount.IsZero()) continue;
+    if (!find_file(ClassificationCode)) LogError(missing_text(employee_class));
+    SplitGLFileByCostCentre();
+  }
+  // 3. Pay items.
+  const std::string year = RunPeriod.substr(0, 4);
+  for (const auto& [item, amount] : EmployeePayItems(*this)) {
+    CurrentPayItem = item;
+    UseIndex(AdsTableAllw, "ALLOW_CODE;YEAR");
+    AdsTableAllw.FindKey({db::Value(item), db::Value(year)});
+    LineAmount = sys::Currency();
+    GLFileDesc = CurrentText(wwQueryHTRX, "FCURR_CODE");
+    if (LocatePayItemRow(emp_code, item)) {
+      const std::string currency = CurrentText(wwQueryHTRXAW, "CURR_CODE");
+      if (!currency.empty()) GLFileDesc = currency;
+    }
+    if (!CategoryParam.empty() || RunState.CompanyCode == "KALDORA") {
+      if (!find_file(ClassificationCode)) LogError(missing_text(ClassificationCode));
+    } else if (!find_file(employee_class) && !find_file(kNoCategory)) {
+      LogError("#102 Unable to locate GL Header record for Classification Code : NONE Paycode : " + item +
+               " Employee# " + emp_code);
+    }
+    // A claim of the employee posts with its GST through the GL-file writers.
+    if (AdsQueryMedical.Active() && AdsQueryMedical.FindKey({db::Value(emp_code), db::Value(item)})) {
+      RaiseNotBuilt("claims posting with GST of the classified GL-file path");
+    }
+    LineAmount = amount;
+    if (!LineAmount.IsZero()) SplitGLFileByCostCentre();
+  }
+}
+
+}  // namespace glengine

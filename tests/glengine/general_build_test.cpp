@@ -1,0 +1,153 @@
+// The general build end to end on a small company: the check pass and its stop, the balanced and
+// normalised journal, SDF cents, claims with GST, cancel, other users' rows and not-built hooks.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frame/progress.h"
+#include "glengine/build_choice.h"
+#include "glengine/data_module.h"
+#include "glengine/engine_test_util.h"
+#include "platform/report/preview.h"
+#include "platform/ui/progress.h"
+
+namespace {
+
+using glengine::TDataGL1;
+using Outcome = TDataGL1::BuildOutcome;
+
+const char* const kMapUniform =
+    "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'DED', 'UNIF');\n";
+
+class GeneralBuild {
+ public:
+  explicit GeneralBuild(std::string rows, const std::string& company = "ACME")
+      : db(enginetest::PayrollDb({"company", "general_build"}, rows)), env(*db, company, "USERA") {
+    frame::FormMsg = &progress;
+    report::SetScriptedPreviewFolder(pdf_dir.path().string());
+  }
+  ~GeneralBuild() { frame::FormMsg = nullptr; }
+
+  TDataGL1::BuildStatus Run() {
+    auto& d = env.MakeDataModule();
+    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
+    return d.RunPayrollJournal();
+  }
+  std::string Q(const std::string& sql) { return enginetest::Column(db->connection(), sql); }
+  // Per account and side, the sum of the run user's lines.
+  std::string Journal() {
+    return Q(
+        "SELECT GLCODE || ' ' || DEBIT_CREDIT || ' ' || printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST "
+        "WHERE USERID = 'USERA' GROUP BY GLCODE, DEBIT_CREDIT ORDER BY GLCODE, DEBIT_CREDIT");
+  }
+  std::string Totals() {
+    return Q(
+        "SELECT printf('%.2f', SUM(CASE WHEN DEBIT_CREDIT = 'D' THEN AMOUNT ELSE 0 END)) || '/' || "
+        "printf('%.2f', SUM(CASE WHEN DEBIT_CREDIT = 'C' THEN AMOUNT ELSE 0 END)) || '/' || "
+        "SUM(CASE WHEN AMOUNT <= 0 THEN 1 ELSE 0 END) AS V FROM GLCOST WHERE USERID = 'USERA'");
+  }
+  std::string Log() { return Q("SELECT MSG AS V FROM ERRORLOG WHERE USERID = 'USERA' ORDER BY rowid"); }
+
+  testsupport::TempDir pdf_dir;
+  std::unique_ptr<db::Fixture> db;
+  enginetest::EngineEnv env;
+  ui::HeadlessProgress progress;
+};
+
+TEST(GeneralBuildRun, UnmappedItemStopsWithItsTotalInOneXRowAndNothingPosted) {
+  GeneralBuild b("");
+  const auto status = b.Run();
+  EXPECT_EQ(status.Outcome, Outcome::kUnmappedStop);
+  EXPECT_EQ(b.env.state.UnmappedStop, 1);
+  EXPECT_EQ(b.Q("SELECT DEBIT_CREDIT || COST_CENTRE || '|' || GLCODE || '|' || EMPCODE || '|' || "
+                "printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA'"),
+            "XX|Uniform|UNIF|-80.00");
+  EXPECT_EQ(b.Q("SELECT GLCODE AS V FROM GLCOST WHERE USERID = 'USERB'"), "9999");
+}
+
+TEST(GeneralBuildRun, UnmappedItemOfACompanyThatGoesOnIsDroppedAndTheRunCompletes) {
+  GeneralBuild b("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('GRENO', 'ID', 'GRENO');", "GRENO");
+  b.env.state.CategoryItem = 0;
+  const auto status = b.Run();
+  // GRENO posts through the classified GL-file path, whose writers come later: it fails loudly.
+  EXPECT_EQ(status.Outcome, Outcome::kFailed);
+  EXPECT_NE(status.Message.find("not built yet"), std::string::npos) << status.Message;
+  EXPECT_EQ(b.env.state.UnmappedStop, 0);
+}
+
+TEST(GeneralBuildRun, MappedPeriodGivesABalancedNormalisedJournalWithSdfCentsTakenOff) {
+  GeneralBuild b(kMapUniform);
+  const auto status = b.Run();
+  ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+  EXPECT_EQ(b.Journal(),
+            "1300 C 180.00|2100 C 4224.00|2110 C 1500.00|2200 C 1800.00|2210 C 3.00|2220 C 123.00|"
+            "6100 D 6500.00|6130 D 300.00|6200 D 800.00|6210 D 123.00|6300 D 107.00");
+  EXPECT_EQ(b.Totals(), "7830.00/7830.00/0");
+  EXPECT_EQ(b.Log(), "");
+  EXPECT_EQ(b.Q("SELECT GLCODE AS V FROM GLCOST WHERE USERID = 'USERB'"), "9999");
+  // The shares of E2's salary: 60 % and 40 % on their cost centres.
+  EXPECT_EQ(b.Q("SELECT COST_CENTRE || ' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' "
+                "AND GLCODE = '6100' ORDER BY COST_CENTRE"),
+            "CC1 4200.00|CC2 2300.00");
+}
+
+TEST(GeneralBuildRun, ClaimsModePostsTheClaimNetOfGstAndKeepsTheSdfCents) {
+  GeneralBuild b(std::string(kMapUniform) +
+                 "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'MEDICAL', 'YES'), "
+                 "('ACME', 'GSTCODE', '1400');");
+  const auto status = b.Run();
+  ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+  EXPECT_EQ(
+      b.Journal(),
+      "1300 C 180.00|1400 D 7.00|2100 C 4224.00|2110 C 1500.00|2200 C 1800.00|2210 C 3.00|2220 C 123.45|"
+      "6100 D 6500.00|6130 D 300.00|6200 D 800.00|6210 D 123.45|6300 D 100.00");
+  EXPECT_EQ(b.Totals(), "7830.45/7830.45/0");
+}
+
+TEST(GeneralBuildRun, CostCentreMismatchIsLoggedAndListed) {
+  GeneralBuild b(std::string(kMapUniform) + "UPDATE EMPSERV SET COST_CENTRE = 'CC9' WHERE EMP_NO = 'E3';");
+  const auto status = b.Run();
+  ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+  EXPECT_EQ(b.Log(), "Cost centre does not matched with Update Employee# E3");
+  EXPECT_EQ(b.env.windows.Shown().size(), 1u);
+}
+
+TEST(GeneralBuildRun, CancelMidwayIsReportedAsCancelled) {
+  GeneralBuild b(kMapUniform);
+  b.progress.CancelAfter(3);
+  const auto status = b.Run();
+  EXPECT_EQ(status.Outcome, Outcome::kCancelled);
+  EXPECT_EQ(b.Q("SELECT GLCODE AS V FROM GLCOST WHERE USERID = 'USERB'"), "9999");
+}
+
+TEST(GeneralBuildRun, InvalidFwlReportTypeFailsWithItsMessage) {
+  GeneralBuild b("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FWLOPT', 'Y');");
+  b.env.state.ReportTypeItem = 2;
+  const auto status = b.Run();
+  EXPECT_EQ(status.Outcome, Outcome::kFailed);
+  EXPECT_EQ(status.Message, "Invalid FWL indicator!");
+}
+
+TEST(GeneralBuildRun, FwlReportTypesChooseTheFwlOption) {
+  for (const auto& [item, option] : {std::pair{1, "FWL_CODE_ONLY"}, std::pair{0, "EXCLUDE_FWL_CODE"}}) {
+    GeneralBuild b(std::string(kMapUniform) +
+                   "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FWLOPT', 'Y');");
+    b.env.state.ReportTypeItem = item;
+    b.Run();
+    EXPECT_EQ(b.env.data->FwlOption, option);
+  }
+}
+
+TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
+  for (const char* company : {"VOB", "KY", "DRUMON"}) {
+    GeneralBuild b(std::string(kMapUniform) + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" +
+                       company + "', 'ID', '" + company + "');",
+                   company);
+    const auto status = b.Run();
+    EXPECT_EQ(status.Outcome, Outcome::kFailed) << company;
+    EXPECT_NE(status.Message.find("not built yet"), std::string::npos) << company << ": " << status.Message;
+  }
+}
+
+}  // namespace
