@@ -133,6 +133,8 @@ TQRJNDia::TQRJNDia(frame::TDataModule1& data_module, QWidget* parent)
   wwQueryGL.SetParam("USERID", db::Value(DataModule.CallerParams.UserId));
 
   BuildControls();
+  gldialog::InstallReportHandlers(*this);
+  gldialog::BuildReportLayouts(*this);
   FormCreate();
   QRJNDia = this;
 }
@@ -250,6 +252,12 @@ void TQRJNDia::BuildControls() {
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
   connect(BitBtn4, &QPushButton::clicked, this,
           [this] { gldialog::RunShowingErrors("Error", [this] { BitBtn4Click(); }); });
+  connect(BitBtn2, &QPushButton::clicked, this,
+          [this] { gldialog::RunShowingErrors("Error", [this] { BitBtn2Click(BitBtn2); }); });
+  connect(BitBtn3, &QPushButton::clicked, this,
+          [this] { gldialog::RunShowingErrors("Error", [this] { BitBtn2Click(BitBtn3); }); });
+  connect(CheckBoxTrial, &QCheckBox::clicked, this, [this] { CheckBoxTrialClick(); });
+  connect(CheckBoxSubtotal, &QCheckBox::clicked, this, [this] { CheckBoxTrialClick(); });
   connect(BitBtnAccrual, &QPushButton::clicked, this,
           [this] { gldialog::RunShowingErrors("Error", [this] { BitBtnAccrualClick(); }); });
   connect(btnManualPay, &QPushButton::clicked, this,
@@ -504,3 +512,23 @@ void TQRJNDia::BitBtn4Click() {
 void TQRJNDia::BitBtnAccrualClick() { glengine::RaiseNotBuilt("TFormGLENTRY"); }
 void TQRJNDia::btnManualPayClick() { glengine::RaiseNotBuilt("TfrmManualGL"); }
 void TQRJNDia::btnEXCELMAPClick() { glengine::RaiseNotBuilt("TfrmMappingSetup"); }
+
+void TQRJNDia::BitBtn2Click(QPushButton* sender) {
+  // Step 1.2 of the run: the layout rows of the company.
+  TableOutDiskDTL.CancelRange();
+  if (!TableOutDiskDTL.Active()) TableOutDiskDTL.Open();
+  ReadLayoutFlags();
+  if (GLID == "TOLMAR") HasHeaderLayout = false;
+  gldialog::RunJournal(*this, sender == BitBtn3);
+}
+
+void TQRJNDia::CheckBoxTrialClick() {
+  if (CheckBoxTrial->isChecked()) {
+    wwDBComboBox1->SetItems({{"EMPLOYEE#", "EMPCODE"}, {"COST CENTRE", "COST_CENTRE,EMPCODE"}});
+  } else {
+    wwDBComboBox1->SetItems({{"Cost Center+GL#", "COST_CENTRE,GLCODE"},
+                             {"GL#+Cost Center", "GLCODE,COST_CENTRE"},
+                             {"DEBIT_CREDIT,DEPARTMENT,COST_CENTRE", "DEBIT_CREDIT,DEPARTMENT,COST_CENTRE"}});
+  }
+  wwDBComboBox1->SetItemIndex(0);
+}

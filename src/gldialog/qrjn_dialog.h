@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 
 #include "frame/data_module.h"
 #include "gldialog/controls.h"
+#include "gldialog/journal_reports.h"
+#include "gldialog/run_handler.h"
 #include "glengine/data_module.h"
 #include "glengine/run_state.h"
 #include "platform/db/query.h"
@@ -53,6 +56,11 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   void BitBtnAccrualClick();
   void btnManualPayClick();
   void btnEXCELMAPClick();
+  // Preview (sender BitBtn2) and Export (BitBtn3): one GL run. The run buttons are enabled again on
+  // every way out of the run, so a second run never needs the dialog reopened.
+  void BitBtn2Click(QPushButton* sender);
+  // The order list of the trial check or of the journal (trial box and subtotal box).
+  void CheckBoxTrialClick();
 
   // ---- Services for the run.
   glengine::TGLRunState& RunState() { return *this; }
@@ -141,6 +149,21 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   report::Report ppReport1;
   report::Report prprtERROR;
   report::Report ppReport3;
+  report::Report ppReportJournal;  // printed from the FILE template
+  report::Report ppReportA4;
+  report::Report ppReport_OTH;
+  report::Report ppReportGLCHECK;
+  report::Report ppSubReportGLSUM;  // the summary printed after the GL checking report
+  report::Report ppReportCheck;
+  report::Report ppReportKESTOLHEADCOUNT;
+  // The reports the runs printed, in order (the pages each produced).
+  std::vector<gldialog::PrintedReport> PrintedReports;
+
+  // ---- The run's seams: the build it calls and the targets it hands the journal to (nullptr: the
+  // program's own).
+  std::function<gldialog::BuildResult(TQRJNDia&)> BuildJournal = gldialog::RunEngineBuild;
+  std::unique_ptr<gldialog::TRunTargets> Targets;
+  int LastRoute = 0;  // number of the route the last run took (0: none)
   std::string ppReport1PrinterName;  // GetPrinterName of the caller's printer index
   // Report text handlers by name, for templates loaded into the reports.
   report::Handlers ReportHandlers;

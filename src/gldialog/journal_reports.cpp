@@ -1,0 +1,597 @@
+// Built-in layouts and handlers of the dialog's reports, and the trial, error and headcount printing.
+#include "gldialog/journal_reports.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "frame/dates.h"
+#include "frame/numbers.h"
+#include "frame/secrets.h"
+#include "frame/sql.h"
+#include "gldialog/qrjn_dialog.h"
+#include "gldialog/report_queries.h"
+#include "glengine/run_state.h"
+#include "platform/report/db_source.h"
+#include "platform/report/preview.h"
+#include "platform/report/report_group.h"
+#include "platform/sys/format.h"
+#include "platform/ui/messages.h"
+
+namespace gldialog {
+
+// ---- Texts.
+
+std::string PeriodLineText(std::string_view period_text, int period_item) {
+  static constexpr std::array<const char*, 5> kRuns = {
+      " ( Mid Month Run)", " ( Bonus Run)", " ( Special Run)", " ( End Month)", " ( Mid & End Month)"};
+  const char* run =
+      period_item >= 0 && period_item < 5 ? kRuns[static_cast<size_t>(period_item)] : " ( Full Month)";
+  return " Period : " + std::string(period_text) + run;
+}
+
+std::string QueryLineText(std::string_view filter_caption) {
+  const bool blank = filter_caption.find_first_not_of(' ') == std::string_view::npos;
+  return blank ? "Query : All" : "Query : " + std::string(filter_caption);
+}
+
+std::string AccountSegmentText(std::string_view cost_centre, std::string_view gl_code, int tag) {
+  std::string text = std::string(cost_centre) + std::string(gl_code);
+  static constexpr std::array<std::pair<const char*, const char*>, 6> kPairs = {
+      {{"AS", "0"}, {"AB", "2"}, {"PS", "0"}, {"PB", "2"}, {"CS", "1"}, {"CB", "3"}}};
+  for (const auto& [pair, digit] : kPairs) {
+    if (text.find(pair) == std::string::npos) continue;
+    for (size_t at = text.find(pair); at != std::string::npos; at = text.find(pair, at + 1)) {
+      text.replace(at, 2, digit);
+    }
+    break;
+  }
+  auto cut = [&text](size_t from, size_t count) {
+    return from < text.size() ? text.substr(from, count) : "";
+  };
+  switch (tag) {
+    case 1:
+      return cut(0, 2);
+    case 2:
+      return cut(2, 3);
+    case 3:
+      return cut(5, 6);
+    default:
+      return text;
+  }
+}
+
+std::string SideText(std::string_view side) {
+  if (side == "D") return "DR";
+  if (side == "C") return "CR";
+  return std::string(side);
+}
+
+std::string DetailedJournalTitle(int month, int year, bool credit_side) {
+  return "Detailed Payroll Journal for the month of " + frame::MonthNameLong(month) + "/" +
+         std::to_string(year) + (credit_side ? " (CREDIT)" : " (DEBIT)");
+}
+
+bool EntriesNotBalanced(sys::Currency debit, sys::Currency credit) {
+  return frame::RoundDec(debit.ToLongDouble(), 2) != frame::RoundDec(credit.ToLongDouble(), 2);
+}
+
+namespace {
+
+// ---- Layout helpers: one row of texts 5 mm high.
+
+report::Component& Text(report::Band& band, std::string name, std::string caption, double x, double w,
+                        double y = 0, bool bold = false) {
+  report::Component& c = band.Add(std::move(name), report::ComponentKind::kLabel);
+  c.Caption = std::move(caption);
+  c.Bounds = {x, y, w, 5};
+  c.TextFont.bold = bold;
+  c.TextFont.size = 8;
+  return c;
+}
+
+report::Component& Field(report::Band& band, std::string name, std::string field, double x, double w,
+                         std::string format = {}) {
+  report::Component& c = band.Add(std::move(name), report::ComponentKind::kDataText);
+  c.DataField = std::move(field);
+  c.Format = std::move(format);
+  c.Bounds = {x, 0, w, 5};
+  c.TextFont.size = 8;
+  if (!c.Format.empty()) c.Alignment = report::Align::kRight;
+  return c;
+}
+
+report::Component& Sum(report::Band& band, std::string name, std::string field, double x, double w,
+                       std::string format) {
+  report::Component& c = band.Add(std::move(name), report::ComponentKind::kCalc);
+  c.Calc = report::CalcKind::kSum;
+  c.DataField = std::move(field);
+  c.Format = std::move(format);
+  c.Bounds = {x, 0, w, 5};
+  c.TextFont.size = 8;
+  c.Alignment = report::Align::kRight;
+  return c;
+}
+
+report::Component& Count(report::Band& band, std::string name, double x, double w,
+                         int reset = report::kNeverReset) {
+  report::Component& c = band.Add(std::move(name), report::ComponentKind::kCalc);
+  c.Calc = report::CalcKind::kCount;
+  c.ResetGroup = reset;
+  c.Format = "0";
+  c.Bounds = {x, 0, w, 5};
+  c.TextFont.size = 8;
+  return c;
+}
+
+report::Component& Var(report::Band& band, std::string name, report::SystemVar var, double x, double w,
+                       double y = 0) {
+  report::Component& c = band.Add(std::move(name), report::ComponentKind::kSystemVar);
+  c.Var = var;
+  c.Bounds = {x, y, w, 5};
+  c.TextFont.size = 8;
+  return c;
+}
+
+bool IsPrivilegedUser(const std::string& user) {
+  const frame::Secrets& secrets = frame::CurrentSecrets();
+  for (const std::string_view name : {frame::secret::kSuperUserId, frame::secret::kMasterUserId}) {
+    if (const auto id = secrets.Find(name); id && *id == user) return true;
+  }
+  return false;
+}
+
+// The user of the shared headcount rows: "@" + the master user id.
+std::string SharedRowsMarkerUser() {
+  return "@" + frame::CurrentSecrets().Find(frame::secret::kMasterUserId).value_or("");
+}
+
+const report::GetTextHandler& Handler(TQRJNDia& d, const std::string& name) {
+  return d.ReportHandlers.get_text.at(name);
+}
+
+// The heading lines most reports share: system label, title, optional period line, date.
+void Heading(TQRJNDia& d, report::Report& r, const std::string& prefix, const std::string& system_label,
+             const std::string& title, const std::string& period_label) {
+  Text(r.Title, system_label, "System", 0, 120, 0, true).OnGetText = Handler(d, "ppReport1Label8GetText");
+  Text(r.Title, prefix + "Title", title, 0, 120, 6, true);
+  if (!period_label.empty()) {
+    Text(r.Title, period_label, "Period", 0, 120, 12).OnGetText = Handler(d, "ppLabel81GetText");
+  }
+  Text(r.PageHeader, prefix + "DateLabel", "Date :", 150, 12);
+  Var(r.PageHeader, prefix + "Date", report::SystemVar::kDate, 162, 25);
+  Var(r.PageHeader, prefix + "Page", report::SystemVar::kPageNOfM, 162, 25, 5);
+}
+
+std::string FieldText(const report::Report& r, const char* field) {
+  const report::Row& row = r.CurrentRow();
+  if (!row.Has(field)) return {};
+  const report::Value& v = row.Get(field);
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  return {};
+}
+
+// DESC of the CODE row (category, code) when there is one.
+std::optional<std::string> CodeDesc(TQRJNDia& d, std::string_view category, std::string_view code) {
+  db::Table& t = d.AdsTableCode;
+  if (!t.Active()) t.Open();
+  if (!t.FindKey({db::Value(std::string(category)), db::Value(std::string(code))})) return std::nullopt;
+  return t.FieldByName("DESC").AsString();
+}
+
+void BuildReport1(TQRJNDia& d) {
+  report::Report& r = d.ppReport1;
+  // The built-in layout has no name of its own; a loaded template names it.
+  r.PaperSize = report::Paper::kLetter;
+  r.PageOrientation = report::Orientation::kLandscape;
+  Heading(d, r, "ppReport1", "ppReport1Label8", "PAYROLL ACCOUNTING ENTRIES REPORT", "ppLabel81");
+  Text(r.Title, "plbl1", "Query :", 0, 120, 18).OnGetText = Handler(d, "plbl1GetText");
+  Text(r.Title, "ppLabelCURR", "", 0, 120, 24).OnGetText = Handler(d, "ppLabelCURRGetText");
+  struct Col {
+    const char* label;
+    const char* name;
+    const char* field;
+    double x, w;
+    const char* handler;
+  };
+  static constexpr std::array<Col, 9> kCols = {{
+      {"NO", "ppDBCalcNo", "", 0, 10, ""},
+      {"COST CENTRE ", "ppDBText39", "COST_CENTRE", 11, 22, ""},
+      {"", "ppDBText40", "COST_CENTRE", 34, 45, "ppDBText40GetText"},
+      {"DEPARTMENT", "ppDBText42", "DEPARTMENT", 80, 35, "ppDBText42GetText"},
+      {"ACC#", "ppDBText43", "GLCODE", 116, 28, ""},
+      {"DESCRIPTION", "ppDBText44", "GLDESC", 145, 50, ""},
+      {"D/C", "ppDBText41", "DEBIT_CREDIT", 196, 8, ""},
+      {"DR-AMOUNT", "ppReport1DBText5", "DEBIT", 205, 25, "ppReport1DBText5GetText"},
+      {"CR-AMOUNT", "ppReport1DBText6", "CREDIT", 231, 25, "ppReport1DBText6GetText"},
+  }};
+  for (const Col& c : kCols) {
+    const std::string label_name =
+        std::string(c.name) == "ppDBText42" ? "ppLabelDEPT" : std::string(c.name) + "Label";
+    Text(r.PageHeader, label_name, c.label, c.x, c.w, 12, true);
+    if (std::string(c.field).empty()) {
+      Count(r.Detail, c.name, c.x, c.w);
+      continue;
+    }
+    const bool money = std::string(c.field) == "DEBIT" || std::string(c.field) == "CREDIT";
+    report::Component& f = Field(r.Detail, c.name, c.field, c.x, c.w, money ? "#####0.00" : "");
+    if (*c.handler) f.OnGetText = Handler(d, c.handler);
+  }
+  report::Group& g = r.AddGroup("ppGroup3");
+  g.BreakField = "COST_CENTRE";
+  r.GroupFooter(0).Visible = false;  // the subtotal box shows it
+  Text(r.GroupFooter(0), "ppLabelSubTotal", "Sub Total", 145, 40, 0, true).Tag = 1;
+  Sum(r.GroupFooter(0), "ppDBCalcSubDR", "DEBIT", 205, 25, "#####0.00");
+  Sum(r.GroupFooter(0), "ppDBCalcSubCR", "CREDIT", 231, 25, "#####0.00");
+  Text(r.Summary, "ppLabelGrandTotal", "Grand Total", 145, 40, 0, true);
+  Sum(r.Summary, "ppDBCalcDR", "DEBIT", 205, 25, "#####0.00");
+  Sum(r.Summary, "ppDBCalcCR", "CREDIT", 231, 25, "#####0.00");
+}
+
+void BuildReport3(TQRJNDia& d) {
+  report::Report& r = d.ppReport3;
+  r.Name = "ppReport3";
+  r.PaperSize = report::Paper::kLetter;
+  Heading(d, r, "ppReport3", "ppReport3Label8", "CHECKING REPORT", "ppReport3Period");
+  Text(r.PageHeader, "ppReport3No", "NO", 0, 8, 12, true);
+  Count(r.Detail, "ppReport3Count", 0, 8);
+  static constexpr std::array<const char*, 3> kSeg = {"PROGRAM", "OBJECT", "ACCOUNT#"};
+  for (int tag = 1; tag <= 3; ++tag) {
+    const double x = 9 + (tag - 1) * 16.0;
+    Text(r.PageHeader, "ppReport3SegLabel" + std::to_string(tag), kSeg[static_cast<size_t>(tag - 1)], x, 15,
+         12, true);
+    report::Component& seg = Field(r.Detail, "ppReport3Seg" + std::to_string(tag), "GLCODE", x, 15);
+    seg.Tag = tag;
+    seg.OnGetText = Handler(d, "ppReport1DBText3GetText");
+  }
+  Text(r.PageHeader, "ppReport3ProjLabel", "PROJECT", 58, 20, 12, true);
+  Field(r.Detail, "ppReport3Proj", "DEPARTMENT", 58, 20);
+  Text(r.PageHeader, "ppReport3DescLabel", "DESCRIPTION", 79, 40, 12, true);
+  Field(r.Detail, "ppReport3Desc", "GLDESC", 79, 40);
+  Text(r.PageHeader, "ppReport3ItemLabel", "ALLW/DEDU", 120, 20, 12, true);
+  Field(r.Detail, "ppReport3Item", "EMPCODE", 120, 20);
+  Text(r.PageHeader, "ppReport3SideLabel", "D/C", 141, 8, 12, true);
+  Field(r.Detail, "ppReport3Side", "DEBIT_CREDIT", 141, 8);
+  Text(r.PageHeader, "ppReport3DRLabel", "DR-AMOUNT", 150, 22, 12, true);
+  Field(r.Detail, "ppReport3DR", "DEBIT", 150, 22, "#####0.00");
+  Text(r.PageHeader, "ppReport3CRLabel", "CR-AMOUNT", 173, 22, 12, true);
+  Field(r.Detail, "ppReport3CR", "CREDIT", 173, 22, "####0.00");
+  Text(r.Summary, "ppReport3Grand", "Grand Total", 120, 25, 0, true);
+  Sum(r.Summary, "ppReport3SumDR", "DEBIT", 150, 22, "0.00");
+  Sum(r.Summary, "ppReport3SumCR", "CREDIT", 173, 22, "0.00");
+}
+
+void BuildReportA4(TQRJNDia& d) {
+  report::Report& r = d.ppReportA4;
+  r.Name = "ppReportA4";
+  Heading(d, r, "ppReportA4", "ppReportA4Label8", "CHECKING REPORT", "ppReportA4Period");
+  Text(r.PageHeader, "ppReportA4NoLabel", "NO", 0, 8, 12, true);
+  Count(r.Detail, "ppReportA4No", 0, 8);
+  struct Col {
+    const char* label;
+    const char* field;
+    double x, w;
+    const char* format;
+  };
+  static constexpr std::array<Col, 6> kCols = {{{"ACC#", "GLCODE", 9, 28, ""},
+                                                {"COST CENTER", "COST_CENTRE", 38, 22, ""},
+                                                {"DESCRIPTION", "GLDESC", 61, 55, ""},
+                                                {"DR/CR", "DEBIT_CREDIT", 117, 12, ""},
+                                                {"DR-AMOUNT", "DEBIT", 130, 28, "#####0.00"},
+                                                {"CR-AMOUNT", "CREDIT", 159, 28, "#####0.00"}}};
+  for (const Col& c : kCols) {
+    Text(r.PageHeader, std::string("ppReportA4Label") + c.field, c.label, c.x, c.w, 12, true);
+    Field(r.Detail, std::string("ppReportA4") + c.field, c.field, c.x, c.w, c.format);
+  }
+  r.AddGroup("ppGroup1").BreakField = "GLCODE";
+  Text(r.GroupFooter(0), "ppReportA4Sub", "Sub Total ", 61, 30, 0, true);
+  Sum(r.GroupFooter(0), "ppReportA4SubDR", "DEBIT", 130, 28, "#####0.00");
+  Sum(r.GroupFooter(0), "ppReportA4SubCR", "CREDIT", 159, 28, "#####0.00");
+  Text(r.Summary, "ppReportA4Grand", "Grand Total ", 61, 30, 0, true);
+  Sum(r.Summary, "ppReportA4SumDR", "DEBIT", 130, 28, "#####0.00");
+  Sum(r.Summary, "ppReportA4SumCR", "CREDIT", 159, 28, "#####0.00");
+}
+
+void BuildReportOth(TQRJNDia& d) {
+  report::Report& r = d.ppReport_OTH;
+  r.Name = "ppReport_OTH";
+  Text(r.PageHeader, "ppReport_OTHLabel8", "System", 0, 120, 0, true).OnGetText =
+      Handler(d, "ppReport1Label8GetText");
+  Text(r.PageHeader, "ppLabel112", "Detailed Payroll Journal", 0, 140, 6, true).OnGetText =
+      Handler(d, "ppLabel112GetText");
+  Text(r.PageHeader, "ppReport_OTHDateLabel", "Date :", 150, 12);
+  Var(r.PageHeader, "ppReport_OTHDate", report::SystemVar::kDate, 162, 25);
+  report::Group& side = r.AddGroup("ppGroup4");
+  side.BreakField = "DEBIT_CREDIT";
+  side.NewPage = true;
+  r.AddGroup("ppGroup5").BreakField = "COST_CENTRE";
+  struct Col {
+    const char* label;
+    const char* field;
+    double x, w;
+  };
+  static constexpr std::array<Col, 4> kCols = {{{"DR/CR", "DEBIT_CREDIT", 12, 12},
+                                                {"Account No#", "GLCODE", 25, 30},
+                                                {"Account Description", "GLDESC", 56, 80},
+                                                {"AMOUNT", "AMOUNT", 137, 30}}};
+  Text(r.GroupHeader(0), "ppReport_OTHNoLabel", "No#", 0, 10, 0, true);
+  for (const Col& c : kCols)
+    Text(r.GroupHeader(0), std::string("ppReport_OTHLabel") + c.field, c.label, c.x, c.w, 0, true);
+  Count(r.Detail, "ppReport_OTHNo", 0, 10, 0);
+  Field(r.Detail, "ppDBText45", "DEBIT_CREDIT", 12, 12).OnGetText = Handler(d, "ppDBText45GetText");
+  Field(r.Detail, "ppReport_OTHGL", "GLCODE", 25, 30);
+  Field(r.Detail, "ppReport_OTHDesc", "GLDESC", 56, 80);
+  Field(r.Detail, "ppReport_OTHAmount", "AMOUNT", 137, 30, "####0.00");
+  Field(r.GroupHeader(1), "ppDBText48", "COST_CENTRE", 0, 120).OnGetText = Handler(d, "ppDBText48GetText");
+  Text(r.GroupFooter(1), "ppReport_OTHSub", "Sub Total ", 56, 30, 0, true);
+  Sum(r.GroupFooter(1), "ppReport_OTHSubAmount", "AMOUNT", 137, 30, "####0.00");
+  Text(r.GroupFooter(0), "ppReport_OTHGrand", "Grand Total ", 56, 30, 0, true);
+  Sum(r.GroupFooter(0), "ppReport_OTHGrandAmount", "AMOUNT", 137, 30, "####0.00");
+}
+
+void BuildErrorReport(TQRJNDia& d) {
+  report::Report& r = d.prprtERROR;
+  r.Name = "prprtERROR";
+  r.PaperSize = report::Paper::kLetter;
+  Text(r.Title, "prprtERRORLabel8", "System", 0, 120, 0, true).OnGetText =
+      Handler(d, "ppReport1Label8GetText");
+  Text(r.Title, "prprtERRORTitle", "ERROR CHECKING REPORT", 0, 120, 6, true);
+  Text(r.PageHeader, "prprtERRORDateLabel", "Date :", 140, 12);
+  Var(r.PageHeader, "prprtERRORDate", report::SystemVar::kDate, 152, 25);
+  Text(r.PageHeader, "prprtERRORPageLabel", "Page :", 140, 12, 5);
+  Var(r.PageHeader, "prprtERRORPage", report::SystemVar::kPageNOfM, 152, 25, 5);  // two passes
+  Text(r.PageHeader, "prprtERRORNoLabel", "NO", 0, 10, 12, true);
+  Text(r.PageHeader, "prprtERRORItemLabel", "ALLOWANCE/DEDUCTION CODE", 11, 60, 12, true);
+  Text(r.PageHeader, "prprtERRORGLLabel", "GLCODE", 72, 40, 12, true);
+  Count(r.Detail, "prprtERRORNo", 0, 10);
+  Field(r.Detail, "prprtERRORItem", "EMPCODE", 11, 60);
+  Field(r.Detail, "prprtERRORGL", "GLCODE", 72, 40);
+}
+
+void BuildGLCheckReports(TQRJNDia& d) {
+  report::Report& r = d.ppReportGLCHECK;
+  r.Name = "ppReportGLCHECK";
+  r.PageOrientation = report::Orientation::kLandscape;
+  Text(r.Title, "ppReportGLCHECKTitle", "GL Checking Report", 0, 120, 0, true);
+  struct Col {
+    const char* label;
+    const char* field;
+    double x, w;
+    const char* format;
+  };
+  static constexpr std::array<Col, 10> kCols = {{{"EMPCODE", "EMPCODE", 0, 22, ""},
+                                                 {"NAME", "CHAR2", 23, 45, ""},
+                                                 {"COSTCTR", "COST_CENTRE", 69, 20, ""},
+                                                 {"GLCODE", "GLCODE", 90, 28, ""},
+                                                 {"DEPARTMENT", "DEPARTMENT", 119, 22, ""},
+                                                 {"PAY ITEMS", "CHAR1", 142, 1, ""},
+                                                 {"DEBIT", "DEBIT", 144, 25, "0.00"},
+                                                 {"CREDIT", "CREDIT", 170, 25, "0.00"},
+                                                 {"DESCR", "GLDESC", 196, 50, ""},
+                                                 {"LINE", "GLLINE", 247, 15, ""}}};
+  for (const Col& c : kCols) {
+    report::Component& label =
+        Text(r.PageHeader, std::string("ppGLCHECKLabel") + c.field, c.label, c.x, c.w, 0, true);
+    report::Component& field =
+        Field(r.Detail, std::string("ppGLCHECK") + c.field, c.field, c.x, c.w, c.format);
+    if (std::string(c.field) == "CHAR1") label.Visible = field.Visible = false;
+  }
+  r.AddGroup("ppGroup2").BreakField = "empcode";
+  report::Band& footer = r.GroupFooter(0);
+  Sum(footer, "ppDBCalcDebit", "DEBIT", 144, 25, "0.00");
+  Sum(footer, "ppDBCalcCredit", "CREDIT", 170, 25, "0.00");
+  Text(footer, "ppLabel13", "", 196, 50, 0, true);
+  footer.BeforeGenerate = d.ReportHandlers.before_generate.at("ppGroupFooterBand2BeforeGenerate");
+
+  report::Report& s = d.ppSubReportGLSUM;
+  s.Name = "ppSubReportGLSUM";
+  s.PageOrientation = report::Orientation::kLandscape;
+  Text(s.Title, "ppGLSUMTitle", "GL Checking Report  By Summary", 0, 120, 0, true);
+  static constexpr std::array<Col, 6> kSum = {{{"COSTCTR", "COST_CENTRE", 0, 20, ""},
+                                               {"GLCODE", "GLCODE", 21, 28, ""},
+                                               {"PAY ITEMS", "CHAR1", 50, 20, ""},
+                                               {"DEBIT", "DEBIT", 71, 25, "##,##0.00"},
+                                               {"CREDIT", "CREDIT", 97, 25, "##,##0.00"},
+                                               {"DESCR", "GLDESC", 123, 60, ""}}};
+  for (const Col& c : kSum) {
+    Text(s.PageHeader, std::string("ppGLSUMLabel") + c.field, c.label, c.x, c.w, 0, true);
+    Field(s.Detail, std::string("ppGLSUM") + c.field, c.field, c.x, c.w, c.format);
+  }
+  s.AddGroup("ppGroupGLSUM").BreakField = "COST_CENTRE";
+  Text(s.GroupFooter(0), "ppGLSUMSub", "Sub total  ", 21, 28, 0, true);
+  Sum(s.GroupFooter(0), "ppGLSUMSubDR", "DEBIT", 71, 25, "##,##0.00");
+  Sum(s.GroupFooter(0), "ppGLSUMSubCR", "CREDIT", 97, 25, "##,##0.00");
+  Text(s.Summary, "ppGLSUMGrand", "Grand Total", 21, 28, 0, true);
+  Sum(s.Summary, "ppGLSUMGrandDR", "DEBIT", 71, 25, "##,##0.00");
+  Sum(s.Summary, "ppGLSUMGrandCR", "CREDIT", 97, 25, "##,##0.00");
+
+  report::Report& c = d.ppReportCheck;
+  c.Name = "ppReportCheck";
+  Text(c.Title, "ppReportCheckTitle", "Trial Balance Error  - Employee Listing         ", 0, 120, 0, true);
+  Text(c.PageHeader, "ppReportCheckLabel", "EMPLOYEE#", 0, 40, 0, true);
+  Field(c.Detail, "ppReportCheckName", "Name", 0, 40);
+}
+
+void BuildHeadcountReport(TQRJNDia& d) {
+  report::Report& r = d.ppReportKESTOLHEADCOUNT;
+  r.Name = "ppReportKESTOLHEADCOUNT";
+  r.PaperSize = report::Paper::kLetter;
+  Text(r.Title, "ppHeadcountTitle", "Head Count Checking Report", 0, 120, 0, true);
+  Text(r.PageHeader, "ppHeadcountEmpLabel", "EMPCODE", 0, 25, 0, true);
+  Text(r.PageHeader, "ppHeadcountOccLabel", "OCCUPATION", 91, 40, 0, true);
+  Text(r.PageHeader, "ppHeadcountCstLabel", "COST CTR", 132, 40, 0, true);
+  Field(r.Detail, "ppHeadcountEmp", "EMP_CODE", 0, 25);
+  Field(r.Detail, "ppHeadcountName", "EMP_NAME", 26, 64);
+  report::Component& occ = Field(r.Detail, "ppHeadcountOcc", "CAT_CODE", 91, 40);
+  occ.Tag = 2;
+  occ.OnGetText = Handler(d, "ppDBText35GetText");
+  report::Component& cst = Field(r.Detail, "ppHeadcountCst", "CST_CODE", 132, 40);
+  cst.Tag = 3;
+  cst.OnGetText = Handler(d, "ppDBText35GetText");
+  r.AddGroup("ppGroupKestol").BreakField = "DEPT_CODE";
+  report::Component& dept = Field(r.GroupHeader(0), "ppDBText35", "DEPT_CODE", 0, 120);
+  dept.Tag = 1;
+  dept.OnGetText = Handler(d, "ppDBText35GetText");
+  Text(r.GroupFooter(0), "ppHeadcountSub", "Subtotal ", 0, 25, 0, true);
+  Count(r.GroupFooter(0), "ppHeadcountSubCount", 26, 20, report::kResetWithBand);
+  Text(r.Summary, "ppHeadcountGrand", "Grand Total", 0, 25, 0, true);
+  Count(r.Summary, "ppHeadcountGrandCount", 26, 20, report::kResetWithBand);
+}
+
+}  // namespace
+
+void InstallReportHandlers(TQRJNDia& d) {
+  auto& h = d.ReportHandlers.get_text;
+  h["ppReport1Label8GetText"] = [&d](report::Component&, std::string& t) { t = d.CallerParams.SystemName; };
+  h["ppLabel81GetText"] = [&d](report::Component&, std::string& t) {
+    t = PeriodLineText(d.PeriodText, d.RadioGroup1->ItemIndex());
+  };
+  h["plbl1GetText"] = [&d](report::Component&, std::string& t) {
+    t = QueryLineText(d.CallerParams.FilterCaption);
+  };
+  h["ppLabelCURRGetText"] = [&d](report::Component&, std::string& t) {
+    if (const auto iso = glengine::RunParam(d, "ISOCUR")) t = "CURRENCY : " + *iso;
+  };
+  h["ppReport1DBText5GetText"] = [&d](report::Component&, std::string& t) {
+    if (FieldText(d.ppReport1, "DEBIT_CREDIT") == "C") t.clear();
+  };
+  h["ppReport1DBText6GetText"] = [&d](report::Component&, std::string& t) {
+    if (FieldText(d.ppReport1, "DEBIT_CREDIT") == "D") t.clear();
+  };
+  h["ppDBText40GetText"] = [&d](report::Component&, std::string& t) {
+    if (t.empty()) return;
+    if (const auto desc = CodeDesc(d, "CST", t)) t = *desc;
+    if (d.CompanyCode == "GARVIL" || d.CompanyCode == "ZEB") {
+      if (const auto desc = CodeDesc(d, "CST", FieldText(d.ppReport1, "COST_CENTRE_DESC"))) t = *desc;
+    } else if (d.CompanyCode == "KY" || d.CompanyCode == "DAVRI1") {
+      t = FieldText(d.ppReport1, "CST_DESC");
+    }
+  };
+  h["ppDBText42GetText"] = [&d](report::Component&, std::string& t) {
+    if (const auto desc = CodeDesc(d, "DEP", t)) t = desc->empty() ? t : *desc;
+  };
+  h["ppReport1DBText3GetText"] = [&d](report::Component& c, std::string& t) {
+    t = AccountSegmentText(FieldText(d.ppReport3, "COST_CENTRE"), FieldText(d.ppReport3, "GLCODE"), c.Tag);
+  };
+  h["ppDBText45GetText"] = [](report::Component&, std::string& t) { t = SideText(t); };
+  h["ppDBText48GetText"] = [&d](report::Component&, std::string& t) {
+    if (const auto desc = CodeDesc(d, "CST", t)) t = "Cost Centre (" + *desc + ")";
+  };
+  h["ppLabel112GetText"] = [&d](report::Component&, std::string& t) {
+    t = DetailedJournalTitle(d.CallerParams.Month, d.CallerParams.Year,
+                             FieldText(d.ppReport_OTH, "DEBIT_CREDIT") == "C");
+  };
+  h["ppDBText35GetText"] = [&d](report::Component& c, std::string& t) {
+    // Occupation and cost centre show the CODE of their row, which is the code itself.
+    if (c.Tag != 1) return;
+    if (const auto desc = CodeDesc(d, "MAP", t)) t = *desc;
+  };
+  auto debit = [&d](report::Component&, std::string& t) { t = sys::FormatCurrency("0.00", d.TotalDebit); };
+  auto credit = [&d](report::Component&, std::string& t) { t = sys::FormatCurrency("0.00", d.TotalCredit); };
+  h["ppLabel1GetText"] = debit;
+  h["ppLabelDR2GetText"] = debit;
+  h["ppLabel2GetText"] = credit;
+  h["ppLabelCR1GetText"] = credit;
+  h["ppLabelPeriodGetText"] = [&d](report::Component&, std::string& t) {
+    t = " for the Period : " + d.PeriodText;
+  };
+  h["ppDBText15GetText"] = [&d](report::Component&, std::string& t) {
+    db::Table& allw = d.AdsTableAllw;
+    if (!allw.Active()) allw.Open();
+    if (allw.FindKey({db::Value(t), db::Value(std::to_string(d.CallerParams.Year))}))
+      t = allw.FieldByName("DESC").AsString();
+  };
+  d.ReportHandlers.before_generate["ppGroupFooterBand2BeforeGenerate"] = [&d](report::Band&) {
+    report::Component& dr = d.ppReportGLCHECK.ComponentNamed("ppDBCalcDebit");
+    report::Component& cr = d.ppReportGLCHECK.ComponentNamed("ppDBCalcCredit");
+    report::Component& mark = d.ppReportGLCHECK.ComponentNamed("ppLabel13");
+    const bool off = EntriesNotBalanced(dr.CalcValue(), cr.CalcValue());
+    dr.TextColor = cr.TextColor = off ? report::kRed : report::kBlack;
+    mark.TextColor = off ? report::kRed : report::kBlack;
+    mark.Caption = off ? kNotBalancedText : "";
+  };
+}
+
+void BuildReportLayouts(TQRJNDia& d) {
+  BuildReport1(d);
+  BuildReport3(d);
+  BuildReportA4(d);
+  BuildReportOth(d);
+  BuildErrorReport(d);
+  BuildGLCheckReports(d);
+  BuildHeadcountReport(d);
+  d.ppReportJournal.Name = "ppReportJournal";  // its bands come from the template loaded into it
+}
+
+void PrintReport(TQRJNDia& d, report::Report& r, const std::string& name, report::DataSource& source,
+                 const std::string& caption) {
+  r.SetPipeline(&source);
+  PrintedReport printed{name, caption, r.Generate()};
+  r.SetPipeline(nullptr);
+  report::ShowPreview(printed.Doc, caption);
+  d.PrintedReports.push_back(std::move(printed));
+}
+
+void PrintErrorReport(TQRJNDia& d) {
+  SetErrorReportQuery(d.wwTableGL, d.CallerParams.UserId);
+  d.wwTableGL.Open();
+  report::DatasetSource source(d.wwTableGL);
+  PrintReport(d, d.prprtERROR, "prprtERROR", source, "Checking Report");
+}
+
+void PrintTrialCheck(TQRJNDia& d) {
+  const JournalQueryInput in{d.CompanyCode, d.wwDBComboBox1->Value(), d.wwDBComboBox1->ItemIndex(),
+                             d.CallerParams.UserId};
+  const bool checking_report = d.TrialBalance == "Y" || d.CompanyCode == "QI" || d.CompanyCode == "PEW" ||
+                               d.CompanyCode == "KESTOL" || IsPrivilegedUser(d.CallerParams.UserId);
+  if (checking_report) {
+    d.ppReportGLCHECK.GroupAt(0).BreakField = SetGLCheckQueries(d.wwQueryGL, d.AdsQueryGLSUM, in);
+    d.wwQueryGL.Open();
+    if (d.wwQueryGL.IsEmpty()) {
+      ui::Messages().Inform("Information", "No data generated!");
+    } else {
+      report::DatasetSource lines(d.wwQueryGL, {"DEBIT", "CREDIT"});
+      PrintReport(d, d.ppReportGLCHECK, "ppReportGLCHECK", lines);
+      report::DatasetSource summary(d.AdsQueryGLSUM, {"DEBIT", "CREDIT"});
+      PrintReport(d, d.ppSubReportGLSUM, "ppSubReportGLSUM", summary);
+    }
+    d.wwQueryGL.Close();
+    d.AdsQueryGLSUM.Close();
+  } else {
+    // Employees whose debits and credits differ to the cent; the list is the run's own, so no shared
+    // table is emptied for it.
+    SetEmployeeBalanceQuery(d.wwQueryGL, d.CallerParams.UserId);
+    d.wwQueryGL.Open();
+    std::vector<std::vector<report::Value>> rows;
+    for (d.wwQueryGL.First(); !d.wwQueryGL.Eof(); d.wwQueryGL.Next()) {
+      const double dr = d.wwQueryGL.FieldByName("DEBIT").AsFloat();
+      const double cr = d.wwQueryGL.FieldByName("CREDIT").AsFloat();
+      if (sys::FormatFloat("0.00", dr) != sys::FormatFloat("0.00", cr))
+        rows.push_back({d.wwQueryGL.FieldByName("EMPCODE").AsString()});
+    }
+    d.wwQueryGL.Close();
+    if (rows.empty()) {
+      ui::Messages().Inform("Information", "Trial balance checking is OK. No invalid record found!");
+    } else {
+      report::TableSource list({"Name"}, std::move(rows));
+      PrintReport(d, d.ppReportCheck, "ppReportCheck", list);
+    }
+  }
+  DeleteUserLines(d.wwQueryGL, d.CallerParams.UserId);
+}
+
+void PrintHeadcountReport(TQRJNDia& d) {
+  d.AdsTableCode.Close();
+  d.AdsTableCode.Open();
+  d.AdsQuery1.Close();
+  d.AdsQuery1.ClearParams();
+  d.AdsQuery1.SetSql(
+      "SELECT * FROM P_HIST3 WHERE USERID=:USERID ORDER BY USERID,DEPT_CODE,CAT_CODE,CST_CODE,EMP_CODE,ID");
+  d.AdsQuery1.SetParam("USERID", db::Value(SharedRowsMarkerUser()));
+  d.AdsQuery1.Open();
+  report::DatasetSource source(d.AdsQuery1);
+  PrintReport(d, d.ppReportKESTOLHEADCOUNT, "ppReportKESTOLHEADCOUNT", source);
+  d.AdsQuery1.Close();
+}
+
+}  // namespace gldialog

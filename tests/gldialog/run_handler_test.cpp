@@ -1,0 +1,367 @@
+// The Preview and Export run: build outcomes, the error, trial and journal reports, the totals and the
+// table of export routes.
+#include "gldialog/run_handler.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "gldialog/qrjn_dialog.h"
+#include "gldialog/qrjn_test_env.h"
+#include "glengine/errors.h"
+#include "platform/db/query.h"
+#include "platform/report/preview.h"
+
+namespace {
+
+using gldialog::BuildOutcome;
+using gldialog::BuildResult;
+using gldialog::Route;
+using qrjntest::Column;
+
+// Records every hand-over instead of opening windows or writing files.
+class RecordingTargets : public gldialog::TRunTargets {
+ public:
+  explicit RecordingTargets(std::vector<std::string>& calls) : calls_(calls) {}
+  void ShowExportProgram(TQRJNDia& d) override {
+    if (d.ExportFlag || gldialog::OpensExportProgram(d.GLID)) calls_.push_back("ExportProgram");
+  }
+  void WriteUploadFile(TQRJNDia&, char mode) override {
+    calls_.push_back(std::string("Upload[") + mode + "]");
+  }
+  void WriteTabPayrollFile(TQRJNDia&) override { calls_.push_back("TabFile"); }
+  void RunGLListing(TQRJNDia&) override { calls_.push_back("GLListing"); }
+  void CallExportLibrary(TQRJNDia&) override { calls_.push_back("POVAK8"); }
+  void RunExactProgram(TQRJNDia&) override { calls_.push_back("EXACT"); }
+  void CheckClaimTally(TQRJNDia&) override { ++claim_tallies; }
+  int claim_tallies = 0;
+
+ private:
+  std::vector<std::string>& calls_;
+};
+
+std::string Lines() {
+  return db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/gldialog/run_lines.sql");
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  RunTest() : db_(qrjntest::DialogDb()), env_(*db_) {
+    report::SetScriptedPreviewFolder(env_.dir.path().string());
+  }
+
+  // A shown dialog of company whose build posts the fixture lines (and optionally an unmapped item).
+  std::unique_ptr<TQRJNDia> Dialog(const std::string& company, BuildResult result = {}) {
+    env_.data_module->CompanyCode = company;
+    auto d = env_.MakeDialog();
+    d->FormShow();
+    d->Targets = std::make_unique<RecordingTargets>(calls_);
+    d->BuildJournal = [this, result](TQRJNDia& dialog) {
+      ++builds_;
+      Exec(Lines());
+      if (result.Outcome == BuildOutcome::kUnmappedStop) {
+        Exec("INSERT INTO GLCOST (USERID, DEBIT_CREDIT, EMPCODE, GLCODE) VALUES ('USER1', 'X', 'ALW99', '')");
+        dialog.UnmappedStop = 1;
+      }
+      return result;
+    };
+    return d;
+  }
+  void Exec(const std::string& sql) { env_.connection().ExecScript(sql); }
+  std::vector<std::string> PrintedNames(const TQRJNDia& d) const {
+    std::vector<std::string> names;
+    for (const auto& p : d.PrintedReports) names.push_back(p.Name);
+    return names;
+  }
+  std::string UserRows(const std::string& user) {
+    return Column(env_.connection(), "SELECT COUNT(*) AS V FROM GLCOST WHERE USERID='" + user + "'");
+  }
+
+  std::unique_ptr<db::Fixture> db_;
+  qrjntest::DialogEnv env_;
+  std::vector<std::string> calls_;
+  int builds_ = 0;
+};
+
+TEST_F(RunTest, PreviewPrintsTheJournalWhoseTotalsAreTheUsersDebitsAndCredits) {
+  auto d = Dialog("BARE");
+  d->BitBtn2Click(d->BitBtn2);
+  ASSERT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReport1"});
+  EXPECT_EQ(d->TotalDebit, sys::Currency::Parse("1500.25"));
+  EXPECT_EQ(d->TotalCredit, sys::Currency::Parse("1500.25"));
+  const report::Document& doc = d->PrintedReports[0].Doc;
+  EXPECT_EQ(doc.TextsOf("ppDBCalcDR"), std::vector<std::string>{"1500.25"});
+  EXPECT_EQ(doc.TextsOf("ppDBCalcCR"), std::vector<std::string>{"1500.25"});
+  // Debits blank on credit lines and credits on debit lines; the other user's line is not there.
+  EXPECT_EQ(doc.TextsOf("ppReport1DBText5"), (std::vector<std::string>{"1000.25", "500.00"}));
+  EXPECT_EQ(doc.TextsOf("ppReport1DBText6"), (std::vector<std::string>{"1000.25", "500.00"}));
+  EXPECT_EQ(doc.TextsOf("ppReport1Label8"), std::vector<std::string>{"Payroll Test"});
+  EXPECT_EQ(doc.TextsOf("plbl1"), std::vector<std::string>{"Query : All"});
+  EXPECT_EQ(doc.TextsOf("ppLabel81"), std::vector<std::string>{" Period : 201207 ( Full Month)"});
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(d->LastRoute, 15);
+  EXPECT_TRUE(d->BitBtn2->isEnabled());
+  EXPECT_TRUE(d->BitBtn3->isEnabled());
+}
+
+TEST_F(RunTest, CurrencyLineShowsTheIsoCode) {
+  auto d = Dialog("ACME");
+  Exec("DELETE FROM GLPARA WHERE CODE='ACME' AND \"KEY\" IN ('EXPORT','TRIAL_BALANCE')");
+  d->BitBtn2Click(d->BitBtn2);
+  ASSERT_FALSE(d->PrintedReports.empty());
+  EXPECT_EQ(d->PrintedReports[0].Doc.TextsOf("ppLabelCURR"), std::vector<std::string>{"CURRENCY : SGD"});
+}
+
+TEST_F(RunTest, UnmappedItemsPrintTheErrorReportAndStop) {
+  auto d = Dialog("BARE", {BuildOutcome::kUnmappedStop, {}});
+  d->BitBtn2Click(d->BitBtn3);
+  ASSERT_EQ(PrintedNames(*d), std::vector<std::string>{"prprtERROR"});
+  const report::Document& doc = d->PrintedReports[0].Doc;
+  EXPECT_EQ(d->PrintedReports[0].Caption, "Checking Report");
+  const auto items = doc.TextsOf("prprtERRORItem");
+  EXPECT_NE(std::find(items.begin(), items.end(), "ALW99"), items.end());
+  EXPECT_EQ(doc.TextsOf("prprtERRORItem").size(), 5u);  // every line of the user, the unmapped one included
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_TRUE(d->BitBtn3->isEnabled());
+}
+
+TEST_F(RunTest, UnmappedItemsOfLayoutVozStillOpenTheExportProgram) {
+  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('VOZ', 1, 'ID', 'VOZ')");
+  auto d = Dialog("VOZ", {BuildOutcome::kUnmappedStop, {}});
+  d->BitBtn2Click(d->BitBtn2);
+  EXPECT_EQ(PrintedNames(*d), std::vector<std::string>{"prprtERROR"});
+  EXPECT_EQ(calls_, std::vector<std::string>{"ExportProgram"});
+}
+
+struct FailureCase {
+  const char* name;
+  BuildResult result;
+  std::vector<std::string> messages;
+};
+
+class BuildFailureTest : public RunTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(BuildFailureTest, NeverReachesTotalsPreviewOrExport) {
+  for (bool export_pressed : {false, true}) {
+    env_.messages.Clear();
+    auto d = Dialog("BARE", GetParam().result);
+    d->BitBtn2Click(export_pressed ? d->BitBtn3 : d->BitBtn2);
+    EXPECT_TRUE(d->PrintedReports.empty());
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(d->TotalDebit, sys::Currency());
+    EXPECT_EQ(d->LastRoute, 0);
+    EXPECT_EQ(env_.messages.Texts(), GetParam().messages);
+    EXPECT_TRUE(d->BitBtn2->isEnabled());
+    EXPECT_TRUE(d->BitBtn3->isEnabled());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, BuildFailureTest,
+    ::testing::Values(FailureCase{"Failed", {BuildOutcome::kFailed, "Undefined Line#"}, {"Undefined Line#"}},
+                      FailureCase{"Cancelled", {BuildOutcome::kCancelled, {}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, BuildErrorRaisedInsideTheBuildIsShownAndEndsTheRun) {
+  auto d = Dialog("BARE");
+  d->BuildJournal = [](TQRJNDia&) -> BuildResult {
+    throw std::runtime_error("Unable to locate cost centre!");
+  };
+  d->BitBtn2Click(d->BitBtn2);
+  EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"Unable to locate cost centre!"});
+  EXPECT_TRUE(d->PrintedReports.empty());
+}
+
+TEST_F(RunTest, MissingGlidRaisesAndLeavesTheButtonsUsable) {
+  auto d = Dialog("BARE");
+  Exec("DELETE FROM GLPARA WHERE CODE='BARE'");
+  EXPECT_THROW(
+      {
+        try {
+          d->BitBtn2Click(d->BitBtn2);
+        } catch (const std::exception& e) {
+          EXPECT_STREQ(e.what(), "BARE GLID not found !");
+          throw;
+        }
+      },
+      std::exception);
+  EXPECT_EQ(builds_, 0);
+  EXPECT_TRUE(d->BitBtn2->isEnabled());
+}
+
+TEST_F(RunTest, TrialCheckPrintsTheCheckingReportAndRemovesOnlyTheUsersLines) {
+  auto d = Dialog("ACME");  // TRIAL_BALANCE "Y"
+  d->CheckBoxTrial->setChecked(true);
+  d->CheckBoxTrialClick();
+  d->BitBtn2Click(d->BitBtn2);
+  ASSERT_EQ(PrintedNames(*d), (std::vector<std::string>{"ppReportGLCHECK", "ppSubReportGLSUM"}));
+  const report::Document& doc = d->PrintedReports[0].Doc;
+  EXPECT_EQ(doc.TextsOf("ppDBCalcDebit"), (std::vector<std::string>{"1000.25", "500.00"}));
+  EXPECT_TRUE(doc.TextsOf("ppLabel13").empty());  // each employee balances
+  EXPECT_EQ(d->PrintedReports[1].Doc.TextsOf("ppGLSUMGrandDR"), std::vector<std::string>{"1,500.25"});
+  EXPECT_EQ(UserRows("USER1"), "0");
+  EXPECT_EQ(UserRows("USER2"), "1");
+  EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(RunTest, TrialCheckMarksAnEmployeeWhoseSidesDifferInRed) {
+  auto d = Dialog("ACME");
+  d->BuildJournal = [this](TQRJNDia&) {
+    Exec(Lines() +
+         "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, EMPCODE, DEBIT, AMOUNT) VALUES "
+         "('USER1', 'D', 'E002', 0.01, 0.01);");
+    return BuildResult{};
+  };
+  d->CheckBoxTrial->setChecked(true);
+  d->CheckBoxTrialClick();
+  d->BitBtn2Click(d->BitBtn2);
+  ASSERT_FALSE(d->PrintedReports.empty());
+  const report::Document& doc = d->PrintedReports[0].Doc;
+  EXPECT_EQ(doc.TextsOf("ppLabel13"), std::vector<std::string>{"Entries not Balanced!"});
+  int red = 0;
+  for (const auto& page : doc.pages)
+    for (const auto& t : page.texts)
+      if (t.component == "ppLabel13" && t.color == report::kRed) ++red;
+  EXPECT_EQ(red, 1);
+}
+
+TEST_F(RunTest, PerEmployeeCheckOfBalancedLinesOnlyInforms) {
+  auto d = Dialog("BARE");  // no TRIAL_BALANCE row
+  d->CheckBoxTrial->setChecked(true);
+  d->BitBtn2Click(d->BitBtn2);
+  EXPECT_TRUE(d->PrintedReports.empty());
+  EXPECT_EQ(env_.messages.Texts(),
+            std::vector<std::string>{"Trial balance checking is OK. No invalid record found!"});
+  EXPECT_EQ(UserRows("USER1"), "0");
+  EXPECT_EQ(UserRows("USER2"), "1");
+}
+
+TEST_F(RunTest, PerEmployeeCheckListsTheEmployeesThatDoNotBalance) {
+  auto d = Dialog("BARE");
+  d->BuildJournal = [this](TQRJNDia&) {
+    Exec(Lines() +
+         "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, EMPCODE, CREDIT) VALUES ('USER1', 'C', 'E001', 0.01);");
+    return BuildResult{};
+  };
+  d->CheckBoxTrial->setChecked(true);
+  d->BitBtn2Click(d->BitBtn2);
+  ASSERT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReportCheck"});
+  EXPECT_EQ(d->PrintedReports[0].Doc.TextsOf("ppReportCheckName"), std::vector<std::string>{"E001"});
+}
+
+TEST_F(RunTest, ExportOfAPlainLayoutWritesOneUploadFile) {
+  auto d = Dialog("BARE");
+  d->BitBtn2Click(d->BitBtn3);
+  EXPECT_EQ(calls_, std::vector<std::string>{"Upload[ ]"});
+  EXPECT_TRUE(d->PrintedReports.empty());
+}
+
+TEST_F(RunTest, ExportWithTheExportFlagOpensTheExportProgramBeforeAnyFile) {
+  auto d = Dialog("ACME");  // EXPORT "YES", FORMAT "CSV"
+  Exec("DELETE FROM GLPARA WHERE CODE='ACME' AND \"KEY\"='TRIAL_BALANCE'");
+  d->BitBtn2Click(d->BitBtn3);
+  EXPECT_EQ(calls_, std::vector<std::string>{"ExportProgram"});
+  EXPECT_EQ(d->LastRoute, 1);
+}
+
+TEST_F(RunTest, ExportOfLayoutMirWritesHeaderThenDetailFile) {
+  auto d = Dialog("MIR");
+  d->BitBtn2Click(d->BitBtn3);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"Upload[H]", "Upload[D]"}));
+  EXPECT_FALSE(d->HasHeaderLayout);
+}
+
+TEST_F(RunTest, AnArchiveFolderOfAnotherLayoutEndsWithFileExist) {
+  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('BARE', 2, 'ARCPATH', '  /tmp/arc/  ')");
+  auto d = Dialog("BARE");
+  d->BitBtn2Click(d->BitBtn3);
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"File Exist."});
+  EXPECT_EQ(d->ArchivePath, "/tmp/arc/");
+  EXPECT_EQ(d->TabFileName, "PAYROLL072012.txt");
+}
+
+TEST_F(RunTest, Davri2ExportStartsTheExternalProgram) {
+  auto d = Dialog("DAVRI2");
+  d->BitBtn2Click(d->BitBtn3);
+  EXPECT_EQ(calls_, std::vector<std::string>{"EXACT"});
+  EXPECT_TRUE(d->BitBtn3->isEnabled());
+}
+
+TEST_F(RunTest, RoutesNotYetInTheProgramNameThemselves) {
+  auto d = Dialog("VASKO");
+  d->Targets.reset();
+  try {
+    d->BitBtn2Click(d->BitBtn3);
+    FAIL() << "expected the Export Program route to be named";
+  } catch (const glengine::NotBuiltError& e) {
+    EXPECT_NE(e.Step().find("Export Program"), std::string::npos);
+  }
+  EXPECT_TRUE(d->BitBtn3->isEnabled());
+}
+
+TEST_F(RunTest, NoLinesGiveNoGLDataGenerated) {
+  auto d = Dialog("BARE");
+  d->BuildJournal = [](TQRJNDia&) { return BuildResult{}; };
+  d->BitBtn2Click(d->BitBtn2);
+  EXPECT_TRUE(d->PrintedReports.empty());
+  EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"No GL data generated!"});
+}
+
+// ---- The route table.
+
+struct RouteCase {
+  const char* name;
+  gldialog::RouteInput in;
+  int number;
+  Route target;
+};
+
+class RouteTableTest : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(RouteTableTest, FirstMatchingRowWins) {
+  const gldialog::RouteRule& rule = gldialog::ChooseRoute(GetParam().in);
+  EXPECT_EQ(rule.Number, GetParam().number);
+  EXPECT_EQ(rule.Target, GetParam().target);
+}
+
+gldialog::RouteInput In(bool exp, std::string glid, std::string format = {}, bool export_flag = false,
+                        bool pivot = false, bool tmpl = false) {
+  return {exp, std::move(glid), std::move(format), export_flag, pivot, tmpl};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RouteTableTest,
+    ::testing::Values(
+        RouteCase{"ExportFlagBeatsEveryLayout", In(true, "BREKUN", "CSV", true), 1, Route::kExportProgram},
+        RouteCase{"ExportFlagOnPreviewIsNoRoute", In(false, "ANY", "", true), 15, Route::kFinalStep},
+        RouteCase{"Dulmar", In(true, "DULMAR"), 2, Route::kExportProgram},
+        RouteCase{"Tuk", In(true, "TUK"), 3, Route::kExportProgram},
+        RouteCase{"Skolda", In(true, "SKOLDA"), 4, Route::kExportProgram},
+        RouteCase{"BrekunExport", In(true, "BREKUN"), 5, Route::kUploadFile},
+        RouteCase{"BrekunPreview", In(false, "BREKUN"), 15, Route::kFinalStep},
+        RouteCase{"CsvFormat", In(true, "NOROUTE", "CSV"), 6, Route::kUploadFile},
+        RouteCase{"Portivan", In(true, "PORTIVAN"), 7, Route::kExportProgram},
+        RouteCase{"Xxx", In(true, "XXX"), 8, Route::kExportProgram},
+        RouteCase{"Vort", In(true, "VORT"), 9, Route::kVortRegroup},
+        RouteCase{"Vort2Preview", In(false, "VORT2"), 10, Route::kVort2Journal},
+        RouteCase{"Valdru2Preview", In(false, "VALDRU2"), 11, Route::kValdru2Journal},
+        RouteCase{"KyPreview", In(false, "KY"), 12, Route::kGLListing},
+        RouteCase{"Pivot", In(true, "ANY", "", false, true), 13, Route::kGLListing},
+        RouteCase{"Template", In(false, "ANY", "", false, false, true), 14, Route::kTemplateJournal},
+        RouteCase{"Otherwise", In(true, "ANY"), 15, Route::kFinalStep}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExportStepTest, ByLayoutId) {
+  EXPECT_EQ(gldialog::ChooseExportStep("QI"), gldialog::ExportStep::kExportLibrary);
+  EXPECT_EQ(gldialog::ChooseExportStep("PLUV"), gldialog::ExportStep::kUploadHeaderDetail);
+  EXPECT_EQ(gldialog::ChooseExportStep("KUV"), gldialog::ExportStep::kReferenceThenFile);
+  EXPECT_EQ(gldialog::ChooseExportStep("ANY"), gldialog::ExportStep::kFile);
+}
+
+TEST(ExactProgramTest, ArgumentsAreSeparateWords) {
+  EXPECT_EQ(gldialog::ExactProgramArguments("/opt/gl", "/data/pay roll", "DAVRI2", "USER 1"),
+            (std::vector<std::string>{"/opt/gl/EXACT.exe", "/data/pay roll", "DAVRI2", "USER 1"}));
+}
+
+}  // namespace
