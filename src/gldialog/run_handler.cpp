@@ -319,12 +319,26 @@ void TRunTargets::ProcessAccrualGL(TQRJNDia&, const std::string&) {
 void TRunTargets::CheckClaimTally(TQRJNDia& d) { d.DataGL1->CheckClaimTally(); }
 
 BuildResult RunEngineBuild(TQRJNDia& d) {
+  using Engine = glengine::TDataGL1::BuildOutcome;
+  glengine::TDataGL1& data = *d.DataGL1;
+  data.LastBuild = {};
   try {
-    glengine::RunChosenBuild(*d.DataGL1);
+    glengine::RunChosenBuild(data);
   } catch (const glengine::NotBuiltError&) {
     throw;
   } catch (const std::exception& e) {
-    return {BuildOutcome::kFailed, e.what()};
+    return {BuildOutcome::kFailed, data.LastBuild.Message.empty() ? e.what() : data.LastBuild.Message};
+  }
+  switch (data.LastBuild.Outcome) {
+    case Engine::kFailed:
+      return {BuildOutcome::kFailed, data.LastBuild.Message};
+    case Engine::kCancelled:
+      return {BuildOutcome::kCancelled, {}};
+    case Engine::kUnmappedStop:
+      return {BuildOutcome::kUnmappedStop, {}};
+    case Engine::kNone:
+    case Engine::kDone:
+      break;
   }
   if (d.QuitFlag != 0) return {BuildOutcome::kCancelled, {}};
   if (d.UnmappedStop == 1) return {BuildOutcome::kUnmappedStop, {}};

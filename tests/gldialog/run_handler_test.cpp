@@ -365,3 +365,17 @@ TEST(ExactProgramTest, ArgumentsAreSeparateWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the engine's own build: a period without pay items builds nothing to print.
+TEST_F(RunTest, RealBuildOfAPeriodWithoutPayItemsGeneratesNoData) {
+  env_.data_module->CompanyCode = "BARE";
+  auto d = env_.MakeDialog();
+  d->FormShow();
+  d->Targets = std::make_unique<RecordingTargets>(calls_);
+  const BuildResult result = gldialog::RunEngineBuild(*d);
+  EXPECT_EQ(result.Outcome, BuildOutcome::kDone) << result.Message;
+}
+
+}  // namespace
