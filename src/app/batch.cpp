@@ -1,0 +1,109 @@
+// The GL run without windows: scripted window service, batch messages, headless progress, files in one folder.
+#include "app/batch.h"
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+
+#include <QPushButton>
+
+#include "app/gl_entry.h"
+#include "gldialog/qrjn_dialog.h"
+#include "platform/report/preview.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/progress.h"
+#include "platform/ui/windows.h"
+
+namespace app {
+
+namespace {
+
+// The dialog's run handler lands separately; until it does, the batch run says what is missing.
+template <class Dialog>
+constexpr bool kHasRunHandler = requires(Dialog& d) { d.BitBtn2Click(d.BitBtn2); };
+
+template <class Dialog>
+void Press(Dialog& dialog, QPushButton* button) {
+  if constexpr (kHasRunHandler<Dialog>) {
+    dialog.BitBtn2Click(button);
+  } else {
+    (void)dialog;
+    (void)button;
+    throw std::runtime_error("The General Ledger Dialog's run handler (Preview/Export) is not built yet.");
+  }
+}
+
+std::set<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
+  std::set<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files.insert(e.path());
+  return files;
+}
+
+// The working folder is where layouts with a bare file name write; it is put back on every path.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~WorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+}  // namespace
+
+bool RunHandlerBuilt() { return kHasRunHandler<TQRJNDia>; }
+
+BatchResult RunGlBatch(const BatchOptions& options) {
+  std::filesystem::create_directories(options.OutDir);
+  const std::filesystem::path out = std::filesystem::absolute(options.OutDir);
+  GlRunValues values = DatabaseGlValues(std::filesystem::absolute(options.Database), options.Company);
+  const int pay_run = PayRunItem(values.PayRun);
+  if (pay_run < 0)
+    throw std::runtime_error(std::string("The pay run '") + values.PayRun + "' is not one the dialog offers.");
+
+  ui::BatchMessages messages(true, options.Log);
+  ui::ScriptedWindows windows;
+  ui::ScopedService<ui::MessageService> messages_guard(&messages);
+  ui::ScopedService<ui::WindowService> windows_guard(&windows);
+  report::SetScriptedPreviewFolder(out.string());
+  const auto before = FilesIn(out);
+
+  BatchResult result;
+  result.Company = values.Company;
+  result.Period = std::to_string(values.Year * 100 + values.Month);
+  {
+    WorkingFolder working(out);
+    GlEntryHooks hooks;
+    hooks.MakeProgress = [] { return std::make_unique<ui::HeadlessProgress>(); };
+    hooks.DataModule = options.DataModule;
+    hooks.RunDialog = [&](TQRJNDia& dialog) {
+      dialog.FormShow();
+      dialog.RadioGroup1->SetItemIndex(pay_run);
+      Press(dialog, dialog.BitBtn2);
+      result.TotalDebit = dialog.TotalDebit;
+      result.TotalCredit = dialog.TotalCredit;
+      Press(dialog, dialog.BitBtn3);
+    };
+    EnterGl(values, hooks);
+  }
+  for (const auto& record : messages.Records()) {
+    if (record.kind == ui::MessageKind::kError)
+      throw std::runtime_error("The GL run ended with an error: " + record.text);
+  }
+  for (const auto& file : FilesIn(out)) {
+    if (before.count(file) != 0) continue;
+    (file.extension() == ".pdf" ? result.Reports : result.Exports).push_back(file);
+  }
+  return result;
+}
+
+}  // namespace app

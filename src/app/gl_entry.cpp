@@ -1,0 +1,140 @@
+// The "GL" module entry: run values from the development set-up or from a database, dialog and export window.
+#include "app/gl_entry.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include <QDialog>
+
+#include "frame/secrets.h"
+#include "gldialog/qrjn_dialog.h"
+#include "glexport/form_export.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/ui/windows.h"
+
+namespace app {
+
+namespace {
+
+std::string FirstValue(db::Connection& connection, const std::string& sql, const std::string& what) {
+  db::Query query(connection);
+  query.SetSql(sql);
+  query.Open();
+  if (query.IsEmpty()) throw std::runtime_error("The database has no " + what + ".");
+  return query.Field(0).AsString();
+}
+
+std::string SqlText(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+GlRunValues DevelopmentGlValues(const std::string& connect_path) {
+  GlRunValues values;
+  values.ConnectPath = connect_path;
+  values.Company = "PUVANE";
+  values.Year = 2012;
+  values.RecordMonth = 1;
+  values.Month = 10;
+  values.UserId = frame::CurrentSecrets().Require(frame::secret::kSuperUserId);
+  values.UseTestParameters = true;
+  return values;
+}
+
+GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::string& company) {
+  if (!std::filesystem::is_regular_file(database))
+    throw std::runtime_error("The payroll database " + database.string() + " does not exist.");
+  db::Connection connection(database.string());
+  connection.Connect();
+  GlRunValues values;
+  values.ConnectPath = database.string();
+  const std::string code_condition = company.empty() ? std::string() : " AND CODE = " + SqlText(company);
+  values.Company = FirstValue(connection,
+                              "SELECT CODE FROM GLPARA WHERE KEY = 'ID'" + code_condition + " ORDER BY CODE",
+                              company.empty() ? "company with a GL layout id" : "GL layout id of " + company);
+  const std::string period =
+      FirstValue(connection, "SELECT PERIOD FROM CYCLE ORDER BY PERIOD DESC, CYCLE DESC", "pay run");
+  const std::string cycle = FirstValue(
+      connection, "SELECT CYCLE FROM CYCLE WHERE PERIOD = " + SqlText(period) + " ORDER BY CYCLE DESC", "pay run");
+  if (period.size() != 6) throw std::runtime_error("The pay run period " + period + " is not YYYYMM.");
+  values.Year = std::stoi(period.substr(0, 4));
+  values.Month = std::stoi(period.substr(4, 2));
+  values.PayRun = cycle.empty() ? 'E' : cycle[0];
+  values.UserId = FirstValue(connection, "SELECT USERID FROM EMPSERV ORDER BY USERID", "run user in EMPSERV");
+  return values;
+}
+
+int PayRunItem(char cycle) {
+  switch (cycle) {
+    case 'M': return 0;
+    case 'B': return 1;
+    case 'S': return 2;
+    case 'E': return 3;
+    default: return -1;
+  }
+}
+
+void EnterGl(const GlRunValues& values, const GlEntryHooks& hooks) {
+  frame::ModuleEntry entry;
+  entry.ConnectPath = values.ConnectPath;
+  entry.MakeProgress = hooks.MakeProgress;
+  entry.DataModule = hooks.DataModule;
+  frame::TCallerParams& record = entry.CallerParams;
+  record.Year = values.Year;
+  record.Month = values.RecordMonth != 0 ? values.RecordMonth : values.Month;
+  record.Period = record.Year * 100 + record.Month;
+  record.UserId = values.UserId;
+  record.EmpFilterSQL = values.EmpFilterSQL;
+  entry.BeforeConnect = [&values](frame::TDataModule1& dm) {
+    dm.JobGradeMode = false;
+    dm.ClassMode = false;
+    dm.GLTypeMode = false;
+    dm.GLType.clear();
+    dm.CompanyCode = values.Company;
+  };
+  if (values.UseTestParameters) {
+    entry.AfterConnect = [&values](frame::TDataModule1& dm) {
+      dm.InitTestParameters();
+      dm.CallerParams.HideWageMode.clear();
+      dm.CallerParams.CustomFilterSQL.clear();
+      dm.GLType.clear();
+      dm.CompanyCode = values.Company;
+      dm.CallerParams.Year = values.Year;
+      dm.CallerParams.Month = values.Month;
+      dm.CallerParams.Period = values.Year * 100 + values.Month;
+      dm.CallerParams.UserId = values.UserId;
+    };
+  }
+  frame::EnterModule(entry, [&](frame::TDataModule1& dm) {
+    {
+      TQRJNDia dialog(dm);
+      dialog.CallerParams = dm.CallerParams;
+      dialog.CallerParams.Year = values.Year;
+      dialog.CallerParams.Month = values.Month;
+      dialog.CallerParams.Period = values.Year * 100 + values.Month;
+      dialog.CallerParams.UserId = values.UserId;
+      if (!values.UseTestParameters) dialog.CallerParams.EmpFilterSQL = values.EmpFilterSQL;
+      dialog.CompanyCode = values.Company;
+      dialog.GLID = values.Company;
+      dialog.PeriodText = std::to_string(values.Year * 100 + values.Month);
+      if (hooks.RunDialog) {
+        hooks.RunDialog(dialog);
+      } else {
+        dialog.ShowModal();
+      }
+    }
+    if (hooks.AfterDialog) {
+      hooks.AfterDialog(dm);
+      return;
+    }
+    glexport::TFormExport form(nullptr, hooks.MakeProgress);
+    ui::DialogWindow window(form, [] { return static_cast<int>(QDialog::Rejected); });
+    ui::Windows().ShowModal(window);
+  });
+}
+
+}  // namespace app

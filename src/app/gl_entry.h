@@ -1,0 +1,56 @@
+// The "GL" module entry shared by the launcher and the batch run: run values, the dialog and the export window.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "frame/module_entry.h"
+
+class TQRJNDia;
+
+namespace app {
+
+// Company, period, user and employee filter of one GL run.
+struct GlRunValues {
+  std::string ConnectPath;
+  std::string Company;
+  int32_t Year = 0;
+  int32_t Month = 0;
+  int32_t RecordMonth = 0;  // month of the record written before connecting (0: Month)
+  std::string UserId;
+  std::string EmpFilterSQL;
+  char PayRun = 'E';  // cycle letter of the run to pick in the dialog
+  // The development button's way: InitTestParameters after connecting, then its fixed slots again.
+  bool UseTestParameters = false;
+};
+
+// The values the "GL" button carries for development: company PUVANE, period 201210, the super-user
+// and a one-employee test filter.
+GlRunValues DevelopmentGlValues(const std::string& connect_path);
+
+// The values of a payroll database: company (the given one, else the first company with a GL layout
+// id), its latest period with a pay run, the run user of EMPSERV, no employee filter.
+// std::runtime_error naming what is missing.
+GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::string& company = {});
+
+// The dialog's "Select Period" item of a cycle letter (M, B, S, E); -1 for any other letter.
+int PayRunItem(char cycle);
+
+struct GlEntryHooks {
+  // Progress window of the entry; empty: the Qt window.
+  std::function<std::unique_ptr<ui::Progress>()> MakeProgress;
+  frame::DataModuleOptions DataModule;
+  // What is done with the dialog once it is made and filled (default: shown modally).
+  std::function<void(TQRJNDia&)> RunDialog;
+  // After the dialog is gone: the journal-export window (default: shown modally and destroyed).
+  std::function<void(frame::TDataModule1&)> AfterDialog;
+};
+
+// Enters the GL module: the shared data module on values.ConnectPath, the dialog filled with the
+// values, run, destroyed; then the journal-export window.
+void EnterGl(const GlRunValues& values, const GlEntryHooks& hooks = {});
+
+}  // namespace app

@@ -1,0 +1,193 @@
+// TFormSH: the launcher window, its module buttons and the grid of pay items.
+#include "app/launcher.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "frame/progress.h"
+#include "frame/secrets.h"
+#include "gldialog/controls.h"
+#include "platform/grid/data_grid.h"
+#include "platform/ui/form_msg.h"
+#include "platform/ui/messages.h"
+
+namespace app {
+
+std::string NotBuiltText(const std::string& caption) {
+  return "\"" + caption + "\": this module is not part of this program (the payroll utilities are not built).";
+}
+
+}  // namespace app
+
+namespace {
+
+constexpr const char* kCaption = "Utility";
+
+}  // namespace
+
+TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent) : QWidget(parent), demo_(std::move(demo)) {
+  setObjectName("FormSH");
+  setWindowTitle(kCaption);
+  resize(957, 398);
+  auto* layout = new QGridLayout(this);
+  Label1 = new QLabel("Database folder", this);
+  Edit1 = new QLineEdit("C:\\MIRLOCK\\COMPANY\\GUMELDA\\GUMELDA.ADD", this);
+  btn6 = new QPushButton("OPEN GRID", this);
+  wwDBGrid1 = new grid::DataGrid(this);
+  wwDBGrid1->SetColumns({grid::Column("PERIOD", "PERIOD", 6).Align(Qt::AlignLeft),
+                         grid::Column("CYCLE", "CYCLE", 1).Align(Qt::AlignLeft),
+                         grid::Column("EMPCODE", "EMPCODE", 12).Align(Qt::AlignLeft),
+                         grid::Column("ALLW_DED_CODE", "ALLW_DED_CODE", 8).Align(Qt::AlignLeft),
+                         grid::Column("NO", "NO", 10).Align(Qt::AlignLeft),
+                         grid::Column("AMOUNT", "AMOUNT", 10).Format("0.00000")});
+  layout->addWidget(Label1, 0, 0);
+  layout->addWidget(Edit1, 0, 1);
+  layout->addWidget(btn6, 0, 2);
+
+  const auto button = [this, layout](QPushButton*& b, const char* name, const char* caption, int column) {
+    b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setVisible(false);
+    layout->addWidget(b, 1, column);
+  };
+  button(Button4, "Button4", "GL", 0);
+  button(Button2, "Button2", "RECALCULATE LEAVE", 1);
+  button(Button3, "Button3", "Check Career", 2);
+  button(Button6, "Button6", "Re-Calculate Payroll", 3);
+  button(BitBtn1, "BitBtn1", "ns", 4);
+  button(Button8, "Button8", "Button8", 5);
+  button(Button1, "Button1", "RE-CALCULATE PAYROLL", 6);
+  button(Button7, "Button7", "UPLOAD ", 7);
+  button(btn2, "btn2", "btn2", 8);
+  button(btn3, "btn3", "CHECK", 9);
+  button(btn5, "btn5", "CAREER", 10);
+  button(btn1, "btn1", "FormGL2", 11);
+  button(btn4, "btn4", "btn4", 12);
+  button(BitBtn2, "BitBtn2", "BitBtn2", 13);
+  button(Button5, "Button5", "Button5", 14);
+  layout->addWidget(wwDBGrid1, 2, 0, 1, 15);
+
+  const auto hidden_edit = [this](QLineEdit*& e, const char* text) {
+    e = new QLineEdit(text, this);
+    e->setVisible(false);
+  };
+  hidden_edit(Edit3, "201001");
+  hidden_edit(Edit4, "201012");
+  hidden_edit(edtcom, "ABC");
+  hidden_edit(Edit2, "");
+  hidden_edit(edtREMOTE, "");
+  mmo1 = new QPlainTextEdit(this);
+  mmo1->setVisible(false);
+  Label2 = new QLabel(this);
+  Label2->setVisible(false);
+  lbl1 = new QLabel(this);
+  lbl1->setVisible(false);
+
+  const auto on = [this](QPushButton* b, std::function<void()> handler) {
+    connect(b, &QPushButton::clicked, this,
+            [handler = std::move(handler)] { gldialog::RunShowingErrors(kCaption, handler); });
+  };
+  on(Button4, [this] { Button4Click(); });
+  on(btn6, [this] { btn6Click(); });
+  on(btn1, [this] { btn6Click(); });
+  on(btn2, [this] { btn2Click(); });
+  // Payroll utilities, and the two checks that log in as the database administrator or copy
+  // passwords: not in this program.
+  for (QPushButton* b : {Button2, Button3, Button6, BitBtn1, Button8, Button1, Button7, btn3, btn5}) {
+    on(b, [this, b] { NotBuiltClick(b->text().toStdString()); });
+  }
+
+  if (demo_) {
+    Edit1->setText(QString::fromStdString(demo_->ConnectPath));
+    Button4->setVisible(true);
+  }
+  if (QScreen* screen = QWidget::screen()) move(screen->availableGeometry().center() - rect().center());
+}
+
+TFormSH::~TFormSH() { CloseGrid(); }
+
+void TFormSH::WriteRecord(int32_t year, int32_t month, const std::string& user) {
+  CallerParams.Year = year;
+  CallerParams.Month = month;
+  CallerParams.Period = year * 100 + month;
+  CallerParams.UserId = user;
+}
+
+void TFormSH::Button4Click() {
+  CloseGrid();
+  app::GlRunValues values = demo_ ? *demo_ : app::DevelopmentGlValues(Edit1->text().toStdString());
+  values.ConnectPath = Edit1->text().toStdString();
+  WriteRecord(values.Year, values.RecordMonth != 0 ? values.RecordMonth : values.Month, values.UserId);
+  app::GlEntryHooks hooks;
+  hooks.DataModule = DataModuleOptions;
+  app::EnterGl(values, hooks);
+}
+
+void TFormSH::btn2Click() {
+  CloseGrid();
+  WriteRecord(2009, 12, frame::CurrentSecrets().Require(frame::secret::kMasterUserId));
+  frame::ModuleEntry entry;
+  entry.ConnectPath = Edit1->text().toStdString();
+  entry.CallerParams = CallerParams;
+  entry.DataModule = DataModuleOptions;
+  entry.BeforeConnect = [](frame::TDataModule1& dm) {
+    dm.CompanyCode = "VOZ";
+    dm.GLType.clear();
+  };
+  entry.AfterConnect = [this](frame::TDataModule1& dm) {
+    dm.InitTestParameters();
+    dm.CallerParams = CallerParams;
+  };
+  frame::EnterModule(entry, [](frame::TDataModule1&) {});
+}
+
+void TFormSH::btn6Click() {
+  CloseGrid();
+  WriteRecord(2015, 1, frame::CurrentSecrets().Require(frame::secret::kMasterUserId));
+  // The grid's query runs on the data module's connection, so both stay until the launcher closes
+  // or another module is entered.
+  grid_progress_ = std::make_unique<ui::TFormMsg>();
+  frame::FormMsg = grid_progress_.get();
+  grid_module_ = std::make_unique<frame::TDataModule1>(DataModuleOptions);
+  frame::DataModule1 = grid_module_.get();
+  try {
+    frame::TDataModule1& dm = *grid_module_;
+    dm.AdsConnection1.Disconnect();
+    dm.AdsConnection1.SetConnectPath(Edit1->text().toStdString());
+    dm.CallerParams = CallerParams;
+    dm.YearText = std::to_string(CallerParams.Year);
+    dm.AdsConnection1.Connect();
+    dm.CallerParams = CallerParams;
+    dm.AdsConnection1.SetDateFormat(db::DateFormat::kDdMmCcyy);
+    dm.AdsTablePara.Close();
+    dm.AdsTablePara.Open();
+    if (dm.AdsTablePara.FindKey({dm.YearText}) &&
+        dm.AdsTablePara.FieldByName("G_DATEFORMAT").AsString() == "MM/DD/YYYY") {
+      dm.AdsConnection1.SetDateFormat(db::DateFormat::kMmDdCcyy);
+    }
+    AdsQuery1 = std::make_unique<db::Query>(dm.AdsConnection1);
+    AdsQuery1->SetSql("select * from p_dtrxaw ORDER BY PERIOD,CYCLE,EMPCODE");
+    AdsQuery1->Open();
+    wwDBGrid1->SetDataset(AdsQuery1.get());
+  } catch (...) {
+    CloseGrid();
+    throw;
+  }
+}
+
+void TFormSH::CloseGrid() {
+  wwDBGrid1->SetDataset(nullptr);
+  AdsQuery1.reset();
+  if (frame::DataModule1 == grid_module_.get()) frame::DataModule1 = nullptr;
+  grid_module_.reset();
+  if (frame::FormMsg == grid_progress_.get()) frame::FormMsg = nullptr;
+  grid_progress_.reset();
+}
+
+void TFormSH::NotBuiltClick(const std::string& caption) {
+  ui::Messages().Inform(kCaption, app::NotBuiltText(caption));
+}

@@ -1,0 +1,95 @@
+// The program: the "Utility" launcher, or with --batch the GL run of a database without windows.
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include "app/batch.h"
+#include "app/gl_entry.h"
+#include "app/launcher.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: utility [--db FILE [--company CODE]] [--batch --out DIR]\n"
+    "  no options: the launcher with its development buttons\n"
+    "  --db FILE:  the launcher on a payroll database with the \"GL\" button shown\n"
+    "  --batch:    the GL run of --db without windows; reports and export go to --out\n";
+
+struct Options {
+  std::string db;
+  std::string company;
+  std::string out = "gl-output";
+  bool batch = false;
+};
+
+std::optional<Options> Parse(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--batch") {
+      o.batch = true;
+    } else if (a == "--db" && has_value) {
+      o.db = args[++i];
+    } else if (a == "--company" && has_value) {
+      o.company = args[++i];
+    } else if (a == "--out" && has_value) {
+      o.out = args[++i];
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (o.batch && o.db.empty()) return std::nullopt;
+  return o;
+}
+
+int RunBatch(const Options& o) {
+  app::BatchOptions batch;
+  batch.Database = o.db;
+  batch.OutDir = o.out;
+  batch.Company = o.company;
+  const app::BatchResult r = app::RunGlBatch(batch);
+  std::cout << "GL run of " << r.Company << " for " << r.Period << ": debit " << r.TotalDebit.ToPlainString()
+            << ", credit " << r.TotalCredit.ToPlainString() << '\n';
+  for (const auto& f : r.Reports) std::cout << "report: " << f.string() << '\n';
+  for (const auto& f : r.Exports) std::cout << "export: " << f.string() << '\n';
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const auto options = Parse(args);
+  if (!options) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  // Without a display the batch run is the only thing that can be done.
+  const bool headless = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  if ((options->batch || headless) && std::getenv("QT_QPA_PLATFORM") == nullptr)
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  try {
+    if (options->batch || headless) {
+      if (options->db.empty()) {
+        std::cerr << "No display: give --db FILE for the GL run without windows.\n" << kUsage;
+        return 2;
+      }
+      return RunBatch(*options);
+    }
+    std::optional<app::GlRunValues> demo;
+    if (!options->db.empty()) demo = app::DatabaseGlValues(options->db, options->company);
+    TFormSH launcher(demo);
+    launcher.show();
+    return QApplication::exec();
+  } catch (const std::exception& e) {
+    std::cerr << "utility: " << e.what() << '\n';
+    return 1;
+  }
+}
