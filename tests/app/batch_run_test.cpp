@@ -1,0 +1,108 @@
+// The GL run without windows, end to end on a generated company: balance, report PDF and workbook read back.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/batch.h"
+#include "company_gen.h"
+#include "frame/secrets.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "support/test_paths.h"
+
+namespace {
+
+using testsupport::RunProgram;
+
+std::string Money(const sys::Currency& c) { return c.ToPlainString(); }
+
+// Account to [debit, credit] in cents, from rows "account<TAB>debit<TAB>credit".
+std::map<std::string, std::pair<long long, long long>> SumByAccount(const std::string& rows) {
+  std::map<std::string, std::pair<long long, long long>> sums;
+  std::istringstream in(rows);
+  std::string account, debit, credit;
+  while (std::getline(in, account, '\t') && std::getline(in, debit, '\t') && std::getline(in, credit)) {
+    sums[account].first += std::llround(std::stod(debit.empty() ? "0" : debit) * 100);
+    sums[account].second += std::llround(std::stod(credit.empty() ? "0" : credit) * 100);
+  }
+  return sums;
+}
+
+long long Cents(const sys::Currency& c) { return std::llround(std::stod(c.ToPlainString()) * 100); }
+
+// Waits for the journal's export routes of the dialog (the Export Program window behind the Export
+// button); until they are part of the program the export step of a batch run stops with "not built".
+TEST(GlBatchRun, DISABLED_DemoCompanyJournalBalancesAndReportAndWorkbookReadBack) {
+  testsupport::TempDir dir;
+  gen::CompanyOptions company;
+  company.employees = 12;
+  company.seed = 7;
+  const gen::CompanySummary summary =
+      gen::MakeCompany(dir / "company.db", company, testsupport::SourceDir() / "schema");
+  const frame::Secrets secrets = frame::Secrets::FromValues(
+      {{"DB_PASSWORD", "db-test"}, {"TABLE_PASSWORD", "table-test"}, {"SUPER_USER_ID", "ADMIN"},
+       {"MASTER_USER_ID", "ADMIN"}});
+  frame::ScopedSecrets secrets_guard(&secrets);
+  std::ofstream(dir / "VARDO.Ini").close();
+
+  app::BatchOptions options;
+  options.Database = dir / "company.db";
+  options.OutDir = dir / "out";
+  options.DataModule.settings_file = dir / "VARDO.Ini";
+  std::ostringstream log;
+  options.Log = &log;
+  const app::BatchResult result = app::RunGlBatch(options);
+
+  EXPECT_EQ(result.Company, "DEMO");
+  EXPECT_EQ(result.Period, "202403");
+  EXPECT_EQ(Money(result.TotalDebit), Money(result.TotalCredit));
+  EXPECT_EQ(Money(result.TotalDebit), Money(summary.journal.total_debit));
+
+  // The journal left in the work table balances.
+  db::Connection connection((dir / "company.db").string());
+  connection.Connect();
+  db::Query sides(connection);
+  sides.SetSql(
+      "SELECT SUM(CASE WHEN DEBIT_CREDIT = 'D' THEN AMOUNT ELSE 0 END) AS D, "
+      "SUM(CASE WHEN DEBIT_CREDIT = 'C' THEN AMOUNT ELSE 0 END) AS C, COUNT(*) AS N "
+      "FROM GLCOST WHERE USERID = 'ADMIN' AND AMOUNT <> 0");
+  sides.Open();
+  EXPECT_EQ(sides.FieldByName("D").AsString(), sides.FieldByName("C").AsString());
+  const int64_t lines = sides.FieldByName("N").AsInteger();
+
+  // The report reads back with its grand totals.
+  ASSERT_FALSE(result.Reports.empty()) << log.str();
+  std::string text;
+  ASSERT_EQ(RunProgram({"pdftotext", "-layout", result.Reports.front().string(), "-"}, &text), 0);
+  EXPECT_NE(text.find("Grand Total"), std::string::npos);
+  EXPECT_NE(text.find(Money(summary.journal.total_debit)), std::string::npos) << text;
+
+  // The workbook reads back with the journal's lines: per account the expected debit and credit.
+  ASSERT_EQ(result.Exports.size(), 1u) << log.str();
+  const char* script =
+      "import sys, xlrd\n"
+      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+      "for r in range(1, s.nrows):\n"
+      "    v = s.row_values(r)\n"
+      "    if str(v[0]).strip():\n"
+      "        print('%s\\t%s\\t%s' % (str(v[0]).strip(), v[3], v[4]))\n";
+  std::string rows;
+  ASSERT_EQ(RunProgram({testsupport::kSystemPython, "-c", script, result.Exports.front().string()}, &rows), 0);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), lines);
+  const auto sums = SumByAccount(rows);
+  ASSERT_EQ(sums.size(), summary.journal.accounts.size()) << rows;
+  for (const gen::ExpectedAccount& account : summary.journal.accounts) {
+    const auto it = sums.find(account.glcode);
+    ASSERT_NE(it, sums.end()) << account.glcode;
+    EXPECT_EQ(it->second.first, Cents(account.debit)) << account.glcode;
+    EXPECT_EQ(it->second.second, Cents(account.credit)) << account.glcode;
+  }
+}
+
+}  // namespace
