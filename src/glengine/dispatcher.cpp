@@ -313,8 +313,12 @@ void PostGLAmountWith(TDataGL1& d, sys::Currency amount, PostingWriters& writers
       d.CurrentSide = "D";
     }
   } else {
+    const std::string line_side = d.CurrentSide;
     d.CurrentSide = SideOfPayItem(d.AdsTableAllw, d.CurrentPayItem, d.RunState.PeriodText.substr(0, 4),
                                   d.CurrentSide, call.Amount);
+    // The swapped posting carries the absolute amount: with its sign kept, normalisation would turn it
+    // back to the side it came from and the journal would not balance.
+    if (d.CurrentSide != line_side) call.Amount = call.Amount.Abs();
   }
   call.CpfItem = d.CurrentPayItem == "CPFEMPER";
 

@@ -172,11 +172,12 @@ struct SignCase {
   const char* line;
   double amount;
   const char* expected_side;
+  double expected_amount;
 };
 
 class PostingSign : public ::testing::TestWithParam<SignCase> {};
 
-TEST_P(PostingSign, GLIdentifierOfThePayItemDecidesTheSideAndKeepsTheAmount) {
+TEST_P(PostingSign, GLIdentifierOfThePayItemDecidesTheSideAndASwappedAmountIsPositive) {
   const SignCase& c = GetParam();
   WriterEnv w(
       "ACME",
@@ -187,14 +188,14 @@ TEST_P(PostingSign, GLIdentifierOfThePayItemDecidesTheSideAndKeepsTheAmount) {
   RecordingWriters writers;
   glengine::PostGLAmountWith(w.data(), Currency::FromDouble(c.amount), writers);
   EXPECT_EQ(w.data().CurrentSide, c.expected_side);
-  EXPECT_EQ(writers.last.Amount, Currency::FromDouble(c.amount));
+  EXPECT_EQ(writers.last.Amount, Currency::FromDouble(c.expected_amount));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PostingSign,
-    ::testing::Values(SignCase{"-", "D", "SAL", 50, "C"}, SignCase{"-", "D", "SAL", -50, "D"},
-                      SignCase{"+", "D", "SAL", -50, "C"}, SignCase{"+", "C", "NET", -50, "D"},
-                      SignCase{"+", "D", "SAL", 50, "D"}, SignCase{"", "D", "SAL", -50, "D"}));
+    ::testing::Values(SignCase{"-", "D", "SAL", 50, "C", 50}, SignCase{"-", "D", "SAL", -50, "D", -50},
+                      SignCase{"+", "D", "SAL", -50, "C", 50}, SignCase{"+", "C", "NET", -50, "D", 50},
+                      SignCase{"+", "D", "SAL", 50, "D", 50}, SignCase{"", "D", "SAL", -50, "D", -50}));
 
 TEST(PostGLAmount, AllowancePostedOnTheCreditSideWithItsCostCentre) {
   WriterEnv w("ACME",

@@ -2,6 +2,7 @@
 #include "glengine/engine_test_util.h"
 
 #include <fstream>
+#include <utility>
 
 #include "platform/db/query.h"
 
@@ -31,7 +32,33 @@ std::string Column(db::Connection& connection, std::string_view sql, std::string
   return out;
 }
 
+namespace {
+
+std::string UserCondition(std::string_view user) {
+  return " FROM GLCOST WHERE USERID = '" + std::string(user) + "'";
+}
+
+}  // namespace
+
+std::string JournalByAccount(db::Connection& connection, std::string_view user) {
+  return Column(connection,
+                "SELECT GLCODE || ' ' || DEBIT_CREDIT || ' ' || printf('%.2f', SUM(AMOUNT)) AS V" +
+                    UserCondition(user) + " GROUP BY GLCODE, DEBIT_CREDIT ORDER BY GLCODE, DEBIT_CREDIT");
+}
+
+std::string JournalTotals(db::Connection& connection, std::string_view user) {
+  return Column(connection,
+                "SELECT printf('%.2f', SUM(CASE WHEN DEBIT_CREDIT = 'D' THEN AMOUNT ELSE 0 END)) || '/' || "
+                "printf('%.2f', SUM(CASE WHEN DEBIT_CREDIT = 'C' THEN AMOUNT ELSE 0 END)) || '/' || "
+                "SUM(CASE WHEN AMOUNT <= 0 THEN 1 ELSE 0 END) AS V" +
+                    UserCondition(user));
+}
+
 EngineEnv::EngineEnv(db::Fixture& db, std::string company, std::string user, int year, int month)
+    : EngineEnv(db.folder(), std::move(company), std::move(user), year, month) {}
+
+EngineEnv::EngineEnv(const std::filesystem::path& connect_path, std::string company, std::string user,
+                     int year, int month)
     : secrets(frame::Secrets::FromValues({{"DB_PASSWORD", "Db-Pass-1"}, {"TABLE_PASSWORD", "Tbl-Pass-2"}})) {
   secrets_guard_ = std::make_unique<frame::ScopedSecrets>(&secrets);
   messages_guard_ = std::make_unique<ui::ScopedService<ui::MessageService>>(&messages);
@@ -41,7 +68,7 @@ EngineEnv::EngineEnv(db::Fixture& db, std::string company, std::string user, int
     ini << "[SETTING]\r\nGLID=" << company << "\r\n";
   }
   data_module = std::make_unique<frame::TDataModule1>(frame::DataModuleOptions{dir / "VARDO.Ini"});
-  data_module->AdsConnection1.SetConnectPath(db.folder().string());
+  data_module->AdsConnection1.SetConnectPath(connect_path.string());
   data_module->AdsConnection1.Connect();
   data_module->CallerParams.UserId = user;
   data_module->CallerParams.Year = year;

@@ -1,6 +1,7 @@
 // Shared set-up of the engine tests: a payroll database, the shared data module and a run state.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,12 +26,20 @@ std::unique_ptr<db::Fixture> PayrollDb(std::initializer_list<const char*> fixtur
 // One field of every row of a query, in its order, joined by "|".
 std::string Column(db::Connection& connection, std::string_view sql, std::string_view field = "V");
 
+// The user's GLCOST journal per account and side: "GLCODE SIDE sum" with two decimals, by account and
+// side. JournalTotals: "debits/credits/rows not positive".
+std::string JournalByAccount(db::Connection& connection, std::string_view user);
+std::string JournalTotals(db::Connection& connection, std::string_view user);
+
 // Secrets, scripted messages and windows, the shared data module connected to the database, the
 // dialog's GLPARA table and a run state filled as the dialog does when it is shown.
 class EngineEnv {
  public:
   // company: the run's company; user: the run user.
   EngineEnv(db::Fixture& db, std::string company, std::string user, int year = 2012, int month = 10);
+  // The same on the database of connect_path (a database file or its folder).
+  EngineEnv(const std::filesystem::path& connect_path, std::string company, std::string user, int year,
+            int month);
   ~EngineEnv();
 
   // Makes the GL data module (its creation runs).

@@ -36,17 +36,8 @@ class GeneralBuild {
   }
   std::string Q(const std::string& sql) { return enginetest::Column(db->connection(), sql); }
   // Per account and side, the sum of the run user's lines.
-  std::string Journal() {
-    return Q(
-        "SELECT GLCODE || ' ' || DEBIT_CREDIT || ' ' || printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST "
-        "WHERE USERID = 'USERA' GROUP BY GLCODE, DEBIT_CREDIT ORDER BY GLCODE, DEBIT_CREDIT");
-  }
-  std::string Totals() {
-    return Q(
-        "SELECT printf('%.2f', SUM(CASE WHEN DEBIT_CREDIT = 'D' THEN AMOUNT ELSE 0 END)) || '/' || "
-        "printf('%.2f', SUM(CASE WHEN DEBIT_CREDIT = 'C' THEN AMOUNT ELSE 0 END)) || '/' || "
-        "SUM(CASE WHEN AMOUNT <= 0 THEN 1 ELSE 0 END) AS V FROM GLCOST WHERE USERID = 'USERA'");
-  }
+  std::string Journal() { return enginetest::JournalByAccount(db->connection(), "USERA"); }
+  std::string Totals() { return enginetest::JournalTotals(db->connection(), "USERA"); }
   std::string Log() { return Q("SELECT MSG AS V FROM ERRORLOG WHERE USERID = 'USERA' ORDER BY rowid"); }
 
   testsupport::TempDir pdf_dir;
@@ -90,6 +81,24 @@ TEST(GeneralBuildRun, MappedPeriodGivesABalancedNormalisedJournalWithSdfCentsTak
   EXPECT_EQ(b.Q("SELECT COST_CENTRE || ' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' "
                 "AND GLCODE = '6100' ORDER BY COST_CENTRE"),
             "CC1 4200.00|CC2 2300.00");
+}
+
+// Earnings 3000 + 200 on debit lines, an adjustment of -20 of a "+" item on the allowance line and net
+// pay lowered by the 20: the adjustment goes to the credit side of its account as a positive 20.
+TEST(GeneralBuildRun, NegativeAmountOfAPlusItemGoesToTheCreditSideAndTheJournalBalances) {
+  GeneralBuild b(std::string(kMapUniform) +
+                 "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\", GL_IDENTIFIER) "
+                 "VALUES ('ADJ', '2012', 'Pay adjustment', '+');\n"
+                 "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'ALW', 'ADJ');\n"
+                 "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) "
+                 "VALUES ('E1', '201210', 'E', 'ADJ', -20);\n"
+                 "UPDATE P_HTRX SET NETT_WAGE = 2585, BANKAMT = 2585 WHERE EMPCODE = 'E1';\n");
+  const auto status = b.Run();
+  ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+  EXPECT_EQ(b.Journal(),
+            "1300 C 180.00|2100 C 4204.00|2110 C 1500.00|2200 C 1800.00|2210 C 3.00|2220 C 123.00|"
+            "6100 D 6500.00|6130 C 20.00|6130 D 300.00|6200 D 800.00|6210 D 123.00|6300 D 107.00");
+  EXPECT_EQ(b.Totals(), "7830.00/7830.00/0");
 }
 
 TEST(GeneralBuildRun, ClaimsModePostsTheClaimNetOfGstAndKeepsTheSdfCents) {
