@@ -148,6 +148,57 @@ TEST(GeneralBuildRun, FwlReportTypesChooseTheFwlOption) {
   }
 }
 
+// E3's levy of 450 shares the salary line with BASIC and the CPF payable line with the CPF items.
+const char* const kFwlOnSalaryLine =
+    "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FWLOPT', 'Y');\n"
+    "UPDATE P_HTRX SET FWL = 450 WHERE EMPCODE = 'E3';\n"
+    "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'SAL', 'FWL'), ('C', 'CPF', "
+    "'FWL');\n";
+
+TEST(GeneralBuildRun, FwlCodeOnlyPostsTheLevyAloneAndExcludeFwlCodeEverythingElse) {
+  struct Case {
+    int report_type;
+    const char* journal;
+    const char* totals;
+  };
+  for (const Case& c :
+       {Case{1, "2200 C 450.00|6100 D 450.00", "450.00/450.00/0"},
+        Case{0,
+             "1300 C 180.00|2100 C 4224.00|2110 C 1500.00|2200 C 1800.00|2210 C 3.00|2220 C 123.00|"
+             "6100 D 6500.00|6130 D 300.00|6200 D 800.00|6210 D 123.00|6300 D 107.00",
+             "7830.00/7830.00/0"}}) {
+    GeneralBuild b(std::string(kMapUniform) + kFwlOnSalaryLine);
+    b.env.state.ReportTypeItem = c.report_type;
+    const auto status = b.Run();
+    ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+    EXPECT_EQ(b.Journal(), c.journal) << c.report_type;
+    EXPECT_EQ(b.Totals(), c.totals) << c.report_type;
+  }
+}
+
+// TPT moved onto the salary line: by default the line posts BASIC and TPT as one amount per employee;
+// at the PAYITEM level each item is its own amount and line, the line carrying the item's code.
+TEST(GeneralBuildRun, PayItemDetailLevelPostsEachItemOfALineApart) {
+  struct Case {
+    const char* detail_rows;
+    const char* salary_lines;
+  };
+  for (const Case& c :
+       {Case{"", "CC1  4460.00|CC2  2340.00"},
+        Case{"INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'DETAIL', 'PAYITEM');",
+             "CC1 BASIC 4200.00|CC1 TPT 260.00|CC2 BASIC 2300.00|CC2 TPT 40.00"}}) {
+    GeneralBuild b(std::string(kMapUniform) +
+                   "UPDATE GLBODY SET LINE = 'SAL' WHERE ALLOW_DED_CODE = 'TPT';\n" + c.detail_rows);
+    const auto status = b.Run();
+    ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+    EXPECT_EQ(b.Q("SELECT COST_CENTRE || ' ' || COALESCE(EMPCODE, '') || ' ' || printf('%.2f', SUM(AMOUNT)) "
+                  "AS V FROM GLCOST WHERE USERID = 'USERA' AND GLCODE = '6100' "
+                  "GROUP BY COST_CENTRE, EMPCODE ORDER BY COST_CENTRE, EMPCODE"),
+              c.salary_lines);
+    EXPECT_EQ(b.Totals(), "7830.00/7830.00/0");
+  }
+}
+
 TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
   for (const char* company : {"VOB", "KY", "DRUMON"}) {
     GeneralBuild b(std::string(kMapUniform) + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" +
