@@ -199,6 +199,22 @@ TEST(GeneralBuildRun, PayItemDetailLevelPostsEachItemOfALineApart) {
   }
 }
 
+// E3's net pay of 1500 goes through the bank file; an account held or of a resigned employee is paid by
+// cheque instead.
+TEST(GeneralBuildRun, HeldOrResignedBankAccountIsSettledAsCheque) {
+  for (const char* bank : {"HOLD", "RESIGN"}) {
+    GeneralBuild b(std::string(kMapUniform) + "UPDATE EMP_BNK SET BANK_ID = '" + bank +
+                   "', BANK_AC_NO = '331' WHERE EMP_CODE = 'E3';\n"
+                   "UPDATE P_HTRX SET BANKAMT = 1500, CHEQAMT = 0 WHERE EMPCODE = 'E3';\n");
+    const auto status = b.Run();
+    ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+    EXPECT_EQ(b.Journal(),
+              "1300 C 180.00|2100 C 4224.00|2110 C 1500.00|2200 C 1800.00|2210 C 3.00|2220 C 123.00|"
+              "6100 D 6500.00|6130 D 300.00|6200 D 800.00|6210 D 123.00|6300 D 107.00")
+        << bank;
+  }
+}
+
 TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
   for (const char* company : {"VOB", "KY", "DRUMON"}) {
     GeneralBuild b(std::string(kMapUniform) + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" +
