@@ -13,11 +13,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "frame/ini_file.h"
+#include "frame/secrets.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
 #include "gldialog/form_batch.h"
 #include "gldialog/glpara.h"
 #include "gldialog/reference.h"
+#include "gldialog/upload_layout.h"
 #include "gldialog/viewer.h"
 #include "glengine/errors.h"
 #include "platform/ui/windows.h"
@@ -290,6 +293,9 @@ void TQRJNDia::FormCreate() {
   FormViewer = std::make_unique<TFormViewer>();
   FormViewer->ReportKind = "BANKDISK";
   FormViewer->wwDBRichEdit1->clear();
+  // The data module keeps no drive map; the settings file it reads lies beside the program.
+  Drives = sys::ParseDriveMap(
+      frame::IniFile(frame::ExecutableDir() / frame::kSettingsFileName).ReadString("PATH", "DRIVES"));
   // 5.
   OpenIfClosed(wwTableCst);
   // 6.
@@ -361,12 +367,11 @@ void TQRJNDia::FillCategoriesFromCodes() {
 }
 
 void TQRJNDia::ReadLayoutFlags() {
-  auto has = [this](const char* field_type) {
-    return TableOutDiskDTL.FindKey({db::Value(CompanyCode), db::Value(field_type)});
-  };
-  HasHeaderLayout = has("H10");
-  HasBodyLayout = has("B10");
-  HasTrailerLayout = has("T10");
+  const gldialog::TUploadSwitches switches =
+      gldialog::LoadUploadSwitches(DataModule.AdsConnection1, CompanyCode);
+  HasHeaderLayout = switches.Header;
+  HasBodyLayout = switches.Body;
+  HasTrailerLayout = switches.Trailer;
 }
 
 void TQRJNDia::SetReportTypes(const std::vector<MappedItem>& items) {

@@ -14,6 +14,7 @@
 #include "gldialog/controls.h"
 #include "gldialog/journal_reports.h"
 #include "gldialog/run_handler.h"
+#include "gldialog/upload_eval.h"
 #include "glengine/data_module.h"
 #include "glengine/run_state.h"
 #include "platform/db/query.h"
@@ -75,27 +76,34 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
 
   frame::TDataModule1& DataModule;
 
+  // ---- The text upload writer's context, owned for the dialog's life. The writer's switches,
+  // run values and counters live there only; the dialog's fields of the same names refer to them.
+  gldialog::TUploadContext Upload;
+
   // ---- Dialog fields beside the run state.
-  bool HasHeaderLayout = false;
-  bool HasTrailerLayout = false;
-  bool HasBodyLayout = false;
+  bool& HasHeaderLayout = Upload.HasHeaderLayout;
+  bool& HasTrailerLayout = Upload.HasTrailerLayout;
+  bool& HasBodyLayout = Upload.HasBodyLayout;
   std::string FileFormat;
-  std::string JournalSource;
-  std::string IsoCurrency;
-  std::string BankGLCode;
+  std::string& JournalSource = Upload.JournalSource;
+  std::string& IsoCurrency = Upload.IsoCurrency;
+  std::string& BankGLCode = Upload.BankGLCode;
   std::string InterfaceDate;
-  std::string BatchNo;
+  std::string& BatchNo = Upload.BatchNo;
   std::string ArchivePath;
   std::string TabFileName;
   // Working fields of the text upload writer, read by the field-code evaluator.
-  std::string ExportFolder;
-  int32_t JournalLineCount = 0;
-  int32_t DetailLineNo = 0;
-  int32_t SequenceNo = 0;
-  sys::Currency FileDebitTotal;
-  sys::Currency FileCreditTotal;
-  std::string LastFieldValue;
+  std::string& ExportFolder = Upload.ExportFolder;
+  int32_t& JournalLineCount = Upload.JournalLineCount;
+  int32_t& DetailLineNo = Upload.DetailLineNo;
+  int32_t& SequenceNo = Upload.SequenceNo;
+  sys::Currency& FileDebitTotal = Upload.FileDebitTotal;
+  sys::Currency& FileCreditTotal = Upload.FileCreditTotal;
+  std::string& LastFieldValue = Upload.LastFieldValue;
   std::string OutboundPath;
+  // Drive letters of the Windows paths stored in GLPARA ([PATH] DRIVES of the settings file), for the
+  // upload file names and the Export Program.
+  sys::DriveMap& Drives = Upload.Drives;
 
   // ---- Windows and the GL data module the dialog holds while it lives.
   std::unique_ptr<TFormRef> FormRef;
@@ -163,7 +171,7 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   // program's own).
   std::function<gldialog::BuildResult(TQRJNDia&)> BuildJournal = gldialog::RunEngineBuild;
   std::unique_ptr<gldialog::TRunTargets> Targets;
-  int LastRoute = 0;  // number of the route the last run took (0: none)
+  int LastRoute = 0;                 // number of the route the last run took (0: none)
   std::string ppReport1PrinterName;  // GetPrinterName of the caller's printer index
   // Report text handlers by name, for templates loaded into the reports.
   report::Handlers ReportHandlers;

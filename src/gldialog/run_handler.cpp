@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,8 +17,10 @@
 #include "gldialog/qrjn_dialog.h"
 #include "gldialog/reference.h"
 #include "gldialog/report_queries.h"
+#include "gldialog/upload_writer.h"
 #include "glengine/build_choice.h"
 #include "glengine/errors.h"
+#include "glexport/form_glexcel2.h"
 #include "glexport/povak8_loader.h"
 #include "platform/report/db_source.h"
 #include "platform/report/template.h"
@@ -39,6 +42,12 @@ auto GlidIn(std::initializer_list<const char*> ids, bool export_only) {
   };
 }
 
+void EnableRunButtons(TQRJNDia& d) {
+  d.BitBtn2->setEnabled(true);
+  // KESTOL's Export button is the headcount report, disabled while the dialog is open.
+  d.BitBtn3->setEnabled(d.CompanyCode != "KESTOL");
+}
+
 // Enables both run buttons again however the run ends.
 class RunButtons {
  public:
@@ -54,9 +63,7 @@ class RunButtons {
     disabled_ = true;
   }
   void Enable() {
-    d_.BitBtn2->setEnabled(true);
-    // KESTOL's Export button is the headcount report, disabled while the dialog is open.
-    d_.BitBtn3->setEnabled(d_.CompanyCode != "KESTOL");
+    EnableRunButtons(d_);
     disabled_ = false;
   }
 
@@ -231,6 +238,15 @@ void ExportFinalStep(TQRJNDia& d, TRunTargets& targets) {
 
 }  // namespace
 
+void LinkUploadContext(TQRJNDia& d) {
+  TUploadContext& c = d.Upload;
+  c.State = &d;
+  c.Connection = &d.DataModule.AdsConnection1;
+  c.Journal = &d.wwTableGL;
+  c.Reference = d.FormRef.get();
+  c.Viewer = d.FormViewer.get();
+}
+
 const std::vector<RouteRule>& RunRoutes() {
   auto mode = [](bool exp, auto inner) {
     return [exp, inner](const RouteInput& in) { return in.Export == exp && inner(in); };
@@ -292,10 +308,22 @@ std::vector<std::string> ExactProgramArguments(const std::string& folder, const 
 
 void TRunTargets::ShowExportProgram(TQRJNDia& d) {
   if (!d.ExportFlag && !OpensExportProgram(d.GLID)) return;
-  glengine::RaiseNotBuilt("Export Program window (TFormGLexcel2)");
+  glexport::TFormGLexcel2 form(d, d.DataModule);
+  if (d.GLID == "BOLTAR") form.Edit1->setText("C:\\HEADCOUNT.TXT");
+  if (const auto refd = Param(d, "REFD")) form.RefDate = *refd;
+  if (const auto jndt = Param(d, "JNDT")) form.JournalDate = *jndt;
+  form.ClientCode = d.GLID;
+  form.CompanyId = Param(d, "COMID").value_or(d.CallerParams.CompanyId);
+  form.ReportTypeText = d.wwDBComboBox2->currentText().toStdString();
+  form.Drives = d.Drives;
+  form.OnClose = [&d] { EnableRunButtons(d); };
+  form.ShowModal();
 }
 
-void TRunTargets::WriteUploadFile(TQRJNDia&, char) { glengine::RaiseNotBuilt("text upload file writer"); }
+void TRunTargets::WriteUploadFile(TQRJNDia& d, char mode) {
+  LinkUploadContext(d);
+  gldialog::WriteUploadFile(d.Upload, mode);
+}
 
 void TRunTargets::WriteTabPayrollFile(TQRJNDia&) { glengine::RaiseNotBuilt("tab-separated payroll file"); }
 

@@ -64,12 +64,17 @@ enum class ExportStep {
 };
 ExportStep ChooseExportStep(const std::string& glid);
 
-// The targets a run hands the journal to, and the engine steps around the build. Each default names its route
-// in the error it raises while the route's window or writer is not part of the program.
+// The targets a run hands the journal to, and the engine steps around the build. The Export Program
+// window and the text upload writer are the program's own; each other default names its route in the
+// error it raises while the route's window or writer is not part of the program.
 class TRunTargets {
  public:
   virtual ~TRunTargets() = default;
+  // Opens the "Export Program" window for the run (only when ExportFlag is set or the layout id opens
+  // it), its fields written from the run and GLPARA REFD, JNDT and COMID; its closing enables the run
+  // buttons again.
   virtual void ShowExportProgram(TQRJNDia& dialog);
+  // Links the dialog's upload context to the run and writes the file of mode (' ', 'H' or 'D').
   virtual void WriteUploadFile(TQRJNDia& dialog, char mode);
   virtual void WriteTabPayrollFile(TQRJNDia& dialog);
   virtual void RunGLListing(TQRJNDia& dialog);
@@ -79,6 +84,10 @@ class TRunTargets {
   // The engine's comparison of approved claims with the pay items (trial box).
   virtual void CheckClaimTally(TQRJNDia& dialog);
 };
+
+// Points the dialog's upload context at the dialog's run state, connection, journal query (wwTableGL),
+// reference window and report viewer; the run values and counters are already the dialog's own.
+void LinkUploadContext(TQRJNDia& dialog);
 
 // Layout ids whose preview or export opens the Export Program window without the EXPORT flag.
 bool OpensExportProgram(const std::string& glid);

@@ -289,15 +289,16 @@ TEST_F(RunTest, Davri2ExportStartsTheExternalProgram) {
 }
 
 TEST_F(RunTest, RoutesNotYetInTheProgramNameThemselves) {
-  auto d = Dialog("VASKO");
+  auto d = Dialog("ACME");  // PIVOTREP: the preview goes to the GL listing
   d->Targets.reset();
   try {
-    d->BitBtn2Click(d->BitBtn3);
-    FAIL() << "expected the Export Program route to be named";
+    d->BitBtn2Click(d->BitBtn2);
+    FAIL() << "expected the GL listing route to be named";
   } catch (const glengine::NotBuiltError& e) {
-    EXPECT_NE(e.Step().find("Export Program"), std::string::npos);
+    EXPECT_NE(e.Step().find("GL listing"), std::string::npos);
   }
-  EXPECT_TRUE(d->BitBtn3->isEnabled());
+  EXPECT_EQ(d->LastRoute, 13);
+  EXPECT_TRUE(d->BitBtn2->isEnabled());
 }
 
 TEST_F(RunTest, NoLinesGiveNoGLDataGenerated) {
