@@ -49,6 +49,7 @@ struct RecurringCase {
   const char* params;
   bool recurring;
   const char* rows;
+  bool summary_cost_centre = false;  // the run takes the cost centre from the summary row
 };
 
 class RecurringItem : public ::testing::TestWithParam<RecurringCase> {};
@@ -57,6 +58,7 @@ class RecurringItem : public ::testing::TestWithParam<RecurringCase> {};
 TEST_P(RecurringItem, KeepsItsCostCentreOnACreditLineOnlyUnderAllowanceDetail) {
   const RecurringCase& c = GetParam();
   WriterEnv w("ACME", TravelRows(c.allownce_row, "C:NET", c.params));
+  w.env.state.CostCtrFlag = c.summary_cost_centre;
   bool recurring = !c.recurring;
   EXPECT_EQ(PostLine(w, "C:NET", "OFFICE", &recurring), c.rows);
   EXPECT_EQ(recurring, c.recurring);
@@ -72,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     false, "C||2100|40.0000"},
                       RecurringCase{"RecurringInAnotherYear", "('TRAVEL', '2011', 'Travel', 'T', '')",
                                     kAllowanceDetail, false, "C||2100|40.0000"},
-                      RecurringCase{"NoAllowanceRow", "", kAllowanceDetail, false, "C||2100|40.0000"}),
+                      RecurringCase{"NoAllowanceRow", "", kAllowanceDetail, false, "C||2100|40.0000"},
+                      RecurringCase{"RecurringBySummaryCostCentre", "('TRAVEL', '2012', 'Travel', 'T', '')",
+                                    kAllowanceDetail, true, "C|CC9|2100|40.0000", true},
+                      RecurringCase{"NotRecurringBySummaryCostCentre", "('TRAVEL', '2012', 'Travel', '', '')",
+                                    kAllowanceDetail, false, "C||2100|40.0000", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AbsentCase {
