@@ -21,6 +21,11 @@ namespace {
 using testsupport::RunProgram;
 
 std::string Money(const sys::Currency& c) { return c.ToPlainString(); }
+// Two decimals, as reports show amounts.
+std::string Shown(const sys::Currency& c) {
+  const std::string plain = c.ToPlainString();
+  return plain.substr(0, plain.size() - 2);
+}
 
 // Account to [debit, credit] in cents, from rows "account<TAB>debit<TAB>credit".
 std::map<std::string, std::pair<long long, long long>> SumByAccount(const std::string& rows) {
@@ -36,9 +41,7 @@ std::map<std::string, std::pair<long long, long long>> SumByAccount(const std::s
 
 long long Cents(const sys::Currency& c) { return std::llround(std::stod(c.ToPlainString()) * 100); }
 
-// Waits for the journal's export routes of the dialog (the Export Program window behind the Export
-// button); until they are part of the program the export step of a batch run stops with "not built".
-TEST(GlBatchRun, DISABLED_DemoCompanyJournalBalancesAndReportAndWorkbookReadBack) {
+TEST(GlBatchRun, DemoCompanyJournalBalancesAndReportAndWorkbookReadBack) {
   testsupport::TempDir dir;
   gen::CompanyOptions company;
   company.employees = 12;
@@ -79,9 +82,9 @@ TEST(GlBatchRun, DISABLED_DemoCompanyJournalBalancesAndReportAndWorkbookReadBack
   // The report reads back with its grand totals.
   ASSERT_FALSE(result.Reports.empty()) << log.str();
   std::string text;
-  ASSERT_EQ(RunProgram({"pdftotext", "-layout", result.Reports.front().string(), "-"}, &text), 0);
+  ASSERT_EQ(RunProgram({"/usr/bin/pdftotext", "-layout", result.Reports.front().string(), "-"}, &text), 0);
   EXPECT_NE(text.find("Grand Total"), std::string::npos);
-  EXPECT_NE(text.find(Money(summary.journal.total_debit)), std::string::npos) << text;
+  EXPECT_NE(text.find(Shown(summary.journal.total_debit)), std::string::npos) << text;
 
   // The workbook reads back with the journal's lines: per account the expected debit and credit.
   ASSERT_EQ(result.Exports.size(), 1u) << log.str();
