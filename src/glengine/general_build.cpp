@@ -264,6 +264,35 @@ bool KlombPassesOver(TDataGL1& d) {
   }
 }
 
+// One write transaction per employee: the employee's postings reach the file in one commit instead of
+// one per row (the build was bound by per-row locking and syncing), and other users' builds still get in
+// between employees. It is committed on every way out, as the single writes were, so nothing written before
+// a failure (error-log rows included) is lost.
+class EmployeeWrites {
+ public:
+  explicit EmployeeWrites(db::Connection& connection)
+      : connection_(connection), own_(!connection.InTransaction()) {
+    if (own_) connection_.BeginTransaction();
+  }
+  ~EmployeeWrites() {
+    if (!own_ || !connection_.InTransaction()) return;
+    try {
+      connection_.Commit();
+    } catch (...) {
+      // Unwinding already carries the failure that matters; the rows stay as far as SQLite kept them.
+    }
+  }
+  void Commit() {
+    if (own_ && connection_.InTransaction()) connection_.Commit();
+  }
+  EmployeeWrites(const EmployeeWrites&) = delete;
+  EmployeeWrites& operator=(const EmployeeWrites&) = delete;
+
+ private:
+  db::Connection& connection_;
+  bool own_;
+};
+
 // The employee loop; answers false when it was cancelled.
 bool PostEmployees(TDataGL1& d) {
   const std::string& company = d.RunState.CompanyCode;
@@ -272,6 +301,7 @@ bool PostEmployees(TDataGL1& d) {
   db::Query& employees = d.wwQueryHTRX;
   for (employees.First(); !employees.Eof(); employees.Next()) {
     if (!Step()) return false;
+    EmployeeWrites writes(d.Connection());
     d.CurrentEmpCode = TDataGL1::CurrentText(employees, "EMPCODE");
     if (company == "DRUMON") {
       UseIndex(d.AdsTableManualGL, "EMP_NO;PAYCODE");
@@ -293,6 +323,7 @@ bool PostEmployees(TDataGL1& d) {
     if (company == "BUSKALE") d.PostHolidayAccrual();
     if (company == "DULMAR") d.PostWorkedHours();
     if (d.BankChargeAmount > sys::Currency()) d.PostBankCharges();
+    writes.Commit();
   }
   return true;
 }
