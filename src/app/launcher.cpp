@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/career_check.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
 #include "gldialog/controls.h"
@@ -95,9 +96,10 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent) : QWidge
   on(btn6, [this] { btn6Click(); });
   on(btn1, [this] { btn6Click(); });
   on(btn2, [this] { btn2Click(); });
+  on(btn5, [this] { btn5Click(); });
   // Payroll utilities, and the two checks that log in as the database administrator or copy
   // passwords: not in this program.
-  for (QPushButton* b : {Button2, Button3, Button6, BitBtn1, Button8, Button1, Button7, btn3, btn5}) {
+  for (QPushButton* b : {Button2, Button3, Button6, BitBtn1, Button8, Button1, Button7, btn3}) {
     on(b, [this, b] { NotBuiltClick(b->text().toStdString()); });
   }
 
@@ -143,6 +145,27 @@ void TFormSH::btn2Click() {
     dm.CallerParams = CallerParams;
   };
   frame::EnterModule(entry, [](frame::TDataModule1&) {});
+}
+
+void TFormSH::btn5Click() {
+  CloseGrid();
+  // Only the shared data module and its connection: a read-only check, no module entered.
+  auto dm = std::make_unique<frame::TDataModule1>(DataModuleOptions);
+  frame::DataModule1 = dm.get();
+  mmo1->clear();
+  try {
+    dm->AdsConnection1.Disconnect();
+    dm->AdsConnection1.SetConnectPath(Edit1->text().toStdString());
+    dm->AdsConnection1.Connect();
+    for (const std::string& line : app::CareerCheckLines(dm->AdsConnection1))
+      mmo1->appendPlainText(QString::fromStdString(line));
+  } catch (...) {
+    frame::DataModule1 = nullptr;
+    throw;
+  }
+  dm.reset();
+  frame::DataModule1 = nullptr;
+  ui::Messages().Inform(kCaption, "DONE");
 }
 
 void TFormSH::btn6Click() {
