@@ -2,6 +2,7 @@
 #include "gldialog/journal_reports.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -113,6 +114,34 @@ report::Component& Sum(report::Band& band, std::string name, std::string field, 
   return c;
 }
 
+// The debit and credit sums of a footer or summary band, side by side with one width and format.
+void SumDebitCredit(report::Band& band, std::string debit_name, std::string credit_name, double debit_x,
+                    double credit_x, double w, const std::string& format) {
+  Sum(band, std::move(debit_name), "DEBIT", debit_x, w, format);
+  Sum(band, std::move(credit_name), "CREDIT", credit_x, w, format);
+}
+
+// A column of a listing: its title in the page header, its field in the detail band.
+struct Column {
+  const char* label;
+  const char* field;
+  double x, w;
+  const char* format;
+};
+
+// Titles named label_prefix + field (at height label_y) and fields named field_prefix + field; each
+// gets the pair to adjust.
+template <size_t N>
+void AddColumns(report::Report& r, const std::string& label_prefix, const std::string& field_prefix,
+                const std::array<Column, N>& columns, double label_y,
+                const std::function<void(const Column&, report::Component&, report::Component&)>& each = {}) {
+  for (const Column& c : columns) {
+    report::Component& label = Text(r.PageHeader, label_prefix + c.field, c.label, c.x, c.w, label_y, true);
+    report::Component& field = Field(r.Detail, field_prefix + c.field, c.field, c.x, c.w, c.format);
+    if (each) each(c, label, field);
+  }
+}
+
 report::Component& Count(report::Band& band, std::string name, double x, double w,
                          int reset = report::kNeverReset) {
   report::Component& c = band.Add(std::move(name), report::ComponentKind::kCalc);
@@ -221,11 +250,9 @@ void BuildReport1(TQRJNDia& d) {
   g.BreakField = "COST_CENTRE";
   r.GroupFooter(0).Visible = false;  // the subtotal box shows it
   Text(r.GroupFooter(0), "ppLabelSubTotal", "Sub Total", 145, 40, 0, true).Tag = 1;
-  Sum(r.GroupFooter(0), "ppDBCalcSubDR", "DEBIT", 205, 25, "#####0.00");
-  Sum(r.GroupFooter(0), "ppDBCalcSubCR", "CREDIT", 231, 25, "#####0.00");
+  SumDebitCredit(r.GroupFooter(0), "ppDBCalcSubDR", "ppDBCalcSubCR", 205, 231, 25, "#####0.00");
   Text(r.Summary, "ppLabelGrandTotal", "Grand Total", 145, 40, 0, true);
-  Sum(r.Summary, "ppDBCalcDR", "DEBIT", 205, 25, "#####0.00");
-  Sum(r.Summary, "ppDBCalcCR", "CREDIT", 231, 25, "#####0.00");
+  SumDebitCredit(r.Summary, "ppDBCalcDR", "ppDBCalcCR", 205, 231, 25, "#####0.00");
 }
 
 void BuildReport3(TQRJNDia& d) {
@@ -257,8 +284,7 @@ void BuildReport3(TQRJNDia& d) {
   Text(r.PageHeader, "ppReport3CRLabel", "CR-AMOUNT", 173, 22, 12, true);
   Field(r.Detail, "ppReport3CR", "CREDIT", 173, 22, "####0.00");
   Text(r.Summary, "ppReport3Grand", "Grand Total", 120, 25, 0, true);
-  Sum(r.Summary, "ppReport3SumDR", "DEBIT", 150, 22, "0.00");
-  Sum(r.Summary, "ppReport3SumCR", "CREDIT", 173, 22, "0.00");
+  SumDebitCredit(r.Summary, "ppReport3SumDR", "ppReport3SumCR", 150, 173, 22, "0.00");
 }
 
 void BuildReportA4(TQRJNDia& d) {
@@ -267,29 +293,18 @@ void BuildReportA4(TQRJNDia& d) {
   Heading(d, r, "ppReportA4", "ppReportA4Label8", "CHECKING REPORT", "ppReportA4Period");
   Text(r.PageHeader, "ppReportA4NoLabel", "NO", 0, 8, 12, true);
   Count(r.Detail, "ppReportA4No", 0, 8);
-  struct Col {
-    const char* label;
-    const char* field;
-    double x, w;
-    const char* format;
-  };
-  static constexpr std::array<Col, 6> kCols = {{{"ACC#", "GLCODE", 9, 28, ""},
+  static constexpr std::array<Column, 6> kCols = {{{"ACC#", "GLCODE", 9, 28, ""},
                                                 {"COST CENTER", "COST_CENTRE", 38, 22, ""},
                                                 {"DESCRIPTION", "GLDESC", 61, 55, ""},
                                                 {"DR/CR", "DEBIT_CREDIT", 117, 12, ""},
                                                 {"DR-AMOUNT", "DEBIT", 130, 28, "#####0.00"},
                                                 {"CR-AMOUNT", "CREDIT", 159, 28, "#####0.00"}}};
-  for (const Col& c : kCols) {
-    Text(r.PageHeader, std::string("ppReportA4Label") + c.field, c.label, c.x, c.w, 12, true);
-    Field(r.Detail, std::string("ppReportA4") + c.field, c.field, c.x, c.w, c.format);
-  }
+  AddColumns(r, "ppReportA4Label", "ppReportA4", kCols, 12);
   r.AddGroup("ppGroup1").BreakField = "GLCODE";
   Text(r.GroupFooter(0), "ppReportA4Sub", "Sub Total ", 61, 30, 0, true);
-  Sum(r.GroupFooter(0), "ppReportA4SubDR", "DEBIT", 130, 28, "#####0.00");
-  Sum(r.GroupFooter(0), "ppReportA4SubCR", "CREDIT", 159, 28, "#####0.00");
+  SumDebitCredit(r.GroupFooter(0), "ppReportA4SubDR", "ppReportA4SubCR", 130, 159, 28, "#####0.00");
   Text(r.Summary, "ppReportA4Grand", "Grand Total ", 61, 30, 0, true);
-  Sum(r.Summary, "ppReportA4SumDR", "DEBIT", 130, 28, "#####0.00");
-  Sum(r.Summary, "ppReportA4SumCR", "CREDIT", 159, 28, "#####0.00");
+  SumDebitCredit(r.Summary, "ppReportA4SumDR", "ppReportA4SumCR", 130, 159, 28, "#####0.00");
 }
 
 void BuildReportOth(TQRJNDia& d) {
@@ -353,13 +368,7 @@ void BuildGLCheckReports(TQRJNDia& d) {
   r.Name = "ppReportGLCHECK";
   r.PageOrientation = report::Orientation::kLandscape;
   Text(r.Title, "ppReportGLCHECKTitle", "GL Checking Report", 0, 120, 0, true);
-  struct Col {
-    const char* label;
-    const char* field;
-    double x, w;
-    const char* format;
-  };
-  static constexpr std::array<Col, 10> kCols = {{{"EMPCODE", "EMPCODE", 0, 22, ""},
+  static constexpr std::array<Column, 10> kCols = {{{"EMPCODE", "EMPCODE", 0, 22, ""},
                                                  {"NAME", "CHAR2", 23, 45, ""},
                                                  {"COSTCTR", "COST_CENTRE", 69, 20, ""},
                                                  {"GLCODE", "GLCODE", 90, 28, ""},
@@ -369,17 +378,13 @@ void BuildGLCheckReports(TQRJNDia& d) {
                                                  {"CREDIT", "CREDIT", 170, 25, "0.00"},
                                                  {"DESCR", "GLDESC", 196, 50, ""},
                                                  {"LINE", "GLLINE", 247, 15, ""}}};
-  for (const Col& c : kCols) {
-    report::Component& label =
-        Text(r.PageHeader, std::string("ppGLCHECKLabel") + c.field, c.label, c.x, c.w, 0, true);
-    report::Component& field =
-        Field(r.Detail, std::string("ppGLCHECK") + c.field, c.field, c.x, c.w, c.format);
-    if (std::string(c.field) == "CHAR1") label.Visible = field.Visible = false;
-  }
+  AddColumns(r, "ppGLCHECKLabel", "ppGLCHECK", kCols, 0,
+             [](const Column& c, report::Component& label, report::Component& field) {
+               if (std::string(c.field) == "CHAR1") label.Visible = field.Visible = false;
+             });
   r.AddGroup("ppGroup2").BreakField = "empcode";
   report::Band& footer = r.GroupFooter(0);
-  Sum(footer, "ppDBCalcDebit", "DEBIT", 144, 25, "0.00");
-  Sum(footer, "ppDBCalcCredit", "CREDIT", 170, 25, "0.00");
+  SumDebitCredit(footer, "ppDBCalcDebit", "ppDBCalcCredit", 144, 170, 25, "0.00");
   Text(footer, "ppLabel13", "", 196, 50, 0, true);
   footer.BeforeGenerate = d.ReportHandlers.before_generate.at("ppGroupFooterBand2BeforeGenerate");
 
@@ -387,23 +392,18 @@ void BuildGLCheckReports(TQRJNDia& d) {
   s.Name = "ppSubReportGLSUM";
   s.PageOrientation = report::Orientation::kLandscape;
   Text(s.Title, "ppGLSUMTitle", "GL Checking Report  By Summary", 0, 120, 0, true);
-  static constexpr std::array<Col, 6> kSum = {{{"COSTCTR", "COST_CENTRE", 0, 20, ""},
+  static constexpr std::array<Column, 6> kSum = {{{"COSTCTR", "COST_CENTRE", 0, 20, ""},
                                                {"GLCODE", "GLCODE", 21, 28, ""},
                                                {"PAY ITEMS", "CHAR1", 50, 20, ""},
                                                {"DEBIT", "DEBIT", 71, 25, "##,##0.00"},
                                                {"CREDIT", "CREDIT", 97, 25, "##,##0.00"},
                                                {"DESCR", "GLDESC", 123, 60, ""}}};
-  for (const Col& c : kSum) {
-    Text(s.PageHeader, std::string("ppGLSUMLabel") + c.field, c.label, c.x, c.w, 0, true);
-    Field(s.Detail, std::string("ppGLSUM") + c.field, c.field, c.x, c.w, c.format);
-  }
+  AddColumns(s, "ppGLSUMLabel", "ppGLSUM", kSum, 0);
   s.AddGroup("ppGroupGLSUM").BreakField = "COST_CENTRE";
   Text(s.GroupFooter(0), "ppGLSUMSub", "Sub total  ", 21, 28, 0, true);
-  Sum(s.GroupFooter(0), "ppGLSUMSubDR", "DEBIT", 71, 25, "##,##0.00");
-  Sum(s.GroupFooter(0), "ppGLSUMSubCR", "CREDIT", 97, 25, "##,##0.00");
+  SumDebitCredit(s.GroupFooter(0), "ppGLSUMSubDR", "ppGLSUMSubCR", 71, 97, 25, "##,##0.00");
   Text(s.Summary, "ppGLSUMGrand", "Grand Total", 21, 28, 0, true);
-  Sum(s.Summary, "ppGLSUMGrandDR", "DEBIT", 71, 25, "##,##0.00");
-  Sum(s.Summary, "ppGLSUMGrandCR", "CREDIT", 97, 25, "##,##0.00");
+  SumDebitCredit(s.Summary, "ppGLSUMGrandDR", "ppGLSUMGrandCR", 71, 97, 25, "##,##0.00");
 
   report::Report& c = d.ppReportCheck;
   c.Name = "ppReportCheck";
