@@ -19,21 +19,6 @@ namespace app {
 
 namespace {
 
-// The dialog's run handler lands separately; until it does, the batch run says what is missing.
-template <class Dialog>
-constexpr bool kHasRunHandler = requires(Dialog& d) { d.BitBtn2Click(d.BitBtn2); };
-
-template <class Dialog>
-void Press(Dialog& dialog, QPushButton* button) {
-  if constexpr (kHasRunHandler<Dialog>) {
-    dialog.BitBtn2Click(button);
-  } else {
-    (void)dialog;
-    (void)button;
-    throw std::runtime_error("The General Ledger Dialog's run handler (Preview/Export) is not built yet.");
-  }
-}
-
 std::set<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
   std::set<std::filesystem::path> files;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
@@ -59,8 +44,6 @@ class WorkingFolder {
 };
 
 }  // namespace
-
-bool RunHandlerBuilt() { return kHasRunHandler<TQRJNDia>; }
 
 BatchResult RunGlBatch(const BatchOptions& options) {
   std::filesystem::create_directories(options.OutDir);
@@ -88,10 +71,10 @@ BatchResult RunGlBatch(const BatchOptions& options) {
     hooks.RunDialog = [&](TQRJNDia& dialog) {
       dialog.FormShow();
       dialog.RadioGroup1->SetItemIndex(pay_run);
-      Press(dialog, dialog.BitBtn2);
+      dialog.BitBtn2Click(dialog.BitBtn2);
       result.TotalDebit = dialog.TotalDebit;
       result.TotalCredit = dialog.TotalCredit;
-      Press(dialog, dialog.BitBtn3);
+      dialog.BitBtn2Click(dialog.BitBtn3);
     };
     EnterGl(values, hooks);
   }

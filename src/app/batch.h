@@ -28,9 +28,6 @@ struct BatchResult {
   std::vector<std::filesystem::path> Exports;  // files the export wrote
 };
 
-// Whether the dialog's run handler (Preview and Export) is part of the program.
-bool RunHandlerBuilt();
-
 // Enters the GL module on the database the way the "GL" button does, picks the period's pay run,
 // presses Preview and then Export. Reports go to PDF files, the export to its layout's file, both in
 // OutDir. A run that shows an error, or a handler that is missing, raises std::runtime_error with
