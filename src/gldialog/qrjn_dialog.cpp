@@ -124,6 +124,7 @@ TQRJNDia::TQRJNDia(frame::TDataModule1& data_module, QWidget* parent)
   CodeTable = &AdsTableCode;
   wwTableBatch.SetIndexFields("CODE;KEY");
   wwTableCst.SetIndexFields("CODE");
+  wwTableCst.SetCached(true);  // sought for every posting of the build
   TableOutDiskDTL.SetIndexFields("CODE;FIELDTYPE");
   TableCoSetup.SetIndexFields("YEAR");
   AdsTableAllw.SetIndexFields("ALLOW_CODE;YEAR");

@@ -79,6 +79,11 @@ TDataGL1::TDataGL1(frame::TDataModule1& data_module, TGLRunState& run_state)
   AdsQueryBONUSKM.SetSql("SELECT * FROM GLBODY ORDER BY ALLOW_DED_CODE,DEBIT_CREDIT");
   ADS_INVOICE_TYPE_NEW.SetIndexFields("INVOICE_TYPE_NEW_ID");
   AdsTableExrate.SetIndexFields("CURR;PERIOD");
+  // The mapping and rate tables are small and sought for every employee and pay item: held in memory.
+  for (db::Table* table : {&wwTableCode, &wwTableGLline, &wwTableGLcode, &wwTableGLheader, &wwTableGLdetail,
+                           &AdsTable1, &AdsTableAllw, &AdsTableGLTYPE, &AdsTableGLFile, &AdsTableGLHeader2,
+                           &AdsTableCPF, &AdsTableExrate, &adstblGLBODY, &adstblGLBODY1, &wwTableGLline1})
+    table->SetCached(true);
   AdsTableBANKSOURCE.SetIndexFields("COMPANY;BANKID");
   // Each run keeps and lists only its own user's problems.
   AdsQueryLog.SetLive(true);

@@ -1,5 +1,6 @@
 // The general build: employees of the period posted through their posting paths into a balanced,
 // normalised journal, with the check pass, the claims and SDF steps and the finishing passes.
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
@@ -264,16 +265,17 @@ bool KlombPassesOver(TDataGL1& d) {
   }
 }
 
-// One write transaction per employee: the employee's postings reach the file in one commit instead of
-// one per row (the build was bound by per-row locking and syncing), and other users' builds still get in
-// between employees. It is committed on every way out, as the single writes were, so nothing written before
-// a failure (error-log rows included) is lost.
+// The employee loop writes in transactions of whole employees, each committed once it has been open for
+// kWriteSlice: the postings reach the file in a few syncs instead of one per row or per employee (the build
+// was bound by locking and syncing), and other users' builds still get in between employees. What is open
+// is committed on every way out, as the single writes were, so nothing written before a failure or a cancel
+// (error-log rows included) is lost. A caller's own transaction is left to the caller.
 class EmployeeWrites {
  public:
+  static constexpr std::chrono::milliseconds kWriteSlice{100};
+
   explicit EmployeeWrites(db::Connection& connection)
-      : connection_(connection), own_(!connection.InTransaction()) {
-    if (own_) connection_.BeginTransaction();
-  }
+      : connection_(connection), own_(!connection.InTransaction()) {}
   ~EmployeeWrites() {
     if (!own_ || !connection_.InTransaction()) return;
     try {
@@ -282,8 +284,14 @@ class EmployeeWrites {
       // Unwinding already carries the failure that matters; the rows stay as far as SQLite kept them.
     }
   }
-  void Commit() {
-    if (own_ && connection_.InTransaction()) connection_.Commit();
+  void EmployeeStarts() {
+    if (!own_ || connection_.InTransaction()) return;
+    connection_.BeginTransaction();
+    opened_ = std::chrono::steady_clock::now();
+  }
+  void EmployeeDone() {
+    if (own_ && connection_.InTransaction() && std::chrono::steady_clock::now() - opened_ >= kWriteSlice)
+      connection_.Commit();
   }
   EmployeeWrites(const EmployeeWrites&) = delete;
   EmployeeWrites& operator=(const EmployeeWrites&) = delete;
@@ -291,6 +299,7 @@ class EmployeeWrites {
  private:
   db::Connection& connection_;
   bool own_;
+  std::chrono::steady_clock::time_point opened_;
 };
 
 // The employee loop; answers false when it was cancelled.
@@ -299,9 +308,10 @@ bool PostEmployees(TDataGL1& d) {
   d.LineCounter = 1000;
   Show(d.LineCounter, "Process GL... ");
   db::Query& employees = d.wwQueryHTRX;
+  EmployeeWrites writes(d.Connection());
   for (employees.First(); !employees.Eof(); employees.Next()) {
     if (!Step()) return false;
-    EmployeeWrites writes(d.Connection());
+    writes.EmployeeStarts();
     d.CurrentEmpCode = TDataGL1::CurrentText(employees, "EMPCODE");
     if (company == "DRUMON") {
       UseIndex(d.AdsTableManualGL, "EMP_NO;PAYCODE");
@@ -323,7 +333,7 @@ bool PostEmployees(TDataGL1& d) {
     if (company == "BUSKALE") d.PostHolidayAccrual();
     if (company == "DULMAR") d.PostWorkedHours();
     if (d.BankChargeAmount > sys::Currency()) d.PostBankCharges();
-    writes.Commit();
+    writes.EmployeeDone();
   }
   return true;
 }

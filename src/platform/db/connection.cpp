@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+// The system library is built with the pre-update hook; its declaration is behind this switch.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
 #include "platform/db/dataset.h"
@@ -115,6 +117,11 @@ void Connection::Connect() {
   db_ = db;
   sqlite3_busy_timeout(db_, 10000);
   sqlite3_extended_result_codes(db_, 1);
+  // A pre-update hook also keeps DELETE without WHERE row by row, so no change goes unseen.
+  sqlite3_preupdate_hook(db_, &Connection::RowChanging, this);
+  sqlite3_rollback_hook(db_, &Connection::RolledBack, this);
+  sqlite3_commit_hook(db_, &Connection::Committing, this);
+  sqlite3_set_authorizer(db_, &Connection::Authorize, this);
   try {
     // A page cache large enough for a company's work tables; the default 2 MB makes every seek a read.
     ExecScript("PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536");
@@ -134,6 +141,58 @@ void Connection::Disconnect() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
+}
+
+void Connection::RowChanging(void* self, sqlite3*, int, const char*, const char* table, long long, long long) {
+  auto* c = static_cast<Connection*>(self);
+  c->table_changed_[table] = ++c->changes_;
+}
+
+void Connection::RolledBack(void* self) {
+  auto* c = static_cast<Connection*>(self);
+  c->everything_changed_ = ++c->changes_;
+  c->holds_write_lock_ = c->version_known_ = false;
+}
+
+int Connection::Committing(void* self) {
+  auto* c = static_cast<Connection*>(self);
+  c->holds_write_lock_ = c->version_known_ = false;
+  return 0;
+}
+
+// Sees a rollback to a savepoint or a schema change as it is prepared; such statements run at once.
+int Connection::Authorize(void* self, int action, const char* first, const char*, const char*, const char*) {
+  auto* c = static_cast<Connection*>(self);
+  switch (action) {
+    case SQLITE_SAVEPOINT:
+      if (first && std::string_view(first) == "ROLLBACK") c->everything_changed_ = ++c->changes_;
+      break;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_TABLE:
+      c->everything_changed_ = ++c->changes_;
+      break;
+    default:
+      break;
+  }
+  return SQLITE_OK;
+}
+
+uint64_t Connection::ChangeStamp(const std::string& table) const {
+  auto it = table_changed_.find(table);
+  const uint64_t own = it == table_changed_.end() ? 0 : it->second;
+  return std::max(own, everything_changed_);
+}
+
+int64_t Connection::DataVersion() {
+  // No other connection can commit while this one holds the write lock.
+  if (version_known_ && InTransaction()) return data_version_;
+  sqlite3_stmt* stmt = CachedStatement("PRAGMA data_version");
+  detail::StatementUse use(stmt);
+  detail::Step(stmt);
+  data_version_ = sqlite3_column_int64(stmt, 0);
+  version_known_ = holds_write_lock_ && InTransaction();
+  return data_version_;
 }
 
 void Connection::ClearCaches() {
@@ -157,6 +216,7 @@ void Connection::HandTablePassword(std::string_view) {
 void Connection::BeginTransaction() {
   if (InTransaction()) throw Error("a transaction is already active");
   ExecScript("BEGIN IMMEDIATE");
+  holds_write_lock_ = true;
 }
 
 void Connection::Commit() {

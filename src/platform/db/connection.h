@@ -82,10 +82,21 @@ class Connection {
   sqlite3_stmt* CachedStatement(const std::string& sql);
   sqlite3* handle() const;
   void Register(Dataset* dataset) { open_datasets_.insert(dataset); }
+  // For tables held in memory: a stamp that grows with every change this connection makes to the
+  // table (and with every rollback or schema change), and PRAGMA data_version, which grows with
+  // other connections' commits. A copy read when both were the same as now is current.
+  uint64_t ChangeStamp(const std::string& table) const;
+  int64_t DataVersion();
   void Unregister(Dataset* dataset) { open_datasets_.erase(dataset); }
 
  private:
   void ClearCaches();
+  static void RowChanging(void* self, sqlite3* db, int operation, const char* database, const char* table,
+                          long long old_rowid, long long new_rowid);
+  static void RolledBack(void* self);
+  static int Committing(void* self);
+  static int Authorize(void* self, int action, const char* first, const char* second, const char* database,
+                       const char* trigger);
 
   std::string connect_path_;
   std::filesystem::path file_;
@@ -97,6 +108,12 @@ class Connection {
   std::unordered_map<std::string, std::shared_ptr<const TableInfo>> tables_;
   int64_t schema_version_ = -1;
   std::set<Dataset*> open_datasets_;
+  uint64_t changes_ = 0;                                   // counts change events
+  uint64_t everything_changed_ = 0;                        // changes_ at the last rollback or schema change
+  std::unordered_map<std::string, uint64_t> table_changed_;  // table -> changes_ at its last change
+  bool holds_write_lock_ = false;   // inside BeginTransaction's transaction
+  bool version_known_ = false;      // data_version_ read while holding the write lock
+  int64_t data_version_ = 0;
 };
 
 // A transaction that rolls back unless committed.

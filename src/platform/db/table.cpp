@@ -1,6 +1,7 @@
 // Opening a table by name onto a keyset cursor.
 #include "platform/db/table.h"
 
+#include "platform/db/cached_cursor.h"
 #include "platform/db/table_cursor.h"
 
 namespace db {
@@ -23,6 +24,7 @@ void Table::SetTableName(std::string_view name) {
 
 std::unique_ptr<detail::Cursor> Table::MakeCursor() {
   if (name_.empty()) throw Error("no table name given");
+  if (cached_) return std::make_unique<detail::CachedTableCursor>(connection(), connection().GetTableInfo(name_));
   return std::make_unique<detail::TableCursor>(connection(), connection().GetTableInfo(name_));
 }
 

@@ -18,6 +18,10 @@ class Table : public Dataset {
   // Closes the table when it is open.
   void SetTableName(std::string_view name);
   const std::string& TableName() const { return name_; }
+  // Holds the table in memory, read again whenever it has changed: for small tables that are
+  // sought far more often than written. Moves and writes behave as without. Takes effect on Open.
+  void SetCached(bool cached) { cached_ = cached; }
+  bool Cached() const { return cached_; }
 
  protected:
   std::unique_ptr<detail::Cursor> MakeCursor() override;
@@ -25,6 +29,7 @@ class Table : public Dataset {
 
  private:
   std::string name_;
+  bool cached_ = false;
 };
 
 // The table name without a trailing ".ADT" (any case).

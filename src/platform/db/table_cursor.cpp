@@ -244,14 +244,8 @@ bool TableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
     return WithFilters(SelectSql(Compare(k, false, nearest ? ">=" : "=", 1), false),
                        Filters(static_cast<int>(k) + 1));
   });
-  auto saved_row = row_;
-  auto saved_rowid = rowid_;
-  bool saved_has = has_row_;
-  if (Fetch(p, key, k)) return true;
-  row_ = std::move(saved_row);
-  rowid_ = saved_rowid;
-  has_row_ = saved_has;
-  return false;
+  // Fetch takes nothing when it finds nothing, so a failed seek leaves the current row as it was.
+  return Fetch(p, key, k);
 }
 
 bool TableCursor::Locate(const std::vector<int>& columns, const std::vector<Stored>& values, bool no_case,

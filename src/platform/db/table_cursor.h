@@ -48,6 +48,14 @@ class TableCursor : public Cursor {
   void Update(const std::vector<Stored>& row, const std::vector<char>& dirty) override;
   bool Remove() override;
 
+  // Puts the cursor on a row its caller already holds (a cached copy's current row) without reading it.
+  void SetCurrent(int64_t rowid, const std::vector<Stored>& row) {
+    rowid_ = rowid;
+    row_ = row;
+    has_row_ = true;
+  }
+  int64_t CurrentRowid() const { return rowid_; }
+
  private:
   struct Prepared {
     sqlite3_stmt* stmt = nullptr;

@@ -12,11 +12,13 @@ using dbtest::Walk;
 using sys::Currency;
 using sys::Date;
 
-class TableTest : public ::testing::Test {
+// Every case runs on the keyset cursor and on the table held in memory: both must move alike.
+class TableTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     fx_ = dbtest::MakeDb(dbtest::GlRows());
     cost_ = std::make_unique<db::Table>(fx_->connection(), "GLCOST");
+    cost_->SetCached(GetParam());
     cost_->SetIndexFields("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
     cost_->Open();
   }
@@ -24,7 +26,7 @@ class TableTest : public ::testing::Test {
   std::unique_ptr<db::Table> cost_;
 };
 
-TEST_F(TableTest, WalksInIndexOrderWithTheOriginalsEofAndBof) {
+TEST_P(TableTest, WalksInIndexOrderWithTheOriginalsEofAndBof) {
   EXPECT_TRUE(cost_->Bof());
   EXPECT_EQ(Walk(*cost_, "EMPCODE"), "||E1|E2|E9||E3");
   EXPECT_TRUE(cost_->Eof());
@@ -40,7 +42,7 @@ TEST_F(TableTest, WalksInIndexOrderWithTheOriginalsEofAndBof) {
   EXPECT_EQ(cost_->FieldByName("COST_CENTRE").AsString(), "CC1");
 }
 
-TEST_F(TableTest, FindKeySeeksOnAnyPrefixOfTheIndex) {
+TEST_P(TableTest, FindKeySeeksOnAnyPrefixOfTheIndex) {
   struct Case {
     std::vector<db::Value> key;
     bool found;
@@ -61,7 +63,7 @@ TEST_F(TableTest, FindKeySeeksOnAnyPrefixOfTheIndex) {
   EXPECT_THROW(cost_->FindKey({"D", "CC1", "5000", "E2", "extra"}), db::Error);
 }
 
-TEST_F(TableTest, AFailedFindKeyDoesNotMove) {
+TEST_P(TableTest, AFailedFindKeyDoesNotMove) {
   ASSERT_TRUE(cost_->FindKey({"D", "CC2"}));
   EXPECT_FALSE(cost_->FindKey({"D", "CC7"}));
   EXPECT_EQ(cost_->FieldByName("EMPCODE").AsString(), "E3");
@@ -69,7 +71,7 @@ TEST_F(TableTest, AFailedFindKeyDoesNotMove) {
   EXPECT_TRUE(cost_->Eof());
 }
 
-TEST_F(TableTest, PriorAfterASeekGoesToThePrecedingRowInIndexOrder) {
+TEST_P(TableTest, PriorAfterASeekGoesToThePrecedingRowInIndexOrder) {
   ASSERT_TRUE(cost_->FindKey({"D", "CC1", "6000"}));
   cost_->Prior();
   EXPECT_EQ(cost_->FieldByName("EMPCODE").AsString(), "E9");
@@ -79,7 +81,7 @@ TEST_F(TableTest, PriorAfterASeekGoesToThePrecedingRowInIndexOrder) {
   EXPECT_EQ(cost_->FieldByName("EMPCODE").AsString(), "E9");
 }
 
-TEST_F(TableTest, FindNearestGoesToTheFirstRowAtOrAfterTheKey) {
+TEST_P(TableTest, FindNearestGoesToTheFirstRowAtOrAfterTheKey) {
   cost_->FindNearest({"D", "CC1", "5500"});
   EXPECT_EQ(cost_->FieldByName("GLCODE").AsString(), "6000");
   EXPECT_FALSE(cost_->Eof());
@@ -87,9 +89,10 @@ TEST_F(TableTest, FindNearestGoesToTheFirstRowAtOrAfterTheKey) {
   EXPECT_TRUE(cost_->Eof());
 }
 
-TEST(TableCutTest, ASeekWithAValueLongerThanTheColumnMatchesOnTheCutValue) {
+TEST_P(TableTest, ASeekWithAValueLongerThanTheColumnMatchesOnTheCutValue) {
   auto fx = dbtest::MakeDb();
   db::Table para(fx->connection(), "GLPARA");
+  para.SetCached(GetParam());
   para.SetIndexName("code2");
   para.Open();
   for (const char* key : {"TRIAL_BALANCE", "FREEFIELD"}) {
@@ -108,10 +111,11 @@ TEST(TableCutTest, ASeekWithAValueLongerThanTheColumnMatchesOnTheCutValue) {
   EXPECT_FALSE(para.FindKey({"abc", "FREEFIEL"}));    // binary comparison
 }
 
-TEST(TableIndexTest, IndexesByNameAndByFieldListPersistUntilChanged) {
+TEST_P(TableTest, IndexesByNameAndByFieldListPersistUntilChanged) {
   auto fx = dbtest::MakeDb(
       "INSERT INTO GLPARA (CODE, ID, \"KEY\") VALUES ('B', 1, 'K2'), ('A', 2, 'K1'), ('C', 0, 'K3');");
   db::Table para(fx->connection(), "glpara");
+  para.SetCached(GetParam());
   para.SetIndexName("ID");
   para.Open();
   EXPECT_EQ(para.IndexFields(), "ID;KEY");
@@ -129,9 +133,10 @@ TEST(TableIndexTest, IndexesByNameAndByFieldListPersistUntilChanged) {
   EXPECT_THROW(para.SetIndexFields("CODE;NOPE"), db::Error);
 }
 
-TEST(TableIndexTest, ChangingTheIndexKeepsTheCurrentRow) {
+TEST_P(TableTest, ChangingTheIndexKeepsTheCurrentRow) {
   auto fx = dbtest::MakeDb("INSERT INTO GLPARA (CODE, ID) VALUES ('A', 3), ('B', 1), ('C', 2);");
   db::Table para(fx->connection(), "GLPARA");
+  para.SetCached(GetParam());
   para.SetIndexFields("CODE");
   para.Open();
   ASSERT_TRUE(para.FindKey({"B"}));
@@ -141,7 +146,7 @@ TEST(TableIndexTest, ChangingTheIndexKeepsTheCurrentRow) {
   EXPECT_EQ(para.FieldByName("CODE").AsString(), "C");
 }
 
-TEST_F(TableTest, RangesLimitTheRowsAndCancelRangeRestoresThem) {
+TEST_P(TableTest, RangesLimitTheRowsAndCancelRangeRestoresThem) {
   cost_->SetRange({"D", "CC1", "5000"}, {"D", "CC1", "5000"});
   EXPECT_EQ(cost_->RecordCount(), 3);
   EXPECT_EQ(Walk(*cost_, "EMPCODE"), "E1|E2|E9");
@@ -157,7 +162,7 @@ TEST_F(TableTest, RangesLimitTheRowsAndCancelRangeRestoresThem) {
   EXPECT_EQ(cost_->RecordCount(), 7);
 }
 
-TEST_F(TableTest, AnEditThatChangesTheIndexLeavesTheCursorOnTheRowAtItsNewKey) {
+TEST_P(TableTest, AnEditThatChangesTheIndexLeavesTheCursorOnTheRowAtItsNewKey) {
   ASSERT_TRUE(cost_->FindKey({"D", "CC1", "5000", "E1"}));
   cost_->Edit();
   cost_->SetField("DEBIT_CREDIT", "C");  // moves before every 'D' row
@@ -169,7 +174,7 @@ TEST_F(TableTest, AnEditThatChangesTheIndexLeavesTheCursorOnTheRowAtItsNewKey) {
   EXPECT_EQ(Walk(*cost_, "DEBIT_CREDIT"), "C|C|C|D|D|D|D");
 }
 
-TEST_F(TableTest, EditingTheLastIndexColumnWhileWalkingVisitsEachRowOnce) {
+TEST_P(TableTest, EditingTheLastIndexColumnWhileWalkingVisitsEachRowOnce) {
   // Amounts are not in the index, so a walk that edits them sees every row exactly once.
   int visited = 0;
   for (cost_->First(); !cost_->Eof(); cost_->Next()) {
@@ -181,7 +186,7 @@ TEST_F(TableTest, EditingTheLastIndexColumnWhileWalkingVisitsEachRowOnce) {
   EXPECT_EQ(visited, 7);
 }
 
-TEST_F(TableTest, DeleteMovesToTheNextRowSoAWalkCanDeleteAndContinue) {
+TEST_P(TableTest, DeleteMovesToTheNextRowSoAWalkCanDeleteAndContinue) {
   // Delete the D rows of CC1 with an amount below 100 (50.25 and 10), keep the others.
   cost_->First();
   while (!cost_->Eof()) {
@@ -206,7 +211,7 @@ TEST_F(TableTest, DeleteMovesToTheNextRowSoAWalkCanDeleteAndContinue) {
   EXPECT_THROW(cost_->Delete(), db::Error);
 }
 
-TEST_F(TableTest, TheOnlyRowCanBeDeletedAfterANextPastItAndAnEmptyRangeHasNoRow) {
+TEST_P(TableTest, TheOnlyRowCanBeDeletedAfterANextPastItAndAnEmptyRangeHasNoRow) {
   // One row: Next past it sets Eof and Bof together, yet the cursor still stands on it.
   cost_->SetRange({"C", "CC9"}, {"C", "CC9"});
   ASSERT_EQ(cost_->RecordCount(), 1);
@@ -226,7 +231,7 @@ TEST_F(TableTest, TheOnlyRowCanBeDeletedAfterANextPastItAndAnEmptyRangeHasNoRow)
   EXPECT_EQ(cost_->RecordCount(), 6);
 }
 
-TEST_F(TableTest, AppendStartsWithEmptyTextsZeroNumbersAndNullDatesAndLandsOnTheNewRow) {
+TEST_P(TableTest, AppendStartsWithEmptyTextsZeroNumbersAndNullDatesAndLandsOnTheNewRow) {
   cost_->Append();
   EXPECT_EQ(cost_->state(), db::Dataset::State::kInsert);
   EXPECT_EQ(cost_->FieldByName("GLCODE").AsString(), "");
@@ -243,7 +248,7 @@ TEST_F(TableTest, AppendStartsWithEmptyTextsZeroNumbersAndNullDatesAndLandsOnThe
   EXPECT_EQ(cost_->RecordCount(), 8);
 }
 
-TEST_F(TableTest, CancelDropsTheEditAndStaysOnTheRow) {
+TEST_P(TableTest, CancelDropsTheEditAndStaysOnTheRow) {
   ASSERT_TRUE(cost_->FindKey({"D", "CC2"}));
   cost_->Edit();
   cost_->SetField("AMOUNT", 1);
@@ -255,7 +260,7 @@ TEST_F(TableTest, CancelDropsTheEditAndStaysOnTheRow) {
   EXPECT_EQ(cost_->RecordCount(), 7);
 }
 
-TEST_F(TableTest, MovingOrSeekingWhileEditingIsRefusedAndFieldsNeedEditMode) {
+TEST_P(TableTest, MovingOrSeekingWhileEditingIsRefusedAndFieldsNeedEditMode) {
   EXPECT_THROW(cost_->SetField("AMOUNT", 1), db::Error);
   cost_->Edit();
   EXPECT_THROW(cost_->Next(), db::Error);
@@ -263,7 +268,7 @@ TEST_F(TableTest, MovingOrSeekingWhileEditingIsRefusedAndFieldsNeedEditMode) {
   cost_->Cancel();
 }
 
-TEST_F(TableTest, TheNewRecordHookStampsEveryNewRow) {
+TEST_P(TableTest, TheNewRecordHookStampsEveryNewRow) {
   cost_->SetOnNewRecord([](db::Dataset& ds) {
     if (ds.HasField("USERID")) ds.SetField("USERID", "CAROL_THE_LONG");
   });
@@ -273,7 +278,7 @@ TEST_F(TableTest, TheNewRecordHookStampsEveryNewRow) {
   EXPECT_EQ(cost_->FieldByName("userid").AsString(), "CAROL_TH");
 }
 
-TEST_F(TableTest, FieldNamesAreCaseInsensitive) {
+TEST_P(TableTest, FieldNamesAreCaseInsensitive) {
   EXPECT_TRUE(cost_->HasField("debit_credit"));
   EXPECT_TRUE(cost_->HasField("Amount"));
   EXPECT_FALSE(cost_->HasField("POSTINGKEY"));
@@ -281,7 +286,7 @@ TEST_F(TableTest, FieldNamesAreCaseInsensitive) {
   EXPECT_THROW(cost_->FieldByName("POSTINGKEY"), db::Error);
 }
 
-TEST_F(TableTest, LocateFindsByAnyFieldsWithOptionalCaseAndPrefixMatching) {
+TEST_P(TableTest, LocateFindsByAnyFieldsWithOptionalCaseAndPrefixMatching) {
   EXPECT_TRUE(cost_->Locate("EMPCODE", {"E2"}));
   EXPECT_EQ(cost_->FieldByName("AMOUNT").AsString(), "50.25");
   EXPECT_FALSE(cost_->Locate("EMPCODE", {"e3"}));
@@ -291,7 +296,7 @@ TEST_F(TableTest, LocateFindsByAnyFieldsWithOptionalCaseAndPrefixMatching) {
   EXPECT_EQ(cost_->FieldByName("COST_CENTRE").AsString(), "CC9");
 }
 
-TEST_F(TableTest, MoneySumsStayExactAfterManyAdditions) {
+TEST_P(TableTest, MoneySumsStayExactAfterManyAdditions) {
   ASSERT_TRUE(cost_->FindKey({"D", "CC2"}));
   for (int i = 0; i < 1000; ++i) {
     cost_->Edit();
@@ -302,7 +307,7 @@ TEST_F(TableTest, MoneySumsStayExactAfterManyAdditions) {
   EXPECT_EQ(cost_->FieldByName("AMOUNT").AsString(), "170");
 }
 
-TEST_F(TableTest, BadTypesRaiseAndLeaveTheRowUnchanged) {
+TEST_P(TableTest, BadTypesRaiseAndLeaveTheRowUnchanged) {
   cost_->Edit();
   EXPECT_THROW(cost_->SetField("AMOUNT", "twelve"), db::Error);
   EXPECT_THROW(cost_->SetField("LINE", "1O"), db::Error);
@@ -313,10 +318,11 @@ TEST_F(TableTest, BadTypesRaiseAndLeaveTheRowUnchanged) {
   EXPECT_THROW(cost_->FieldByName("DEBIT_CREDIT").AsCurrency(), db::Error);
 }
 
-TEST(TableValueTest, DatesFollowTheConnectionsFormatAndAreStoredIso) {
+TEST_P(TableTest, DatesFollowTheConnectionsFormatAndAreStoredIso) {
   auto fx = dbtest::MakeDb();
   auto& c = fx->connection();
   db::Table pros(c, "EMP_PROS");
+  pros.SetCached(GetParam());
   pros.Open();
   pros.Append();
   pros.SetField("EMP_CODE", "E1");
@@ -343,11 +349,12 @@ TEST(TableValueTest, DatesFollowTheConnectionsFormatAndAreStoredIso) {
   EXPECT_EQ(stored.Field(0).AsString(), "2012-03-07|2012-03-07 08:30:00|1|1234.5678");
 }
 
-TEST(TableValueTest, NullDatesInAnIndexAreWalkedBothWays) {
+TEST_P(TableTest, NullDatesInAnIndexAreWalkedBothWays) {
   auto fx = dbtest::MakeDb(
       "INSERT INTO EMP_PROS (EMP_CODE, PAY_EFFECTIVE_DATE) VALUES"
       " ('E1', '2012-05-01'), ('E1', NULL), ('E1', '2011-01-01'), ('E1', NULL), ('E2', NULL);");
   db::Table pros(fx->connection(), "EMP_PROS");
+  pros.SetCached(GetParam());
   pros.SetIndexName("EMP_CODE+PAY_EFFECTIVE_DATE+ID");
   pros.Open();
   EXPECT_EQ(Walk(pros, "ID"), "2|4|3|1|5");
@@ -358,12 +365,13 @@ TEST(TableValueTest, NullDatesInAnIndexAreWalkedBothWays) {
   EXPECT_EQ(Walk(pros, "ID"), "2|4");
 }
 
-TEST(TableKeyTest, RowsWithEqualKeysAreWalkedOnceEachInBothDirections) {
+TEST_P(TableTest, RowsWithEqualKeysAreWalkedOnceEachInBothDirections) {
   // Journal lines that must stand apart share their key; the rowid orders them.
   auto fx = dbtest::MakeDb(
       "INSERT INTO GLCOST (DEBIT_CREDIT, COST_CENTRE, GLCODE, \"LINE\") VALUES"
       " ('D', 'A', '1', 1), ('D', 'A', '1', 2), ('C', 'A', '1', 3), ('D', 'A', '1', 4);");
   db::Table t(fx->connection(), "GLCOST");
+  t.SetCached(GetParam());
   t.SetIndexFields("DEBIT_CREDIT;COST_CENTRE;GLCODE");
   t.Open();
   EXPECT_EQ(Walk(t, "LINE"), "3|1|2|4");
@@ -372,13 +380,18 @@ TEST(TableKeyTest, RowsWithEqualKeysAreWalkedOnceEachInBothDirections) {
   EXPECT_EQ(t.FieldByName("LINE").AsInteger(), 1);
 }
 
-TEST(TableOpenTest, UnknownTablesAndClosedTablesRaise) {
+TEST_P(TableTest, UnknownTablesAndClosedTablesRaise) {
   auto fx = dbtest::MakeDb();
   db::Table t(fx->connection(), "NO_SUCH_TABLE");
+  t.SetCached(GetParam());
   EXPECT_THROW(t.Open(), db::Error);
   db::Table closed(fx->connection(), "GLPARA");
+  closed.SetCached(GetParam());
   EXPECT_THROW(closed.Next(), db::Error);
   EXPECT_THROW(closed.FieldByName("CODE"), db::Error);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cursors, TableTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "InMemory" : "Keyset"; });
 
 }  // namespace

@@ -1,0 +1,242 @@
+// A table read once into memory: moves, seeks and ranges in memory, writes through a keyset cursor.
+#include "platform/db/cached_cursor.h"
+
+#include <algorithm>
+
+#include <sqlite3.h>
+
+namespace db::detail {
+
+CachedTableCursor::CachedTableCursor(Connection& connection, std::shared_ptr<const TableInfo> info)
+    : connection_(connection), info_(std::move(info)), writer_(connection, info_) {}
+
+void CachedTableCursor::Load() {
+  std::string sql = "SELECT rowid";
+  for (const auto& c : info_->columns) sql += "," + QuoteName(c.name);
+  sql += " FROM " + QuoteName(info_->name) + " ORDER BY rowid";
+  sqlite3_stmt* stmt = connection_.CachedStatement(sql);
+  StatementUse use(stmt);
+  rows_.clear();
+  const int columns = static_cast<int>(info_->columns.size());
+  while (Step(stmt)) {
+    CachedRow row{sqlite3_column_int64(stmt, 0), {}};
+    row.values.reserve(static_cast<size_t>(columns));
+    for (int i = 1; i <= columns; ++i) row.values.push_back(ReadColumn(stmt, i));
+    rows_.push_back(std::move(row));
+  }
+}
+
+void CachedTableCursor::Order() {
+  order_.resize(rows_.size());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  // Rows were read in rowid order, so a stable sort leaves ties in rowid order.
+  std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+    for (int c : index_) {
+      const int r = CompareStored(rows_[a].values[static_cast<size_t>(c)], rows_[b].values[static_cast<size_t>(c)]);
+      if (r != 0) return r < 0;
+    }
+    return false;
+  });
+}
+
+void CachedTableCursor::Filter() {
+  // A range bounds leading index fields, so the rows inside it lie together in index order.
+  begin_ = 0;
+  end_ = order_.size();
+  if (has_range_) {
+    if (!low_.empty())
+      begin_ = static_cast<size_t>(std::partition_point(order_.begin(), order_.end(),
+                                                        [&](size_t row) { return CompareKey(rows_[row], low_) < 0; }) -
+                                   order_.begin());
+    if (!high_.empty())
+      end_ = static_cast<size_t>(std::partition_point(order_.begin(), order_.end(),
+                                                      [&](size_t row) { return CompareKey(rows_[row], high_) <= 0; }) -
+                                 order_.begin());
+    end_ = std::max(begin_, end_);
+  }
+  // The current row is found again when the copy still holds it unchanged.
+  if (!has_row_ || attached_) return;
+  auto it = std::partition_point(order_.begin() + begin_, order_.begin() + end_,
+                                 [&](size_t row) { return CompareWithCurrent(rows_[row]) < 0; });
+  if (it != order_.begin() + end_ && rows_[*it].rowid == rowid_ && rows_[*it].values == detached_)
+    Land(static_cast<size_t>(it - order_.begin()) - begin_);
+}
+
+void CachedTableCursor::Refresh() {
+  const uint64_t stamp = connection_.ChangeStamp(info_->name);
+  const int64_t version = connection_.DataVersion();
+  if (loaded_ && stamp == loaded_stamp_ && version == loaded_version_) return;
+  Detach();
+  Load();
+  loaded_ = true;
+  loaded_stamp_ = stamp;
+  loaded_version_ = version;
+  Order();
+  Filter();
+}
+
+int CachedTableCursor::CompareKey(const CachedRow& row, const std::vector<Stored>& key) const {
+  for (size_t i = 0; i < key.size() && i < index_.size(); ++i)
+    if (int c = CompareStored(row.values[static_cast<size_t>(index_[i])], key[i]); c != 0) return c;
+  return 0;
+}
+
+int CachedTableCursor::CompareWithCurrent(const CachedRow& row) const {
+  for (int c : index_)
+    if (int r = CompareStored(row.values[static_cast<size_t>(c)], (*current_)[static_cast<size_t>(c)]); r != 0)
+      return r;
+  return row.rowid < rowid_ ? -1 : row.rowid > rowid_ ? 1 : 0;
+}
+
+void CachedTableCursor::Land(size_t position) {
+  const CachedRow& row = rows_[order_[begin_ + position]];
+  has_row_ = true;
+  attached_ = true;
+  position_ = position;
+  rowid_ = row.rowid;
+  current_ = &row.values;
+}
+
+void CachedTableCursor::Detach() {
+  if (!attached_) return;
+  detached_ = *current_;
+  current_ = &detached_;
+  attached_ = false;
+}
+
+bool CachedTableCursor::MoveToEnd(bool last) {
+  Refresh();
+  // Nothing first means nothing at all (an empty table or range): no row stays current.
+  if (begin_ == end_) {
+    Detach();
+    has_row_ = false;
+    return false;
+  }
+  Land(last ? end_ - begin_ - 1 : 0);
+  return true;
+}
+
+bool CachedTableCursor::MoveNext() {
+  Refresh();
+  if (!has_row_) return false;
+  size_t next = position_ + 1;
+  if (!attached_) {
+    next = static_cast<size_t>(
+        std::partition_point(order_.begin() + begin_, order_.begin() + end_,
+                             [&](size_t row) { return CompareWithCurrent(rows_[row]) <= 0; }) -
+        order_.begin() - begin_);
+  }
+  if (next >= end_ - begin_) return false;
+  Land(next);
+  return true;
+}
+
+bool CachedTableCursor::MovePrior() {
+  Refresh();
+  if (!has_row_) return false;
+  size_t after = position_;
+  if (!attached_) {
+    after = static_cast<size_t>(
+        std::partition_point(order_.begin() + begin_, order_.begin() + end_,
+                             [&](size_t row) { return CompareWithCurrent(rows_[row]) < 0; }) -
+        order_.begin() - begin_);
+  }
+  if (after == 0) return false;
+  Land(after - 1);
+  return true;
+}
+
+bool CachedTableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
+  if (key.empty()) return MoveFirst();
+  Refresh();
+  auto it = std::partition_point(order_.begin() + begin_, order_.begin() + end_,
+                                 [&](size_t row) { return CompareKey(rows_[row], key) < 0; });
+  if (it == order_.begin() + end_ || (!nearest && CompareKey(rows_[*it], key) != 0)) return false;
+  Land(static_cast<size_t>(it - order_.begin()) - begin_);
+  return true;
+}
+
+bool CachedTableCursor::Locate(const std::vector<int>& columns, const std::vector<Stored>& values, bool no_case,
+                               bool partial) {
+  Refresh();
+  auto matches = [&](const Stored& field, const Stored& value) {
+    if (field.index() != 3 || value.index() != 3) return CompareStored(field, value) == 0;
+    const std::string& f = std::get<std::string>(field);
+    const std::string& v = std::get<std::string>(value);
+    if (partial ? f.size() < v.size() : f.size() != v.size()) return false;
+    const std::string_view head = std::string_view(f).substr(0, v.size());
+    return no_case ? EqualsNoCase(head, v) : head == v;
+  };
+  for (size_t p = 0; p < end_ - begin_; ++p) {
+    const CachedRow& row = rows_[order_[begin_ + p]];
+    bool match = true;
+    for (size_t i = 0; i < columns.size() && match; ++i)
+      match = matches(row.values[static_cast<size_t>(columns[i])], values[i]);
+    if (match) {
+      Land(p);
+      return true;
+    }
+  }
+  return false;
+}
+
+int64_t CachedTableCursor::Count() {
+  Refresh();
+  return static_cast<int64_t>(end_ - begin_);
+}
+
+void CachedTableCursor::SetIndex(std::vector<int> columns) {
+  writer_.SetIndex(columns);
+  Detach();
+  index_ = std::move(columns);
+  has_range_ = false;
+  low_.clear();
+  high_.clear();
+  Order();
+  Filter();
+}
+
+void CachedTableCursor::SetRange(std::vector<Stored> low, std::vector<Stored> high) {
+  writer_.SetRange(low, high);
+  Detach();
+  low_ = std::move(low);
+  high_ = std::move(high);
+  has_range_ = true;
+  Filter();
+}
+
+void CachedTableCursor::CancelRange() {
+  writer_.CancelRange();
+  Detach();
+  has_range_ = false;
+  low_.clear();
+  high_.clear();
+  Filter();
+}
+
+void CachedTableCursor::TakeWriterRow() {
+  Detach();
+  detached_ = writer_.Row();
+  rowid_ = writer_.CurrentRowid();
+  has_row_ = writer_.HasRow();
+}
+
+void CachedTableCursor::Insert(const std::vector<Stored>& row) {
+  writer_.Insert(row);
+  TakeWriterRow();
+}
+
+void CachedTableCursor::Update(const std::vector<Stored>& row, const std::vector<char>& dirty) {
+  writer_.SetCurrent(rowid_, *current_);
+  writer_.Update(row, dirty);
+  TakeWriterRow();
+}
+
+bool CachedTableCursor::Remove() {
+  writer_.SetCurrent(rowid_, *current_);
+  const bool found = writer_.Remove();
+  TakeWriterRow();
+  return found;
+}
+
+}  // namespace db::detail
