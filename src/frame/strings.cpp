@@ -160,4 +160,10 @@ std::string ShiftExcelColumn(std::string_view column, int32_t delta) {
   return current;
 }
 
+bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> codes) {
+  for (std::string_view code : codes)
+    if (s == code) return true;
+  return false;
+}
+
 }  // namespace frame

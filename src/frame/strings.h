@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,8 @@ std::string RepeatText(std::string_view s, int32_t count);
 std::string FitWidth(std::string_view s, int32_t width, bool pad_after, char fill, bool keep_right);
 // True for a non-empty text of the digits 0-9 only.
 bool IsAllDigits(std::string_view s);
+// Whether the text is one of the codes (the per-client tests: company codes, layout ids, pay items).
+bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> codes);
 // The spreadsheet column delta columns to the right (positive) or left (negative) of column:
 // A +1 gives B, Z +1 gives AA, AA -1 gives Z, and A -1 gives the empty text.
 std::string ShiftExcelColumn(std::string_view column, int32_t delta);

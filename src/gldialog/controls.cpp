@@ -74,13 +74,6 @@ void RadioGroup::SetItemIndex(int index) {
   }
 }
 
-bool IsOneOf(const std::string& code, std::initializer_list<const char*> codes) {
-  for (const char* c : codes) {
-    if (code == c) return true;
-  }
-  return false;
-}
-
 void RunShowingErrors(const std::string& caption, const std::function<void()>& handler) {
   try {
     handler();

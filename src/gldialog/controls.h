@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 
+#include "frame/strings.h"
+
 class QButtonGroup;
 class QRadioButton;
 
@@ -54,8 +56,7 @@ class RadioGroup : public QGroupBox {
   std::vector<QRadioButton*> buttons_;
 };
 
-// The code is one of the codes (the per-client tests of the windows).
-bool IsOneOf(const std::string& code, std::initializer_list<const char*> codes);
+using frame::IsOneOf;
 
 // Runs a handler started from the event loop: a failure is shown as an error box with the caption,
 // never thrown through Qt.

@@ -7,16 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/strings.h"
 #include "platform/db/connection.h"
 
 namespace gldialog {
 
-// Whether s is one of the texts (layout ids and company codes of the client rules).
-inline bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> set) {
-  for (std::string_view x : set)
-    if (s == x) return true;
-  return false;
-}
+using frame::IsOneOf;
 
 // One OUTGL_D row: one field of one record.
 struct TUploadField {

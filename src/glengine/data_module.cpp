@@ -8,6 +8,7 @@
 #include "frame/dates.h"
 #include "frame/progress.h"
 #include "frame/sql.h"
+#include "frame/strings.h"
 #include "glengine/error_listing.h"
 #include "glengine/errors.h"
 #include "glengine/lookups.h"
@@ -28,12 +29,7 @@ namespace {
 const char* const kUserGLCostSql = "SELECT * FROM GLCOST WHERE USERID=:USERID";
 const char* const kUserGLCost2Sql = "SELECT * FROM GLCOST2 WHERE USERID=:USERID";
 
-bool IsCompany(std::string_view company, std::initializer_list<const char*> codes) {
-  for (const char* code : codes) {
-    if (company == code) return true;
-  }
-  return false;
-}
+using frame::IsOneOf;
 
 void OpenIfClosed(std::initializer_list<db::Dataset*> datasets) {
   for (db::Dataset* ds : datasets) {
@@ -247,7 +243,7 @@ void TDataGL1::DeleteWorkRows() {
   }
   if (company == "PLUV") wwTableGLCOST.SetIndexFields(kGLCostPluvIndex);
   if (company == "KAF") PointCost2AtGLCOST2("DEBIT_CREDIT;COST_CENTRE;DEPARTMENT;GLCODE;GLLINE");
-  if (IsCompany(company, {"GRENO", "PUVANE"}) || DataModule.CstRepFlag == "Y") {
+  if (IsOneOf(company, {"GRENO", "PUVANE"}) || DataModule.CstRepFlag == "Y") {
     DeleteUserRows({Connection(), "GLCOST2", RunUserId()});
   }
   if (company == "PORTIVAN") PointCost2AtGLCOST2("");

@@ -14,12 +14,7 @@
 namespace glengine {
 namespace {
 
-bool IsOneOf(std::string_view value, std::initializer_list<const char*> codes) {
-  for (const char* code : codes) {
-    if (value == code) return true;
-  }
-  return false;
-}
+using frame::IsOneOf;
 
 std::string Summary(const TDataGL1& d, std::string_view column) {
   return d.wwQueryHTRX.FieldByName(column).AsString();
@@ -28,7 +23,7 @@ std::string CostRow(const TDataGL1& d, std::string_view column) {
   return TDataGL1::CurrentText(d.wwTableCostTable, column);
 }
 const std::string& Company(const PostingContext& c) { return c.Data.RunState.CompanyCode; }
-bool CompanyIs(const PostingContext& c, std::initializer_list<const char*> codes) {
+bool CompanyIs(const PostingContext& c, std::initializer_list<std::string_view> codes) {
   return IsOneOf(Company(c), codes);
 }
 

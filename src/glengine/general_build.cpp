@@ -8,6 +8,7 @@
 
 #include "frame/progress.h"
 #include "frame/sql.h"
+#include "frame/strings.h"
 #include "glengine/data_module.h"
 #include "glengine/errors.h"
 #include "glengine/finishing_passes.h"
@@ -21,12 +22,7 @@
 namespace glengine {
 namespace {
 
-bool IsOneOf(std::string_view value, std::initializer_list<const char*> codes) {
-  for (const char* code : codes) {
-    if (value == code) return true;
-  }
-  return false;
-}
+using frame::IsOneOf;
 
 constexpr const char* kSummedColumns[] = {
     "PAYDAY",    "DAILY_RATE", "HOURLY_RATE", "BASIC",   "TOTAL_NPL", "CPFEMPER",  "CPFEMPEE",
