@@ -1,83 +1,10 @@
-// Registers the ODBC drivers privately, starts PostgreSQL when asked for, and builds the export's databases.
+// The export's payroll and target databases.
 #include "export_test_env.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <stdexcept>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "pg_server.h"
 
 namespace exporttest {
-namespace {
-
 namespace fs = std::filesystem;
-
-std::unique_ptr<testsupport::TempDir> g_ini_dir;
-std::unique_ptr<odbctest::PgServer> g_postgres;
-std::string g_postgres_error = "the PostgreSQL server was not started";
-
-fs::path FindDriver(const std::string& file) {
-  std::vector<fs::path> folders = {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc",
-                                   "/usr/lib/odbc"};
-  std::error_code ec;
-  for (const auto& folder : folders)
-    if (fs::exists(folder / file, ec)) return folder / file;
-  throw std::runtime_error(file + " not found (Debian packages libsqliteodbc, odbc-postgresql)");
-}
-
-bool PostgresSelected() {
-  const auto* unit = ::testing::UnitTest::GetInstance();
-  for (int i = 0; i < unit->total_test_suite_count(); ++i) {
-    const auto* suite = unit->GetTestSuite(i);
-    for (int j = 0; j < suite->total_test_count(); ++j) {
-      const auto* info = suite->GetTestInfo(j);
-      if (info->should_run() &&
-          (std::string(suite->name()) + info->name()).find("Postgres") != std::string::npos)
-        return true;
-    }
-  }
-  return false;
-}
-
-class ExportEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    g_ini_dir = std::make_unique<testsupport::TempDir>();
-    try {
-      std::ofstream(g_ini_dir->path() / "odbcinst.ini")
-          << "[SQLite3]\nDriver=" << FindDriver("libsqlite3odbc.so").string()
-          << "\n\n[PostgreSQL Unicode]\nDriver=" << FindDriver("psqlodbcw.so").string() << "\n";
-    } catch (const std::exception& e) {
-      GTEST_FAIL() << e.what();
-    }
-    std::ofstream(g_ini_dir->path() / "odbc.ini") << "";
-    setenv("ODBCSYSINI", g_ini_dir->path().c_str(), 1);
-    setenv("ODBCINI", (g_ini_dir->path() / "odbc.ini").c_str(), 1);
-    if (!PostgresSelected()) return;
-    try {
-      g_postgres = odbctest::PgServer::Start();
-    } catch (const std::exception& e) {
-      g_postgres_error = std::string("the PostgreSQL test server could not start: ") + e.what();
-      GTEST_FAIL() << g_postgres_error;
-    }
-  }
-  void TearDown() override {
-    g_postgres.reset();
-    g_ini_dir.reset();
-  }
-};
-
-[[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ExportEnvironment);
-
-}  // namespace
-
-odbctest::PgServer* Postgres() { return g_postgres.get(); }
-const std::string& PostgresError() { return g_postgres_error; }
-const fs::path& OdbcIniDir() { return g_ini_dir->path(); }
 
 std::unique_ptr<db::Fixture> PayrollDatabase(std::string_view extra_rows) {
   std::string rows = db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/glexport/journal.sql");

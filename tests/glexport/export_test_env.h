@@ -1,5 +1,5 @@
-// Test set-up of the journal export: private ODBC drivers, the PostgreSQL server, payroll and target
-// databases.
+// Test set-up of the journal export: payroll and target databases (the ODBC drivers and the PostgreSQL
+// server are support/odbc_env.h's).
 #pragma once
 
 #include <filesystem>
@@ -13,18 +13,7 @@
 #include "platform/odbc/connection.h"
 #include "support/test_paths.h"
 
-namespace odbctest {
-class PgServer;
-}
-
 namespace exporttest {
-
-// The server of this test process (started when a selected test has "Postgres" in its name), or nullptr;
-// PostgresError() says why there is none.
-odbctest::PgServer* Postgres();
-const std::string& PostgresError();
-// The folder of the private odbcinst.ini (the variable ODBCSYSINI points there).
-const std::filesystem::path& OdbcIniDir();
 
 // The payroll database of the tests: the schema, the shared journal fixture and extra rows.
 std::unique_ptr<db::Fixture> PayrollDatabase(std::string_view extra_rows = {});

@@ -12,6 +12,7 @@
 #include "platform/db/query.h"
 #include "platform/odbc/statement.h"
 #include "platform/ui/messages.h"
+#include "support/odbc_env.h"
 
 namespace {
 
@@ -196,8 +197,8 @@ TEST_F(TempJournalTest, RefusedConnectionAsksForALoginOnceAndCancelEnds) {
 class PostgresExportTest : public ExportTest {
  protected:
   void SetUp() override {
-    server_ = exporttest::Postgres();
-    if (server_ == nullptr) GTEST_FAIL() << exporttest::PostgresError();
+    server_ = odbctest::Postgres();
+    if (server_ == nullptr) GTEST_FAIL() << odbctest::PostgresStartError();
     admin_.Connect(server_->ConnectionString(), server_->login());
     exporttest::ResetPostgres(admin_);
     exporttest::LoadAccountingSchema(admin_, true);

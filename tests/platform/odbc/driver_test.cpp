@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "odbc_env.h"
+#include "support/odbc_env.h"
 #include "pg_server.h"
 #include "platform/odbc/columns.h"
 #include "platform/odbc/connection.h"

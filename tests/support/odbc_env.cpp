@@ -1,5 +1,5 @@
 // Registers the ODBC drivers privately and starts PostgreSQL once when a selected test needs it.
-#include "odbc_env.h"
+#include "support/odbc_env.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,5 @@
-// Process-wide set-up of the ODBC tests: private driver registration and the PostgreSQL server.
+// Process-wide set-up of every test binary that reaches databases through ODBC: private driver
+// registration and, when a selected test needs it, the PostgreSQL server.
 #pragma once
 
 #include <filesystem>
