@@ -130,6 +130,19 @@ TEST(GeneralBuildRun, CancelMidwayIsReportedAsCancelled) {
   EXPECT_EQ(b.Q("SELECT GLCODE AS V FROM GLCOST WHERE USERID = 'USERB'"), "9999");
 }
 
+TEST(GeneralBuildRun, WhatWasPostedBeforeACancelIsCommitted) {
+  GeneralBuild b(kMapUniform);
+  b.progress.CancelAfter(7);  // while the employees are posted
+  ASSERT_EQ(b.Run().Outcome, Outcome::kCancelled);
+  EXPECT_FALSE(b.db->connection().InTransaction());
+  const std::string count = "SELECT count(*) AS V FROM GLCOST WHERE USERID = 'USERA'";
+  db::Connection other(b.db->file().string());
+  other.Connect();
+  const std::string seen_elsewhere = enginetest::Column(other, count);
+  EXPECT_NE(seen_elsewhere, "0");
+  EXPECT_EQ(seen_elsewhere, b.Q(count));
+}
+
 TEST(GeneralBuildRun, InvalidFwlReportTypeFailsWithItsMessage) {
   GeneralBuild b("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FWLOPT', 'Y');");
   b.env.state.ReportTypeItem = 2;
