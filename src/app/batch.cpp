@@ -11,6 +11,7 @@
 #include "app/gl_entry.h"
 #include "gldialog/qrjn_dialog.h"
 #include "platform/report/preview.h"
+#include "platform/ui/files.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/windows.h"
@@ -57,6 +58,8 @@ BatchResult RunGlBatch(const BatchOptions& options) {
   ui::ScriptedWindows windows;
   ui::ScopedService<ui::MessageService> messages_guard(&messages);
   ui::ScopedService<ui::WindowService> windows_guard(&windows);
+  ui::BatchFileDialogs files(out, options.Log);
+  ui::ScopedService<ui::FileDialogs> files_guard(&files);
   report::SetScriptedPreviewFolder(out.string());
   const auto before = FilesIn(out);
 
@@ -74,7 +77,13 @@ BatchResult RunGlBatch(const BatchOptions& options) {
       dialog.BitBtn2Click(dialog.BitBtn2);
       result.TotalDebit = dialog.TotalDebit;
       result.TotalCredit = dialog.TotalCredit;
-      dialog.BitBtn2Click(dialog.BitBtn3);
+      // A company whose Preview already opens the Export Program has its file: Export would run the
+      // build and write the same file again.
+      const auto after_preview = FilesIn(out);
+      const bool exported = std::any_of(after_preview.begin(), after_preview.end(), [&](const auto& file) {
+        return before.count(file) == 0 && file.extension() != ".pdf";
+      });
+      if (!exported) dialog.BitBtn2Click(dialog.BitBtn3);
     };
     EnterGl(values, hooks);
   }

@@ -41,26 +41,44 @@ std::map<std::string, std::pair<long long, long long>> SumByAccount(const std::s
 
 long long Cents(const sys::Currency& c) { return std::llround(std::stod(c.ToPlainString()) * 100); }
 
-TEST(GlBatchRun, DemoCompanyJournalBalancesAndReportAndWorkbookReadBack) {
+// The batch run on a generated company in a temporary folder, with the secrets every run needs.
+class BatchRun {
+ public:
+  explicit BatchRun(const gen::CompanyOptions& company)
+      : summary(gen::MakeCompany(dir / "company.db", company, testsupport::SourceDir() / "schema")) {
+    std::ofstream(dir / "VARDO.Ini").close();
+  }
+  app::BatchResult Run(const std::string& company_code = {}) {
+    app::BatchOptions options;
+    options.Database = dir / "company.db";
+    options.Company = company_code;
+    options.OutDir = dir / "out";
+    options.DataModule.settings_file = dir / "VARDO.Ini";
+    options.Log = &log;
+    return app::RunGlBatch(options);
+  }
+
   testsupport::TempDir dir;
+  gen::CompanySummary summary;
+  std::ostringstream log;
+
+ private:
+  frame::Secrets secrets_ = frame::Secrets::FromValues({{"DB_PASSWORD", "db-test"},
+                                                        {"TABLE_PASSWORD", "table-test"},
+                                                        {"SUPER_USER_ID", "ADMIN"},
+                                                        {"MASTER_USER_ID", "ADMIN"}});
+  frame::ScopedSecrets secrets_guard_{&secrets_};
+};
+
+TEST(GlBatchRun, DemoCompanyJournalBalancesAndReportAndWorkbookReadBack) {
   gen::CompanyOptions company;
   company.employees = 12;
   company.seed = 7;
-  const gen::CompanySummary summary =
-      gen::MakeCompany(dir / "company.db", company, testsupport::SourceDir() / "schema");
-  const frame::Secrets secrets = frame::Secrets::FromValues(
-      {{"DB_PASSWORD", "db-test"}, {"TABLE_PASSWORD", "table-test"}, {"SUPER_USER_ID", "ADMIN"},
-       {"MASTER_USER_ID", "ADMIN"}});
-  frame::ScopedSecrets secrets_guard(&secrets);
-  std::ofstream(dir / "VARDO.Ini").close();
-
-  app::BatchOptions options;
-  options.Database = dir / "company.db";
-  options.OutDir = dir / "out";
-  options.DataModule.settings_file = dir / "VARDO.Ini";
-  std::ostringstream log;
-  options.Log = &log;
-  const app::BatchResult result = app::RunGlBatch(options);
+  BatchRun run(company);
+  const app::BatchResult result = run.Run();
+  const gen::CompanySummary& summary = run.summary;
+  const testsupport::TempDir& dir = run.dir;
+  const std::ostringstream& log = run.log;
 
   EXPECT_EQ(result.Company, "DEMO");
   EXPECT_EQ(result.Period, "202403");
@@ -106,6 +124,39 @@ TEST(GlBatchRun, DemoCompanyJournalBalancesAndReportAndWorkbookReadBack) {
     EXPECT_EQ(it->second.first, Cents(account.debit)) << account.glcode;
     EXPECT_EQ(it->second.second, Cents(account.credit)) << account.glcode;
   }
+}
+
+TEST(GlBatchRun, TextUploadCompanyWritesItsFileIntoTheOutputFolder) {
+  gen::CompanyOptions company;
+  company.employees = 5;
+  BatchRun run(company);
+  const app::BatchResult result = run.Run("DEMOTXT");
+  const testsupport::TempDir& dir = run.dir;
+  const std::ostringstream& log = run.log;
+
+  // The upload file's save dialog is answered with its proposed name in the output folder, and said so.
+  ASSERT_EQ(result.Exports.size(), 1u) << log.str();
+  EXPECT_EQ(result.Exports.front(), dir / "out" / "DEMOGL.TXT");
+  EXPECT_NE(log.str().find("File dialog [Save As]: answered " + (dir / "out" / "DEMOGL.TXT").string()),
+            std::string::npos)
+      << log.str();
+
+  db::Connection connection((dir / "company.db").string());
+  connection.Connect();
+  db::Query count(connection);
+  count.SetSql("SELECT COUNT(*) AS N FROM GLCOST WHERE USERID = 'ADMIN' AND AMOUNT <> 0");
+  count.Open();
+  std::ifstream in(result.Exports.front());
+  std::string line, first, last;
+  int64_t details = 0;
+  while (std::getline(in, line)) {
+    if (first.empty()) first = line;
+    last = line;
+    if (line.rfind("DTL", 0) == 0) ++details;
+  }
+  EXPECT_EQ(first.substr(0, 3), "HDR");
+  EXPECT_EQ(last.substr(0, 3), "TRL");
+  EXPECT_EQ(details, count.FieldByName("N").AsInteger());
 }
 
 }  // namespace

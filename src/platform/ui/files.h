@@ -2,6 +2,8 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +61,24 @@ class ScriptedFileDialogs : public FileDialogs {
   std::optional<std::string> Answer(FileRequest kind, const std::string& caption, const std::string& dir);
   std::deque<std::optional<std::string>> answers_;
   std::vector<FileRequestRecord> requests_;
+};
+
+// For runs without windows: a save lands in the run's output folder under the proposed file name; an
+// open or a folder choice is cancelled, as nobody is there to choose. Every request and its answer is
+// also written to a stream (stderr by default) so nothing is hidden.
+class BatchFileDialogs : public FileDialogs {
+ public:
+  explicit BatchFileDialogs(std::filesystem::path out_dir, std::ostream* out = nullptr);
+  std::optional<std::string> OpenFileName(const std::string& caption, const std::string& dir,
+                                          const std::string& filter) override;
+  std::optional<std::string> SaveFileName(const std::string& caption, const std::string& dir,
+                                          const std::string& filter) override;
+  std::optional<std::string> ChooseFolder(const std::string& caption, const std::string& dir) override;
+
+ private:
+  std::optional<std::string> Print(const std::string& caption, std::optional<std::string> answer);
+  std::filesystem::path out_dir_;
+  std::ostream* out_;
 };
 
 }  // namespace ui

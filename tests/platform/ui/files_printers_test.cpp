@@ -1,4 +1,6 @@
-// File dialogs and printer choice: scripted answers; printer and paper names.
+// File dialogs and printer choice: scripted and batch answers; printer and paper names.
+#include <sstream>
+
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -34,6 +36,26 @@ TEST(ScriptedFileDialogs, UnexpectedDialogThrowsNamingItsCaption) {
   } catch (const ScriptError& e) {
     EXPECT_NE(std::string(e.what()).find("Select import workbook"), std::string::npos);
   }
+}
+
+TEST(BatchFileDialogs, SavesUnderTheProposedNameInTheOutputFolderAndCancelsTheRest) {
+  std::ostringstream log;
+  BatchFileDialogs files("/out", &log);
+  struct Case {
+    const char* proposed;
+    std::optional<std::string> answer;
+  } saves[] = {{"/opt/gl/DEMOGL.TXT", "/out/DEMOGL.TXT"},
+               {"C:\\GL\\EXPORT\\JN0324.CSV", "/out/JN0324.CSV"},
+               {"PLAIN.TXT", "/out/PLAIN.TXT"},
+               {"/opt/gl/", std::nullopt},
+               {"", std::nullopt}};
+  for (const auto& c : saves)
+    EXPECT_EQ(files.SaveFileName("Save As", c.proposed, "TXT (*.TXT)"), c.answer) << c.proposed;
+  EXPECT_EQ(files.OpenFileName("Open", "/opt/gl/IN.XLS", ""), std::nullopt);
+  EXPECT_EQ(files.ChooseFolder("Folder", "/opt"), std::nullopt);
+  EXPECT_NE(log.str().find("File dialog [Save As]: answered /out/DEMOGL.TXT\n"), std::string::npos)
+      << log.str();
+  EXPECT_NE(log.str().find("File dialog [Open]: cancelled\n"), std::string::npos) << log.str();
 }
 
 TEST(ScriptedPrinterDialogs, PdfAnswerTurnsThePrinterIntoAPdfWriter) {
