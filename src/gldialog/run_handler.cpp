@@ -30,7 +30,9 @@
 namespace gldialog {
 namespace {
 
-bool In(const std::string& code, std::initializer_list<std::string_view> codes) { return IsOneOf(code, codes); }
+bool In(const std::string& code, std::initializer_list<std::string_view> codes) {
+  return IsOneOf(code, codes);
+}
 
 auto GlidIn(std::initializer_list<const char*> ids, bool export_only) {
   std::vector<std::string> list(ids.begin(), ids.end());

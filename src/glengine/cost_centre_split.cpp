@@ -54,11 +54,6 @@ namespace {
 
 constexpr const char* kCostCentreIndex = "EMPCODE;PERIOD;COST_CENTRE";
 
-struct CostCentreShare {
-  std::string CostCentre;
-  sys::Currency Percent;
-};
-
 // The employee's COSTCTR rows of the period, in cost-centre order; the table is left where the walk
 // ended.
 std::vector<CostCentreShare> CostCentreRows(db::Dataset& table, const std::string& emp_code,
@@ -107,7 +102,7 @@ void TDataGL1::SplitByCostCentre(sys::Currency amount) {
     return;
   }
   const std::string emp_code = CurrentText(wwQueryHTRX, "EMPCODE");
-  const auto rows = CostCentreRows(wwTableCostTable, emp_code, RunPeriod);
+  const std::vector<CostCentreShare> rows = EmployeeCostCentreRows(emp_code);
   const auto percents = PercentsOf(rows);
   const auto shares = SplitShares(amount, percents);
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -117,6 +112,21 @@ void TDataGL1::SplitByCostCentre(sys::Currency amount) {
     PostGLAmount(shares[i]);
   }
   if (!IsWholePercent(percents)) LogError("Empcode " + emp_code + " CostCtr must be 100% !");
+}
+
+const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::string& emp_code) {
+  // An employee's amounts are split one by one over the same rows: they are walked once while unchanged.
+  if (cost_centre_table_.empty())
+    cost_centre_table_ = Connection().GetTableInfo(wwTableCostTable.TableName())->name;
+  const uint64_t stamp = Connection().ChangeStamp(cost_centre_table_);
+  const int64_t version = Connection().DataVersion();
+  const CostCentreRowsRead* read = cost_centre_rows_ ? &*cost_centre_rows_ : nullptr;
+  if (read == nullptr || read->EmpCode != emp_code || read->Period != RunPeriod || read->Stamp != stamp ||
+      read->Version != version) {
+    cost_centre_rows_ = CostCentreRowsRead{emp_code, RunPeriod, stamp, version,
+                                           CostCentreRows(wwTableCostTable, emp_code, RunPeriod)};
+  }
+  return cost_centre_rows_->Rows;
 }
 
 void TDataGL1::AllocateToCostCentres(sys::Currency amount) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/data_module.h"
 #include "glengine/run_state.h"
@@ -14,6 +15,12 @@
 #include "platform/sys/date.h"
 
 namespace glengine {
+
+// One COSTCTR row of an employee's period: the cost centre and its share in percent.
+struct CostCentreShare {
+  std::string CostCentre;
+  sys::Currency Percent;
+};
 
 // The CPF rate table of a period (YYYYMM): CPFNEW2 from 201009, CPFNEW after 200706, else CPF.
 std::string CpfRateTableName(int32_t period);
@@ -403,6 +410,18 @@ class TDataGL1 {
   bool ItemRecurring = false;
 
  private:
+  // The employee's COSTCTR rows as SplitByCostCentre last read them, with the table's change stamp and
+  // the data version they were read under: read again once either moves.
+  struct CostCentreRowsRead {
+    std::string EmpCode, Period;
+    uint64_t Stamp = 0;
+    int64_t Version = 0;
+    std::vector<CostCentreShare> Rows;
+  };
+  const std::vector<CostCentreShare>& EmployeeCostCentreRows(const std::string& emp_code);
+  std::optional<CostCentreRowsRead> cost_centre_rows_;
+  std::string cost_centre_table_;
+
   bool emp_misc_found_ = false;
   bool account_found_ = false;
   void RunCreationSteps();

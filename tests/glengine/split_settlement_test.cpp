@@ -105,6 +105,23 @@ TEST(SplitByCostCentre, PostsEveryShareThroughTheDispatcherAndLogsAShortPercenta
   EXPECT_EQ(w.Log(), "Empcode E1 CostCtr must be 100% !");
 }
 
+TEST(SplitByCostCentre, RowsChangedBetweenTwoSplitsOfOneEmployeeAreReadAgain) {
+  for (const bool same_connection : {true, false}) {
+    SCOPED_TRACE(same_connection ? "changed through the run's connection" : "changed by another connection");
+    WriterEnv w("ACME", "INSERT INTO EMPLOYEE (EMP_NO) VALUES ('E2');\n");
+    w.data().CurrentPayItem = "BASIC";
+    w.data().CategoryKey = "ANY";
+    w.data().SplitByCostCentre(Money("100.00"));
+    (same_connection ? w.data().Connection() : w.connection())
+        .ExecScript(
+            "UPDATE COSTCTR SET PERCENT = 50 WHERE COST_CENTRE = 'CC1';"
+            "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT) VALUES ('E1','201210','CC2',50);");
+    w.data().SplitByCostCentre(Money("10.00"));
+    EXPECT_EQ(w.Rows("COST_CENTRE,GLCODE,AMOUNT"), "MAPPED-CC1|6100|105.0000|CC2|6100|5.0000");
+    EXPECT_EQ(w.Log(), "");
+  }
+}
+
 TEST(SplitByCostCentre, EmployeeWithoutRowsPostsNothingAndIsLogged) {
   WriterEnv w("ACME", "DELETE FROM COSTCTR;");
   w.data().CurrentPayItem = "BASIC";

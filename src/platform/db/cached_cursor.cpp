@@ -32,7 +32,8 @@ void CachedTableCursor::Order() {
   // Rows were read in rowid order, so a stable sort leaves ties in rowid order.
   std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
     for (int c : index_) {
-      const int r = CompareStored(rows_[a].values[static_cast<size_t>(c)], rows_[b].values[static_cast<size_t>(c)]);
+      const int r =
+          CompareStored(rows_[a].values[static_cast<size_t>(c)], rows_[b].values[static_cast<size_t>(c)]);
       if (r != 0) return r < 0;
     }
     return false;
@@ -45,13 +46,15 @@ void CachedTableCursor::Filter() {
   end_ = order_.size();
   if (has_range_) {
     if (!low_.empty())
-      begin_ = static_cast<size_t>(std::partition_point(order_.begin(), order_.end(),
-                                                        [&](size_t row) { return CompareKey(rows_[row], low_) < 0; }) -
-                                   order_.begin());
+      begin_ = static_cast<size_t>(
+          std::partition_point(order_.begin(), order_.end(),
+                               [&](size_t row) { return CompareKey(rows_[row], low_) < 0; }) -
+          order_.begin());
     if (!high_.empty())
-      end_ = static_cast<size_t>(std::partition_point(order_.begin(), order_.end(),
-                                                      [&](size_t row) { return CompareKey(rows_[row], high_) <= 0; }) -
-                                 order_.begin());
+      end_ = static_cast<size_t>(
+          std::partition_point(order_.begin(), order_.end(),
+                               [&](size_t row) { return CompareKey(rows_[row], high_) <= 0; }) -
+          order_.begin());
     end_ = std::max(begin_, end_);
   }
   // The current row is found again when the copy still holds it unchanged.
@@ -83,7 +86,8 @@ int CachedTableCursor::CompareKey(const CachedRow& row, const std::vector<Stored
 
 int CachedTableCursor::CompareWithCurrent(const CachedRow& row) const {
   for (int c : index_)
-    if (int r = CompareStored(row.values[static_cast<size_t>(c)], (*current_)[static_cast<size_t>(c)]); r != 0)
+    if (int r = CompareStored(row.values[static_cast<size_t>(c)], (*current_)[static_cast<size_t>(c)]);
+        r != 0)
       return r;
   return row.rowid < rowid_ ? -1 : row.rowid > rowid_ ? 1 : 0;
 }
@@ -156,8 +160,8 @@ bool CachedTableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
   return true;
 }
 
-bool CachedTableCursor::Locate(const std::vector<int>& columns, const std::vector<Stored>& values, bool no_case,
-                               bool partial) {
+bool CachedTableCursor::Locate(const std::vector<int>& columns, const std::vector<Stored>& values,
+                               bool no_case, bool partial) {
   Refresh();
   auto matches = [&](const Stored& field, const Stored& value) {
     if (field.index() != 3 || value.index() != 3) return CompareStored(field, value) == 0;

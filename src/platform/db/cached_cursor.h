@@ -64,7 +64,7 @@ class CachedTableCursor : public Cursor {
   std::shared_ptr<const TableInfo> info_;
   TableCursor writer_;
   std::vector<CachedRow> rows_;
-  std::vector<size_t> order_;  // rows_ in index order, then rowid
+  std::vector<size_t> order_;   // rows_ in index order, then rowid
   size_t begin_ = 0, end_ = 0;  // the part of order_ inside the range
   bool loaded_ = false;
   uint64_t loaded_stamp_ = 0;

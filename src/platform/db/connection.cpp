@@ -143,7 +143,8 @@ void Connection::Disconnect() {
   }
 }
 
-void Connection::RowChanging(void* self, sqlite3*, int, const char*, const char* table, long long, long long) {
+void Connection::RowChanging(void* self, sqlite3*, int, const char*, const char* table, long long,
+                             long long) {
   auto* c = static_cast<Connection*>(self);
   c->table_changed_[table] = ++c->changes_;
 }

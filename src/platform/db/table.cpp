@@ -24,7 +24,8 @@ void Table::SetTableName(std::string_view name) {
 
 std::unique_ptr<detail::Cursor> Table::MakeCursor() {
   if (name_.empty()) throw Error("no table name given");
-  if (cached_) return std::make_unique<detail::CachedTableCursor>(connection(), connection().GetTableInfo(name_));
+  if (cached_)
+    return std::make_unique<detail::CachedTableCursor>(connection(), connection().GetTableInfo(name_));
   return std::make_unique<detail::TableCursor>(connection(), connection().GetTableInfo(name_));
 }
 

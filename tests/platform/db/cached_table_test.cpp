@@ -24,9 +24,15 @@ TEST(CachedTableTest, SeesEveryWayTheTableChanges) {
     std::function<void(db::Fixture&, db::Table&)> change;
     const char* after;
   } cases[] = {
-      {"insert", [](db::Fixture& f, db::Table&) { f.connection().ExecScript("INSERT INTO GLPARA (CODE) VALUES ('D')"); },
+      {"insert",
+       [](db::Fixture& f, db::Table&) {
+         f.connection().ExecScript("INSERT INTO GLPARA (CODE) VALUES ('D')");
+       },
        "A|B|C|D"},
-      {"update", [](db::Fixture& f, db::Table&) { f.connection().ExecScript("UPDATE GLPARA SET CODE = 'Z' WHERE ID = 1"); },
+      {"update",
+       [](db::Fixture& f, db::Table&) {
+         f.connection().ExecScript("UPDATE GLPARA SET CODE = 'Z' WHERE ID = 1");
+       },
        "B|C|Z"},
       {"delete without a condition",
        [](db::Fixture& f, db::Table&) { f.connection().ExecScript("DELETE FROM GLPARA"); }, ""},
@@ -95,7 +101,8 @@ TEST(CachedTableTest, AWalkGoesOnByKeyWhenRowsChangeUnderIt) {
   t.SetIndexFields("CODE");
   t.Open();
   ASSERT_TRUE(t.FindKey({"A"}));
-  fx->connection().ExecScript("INSERT INTO GLPARA (CODE, ID) VALUES ('B', 2); DELETE FROM GLPARA WHERE CODE = 'C'");
+  fx->connection().ExecScript(
+      "INSERT INTO GLPARA (CODE, ID) VALUES ('B', 2); DELETE FROM GLPARA WHERE CODE = 'C'");
   EXPECT_EQ(t.FieldByName("ID").AsInteger(), 1);  // the row read stays current until a move
   t.Next();
   EXPECT_EQ(t.FieldByName("CODE").AsString(), "B");
