@@ -122,6 +122,8 @@ void Connection::Connect() {
   sqlite3_rollback_hook(db_, &Connection::RolledBack, this);
   sqlite3_commit_hook(db_, &Connection::Committing, this);
   sqlite3_set_authorizer(db_, &Connection::Authorize, this);
+  // What was read through an earlier handle is not known to be current: its data version is not this one's.
+  everything_changed_ = ++changes_;
   try {
     // A page cache large enough for a company's work tables; the default 2 MB makes every seek a read.
     ExecScript("PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536");
