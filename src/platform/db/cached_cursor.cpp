@@ -31,12 +31,7 @@ void CachedTableCursor::Order() {
   for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
   // Rows were read in rowid order, so a stable sort leaves ties in rowid order.
   std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-    for (int c : index_) {
-      const int r =
-          CompareStored(rows_[a].values[static_cast<size_t>(c)], rows_[b].values[static_cast<size_t>(c)]);
-      if (r != 0) return r < 0;
-    }
-    return false;
+    return CompareOnIndex(rows_[a].values, rows_[b].values, index_) < 0;
   });
 }
 
@@ -79,16 +74,11 @@ void CachedTableCursor::Refresh() {
 }
 
 int CachedTableCursor::CompareKey(const CachedRow& row, const std::vector<Stored>& key) const {
-  for (size_t i = 0; i < key.size() && i < index_.size(); ++i)
-    if (int c = CompareStored(row.values[static_cast<size_t>(index_[i])], key[i]); c != 0) return c;
-  return 0;
+  return db::CompareKey(row.values, index_, key);
 }
 
 int CachedTableCursor::CompareWithCurrent(const CachedRow& row) const {
-  for (int c : index_)
-    if (int r = CompareStored(row.values[static_cast<size_t>(c)], (*current_)[static_cast<size_t>(c)]);
-        r != 0)
-      return r;
+  if (int r = CompareOnIndex(row.values, *current_, index_); r != 0) return r;
   return row.rowid < rowid_ ? -1 : row.rowid > rowid_ ? 1 : 0;
 }
 
@@ -163,19 +153,11 @@ bool CachedTableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
 bool CachedTableCursor::Locate(const std::vector<int>& columns, const std::vector<Stored>& values,
                                bool no_case, bool partial) {
   Refresh();
-  auto matches = [&](const Stored& field, const Stored& value) {
-    if (field.index() != 3 || value.index() != 3) return CompareStored(field, value) == 0;
-    const std::string& f = std::get<std::string>(field);
-    const std::string& v = std::get<std::string>(value);
-    if (partial ? f.size() < v.size() : f.size() != v.size()) return false;
-    const std::string_view head = std::string_view(f).substr(0, v.size());
-    return no_case ? EqualsNoCase(head, v) : head == v;
-  };
   for (size_t p = 0; p < end_ - begin_; ++p) {
     const CachedRow& row = rows_[order_[begin_ + p]];
     bool match = true;
     for (size_t i = 0; i < columns.size() && match; ++i)
-      match = matches(row.values[static_cast<size_t>(columns[i])], values[i]);
+      match = LocateMatches(row.values[static_cast<size_t>(columns[i])], values[i], no_case, partial);
     if (match) {
       Land(p);
       return true;

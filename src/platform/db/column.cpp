@@ -222,6 +222,29 @@ int CompareStored(const Stored& a, const Stored& b) {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
+int CompareOnIndex(const std::vector<Stored>& a, const std::vector<Stored>& b,
+                   const std::vector<int>& index) {
+  for (int c : index)
+    if (int r = CompareStored(a[static_cast<size_t>(c)], b[static_cast<size_t>(c)]); r != 0) return r;
+  return 0;
+}
+
+int CompareKey(const std::vector<Stored>& row, const std::vector<int>& index,
+               const std::vector<Stored>& key) {
+  for (size_t i = 0; i < key.size() && i < index.size(); ++i)
+    if (int c = CompareStored(row[static_cast<size_t>(index[i])], key[i]); c != 0) return c;
+  return 0;
+}
+
+bool LocateMatches(const Stored& field, const Stored& value, bool no_case, bool partial) {
+  if (field.index() != 3 || value.index() != 3) return CompareStored(field, value) == 0;
+  const std::string& f = std::get<std::string>(field);
+  const std::string& v = std::get<std::string>(value);
+  if (partial ? f.size() < v.size() : f.size() != v.size()) return false;
+  const std::string_view head = std::string_view(f).substr(0, v.size());
+  return no_case ? EqualsNoCase(head, v) : head == v;
+}
+
 std::string QuoteName(std::string_view name) {
   std::string q = "\"";
   for (char c : name) {

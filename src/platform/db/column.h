@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/db/value.h"
 
@@ -50,6 +51,15 @@ Stored NewRowValue(const ColumnDef& column);
 
 // SQLite's order of stored values (NULL < numbers < text, text binary), for sorting results.
 int CompareStored(const Stored& a, const Stored& b);
+
+// In-memory cursors: rows compared on index fields (positions in the row) as SQLite orders them.
+// Compares two rows on every index field.
+int CompareOnIndex(const std::vector<Stored>& a, const std::vector<Stored>& b, const std::vector<int>& index);
+// Compares a row's leading key.size() index fields with the key.
+int CompareKey(const std::vector<Stored>& row, const std::vector<int>& index, const std::vector<Stored>& key);
+// Whether a field matches a Locate value: texts optionally without regard to case (ASCII, as SQLite's
+// NOCASE) and optionally on the field's start only; other values equal.
+bool LocateMatches(const Stored& field, const Stored& value, bool no_case, bool partial);
 
 // "NAME" quoted for SQL.
 std::string QuoteName(std::string_view name);

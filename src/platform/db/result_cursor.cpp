@@ -14,10 +14,7 @@ ResultCursor::ResultCursor(std::vector<ColumnDef> columns, std::vector<std::vect
 void ResultCursor::ReadOnly() { throw Error("the query result is read-only"); }
 
 int ResultCursor::CompareKey(int row, const std::vector<Stored>& key) const {
-  const auto& r = rows_[static_cast<size_t>(row)];
-  for (size_t i = 0; i < key.size() && i < index_.size(); ++i)
-    if (int c = CompareStored(r[static_cast<size_t>(index_[i])], key[i]); c != 0) return c;
-  return 0;
+  return db::CompareKey(rows_[static_cast<size_t>(row)], index_, key);
 }
 
 void ResultCursor::Rebuild(int keep_row) {
@@ -25,12 +22,7 @@ void ResultCursor::Rebuild(int keep_row) {
   std::iota(order_.begin(), order_.end(), 0);
   if (!index_.empty()) {
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-      for (int c : index_) {
-        int r = CompareStored(rows_[static_cast<size_t>(a)][static_cast<size_t>(c)],
-                              rows_[static_cast<size_t>(b)][static_cast<size_t>(c)]);
-        if (r != 0) return r < 0;
-      }
-      return false;
+      return CompareOnIndex(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(b)], index_) < 0;
     });
   }
   visible_.clear();
@@ -87,21 +79,11 @@ bool ResultCursor::Seek(const std::vector<Stored>& key, bool nearest) {
 
 bool ResultCursor::Locate(const std::vector<int>& columns, const std::vector<Stored>& values, bool no_case,
                           bool partial) {
-  auto text_equal = [&](const std::string& field, const std::string& value) {
-    if (partial ? field.size() < value.size() : field.size() != value.size()) return false;
-    return no_case ? EqualsNoCase(std::string_view(field).substr(0, value.size()), value)
-                   : field.compare(0, value.size(), value) == 0;
-  };
   for (size_t p = 0; p < visible_.size(); ++p) {
     const auto& row = rows_[static_cast<size_t>(visible_[p])];
     bool match = true;
-    for (size_t i = 0; i < columns.size() && match; ++i) {
-      const Stored& field = row[static_cast<size_t>(columns[i])];
-      if (field.index() == 3 && values[i].index() == 3)
-        match = text_equal(std::get<std::string>(field), std::get<std::string>(values[i]));
-      else
-        match = CompareStored(field, values[i]) == 0;
-    }
+    for (size_t i = 0; i < columns.size() && match; ++i)
+      match = LocateMatches(row[static_cast<size_t>(columns[i])], values[i], no_case, partial);
     if (match) {
       pos_ = static_cast<int>(p);
       return true;
