@@ -237,6 +237,11 @@ class TDataGL1 {
   void PostBankCharges();
 
   // ---- The general build's nested steps (general_build.cpp, posting_paths.cpp, claims_sdf.cpp).
+  // The shift sums (AdsQuerySFH) and overtime sums (adsqryOTAMT) of the companies that post them, for
+  // the run-parameter period and the run's pay-run choice.
+  void OpenClientSumQueries();
+  // The claims, bank summary and employee summary queries of RunPeriod and the run's pay-run choice.
+  void OpenRunQueries();
   void CountCostCentreRows();
   void PostEmployee();
   void PostEmployeeGLFile();

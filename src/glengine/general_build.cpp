@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,12 @@ constexpr const char* kSummedColumns[] = {
     "FWL",       "SDF",        "ANLV_BAL",    "OTAMT",   "SHIFTAMT",  "RESTAMT",   "CPF_WAGE AS CPFWAGE",
     "TOTAL_CPF", "NETT_WAGE",  "CASHAMT",     "CHEQAMT", "BANKAMT",   "GROSS_WAGE"};
 
-// The pay-run line of the employee and bank queries on P_HTRX.
-std::string SummaryRunCondition(const TDataGL1& d) {
+// The pay-run line of the employee and bank queries on P_HTRX; 615KLOMB's "all pay runs" leaves out
+// the mid-month run in the employee query only (klomb_all_runs).
+std::string SummaryRunCondition(const TDataGL1& d, bool klomb_all_runs) {
   const auto& s = d.RunState;
   if (s.CompanyCode == "TOLMAR") return TolmarWeekCondition("P_HTRX.TOLMAR_CYCLE", s.PeriodItem);
-  return PayRunCondition("P_HTRX.CYCLE", s.PeriodItem, s.CompanyCode);
+  return PayRunCondition("P_HTRX.CYCLE", s.PeriodItem, s.CompanyCode, klomb_all_runs);
 }
 
 void AddCallerFilters(const TDataGL1& d, db::Query& q) {
@@ -42,12 +44,37 @@ void AddCallerFilters(const TDataGL1& d, db::Query& q) {
   if (!d.RunState.CallerParams.EmpFilterSQL2.empty()) q.Add(d.RunState.CallerParams.EmpFilterSQL2);
 }
 
+// TOLMAR's claims of the week: claims of the pay runs of the week's P_HTRX rows, of every user.
+void OpenWeeklyClaimsQuery(TDataGL1& d) {
+  db::Query& q = d.AdsQueryMedical;
+  q.Clear();
+  q.Add("SELECT MEDICAL.EMPCODE AS EMPCODE, MEDICAL.ALLW_DED_CODE AS ALLW_DED_CODE,");
+  q.Add("  SUM(MEDICAL.EMPLOYEE_AMOUNT) AS EEAMT, SUM(MEDICAL.EMPLOYER_AMOUNT) AS ERAMT,");
+  q.Add("  SUM(MEDICAL.GST_AMOUNT) AS GST_AMOUNT");
+  q.Add("FROM MEDICAL, P_HTRX");
+  q.Add("WHERE MEDICAL.PAYPERIOD = P_HTRX.PERIOD AND MEDICAL.PAYCYCLE = P_HTRX.CYCLE");
+  q.Add("  AND MEDICAL.EMPCODE = P_HTRX.EMPCODE AND MEDICAL.CLAIM_APPROVED = 1");
+  q.Add("  AND MEDICAL.HOLD_PAYMENT <> 'Y' AND P_HTRX.PERIOD = :PERIOD");
+  q.Add(TolmarWeekCondition("P_HTRX.TOLMAR_CYCLE", d.RunState.PeriodItem));
+  q.Add("GROUP BY MEDICAL.EMPCODE, MEDICAL.ALLW_DED_CODE");
+  q.Add("ORDER BY MEDICAL.EMPCODE, MEDICAL.ALLW_DED_CODE");
+  q.ClearParams();
+  q.SetParam("PERIOD", db::Value(d.RunPeriod));
+  q.SetIndexFields("EMPCODE;ALLW_DED_CODE");
+  q.Open();
+}
+
 void OpenClaimsQuery(TDataGL1& d) {
   const auto& s = d.RunState;
   db::Query& q = d.AdsQueryMedical;
   q.Close();
+  // TOLMAR's pay-item step nets its claims of GST whether or not the claims mode is on, so its weekly
+  // claims are read for every TOLMAR run.
+  if (s.GLID == "TOLMAR") {
+    OpenWeeklyClaimsQuery(d);
+    return;
+  }
   if (!(d.MedicalFlag || IsOneOf(s.GLID, {"YU", "JIB", "SLEM", "QI", "KALDORA"}))) return;
-  if (s.GLID == "TOLMAR") RaiseNotBuilt("weekly claims query");
   const bool jib = s.CompanyCode == "JIB";
   q.Clear();
   q.Add("SELECT MEDICAL.COST_CENTRE AS COST_CENTRE, MEDICAL.EMPCODE AS EMPCODE,");
@@ -86,7 +113,7 @@ void OpenBankQuery(TDataGL1& d) {
   q.Add("FROM EMPLOYEE, EMP_BNK, P_HTRX, EMPSERV");
   q.Add("WHERE EMPLOYEE.EMP_NO = EMP_BNK.EMP_CODE AND EMPLOYEE.EMP_NO = P_HTRX.EMPCODE");
   q.Add("  AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND EMPSERV.USERID = :USERID AND P_HTRX.PERIOD = :PERIOD");
-  const std::string run = SummaryRunCondition(d);
+  const std::string run = SummaryRunCondition(d, false);
   if (!run.empty()) q.Add(run);
   AddCallerFilters(d, q);
   q.Add(
@@ -133,7 +160,7 @@ void OpenEmployeeQuery(TDataGL1& d) {
   q.Add("FROM P_HTRX, EMPLOYEE, EMPSERV");
   q.Add("WHERE P_HTRX.EMPCODE = EMPLOYEE.EMP_NO AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO");
   q.Add("  AND EMPSERV.USERID = :USERID AND P_HTRX.PERIOD = :PERIOD");
-  const std::string run = SummaryRunCondition(d);
+  const std::string run = SummaryRunCondition(d, true);
   if (!run.empty()) q.Add(run);
   const std::string filter = frame::EmployeeFilter(d.DataModule.CallerParams.HideWageMode,
                                                    d.DataModule.CallerParams.CustomFilterSQL);
@@ -145,6 +172,26 @@ void OpenEmployeeQuery(TDataGL1& d) {
   q.ClearParams();
   q.SetParam("USERID", db::Value(s.CallerParams.UserId));
   q.SetParam("PERIOD", db::Value(s.PeriodText));
+  q.Open();
+}
+
+// One row per employee and shift status or overtime type of the period and pay run, with the sums.
+void OpenEmployeeSums(TDataGL1& d, db::Query& q, const std::string& table, const std::string& key,
+                      std::initializer_list<const char*> sums) {
+  q.Close();
+  q.Clear();
+  std::string select = "SELECT EMPCODE," + key;
+  for (const char* column : sums) select += std::string(",SUM(") + column + ") AS " + column;
+  q.Add(select + " ");
+  q.Add("FROM " + table);
+  q.Add("where " + table + ".\"PERIOD\" = :PERIOD");
+  const std::string run =
+      PayRunCondition(table + ".\"CYCLE\"", d.RunState.PeriodItem, d.RunState.CompanyCode, false);
+  if (!run.empty()) q.Add(run);
+  q.Add("GROUP BY EMPCODE," + key);
+  q.Add("ORDER BY EMPCODE," + key);
+  q.ClearParams();
+  q.SetParam("PERIOD", db::Value(std::to_string(d.DataModule.CallerParams.Period)));
   q.Open();
 }
 
@@ -382,7 +429,7 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
     del.ExecSQL();
     d.BuildExcelMap();
   }
-  if (IsOneOf(company, {"GANDERO", "VOB", "DULMAR"})) RaiseNotBuilt("shift and overtime sums of " + company);
+  d.OpenClientSumQueries();
   if (IsOneOf(company, {"TORVELI", "VORT", "VORT2"})) {
     DeleteUserRows({d.Connection(), "P_HIST3", d.RunUserId()});
     if (company == "VORT") DeleteUserRows({d.Connection(), "GLCOST", d.RunUserId()});
@@ -411,9 +458,7 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
   d.HasAllocationRows = !d.AdsTableGLTYPE.IsEmpty();
   d.RunPeriod = s.PeriodText;
   // 5.
-  OpenClaimsQuery(d);
-  OpenBankQuery(d);
-  OpenEmployeeQuery(d);
+  d.OpenRunQueries();
   // 6.
   if (!d.CategoryParam.empty()) {
     sys::Currency sdf;
@@ -492,6 +537,19 @@ TDataGL1::BuildStatus TDataGL1::RunPayrollJournal() {
     // LastBuild holds the failure and its text.
   }
   return LastBuild;
+}
+
+void TDataGL1::OpenClientSumQueries() {
+  const std::string& company = RunState.CompanyCode;
+  if (IsOneOf(company, {"GANDERO", "VOB"})) OpenEmployeeSums(*this, AdsQuerySFH, "P_DTRXSF", "SHIFT_STATUS", {"SHIFTAMT"});
+  if (company == "VOB") OpenEmployeeSums(*this, adsqryOTAMT, "P_DTRXOT", "OTTYPE", {"OTAMT"});
+  if (company == "DULMAR") OpenEmployeeSums(*this, adsqryOTAMT, "P_DTRXOT", "OTTYPE", {"OTHRS", "OTRATE", "OTAMT"});
+}
+
+void TDataGL1::OpenRunQueries() {
+  OpenClaimsQuery(*this);
+  OpenBankQuery(*this);
+  OpenEmployeeQuery(*this);
 }
 
 void TDataGL1::CountCostCentreRows() {

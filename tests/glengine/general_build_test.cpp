@@ -229,7 +229,7 @@ TEST(GeneralBuildRun, HeldOrResignedBankAccountIsSettledAsCheque) {
 }
 
 TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
-  for (const char* company : {"VOB", "KY", "DRUMON"}) {
+  for (const char* company : {"KY", "DRUMON"}) {
     GeneralBuild b(std::string(kMapUniform) + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" +
                        company + "', 'ID', '" + company + "');",
                    company);
