@@ -1,14 +1,19 @@
 // The pay-item query, the pay-item loop of one GL line, summary-item amounts and the detail step.
 #include <cctype>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frame/secrets.h"
+#include "frame/strings.h"
 #include "glengine/data_module.h"
 #include "glengine/errors.h"
 #include "glengine/lookups.h"
 #include "glengine/mapping.h"
 #include "glengine/pay_run.h"
+#include "platform/sys/format.h"
+#include "platform/ui/messages.h"
 
 namespace glengine {
 
@@ -196,7 +201,15 @@ void TDataGL1::TakePayItemAmount() {
     PostKeyedClaims();
     return;
   }
-  if (company == "PUVANE" && item == "FLEXI SC") RaiseNotBuilt("TakePayItemAmount FLEXI SC");
+  // 4. The service charge is posted net of the employee's variable amount, in place of what the line held.
+  if (company == "PUVANE" && item == "FLEXI SC") {
+    const std::optional<std::string> super_user = frame::CurrentSecrets().Find(frame::secret::kSuperUserId);
+    if (super_user && frame::AllTrim(RunUserId()) == *super_user) {
+      ui::Messages().Inform("Information", "FIELD : " + item + "AMOUNT " + sys::FormatCurrency("", amount));
+    }
+    LineAmount = amount - PayItemAmount("VARAMT");
+    return;
+  }
   // 5. A community fund adds its absolute value and nothing else.
   for (const char* fund : kCommunityFunds) {
     if (item == fund) {
@@ -204,8 +217,19 @@ void TDataGL1::TakePayItemAmount() {
       return;
     }
   }
-  // 6.
-  if (company == "TOLMAR") RaiseNotBuilt("TakePayItemAmount TOLMAR claims");
+  // 6. TOLMAR posts the claim net of GST here and its GST on the business type's line.
+  if (company == "TOLMAR") {
+    if (!has_claims()) {
+      LineAmount += amount;
+      return;
+    }
+    if (amount < AdsQueryMedical.FieldByName("ERAMT").AsCurrency()) {
+      LogError("Employee# " + CurrentEmpCode + " Claim#" + item + " not tally!");
+    }
+    LineAmount += amount - AdsQueryMedical.FieldByName("GST_AMOUNT").AsCurrency();
+    PostClaimGSTLine(CurrentText(wwQueryHTRX, "buz_type_new"));
+    return;
+  }
   // 7. The employer part of the claims is posted by the claims mode.
   if (MedicalFlag) {
     LineAmount += amount - ClaimEmployerTotal(CurrentEmpCode, item);

@@ -1,11 +1,15 @@
 // The pay-item loop of one GL line: a recurring item keeps its cost centre on a balance-sheet credit
-// line, and an absent item is left out unless absent items are included.
+// line, and an absent item is left out unless absent items are included; the client rules of the
+// detail step.
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "frame/secrets.h"
 #include "glengine/data_module.h"
+#include "glengine/errors.h"
 #include "glengine/writer_test_env.h"
+#include "platform/sys/format.h"
 
 namespace {
 
@@ -113,6 +117,83 @@ INSTANTIATE_TEST_SUITE_P(
         AbsentCase{"AbsentInAnotherYear", "('TRAVEL', '2011', 'Travel', '', 'X')", "",
                    "D|MAPPED-CC1|6100|40.0000"},
         AbsentCase{"NoAllowanceRow", "", "", "D|MAPPED-CC1|6100|40.0000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// E1 has a service charge of 500.00, variable amounts of 120.00 in two pay runs of the period (others
+// belong to another period or employee) and a medical claim item of 53.50.
+const char* const kDetailRows =
+    "INSERT INTO EMPSERV (EMP_NO, USERID, DEPARTMENT) VALUES ('E1', 'USERA', 'DEP1');\n"
+    "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+    "('E1', '201210', 'E', 'FLEXI SC', 500), ('E1', '201210', 'E', 'VARAMT', 100), "
+    "('E1', '201210', 'M', 'VARAMT', 20), ('E2', '201210', 'E', 'VARAMT', 1000), "
+    "('E1', '201209', 'E', 'VARAMT', 2000), ('E1', '201210', 'E', 'MED', 53.50);\n";
+
+// The claims query as TOLMAR's run opens it: per employee and item.
+std::string WeeklyClaim(const char* item, const char* employer, const char* gst) {
+  return std::string("SELECT 'E1' AS EMPCODE, '") + item + "' AS ALLW_DED_CODE, 0 AS EEAMT, " + employer +
+         " AS ERAMT, " + gst + " AS GST_AMOUNT";
+}
+
+struct DetailCase {
+  const char* name;
+  const char* company;
+  const char* item;
+  std::string rows;
+  std::string claims;  // the claims query's text; none open when empty
+  bool super_user;
+  const char* line_amount;  // LineAmount after the step; it held 10.00 before
+  const char* log;
+  const char* message;
+  bool gst_line;  // goes on to the business type's GST line, which later work supplies
+};
+
+class DetailStep : public ::testing::TestWithParam<DetailCase> {};
+
+TEST_P(DetailStep, TakesTheItemsAmountByTheClientRule) {
+  const DetailCase& c = GetParam();
+  WriterEnv w(c.company, std::string(kDetailRows) + c.rows);
+  if (c.super_user) {
+    w.env.secrets = frame::Secrets::FromValues(
+        {{"DB_PASSWORD", "Db-Pass-1"}, {"TABLE_PASSWORD", "Tbl-Pass-2"}, {"SUPER_USER_ID", "USERA"}});
+  }
+  auto& d = w.data();
+  d.ReadRunFlags();
+  d.OpenPayItemQuery("D", "E");
+  if (!c.claims.empty()) {
+    d.AdsQueryMedical.SetSql(c.claims);
+    d.AdsQueryMedical.SetIndexFields("EMPCODE;ALLW_DED_CODE");
+    d.AdsQueryMedical.Open();
+  }
+  d.CurrentPayItem = c.item;
+  d.LineAmount = sys::Currency::FromUnits(10);
+  if (c.gst_line) {
+    EXPECT_THROW(d.TakePayItemAmount(), glengine::NotBuiltError);
+  } else {
+    d.TakePayItemAmount();
+  }
+  EXPECT_EQ(sys::FormatCurrency("0.00", d.LineAmount), c.line_amount);
+  EXPECT_EQ(w.Log(), c.log);
+  std::string messages;
+  for (const auto& text : w.env.messages.Texts()) messages += text;
+  EXPECT_EQ(messages, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DetailStep,
+    ::testing::Values(
+        DetailCase{"ServiceChargeNetOfVariableAmount", "PUVANE", "FLEXI SC", "", "", false, "380.00", "", "",
+                   false},
+        DetailCase{"ServiceChargeShownToTheSuperUser", "PUVANE", "FLEXI SC", "", "", true, "380.00", "",
+                   "FIELD : FLEXI SCAMOUNT 500", false},
+        DetailCase{"ServiceChargeWithoutVariableAmount", "PUVANE", "FLEXI SC",
+                   "DELETE FROM P_DTRXAW WHERE ALLW_DED_CODE = 'VARAMT';", "", false, "500.00", "", "", false},
+        DetailCase{"ServiceChargeOfAnotherCompany", "ACME", "FLEXI SC", "", "", false, "510.00", "", "", false},
+        DetailCase{"TolmarItemWithoutClaim", "TOLMAR", "MED", "", WeeklyClaim("DEN", "53.50", "3.50"), false,
+                   "63.50", "", "", false},
+        DetailCase{"TolmarClaimNetOfGst", "TOLMAR", "MED", "", WeeklyClaim("MED", "53.50", "3.50"), false,
+                   "60.00", "", "", true},
+        DetailCase{"TolmarClaimAboveThePayItem", "TOLMAR", "MED", "", WeeklyClaim("MED", "60", "3.50"), false,
+                   "60.00", "Employee# E1 Claim#MED not tally!", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
