@@ -8,6 +8,7 @@
 #include "glengine/lookups.h"
 #include "glengine/mapping.h"
 #include "glengine/work_tables.h"
+#include "platform/db/column.h"
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"
 
@@ -19,13 +20,31 @@ sys::Currency BelowWholeDollar(sys::Currency amount) {
   return sys::Currency::FromRaw(amount.Raw() % sys::Currency::kScale);
 }
 
-// Takes amount off the first of the user's rows of table that match the condition, in table order.
+// The order in which the rounding walks the table: GLCOST in the order of the GL cost dataset's index
+// (the lines the run walks from its first), GLCOST2 in table order.
+std::string WalkOrder(const TDataGL1& d, const std::string& table) {
+  std::string order;
+  if (table == "GLCOST") {
+    const std::string fields = d.wwTableGLCOST.IndexFields();
+    size_t start = 0;
+    while (start < fields.size()) {
+      size_t end = fields.find(';', start);
+      if (end == std::string::npos) end = fields.size();
+      if (end > start) order += db::QuoteName(fields.substr(start, end - start)) + ", ";
+      start = end + 1;
+    }
+  }
+  return order + "rowid";
+}
+
+// Takes amount off the first of the user's rows of table that match the condition (WalkOrder).
 bool TakeOffFirstRow(TDataGL1& d, const std::string& table, const std::string& condition,
                      sys::Currency amount,
                      std::initializer_list<std::pair<const char*, std::string>> params = {}) {
   db::Query q(d.Connection());
   q.SetSql("UPDATE " + table + " SET AMOUNT = ROUND(AMOUNT - :TAKE, 4) WHERE rowid = (SELECT rowid FROM " +
-           table + " WHERE USERID = :USERID AND " + condition + " ORDER BY rowid LIMIT 1)");
+           table + " WHERE USERID = :USERID AND " + condition + " ORDER BY " + WalkOrder(d, table) +
+           " LIMIT 1)");
   q.SetParam("TAKE", db::Value(amount.ToDouble()));
   q.SetParam("USERID", db::Value(d.RunUserId()));
   for (const auto& [name, value] : params) q.SetParam(name, db::Value(value));
@@ -223,11 +242,13 @@ void TDataGL1::PostSDFItems() {
   const auto sdf_codes = [&](const char* side) {
     db::Query& q = AdsQuerySDFGL;
     q.Close();
+    // Per category and GL code, in that order: the first code is the first category's.
     q.SetSql(
-        "SELECT DISTINCT GLHEADER.GLCODE AS GLCODE FROM GLHEADER, GLBODY WHERE GLBODY.ALLOW_DED_CODE = 'SDF' "
-        "AND GLBODY.LINE = GLHEADER.LINE AND GLBODY.DEBIT_CREDIT = GLHEADER.DEBIT_CREDIT "
-        "AND GLHEADER.DEBIT_CREDIT = :DEBIT_CREDIT AND GLHEADER.GLCODE IN (SELECT GLCODE FROM GLCOST "
-        "WHERE USERID = :USERID AND ROUND(AMOUNT, 4) <> 0) ORDER BY GLHEADER.GLCODE");
+        "SELECT GLHEADER.CATEGORY AS CATEGORY, GLHEADER.GLCODE AS GLCODE FROM GLHEADER, GLBODY "
+        "WHERE GLBODY.ALLOW_DED_CODE = 'SDF' AND GLBODY.LINE = GLHEADER.LINE "
+        "AND GLBODY.DEBIT_CREDIT = GLHEADER.DEBIT_CREDIT AND GLHEADER.DEBIT_CREDIT = :DEBIT_CREDIT "
+        "AND GLHEADER.GLCODE IN (SELECT GLCODE FROM GLCOST WHERE USERID = :USERID AND ROUND(AMOUNT, 4) <> 0) "
+        "GROUP BY GLHEADER.CATEGORY, GLHEADER.GLCODE ORDER BY GLHEADER.CATEGORY, GLHEADER.GLCODE");
     q.SetParam("DEBIT_CREDIT", db::Value(side));
     q.SetParam("USERID", db::Value(RunUserId()));
     q.Open();
