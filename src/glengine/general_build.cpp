@@ -541,9 +541,11 @@ TDataGL1::BuildStatus TDataGL1::RunPayrollJournal() {
 
 void TDataGL1::OpenClientSumQueries() {
   const std::string& company = RunState.CompanyCode;
-  if (IsOneOf(company, {"GANDERO", "VOB"})) OpenEmployeeSums(*this, AdsQuerySFH, "P_DTRXSF", "SHIFT_STATUS", {"SHIFTAMT"});
+  if (IsOneOf(company, {"GANDERO", "VOB"}))
+    OpenEmployeeSums(*this, AdsQuerySFH, "P_DTRXSF", "SHIFT_STATUS", {"SHIFTAMT"});
   if (company == "VOB") OpenEmployeeSums(*this, adsqryOTAMT, "P_DTRXOT", "OTTYPE", {"OTAMT"});
-  if (company == "DULMAR") OpenEmployeeSums(*this, adsqryOTAMT, "P_DTRXOT", "OTTYPE", {"OTHRS", "OTRATE", "OTAMT"});
+  if (company == "DULMAR")
+    OpenEmployeeSums(*this, adsqryOTAMT, "P_DTRXOT", "OTTYPE", {"OTHRS", "OTRATE", "OTAMT"});
 }
 
 void TDataGL1::OpenRunQueries() {

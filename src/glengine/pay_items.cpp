@@ -8,7 +8,6 @@
 #include "frame/secrets.h"
 #include "frame/strings.h"
 #include "glengine/data_module.h"
-#include "glengine/errors.h"
 #include "glengine/lookups.h"
 #include "glengine/mapping.h"
 #include "glengine/pay_run.h"

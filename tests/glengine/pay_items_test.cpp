@@ -180,20 +180,22 @@ TEST_P(DetailStep, TakesTheItemsAmountByTheClientRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DetailStep,
-    ::testing::Values(
-        DetailCase{"ServiceChargeNetOfVariableAmount", "PUVANE", "FLEXI SC", "", "", false, "380.00", "", "",
-                   false},
-        DetailCase{"ServiceChargeShownToTheSuperUser", "PUVANE", "FLEXI SC", "", "", true, "380.00", "",
-                   "FIELD : FLEXI SCAMOUNT 500", false},
-        DetailCase{"ServiceChargeWithoutVariableAmount", "PUVANE", "FLEXI SC",
-                   "DELETE FROM P_DTRXAW WHERE ALLW_DED_CODE = 'VARAMT';", "", false, "500.00", "", "", false},
-        DetailCase{"ServiceChargeOfAnotherCompany", "ACME", "FLEXI SC", "", "", false, "510.00", "", "", false},
-        DetailCase{"TolmarItemWithoutClaim", "TOLMAR", "MED", "", WeeklyClaim("DEN", "53.50", "3.50"), false,
-                   "63.50", "", "", false},
-        DetailCase{"TolmarClaimNetOfGst", "TOLMAR", "MED", "", WeeklyClaim("MED", "53.50", "3.50"), false,
-                   "60.00", "", "", true},
-        DetailCase{"TolmarClaimAboveThePayItem", "TOLMAR", "MED", "", WeeklyClaim("MED", "60", "3.50"), false,
-                   "60.00", "Employee# E1 Claim#MED not tally!", "", true}),
+    ::testing::Values(DetailCase{"ServiceChargeNetOfVariableAmount", "PUVANE", "FLEXI SC", "", "", false,
+                                 "380.00", "", "", false},
+                      DetailCase{"ServiceChargeShownToTheSuperUser", "PUVANE", "FLEXI SC", "", "", true,
+                                 "380.00", "", "FIELD : FLEXI SCAMOUNT 500", false},
+                      DetailCase{"ServiceChargeWithoutVariableAmount", "PUVANE", "FLEXI SC",
+                                 "DELETE FROM P_DTRXAW WHERE ALLW_DED_CODE = 'VARAMT';", "", false, "500.00",
+                                 "", "", false},
+                      DetailCase{"ServiceChargeOfAnotherCompany", "ACME", "FLEXI SC", "", "", false, "510.00",
+                                 "", "", false},
+                      DetailCase{"TolmarItemWithoutClaim", "TOLMAR", "MED", "",
+                                 WeeklyClaim("DEN", "53.50", "3.50"), false, "63.50", "", "", false},
+                      DetailCase{"TolmarClaimNetOfGst", "TOLMAR", "MED", "",
+                                 WeeklyClaim("MED", "53.50", "3.50"), false, "60.00", "", "", true},
+                      DetailCase{"TolmarClaimAboveThePayItem", "TOLMAR", "MED", "",
+                                 WeeklyClaim("MED", "60", "3.50"), false, "60.00",
+                                 "Employee# E1 Claim#MED not tally!", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

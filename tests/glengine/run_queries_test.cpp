@@ -61,8 +61,8 @@ std::string EveryRunRows() {
                 "INSERT INTO MEDICAL (PERIOD_TO_TRANSFER, CYCLE, EMPCODE, ALLW_DED_CODE, EMPLOYER_AMOUNT, "
                 "CLAIM_APPROVED) VALUES (") +
             key + ", 'MED', " + r.amount + ", 1);\n";
-    rows += "INSERT INTO P_DTRXSF (PERIOD, CYCLE, EMPCODE, SHIFT_STATUS, SHIFTAMT) VALUES (" + key + ", '1', " +
-            r.amount + ");\n";
+    rows += "INSERT INTO P_DTRXSF (PERIOD, CYCLE, EMPCODE, SHIFT_STATUS, SHIFTAMT) VALUES (" + key +
+            ", '1', " + r.amount + ");\n";
     rows += "INSERT INTO P_DTRXOT (PERIOD, CYCLE, EMPCODE, OTTYPE, OTHRS, OTRATE, OTAMT) VALUES (" + key +
             ", '15', " + r.hours + ", 1.5, " + r.amount + ");\n";
   }

@@ -14,7 +14,8 @@ using glengine::TDataGL1;
 // and for category B on 6210 and 2100. The user's lines come in an order of their own: on each account
 // the CC2 line was written before the CC1 line. Another user's SDF line stays as it is.
 const char* const kSdfMapping =
-    "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'SDF', 'SDF'), ('C', 'SDFP', 'SDF');\n"
+    "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'SDF', 'SDF'), ('C', 'SDFP', "
+    "'SDF');\n"
     "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('B', 'D', '6210', 'SDF'), "
     "('A', 'D', '6900', 'SDF'), ('B', 'C', '2100', 'SDFP'), ('A', 'C', '2220', 'SDFP');\n";
 const char* const kSdfLines =
@@ -46,10 +47,11 @@ TEST_P(SdfRounding, TakesTheCentsOffTheFirstLineOfEachSide) {
   } else {
     d.PostSDFItems();
   }
-  EXPECT_EQ(enginetest::Column(db->connection(),
-                               "SELECT USERID || ' ' || DEBIT_CREDIT || ' ' || COST_CENTRE || ' ' || GLCODE || "
-                               "' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST ORDER BY rowid"),
-            c.lines);
+  EXPECT_EQ(
+      enginetest::Column(db->connection(),
+                         "SELECT USERID || ' ' || DEBIT_CREDIT || ' ' || COST_CENTRE || ' ' || GLCODE || "
+                         "' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST ORDER BY rowid"),
+      c.lines);
   EXPECT_TRUE(env.messages.Texts().empty());
 }
 
