@@ -228,6 +228,23 @@ TEST(GeneralBuildRun, HeldOrResignedBankAccountIsSettledAsCheque) {
   }
 }
 
+// Their sums and weekly claims are read before the check pass, which stops on the unmapped item.
+TEST(GeneralBuildRun, ShiftOvertimeAndWeeklyCompaniesReachTheCheckPass) {
+  for (const char* company : {"GANDERO", "VOB", "TOLMAR"}) {
+    GeneralBuild b(std::string("ALTER TABLE P_HTRX ADD COLUMN \"TOLMAR_CYCLE\" CHAR(1) NOT NULL DEFAULT '';\n"
+                               "ALTER TABLE P_HTRX ADD COLUMN \"COSTCENTE\" CHAR(12) NOT NULL DEFAULT '';\n"
+                               "ALTER TABLE P_HTRX ADD COLUMN \"BUZ_TYPE_NEW\" CHAR(8) NOT NULL DEFAULT '';\n"
+                               "UPDATE P_HTRX SET TOLMAR_CYCLE = '1';\n"
+                               "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('") +
+                       company + "', 'ID', '" + company + "');",
+                   company);
+    b.env.state.PeriodItem = std::string(company) == "TOLMAR" ? 0 : 3;  // week 1; end month
+    const auto status = b.Run();
+    EXPECT_EQ(status.Outcome, Outcome::kUnmappedStop) << company << ": " << status.Message;
+    EXPECT_EQ(b.Q("SELECT EMPCODE AS V FROM GLCOST WHERE USERID = 'USERA'"), "UNIF") << company;
+  }
+}
+
 TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
   for (const char* company : {"KY", "DRUMON"}) {
     GeneralBuild b(std::string(kMapUniform) + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" +
