@@ -1,0 +1,129 @@
+// The general build's check pass over the period's pay items: its two setup messages, the 'X' rows of
+// unmapped items, and which runs stop on them and which go on without the items.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "glengine/build_test_env.h"
+
+namespace {
+
+using enginetest::GeneralBuild;
+using enginetest::kMapUniform;
+using glengine::TDataGL1;
+using Outcome = TDataGL1::BuildOutcome;
+
+const std::string kXRows =
+    "SELECT GLCODE || '|' || EMPCODE || '|' || printf('%.2f', AMOUNT) AS V FROM GLCOST "
+    "WHERE USERID = 'USERA' AND DEBIT_CREDIT = 'X' ORDER BY rowid";
+
+// Every item mapped; each case bends one setup row of TPT (300 over the period, on debit line ALW).
+TEST(CheckPass, SetupMessagesOfMappedItems) {
+  struct Case {
+    const char* name;
+    const char* rows;
+    const char* log;
+  };
+  const char* const on_credit_too =
+      "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'FUND', 'TPT');\n";
+  const std::string invalid_credit =
+      "Error code : 1000 Invalid Credit setup pay item : TPT amount is positive value.";
+  for (const Case& c : {
+           Case{"LineMissingOnBothSides", "UPDATE GLBODY SET LINE = 'XYZ' WHERE ALLOW_DED_CODE = 'TPT';",
+                "Error code : 3000. GLLine undefined : XYZ pay item : TPT"},
+           // FUND is a credit line only: a line of either side will do.
+           Case{"LineOfTheOtherSideOnly", "UPDATE GLBODY SET LINE = 'FUND' WHERE ALLOW_DED_CODE = 'TPT';",
+                ""},
+           Case{"PositiveItemOnACreditLine", on_credit_too, invalid_credit.c_str()},
+           Case{"AbsentItemOnACreditLine",
+                "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'FUND', 'TPT');\n"
+                "UPDATE ALLOWNCE SET IS_ABSENT = 'X' WHERE ALLOW_CODE = 'TPT';",
+                ""},
+           Case{"ItemWithoutAllowanceRowOnACreditLine",
+                "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'FUND', 'TPT');\n"
+                "DELETE FROM ALLOWNCE WHERE ALLOW_CODE = 'TPT';",
+                ""},
+           Case{"AllowanceRowOfAnotherYear",
+                "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'FUND', 'TPT');\n"
+                "UPDATE ALLOWNCE SET \"YEAR\" = '2011' WHERE ALLOW_CODE = 'TPT';",
+                ""},
+           // CDAC stands on the credit line FUND with a negative amount.
+           Case{"NegativeItemOnACreditLine", "", ""},
+       }) {
+    GeneralBuild b(std::string(kMapUniform) + c.rows);
+    const auto status = b.Run();
+    // The messages never stop the run.
+    EXPECT_EQ(status.Outcome, Outcome::kDone) << c.name << ": " << status.Message;
+    EXPECT_EQ(b.env.state.UnmappedStop, 0) << c.name;
+    EXPECT_EQ(b.Log(), c.log) << c.name;
+  }
+}
+
+// UNIF is unmapped: E2's -80 and, here, E1's -20 too.
+TEST(CheckPass, UnmappedItemsStopTheRunWithOneXRowPerDescription) {
+  const std::string e1_unif =
+      "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E1', '201210', 'E', "
+      "'UNIF', -20);\n";
+  struct Case {
+    const char* name;
+    std::string rows;
+    Outcome outcome;
+    const char* x_rows;
+  };
+  for (const Case& c : {
+           Case{"TotalOverAllEmployees", e1_unif, Outcome::kUnmappedStop, "Uniform|UNIF|-100.00"},
+           Case{"ItemWithoutAllowanceRowFiledUnderItsCode",
+                e1_unif + "DELETE FROM ALLOWNCE WHERE ALLOW_CODE = 'UNIF';", Outcome::kUnmappedStop,
+                "UNIF|UNIF|-100.00"},
+           Case{"TwoItemsOfOneDescriptionShareTheRow",
+                e1_unif + "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\") VALUES ('UNIF2', '2012', "
+                          "'Uniform');\n"
+                          "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+                          "('E3', '201210', 'E', 'UNIF2', -5);",
+                Outcome::kUnmappedStop, "Uniform|UNIF|-105.00"},
+           Case{"AbsentItemIsPassedOver",
+                e1_unif + "UPDATE ALLOWNCE SET IS_ABSENT = 'X' WHERE ALLOW_CODE = 'UNIF';", Outcome::kDone,
+                ""},
+           Case{"AbsentItemCountsWithIncluder",
+                e1_unif + "UPDATE ALLOWNCE SET IS_ABSENT = 'X' WHERE ALLOW_CODE = 'UNIF';\n"
+                          "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'INCLUDER', 'YES');",
+                Outcome::kUnmappedStop, "Uniform|UNIF|-100.00"},
+           Case{"ItemOfBlankDescriptionIsPassedOver",
+                e1_unif + "UPDATE ALLOWNCE SET \"DESC\" = '' WHERE ALLOW_CODE = 'UNIF';", Outcome::kDone, ""},
+       }) {
+    GeneralBuild b(c.rows);
+    const auto status = b.Run();
+    EXPECT_EQ(status.Outcome, c.outcome) << c.name << ": " << status.Message;
+    EXPECT_EQ(b.env.state.UnmappedStop, c.outcome == Outcome::kUnmappedStop ? 1 : 0) << c.name;
+    EXPECT_EQ(b.Q(kXRows), c.x_rows) << c.name;
+    if (c.outcome == Outcome::kUnmappedStop) {
+      // Nothing is posted beside the 'X' rows.
+      EXPECT_EQ(b.Q("SELECT count(*) AS V FROM GLCOST WHERE USERID = 'USERA' AND DEBIT_CREDIT <> 'X'"), "0")
+          << c.name;
+    }
+  }
+}
+
+// The companies that go on, and DetailFlag, drop the 'X' rows and post the period without the item: the
+// staff-loan account keeps LOAN's 100 and does not get UNIF's 80.
+TEST(CheckPass, UnmappedItemDoesNotStopVaskoOrADetailRun) {
+  GeneralBuild vasko("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VASKO', 'ID', 'VASKO');",
+                     "VASKO");
+  const auto status = vasko.Run();
+  ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+  EXPECT_EQ(vasko.env.state.UnmappedStop, 0);
+  EXPECT_EQ(vasko.Q(kXRows), "");
+  EXPECT_EQ(vasko.Q("SELECT printf('%.2f', SUM(AMOUNT)) || DEBIT_CREDIT AS V FROM GLCOST "
+                    "WHERE USERID = 'USERA' AND GLCODE = '1300'"),
+            "100.00C");
+
+  // The detail run gets past the stop; its supplementary GL step is written later and ends it there.
+  GeneralBuild detail("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'DETAIL', 'YES');");
+  const auto detail_status = detail.Run();
+  EXPECT_EQ(detail.env.state.UnmappedStop, 0);
+  EXPECT_EQ(detail.Q(kXRows), "");
+  EXPECT_EQ(detail_status.Outcome, Outcome::kFailed);
+  EXPECT_NE(detail_status.Message.find("PostSupplementaryGL"), std::string::npos) << detail_status.Message;
+}
+
+}  // namespace
