@@ -105,25 +105,38 @@ TEST(CheckPass, UnmappedItemsStopTheRunWithOneXRowPerDescription) {
 }
 
 // The companies that go on, and DetailFlag, drop the 'X' rows and post the period without the item: the
-// staff-loan account keeps LOAN's 100 and does not get UNIF's 80.
+// staff-loan account keeps LOAN's 100 and does not get UNIF's 80. A detail run posts through GLFILE (none
+// here) and then reaches the supplementary GL step, which is written later and ends it there.
 TEST(CheckPass, UnmappedItemDoesNotStopVaskoOrADetailRun) {
-  GeneralBuild vasko("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VASKO', 'ID', 'VASKO');",
-                     "VASKO");
-  const auto status = vasko.Run();
-  ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
-  EXPECT_EQ(vasko.env.state.UnmappedStop, 0);
-  EXPECT_EQ(vasko.Q(kXRows), "");
-  EXPECT_EQ(vasko.Q("SELECT printf('%.2f', SUM(AMOUNT)) || DEBIT_CREDIT AS V FROM GLCOST "
-                    "WHERE USERID = 'USERA' AND GLCODE = '1300'"),
-            "100.00C");
-
-  // The detail run gets past the stop; its supplementary GL step is written later and ends it there.
-  GeneralBuild detail("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'DETAIL', 'YES');");
-  const auto detail_status = detail.Run();
-  EXPECT_EQ(detail.env.state.UnmappedStop, 0);
-  EXPECT_EQ(detail.Q(kXRows), "");
-  EXPECT_EQ(detail_status.Outcome, Outcome::kFailed);
-  EXPECT_NE(detail_status.Message.find("PostSupplementaryGL"), std::string::npos) << detail_status.Message;
+  const std::string detail =
+      "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'DETAIL', 'YES'), "
+      "('VASKO', 'DETAIL', 'YES');\n";
+  struct Case {
+    const char* company;
+    std::string rows;
+    Outcome outcome;
+    const char* loans;
+  };
+  for (const Case& c :
+       {Case{"VASKO", "", Outcome::kDone, "100.00C"}, Case{"VASKO", detail, Outcome::kFailed, ""},
+        Case{"ACME", detail, Outcome::kFailed, ""}}) {
+    GeneralBuild b(
+        "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VASKO', 'ID', 'VASKO');\n" + c.rows,
+        c.company);
+    const auto status = b.Run();
+    const std::string name = c.company + std::string(c.rows.empty() ? "" : " with DetailFlag");
+    EXPECT_EQ(status.Outcome, c.outcome) << name << ": " << status.Message;
+    if (c.outcome == Outcome::kFailed) {
+      EXPECT_NE(status.Message.find("PostSupplementaryGL"), std::string::npos)
+          << name << ": " << status.Message;
+    }
+    EXPECT_EQ(b.env.state.UnmappedStop, 0) << name;
+    EXPECT_EQ(b.Q(kXRows), "") << name;
+    EXPECT_EQ(b.Q("SELECT printf('%.2f', SUM(AMOUNT)) || DEBIT_CREDIT AS V FROM GLCOST "
+                  "WHERE USERID = 'USERA' AND GLCODE = '1300'"),
+              c.loans)
+        << name;
+  }
 }
 
 }  // namespace

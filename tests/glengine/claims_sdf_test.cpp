@@ -129,3 +129,21 @@ TEST(NumberLinesByProject, NumbersTheUsersLinesByProjectInProjectOrder) {
 }
 
 }  // namespace
+
+// Preview and then Export in one dialog session run the build twice on the same module.
+TEST(PostClaims, SecondBuildOfTheSameModulePostsTheSameJournal) {
+  for (const char* rows :
+       {"",
+        "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'MEDICAL', 'YES'), "
+        "('ACME', 'GSTCODE', '1400');",
+        "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'MEDICAL', 'YES');"}) {
+    enginetest::GeneralBuild b(std::string(enginetest::kMapUniform) + rows);
+    ASSERT_EQ(b.Run().Outcome, glengine::TDataGL1::BuildOutcome::kDone) << rows;
+    const std::string first = b.Journal();
+    auto& d = *b.env.data;
+    glengine::PrepareBuild(b.env.state, d, glengine::kRunButtonExport);
+    const auto second = d.RunPayrollJournal();
+    ASSERT_EQ(second.Outcome, glengine::TDataGL1::BuildOutcome::kDone) << rows << ": " << second.Message;
+    EXPECT_EQ(b.Journal(), first) << rows;
+  }
+}
