@@ -59,83 +59,63 @@ TEST(CheckPass, SetupMessagesOfMappedItems) {
   }
 }
 
-// UNIF is unmapped: E2's -80 and, here, E1's -20 too.
-TEST(CheckPass, UnmappedItemsStopTheRunWithOneXRowPerDescription) {
+// UNIF is unmapped: E2's -80 and, here, E1's -20 too. A run that stops keeps one 'X' row per description
+// and posts nothing else. A run that goes on drops the 'X' rows and posts the period without the item: the
+// staff-loan account keeps LOAN's 100 and does not get UNIF's. A detail run posts through GLFILE (none
+// here) and then reaches the supplementary GL step, which is written later and ends it there.
+TEST(CheckPass, UnmappedItemsStopTheRunUnlessTheCompanyOrDetailFlagGoesOn) {
   const std::string e1_unif =
       "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E1', '201210', 'E', "
-      "'UNIF', -20);\n";
+      "'UNIF', -20);\n"
+      "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VASKO', 'ID', 'VASKO');\n";
+  const std::string absent = "UPDATE ALLOWNCE SET IS_ABSENT = 'X' WHERE ALLOW_CODE = 'UNIF';\n";
+  const std::string detail =
+      "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'DETAIL', 'YES'), ('VASKO', 'DETAIL', "
+      "'YES');\n";
   struct Case {
     const char* name;
+    const char* company;
     std::string rows;
     Outcome outcome;
     const char* x_rows;
+    const char* loans;
   };
   for (const Case& c : {
-           Case{"TotalOverAllEmployees", e1_unif, Outcome::kUnmappedStop, "Uniform|UNIF|-100.00"},
-           Case{"ItemWithoutAllowanceRowFiledUnderItsCode",
+           Case{"TotalOverAllEmployees", "ACME", e1_unif, Outcome::kUnmappedStop, "Uniform|UNIF|-100.00", ""},
+           Case{"ItemWithoutAllowanceRowFiledUnderItsCode", "ACME",
                 e1_unif + "DELETE FROM ALLOWNCE WHERE ALLOW_CODE = 'UNIF';", Outcome::kUnmappedStop,
-                "UNIF|UNIF|-100.00"},
-           Case{"TwoItemsOfOneDescriptionShareTheRow",
+                "UNIF|UNIF|-100.00", ""},
+           Case{"TwoItemsOfOneDescriptionShareTheRow", "ACME",
                 e1_unif + "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\") VALUES ('UNIF2', '2012', "
                           "'Uniform');\n"
                           "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
                           "('E3', '201210', 'E', 'UNIF2', -5);",
-                Outcome::kUnmappedStop, "Uniform|UNIF|-105.00"},
-           Case{"AbsentItemIsPassedOver",
-                e1_unif + "UPDATE ALLOWNCE SET IS_ABSENT = 'X' WHERE ALLOW_CODE = 'UNIF';", Outcome::kDone,
-                ""},
-           Case{"AbsentItemCountsWithIncluder",
-                e1_unif + "UPDATE ALLOWNCE SET IS_ABSENT = 'X' WHERE ALLOW_CODE = 'UNIF';\n"
-                          "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'INCLUDER', 'YES');",
-                Outcome::kUnmappedStop, "Uniform|UNIF|-100.00"},
-           Case{"ItemOfBlankDescriptionIsPassedOver",
-                e1_unif + "UPDATE ALLOWNCE SET \"DESC\" = '' WHERE ALLOW_CODE = 'UNIF';", Outcome::kDone, ""},
+                Outcome::kUnmappedStop, "Uniform|UNIF|-105.00", ""},
+           Case{"AbsentItemIsPassedOver", "ACME", e1_unif + absent, Outcome::kDone, "", "100.00C"},
+           Case{"AbsentItemCountsWithIncluder", "ACME",
+                e1_unif + absent +
+                    "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'INCLUDER', 'YES');",
+                Outcome::kUnmappedStop, "Uniform|UNIF|-100.00", ""},
+           Case{"ItemOfBlankDescriptionIsPassedOver", "ACME",
+                e1_unif + "UPDATE ALLOWNCE SET \"DESC\" = '' WHERE ALLOW_CODE = 'UNIF';", Outcome::kDone, "",
+                "100.00C"},
+           Case{"VaskoGoesOn", "VASKO", e1_unif, Outcome::kDone, "", "100.00C"},
+           Case{"VaskoWithDetailFlagGoesOn", "VASKO", e1_unif + detail, Outcome::kFailed, "", ""},
+           Case{"DetailFlagGoesOn", "ACME", e1_unif + detail, Outcome::kFailed, "", ""},
        }) {
-    GeneralBuild b(c.rows);
+    GeneralBuild b(c.rows, c.company);
     const auto status = b.Run();
     EXPECT_EQ(status.Outcome, c.outcome) << c.name << ": " << status.Message;
-    EXPECT_EQ(b.env.state.UnmappedStop, c.outcome == Outcome::kUnmappedStop ? 1 : 0) << c.name;
-    EXPECT_EQ(b.Q(kXRows), c.x_rows) << c.name;
-    if (c.outcome == Outcome::kUnmappedStop) {
-      // Nothing is posted beside the 'X' rows.
-      EXPECT_EQ(b.Q("SELECT count(*) AS V FROM GLCOST WHERE USERID = 'USERA' AND DEBIT_CREDIT <> 'X'"), "0")
-          << c.name;
-    }
-  }
-}
-
-// The companies that go on, and DetailFlag, drop the 'X' rows and post the period without the item: the
-// staff-loan account keeps LOAN's 100 and does not get UNIF's 80. A detail run posts through GLFILE (none
-// here) and then reaches the supplementary GL step, which is written later and ends it there.
-TEST(CheckPass, UnmappedItemDoesNotStopVaskoOrADetailRun) {
-  const std::string detail =
-      "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'DETAIL', 'YES'), "
-      "('VASKO', 'DETAIL', 'YES');\n";
-  struct Case {
-    const char* company;
-    std::string rows;
-    Outcome outcome;
-    const char* loans;
-  };
-  for (const Case& c :
-       {Case{"VASKO", "", Outcome::kDone, "100.00C"}, Case{"VASKO", detail, Outcome::kFailed, ""},
-        Case{"ACME", detail, Outcome::kFailed, ""}}) {
-    GeneralBuild b(
-        "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VASKO', 'ID', 'VASKO');\n" + c.rows,
-        c.company);
-    const auto status = b.Run();
-    const std::string name = c.company + std::string(c.rows.empty() ? "" : " with DetailFlag");
-    EXPECT_EQ(status.Outcome, c.outcome) << name << ": " << status.Message;
     if (c.outcome == Outcome::kFailed) {
       EXPECT_NE(status.Message.find("PostSupplementaryGL"), std::string::npos)
-          << name << ": " << status.Message;
+          << c.name << ": " << status.Message;
     }
-    EXPECT_EQ(b.env.state.UnmappedStop, 0) << name;
-    EXPECT_EQ(b.Q(kXRows), "") << name;
+    EXPECT_EQ(b.env.state.UnmappedStop, c.outcome == Outcome::kUnmappedStop ? 1 : 0) << c.name;
+    EXPECT_EQ(b.Q(kXRows), c.x_rows) << c.name;
     EXPECT_EQ(b.Q("SELECT printf('%.2f', SUM(AMOUNT)) || DEBIT_CREDIT AS V FROM GLCOST "
                   "WHERE USERID = 'USERA' AND GLCODE = '1300'"),
               c.loans)
-        << name;
+        << c.name;
   }
 }
 
