@@ -75,6 +75,24 @@ TEST(RoundSDFLines, TakesTheCentsOffTheFirstSdfLineOfEachSide) {
   }
 }
 
+// VORT2 rounds every group of side and CHAR2 on its own, in GLCOST and in GLCOST2, whatever the period's SDF.
+TEST(RoundSDFLines, Vort2RoundsEachGroupOfSideAndChar2) {
+  WriterEnv w("VORT2");
+  const std::string lines =
+      " (USERID, DEBIT_CREDIT, GLLINE, CHAR2, AMOUNT) VALUES ('USERB', 'D', 'SDF', 'A', 0.50), "
+      "('USERA', 'D', 'SDF', 'A', 10.25), ('USERA', 'D', 'SAL', 'A', 0.05), ('USERA', 'D', 'SDF', 'A', "
+      "5.10), "
+      "('USERA', 'D', 'SDF', 'B', 3), ('USERA', 'C', 'SDF', '', 1.45), ('USERA', 'C', 'SDF', 'A', -15.35);\n";
+  w.AddRows("INSERT INTO GLCOST" + lines + "INSERT INTO GLCOST2" + lines);
+  w.data().SdfTotal = sys::Currency::FromDouble(0.45);
+  w.data().RoundSDFLines();
+  const char* const rounded =
+      "D|SDF|A|9.9000|D|SAL|A|0.0500|D|SDF|A|5.1000|D|SDF|B|3.0000|C|SDF||1.4500|C|SDF|A|-15.0000";
+  EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLLINE,CHAR2,AMOUNT"), rounded);
+  EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLLINE,CHAR2,AMOUNT", "GLCOST2"), rounded);
+  EXPECT_EQ(w.env.messages.Texts(), std::vector<std::string>{});
+}
+
 // The period's SDF of 123.45 on the debit line SDF (account 6210) and the credit line SDF (2220), posted by
 // the generic writer, which keeps the GL line code: the company's GLPARA rows choose how the cents come off.
 TEST(RoundSDFLines, GeneralBuildChoosesTheSdfStepByTheCompanysRows) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "glengine/build_test_env.h"
 #include "glengine/data_module.h"
 #include "glengine/writer_test_env.h"
 
@@ -84,6 +85,20 @@ TEST(ReclassControlAccounts, SetsTheTargetLinesToTheControlCredits) {
   }
 }
 
+// In a whole run the reclass reads the normalised journal: the staff loans, posted as -180 on the debit line
+// DED, have become the credit line of 180 by then.
+TEST(ReclassControlAccounts, GeneralBuildReclassesTheNormalisedControlCredit) {
+  enginetest::GeneralBuild b(std::string(enginetest::kMapUniform) + Param("PLUV", "ID", "PLUV") +
+                                 Param("PLUV", "CONTROL", "1300") + Param("PLUV", "DR1", "6900") +
+                                 Param("PLUV", "CR1", "2900"),
+                             "PLUV");
+  const auto status = b.Run();
+  ASSERT_EQ(status.Outcome, glengine::TDataGL1::BuildOutcome::kDone) << status.Message;
+  EXPECT_EQ(b.Q("SELECT GLCODE || ' ' || DEBIT_CREDIT || ' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST "
+                "WHERE USERID = 'USERA' AND GLCODE IN ('1300', '6900', '2900') ORDER BY GLCODE"),
+            "1300 C 180.00|2900 C 180.00|6900 D 180.00");
+}
+
 TEST(SplitTaxLines, SplitsEachTaxLineIntoNetAndTaxByTheRateOfItsLineCode) {
   WriterEnv w("BUNZ");
   w.AddRows(
@@ -108,6 +123,25 @@ TEST(SplitTaxLines, SplitsEachTaxLineIntoNetAndTaxByTheRateOfItsLineCode) {
   EXPECT_EQ(w.Log(), "Tax line not split: GL line TX has no tax rate digit");
   EXPECT_EQ(enginetest::Column(w.connection(), "SELECT AMOUNT AS V FROM GLCOST WHERE USERID = 'USERB'"),
             "107");
+}
+
+// In a whole run: the medical claim of 107.00 on a debit line T7 becomes 100.00 and a tax line of 7.00, and
+// the journal still balances.
+TEST(SplitTaxLines, GeneralBuildSplitsTheNormalisedTaxLine) {
+  enginetest::GeneralBuild b(std::string(enginetest::kMapUniform) + Param("BUNZ", "ID", "BUNZ") +
+                                 Param("BUNZ", "GSTCODE", "1400") +
+                                 "UPDATE GLLINE SET LINE = 'T7' WHERE LINE = 'CLM';\n"
+                                 "UPDATE GLBODY SET LINE = 'T7' WHERE LINE = 'CLM';\n"
+                                 "UPDATE GLHEADER SET LINE = 'T7' WHERE LINE = 'CLM';\n",
+                             "BUNZ");
+  const auto status = b.Run();
+  ASSERT_EQ(status.Outcome, glengine::TDataGL1::BuildOutcome::kDone) << status.Message;
+  EXPECT_EQ(
+      b.Q("SELECT GLCODE || ' ' || DEBIT_CREDIT || ' ' || GLLINE || ' ' || EMPCODE || ' ' || "
+          "printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' AND GLCODE IN ('6300', '1400') "
+          "ORDER BY GLCODE"),
+      "1400 D  T7 7.00|6300 D T7  100.00");
+  EXPECT_EQ(b.Totals(), "7830.00/7830.00/0");
 }
 
 }  // namespace
