@@ -93,6 +93,27 @@ TEST(RoundSDFLines, Vort2RoundsEachGroupOfSideAndChar2) {
   EXPECT_EQ(w.env.messages.Texts(), std::vector<std::string>{});
 }
 
+// PUVANE's cost-centre report: the first SDF row of the levy's section under each of the two headings loses
+// the cents with the journal line.
+TEST(RoundSDFLines, PuvaneTakesTheCentsOffItsReportRowsToo) {
+  WriterEnv w("PUVANE");
+  w.AddRows(
+      "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLLINE, AMOUNT) VALUES ('USERA', 'D', 'SDF', 123.45);\n"
+      "INSERT INTO GLCOST2 (USERID, CHAR1, COST_CENTRE, GLLINE, AMOUNT) VALUES "
+      "('USERB', '1.Payroll - P&L', 'S1', 'SDF', 1), ('USERA', '1.Payroll - P&L', 'S2', 'SDF', 2), "
+      "('USERA', '1.Payroll - P&L', 'S1', 'SAL', 3), ('USERA', '1.Payroll - P&L', 'S1', 'SDF', 4), "
+      "('USERA', '1.Payroll - P&L', 'S1', 'SDF', 5), ('USERA', '3.Deduction', 'S1', 'SDF', 6), "
+      "('USERA', '2.Payroll - Balance Sheet', 'S1', 'SDF', 7);\n");
+  w.data().SdfSection = "S1";
+  w.data().SdfTotal = sys::Currency::FromDouble(123.45);
+  w.data().RoundSDFLines();
+  EXPECT_EQ(w.Rows("AMOUNT"), "123.0000");
+  EXPECT_EQ(w.Rows("AMOUNT", "GLCOST2"), "2.0000|3.0000|3.5500|5.0000|6.0000|6.5500");
+  EXPECT_EQ(enginetest::Column(w.connection(), "SELECT AMOUNT AS V FROM GLCOST2 WHERE USERID = 'USERB'"),
+            "1");
+  EXPECT_EQ(w.env.messages.Texts(), std::vector<std::string>{"ERROR :101 SDF Round Function fails!"});
+}
+
 // The period's SDF of 123.45 on the debit line SDF (account 6210) and the credit line SDF (2220), posted by
 // the generic writer, which keeps the GL line code: the company's GLPARA rows choose how the cents come off.
 TEST(RoundSDFLines, GeneralBuildChoosesTheSdfStepByTheCompanysRows) {
