@@ -67,8 +67,12 @@ TEST(CheckPass, UnmappedItemsStopTheRunUnlessTheCompanyOrDetailFlagGoesOn) {
   const std::string e1_unif =
       "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E1', '201210', 'E', "
       "'UNIF', -20);\n"
-      "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VASKO', 'ID', 'VASKO');\n";
+      "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VASKO', 'ID', 'VASKO'), ('GRENO', 'ID', "
+      "'GRENO'), "
+      "('KALDORA', 'ID', 'KALDORA'), ('SLEM', 'ID', 'SLEM');\n";
   const std::string absent = "UPDATE ALLOWNCE SET IS_ABSENT = 'X' WHERE ALLOW_CODE = 'UNIF';\n";
+  // Their payroll databases carry the pay item's currency.
+  const std::string currency = "ALTER TABLE P_DTRXAW ADD COLUMN \"CURR_CODE\" CHAR(8) NOT NULL DEFAULT '';\n";
   const std::string detail =
       "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'DETAIL', 'YES'), ('VASKO', 'DETAIL', "
       "'YES');\n";
@@ -79,6 +83,8 @@ TEST(CheckPass, UnmappedItemsStopTheRunUnlessTheCompanyOrDetailFlagGoesOn) {
     Outcome outcome;
     const char* x_rows;
     const char* loans;
+    // What a failed run names: the step after the stop that is written later.
+    const char* failure = "";
   };
   for (const Case& c : {
            Case{"TotalOverAllEmployees", "ACME", e1_unif, Outcome::kUnmappedStop, "Uniform|UNIF|-100.00", ""},
@@ -100,15 +106,22 @@ TEST(CheckPass, UnmappedItemsStopTheRunUnlessTheCompanyOrDetailFlagGoesOn) {
                 e1_unif + "UPDATE ALLOWNCE SET \"DESC\" = '' WHERE ALLOW_CODE = 'UNIF';", Outcome::kDone, "",
                 "100.00C"},
            Case{"VaskoGoesOn", "VASKO", e1_unif, Outcome::kDone, "", "100.00C"},
-           Case{"VaskoWithDetailFlagGoesOn", "VASKO", e1_unif + detail, Outcome::kFailed, "", ""},
-           Case{"DetailFlagGoesOn", "ACME", e1_unif + detail, Outcome::kFailed, "", ""},
+           Case{"VaskoWithDetailFlagGoesOn", "VASKO", e1_unif + detail, Outcome::kFailed, "", "",
+                "PostSupplementaryGL"},
+           Case{"DetailFlagGoesOn", "ACME", e1_unif + detail, Outcome::kFailed, "", "",
+                "PostSupplementaryGL"},
+           // These post through the classified GL-file path, whose writers come later.
+           Case{"GrenoGoesOn", "GRENO", e1_unif, Outcome::kFailed, "", "", "SplitGLFileByCostCentre"},
+           Case{"KaldoraGoesOn", "KALDORA", e1_unif + currency, Outcome::kFailed, "", "",
+                "SplitGLFileByCostCentre"},
+           Case{"SlemGoesOn", "SLEM", e1_unif + currency, Outcome::kFailed, "", "",
+                "SplitGLFileByCostCentre"},
        }) {
     GeneralBuild b(c.rows, c.company);
     const auto status = b.Run();
     EXPECT_EQ(status.Outcome, c.outcome) << c.name << ": " << status.Message;
     if (c.outcome == Outcome::kFailed) {
-      EXPECT_NE(status.Message.find("PostSupplementaryGL"), std::string::npos)
-          << c.name << ": " << status.Message;
+      EXPECT_NE(status.Message.find(c.failure), std::string::npos) << c.name << ": " << status.Message;
     }
     EXPECT_EQ(b.env.state.UnmappedStop, c.outcome == Outcome::kUnmappedStop ? 1 : 0) << c.name;
     EXPECT_EQ(b.Q(kXRows), c.x_rows) << c.name;
