@@ -55,7 +55,12 @@ TEST(PostGLCost2LineNumbered, ControlledAccountTakesThePayItemAsHeading) {
   d.AdsTableGLFile.First();
   d.PostGLCost2LineNumbered("", "6900", Currency::FromUnits(5), "CC1", "CLM", "3", "Claim", "Head");
   d.PostGLCost2LineNumbered("", "6900", Currency::FromUnits(6), "CC1", "CLM", "3", "Claim", "Head");
-  EXPECT_EQ(w.Rows(kColumns, "GLCOST2"), "MEDCLM|CC1|CLM|3|Claim - Medical claims|6900|Head office|11.0000");
+  // An account that is not set up is no controlled account, whichever account was sought before it.
+  ASSERT_FALSE(d.SeekAccount("9999"));
+  d.PostGLCost2LineNumbered("", "9999", Currency::FromUnits(7), "CC1", "CLM", "3", "Claim", "Head");
+  EXPECT_EQ(w.Rows(kColumns, "GLCOST2"),
+            "MEDCLM|CC1|CLM|3|Claim - Medical claims|6900|Head office|11.0000|"
+            "Head|CC1|CLM|3|Claim|9999|Head office|7.0000");
 }
 
 TEST(PostGLCost2LineNumbered, EmptyLineNumberRaisesAndWritesNothing) {
