@@ -17,14 +17,15 @@ using enginetest::WriterEnv;
 
 // Employee E1 of the writer set-up: cost-centre row CC1 (department D1, mapped to MAPPED-CC1, profit
 // centre PC1), summary cost centre CC9, EMPMISC CHAR8 G07 and no CHAR9; GLBODY maps BASIC and TPT to
-// debit line SAL, NETT_WAGE to credit line NET. Company NUP has the layout of JIB.
+// debit line SAL, NETT_WAGE and CPFEMPEE to credit line NET. Company NUP has the layout of JIB.
 const char* const kAllocationSetup =
     "UPDATE CTRSETUP SET PROFIT_CENTER = 'PC1' WHERE CODE = 'CC1';\n"
     "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('7000', 'Vendors', 'V'), ('8000', 'Fixed assets', "
     "'F');\n"
     "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\") VALUES ('BASIC', '2012', 'Basic salary'), "
     "('TPT', '2012', 'Transport');\n"
-    "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'SAL', 'TPT');\n"
+    "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'SAL', 'TPT'), ('C', 'NET', "
+    "'CPFEMPEE');\n"
     "INSERT INTO EXRATE (CURR, EXCODE, PERIOD, EX_RATE) VALUES ('USD', 'SGD', '201210', 1.35);\n"
     "UPDATE EMPMISC SET CHAR8 = 'G07' WHERE EMP_NO = 'E1';\n"
     "UPDATE GLPARA SET PARAMETER = 'JIB' WHERE CODE = 'NUP' AND \"KEY\" = 'ID';\n";
@@ -111,6 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"NETT_WAGE"},
                  kGeneral,
                  "C|CC2|2100||Z|Salaries payable|||800.0000"},
+        // The employee's CPF is held negative and taken as its absolute value first.
+        FormCase{"GeneralEmployeeCpfIsTakenAbsolute",
+                 "ACME",
+                 "('CPFEMPEE', '', 'CC2', '2100', '')",
+                 "-600 AS CPFEMPEE",
+                 {"CPFEMPEE"},
+                 kGeneral,
+                 "C|CC2|2100||Z|Salaries payable|||-600.0000"},
         FormCase{"GeneralPostingsOfOneKeyMerge",
                  "ACME",
                  "('BASIC', '', 'CC2', '6100', '')",
@@ -148,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"BASIC"},
                  kGeneral,
                  "D|CC2|9999||Z||||1000.0000"},
-        // A summary item without a column in hand, and an item without pay-item row: a line of 0.
+        // An item neither in the pay-item query nor a summary column: a line of 0.
         FormCase{"GeneralItemWithoutAmountStillWritesItsLine",
                  "ACME",
                  "('TPT', '', 'CC2', '6100', '')",

@@ -21,36 +21,29 @@ const std::string kXRows =
 TEST(CheckPass, SetupMessagesOfMappedItems) {
   struct Case {
     const char* name;
-    const char* rows;
+    std::string rows;
     const char* log;
   };
-  const char* const on_credit_too =
+  const std::string on_credit_too =
       "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'FUND', 'TPT');\n";
-  const std::string invalid_credit =
-      "Error code : 1000 Invalid Credit setup pay item : TPT amount is positive value.";
   for (const Case& c : {
            Case{"LineMissingOnBothSides", "UPDATE GLBODY SET LINE = 'XYZ' WHERE ALLOW_DED_CODE = 'TPT';",
                 "Error code : 3000. GLLine undefined : XYZ pay item : TPT"},
            // FUND is a credit line only: a line of either side will do.
            Case{"LineOfTheOtherSideOnly", "UPDATE GLBODY SET LINE = 'FUND' WHERE ALLOW_DED_CODE = 'TPT';",
                 ""},
-           Case{"PositiveItemOnACreditLine", on_credit_too, invalid_credit.c_str()},
+           Case{"PositiveItemOnACreditLine", on_credit_too,
+                "Error code : 1000 Invalid Credit setup pay item : TPT amount is positive value."},
            Case{"AbsentItemOnACreditLine",
-                "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'FUND', 'TPT');\n"
-                "UPDATE ALLOWNCE SET IS_ABSENT = 'X' WHERE ALLOW_CODE = 'TPT';",
-                ""},
+                on_credit_too + "UPDATE ALLOWNCE SET IS_ABSENT = 'X' WHERE ALLOW_CODE = 'TPT';", ""},
            Case{"ItemWithoutAllowanceRowOnACreditLine",
-                "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'FUND', 'TPT');\n"
-                "DELETE FROM ALLOWNCE WHERE ALLOW_CODE = 'TPT';",
-                ""},
+                on_credit_too + "DELETE FROM ALLOWNCE WHERE ALLOW_CODE = 'TPT';", ""},
            Case{"AllowanceRowOfAnotherYear",
-                "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'FUND', 'TPT');\n"
-                "UPDATE ALLOWNCE SET \"YEAR\" = '2011' WHERE ALLOW_CODE = 'TPT';",
-                ""},
+                on_credit_too + "UPDATE ALLOWNCE SET \"YEAR\" = '2011' WHERE ALLOW_CODE = 'TPT';", ""},
            // CDAC stands on the credit line FUND with a negative amount.
            Case{"NegativeItemOnACreditLine", "", ""},
        }) {
-    GeneralBuild b(std::string(kMapUniform) + c.rows);
+    GeneralBuild b(kMapUniform + c.rows);
     const auto status = b.Run();
     // The messages never stop the run.
     EXPECT_EQ(status.Outcome, Outcome::kDone) << c.name << ": " << status.Message;
