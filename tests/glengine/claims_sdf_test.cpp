@@ -1,5 +1,6 @@
-// The steps after the employee loop on lines already posted: the SDF rounding by GL line "SDF" with its
-// two failure messages, and the project line numbers.
+// The steps after the employee loop: the SDF rounding by GL line "SDF" (its two failure messages, VORT2's
+// groups, PUVANE's report rows, the choice of step in a whole run), the project line numbers, and a second
+// build of one module with and without claims.
 #include <string>
 #include <vector>
 
