@@ -41,7 +41,8 @@ void TDataGL1::PostGLCost2LineNumbered(std::string_view sequence, std::string_vi
                                        std::string description, std::string heading) {
   (void)sequence;  // callers pass "8000", "9000" or nothing; the line number identifies the row
   if (!wwTaBleGLcost3.Active()) wwTaBleGLcost3.Open();
-  if (CurrentText(wwTableGLcode, "CONTROL") == "T") {
+  // The account in hand as the last seek found it: a missing account is no controlled account.
+  if (AccountText("CONTROL") == "T") {
     heading = CurrentPayItem;
     description += " - " + CurrentText(AdsTableGLFile, "DESCR");
   }

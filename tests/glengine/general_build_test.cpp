@@ -5,46 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/progress.h"
-#include "glengine/build_choice.h"
-#include "glengine/data_module.h"
-#include "glengine/engine_test_util.h"
-#include "platform/report/preview.h"
-#include "platform/ui/progress.h"
+#include "glengine/build_test_env.h"
+#include "platform/db/query.h"
 
 namespace {
 
+using enginetest::GeneralBuild;
+using enginetest::kMappedJournal;
+using enginetest::kMapUniform;
 using glengine::TDataGL1;
 using Outcome = TDataGL1::BuildOutcome;
-
-const char* const kMapUniform =
-    "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'DED', 'UNIF');\n";
-
-class GeneralBuild {
- public:
-  explicit GeneralBuild(std::string rows, const std::string& company = "ACME")
-      : db(enginetest::PayrollDb({"company", "general_build"}, rows)), env(*db, company, "USERA") {
-    frame::FormMsg = &progress;
-    report::SetScriptedPreviewFolder(pdf_dir.path().string());
-  }
-  ~GeneralBuild() { frame::FormMsg = nullptr; }
-
-  TDataGL1::BuildStatus Run() {
-    auto& d = env.MakeDataModule();
-    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
-    return d.RunPayrollJournal();
-  }
-  std::string Q(const std::string& sql) { return enginetest::Column(db->connection(), sql); }
-  // Per account and side, the sum of the run user's lines.
-  std::string Journal() { return enginetest::JournalByAccount(db->connection(), "USERA"); }
-  std::string Totals() { return enginetest::JournalTotals(db->connection(), "USERA"); }
-  std::string Log() { return Q("SELECT MSG AS V FROM ERRORLOG WHERE USERID = 'USERA' ORDER BY rowid"); }
-
-  testsupport::TempDir pdf_dir;
-  std::unique_ptr<db::Fixture> db;
-  enginetest::EngineEnv env;
-  ui::HeadlessProgress progress;
-};
 
 TEST(GeneralBuildRun, UnmappedItemStopsWithItsTotalInOneXRowAndNothingPosted) {
   GeneralBuild b("");
@@ -71,9 +41,7 @@ TEST(GeneralBuildRun, MappedPeriodGivesABalancedNormalisedJournalWithSdfCentsTak
   GeneralBuild b(kMapUniform);
   const auto status = b.Run();
   ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
-  EXPECT_EQ(b.Journal(),
-            "1300 C 180.00|2100 C 4224.00|2110 C 1500.00|2200 C 1800.00|2210 C 3.00|2220 C 123.00|"
-            "6100 D 6500.00|6130 D 300.00|6200 D 800.00|6210 D 123.00|6300 D 107.00");
+  EXPECT_EQ(b.Journal(), kMappedJournal);
   EXPECT_EQ(b.Totals(), "7830.00/7830.00/0");
   EXPECT_EQ(b.Log(), "");
   EXPECT_EQ(b.Q("SELECT GLCODE AS V FROM GLCOST WHERE USERID = 'USERB'"), "9999");
@@ -174,12 +142,8 @@ TEST(GeneralBuildRun, FwlCodeOnlyPostsTheLevyAloneAndExcludeFwlCodeEverythingEls
     const char* journal;
     const char* totals;
   };
-  for (const Case& c :
-       {Case{1, "2200 C 450.00|6100 D 450.00", "450.00/450.00/0"},
-        Case{0,
-             "1300 C 180.00|2100 C 4224.00|2110 C 1500.00|2200 C 1800.00|2210 C 3.00|2220 C 123.00|"
-             "6100 D 6500.00|6130 D 300.00|6200 D 800.00|6210 D 123.00|6300 D 107.00",
-             "7830.00/7830.00/0"}}) {
+  for (const Case& c : {Case{1, "2200 C 450.00|6100 D 450.00", "450.00/450.00/0"},
+                        Case{0, kMappedJournal, "7830.00/7830.00/0"}}) {
     GeneralBuild b(std::string(kMapUniform) + kFwlOnSalaryLine);
     b.env.state.ReportTypeItem = c.report_type;
     const auto status = b.Run();
@@ -221,10 +185,7 @@ TEST(GeneralBuildRun, HeldOrResignedBankAccountIsSettledAsCheque) {
                    "UPDATE P_HTRX SET BANKAMT = 1500, CHEQAMT = 0 WHERE EMPCODE = 'E3';\n");
     const auto status = b.Run();
     ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
-    EXPECT_EQ(b.Journal(),
-              "1300 C 180.00|2100 C 4224.00|2110 C 1500.00|2200 C 1800.00|2210 C 3.00|2220 C 123.00|"
-              "6100 D 6500.00|6130 D 300.00|6200 D 800.00|6210 D 123.00|6300 D 107.00")
-        << bank;
+    EXPECT_EQ(b.Journal(), kMappedJournal) << bank;
   }
 }
 

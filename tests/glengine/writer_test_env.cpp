@@ -67,4 +67,15 @@ std::string WriterEnv::Log() {
   return Column(connection(), "SELECT MSG AS V FROM ERRORLOG WHERE USERID = 'USERA' ORDER BY rowid");
 }
 
+void WriterEnv::AddRows(std::string_view sql) {
+  connection().ExecScript(sql);
+  auto& d = data();
+  for (db::Dataset* table :
+       {static_cast<db::Dataset*>(&d.wwTableGLCOST), static_cast<db::Dataset*>(&d.wwTaBleGLcost3)}) {
+    if (!table->Active()) continue;
+    table->Close();
+    table->Open();
+  }
+}
+
 }  // namespace enginetest

@@ -24,6 +24,9 @@ class WriterEnv {
   std::string Rows(std::string_view columns = "DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,CHAR2,GLLINE,AMOUNT",
                    std::string_view table = "GLCOST");
   std::string Log();
+  // Work-table rows as earlier steps of a build leave them, written after the module's creation (which
+  // deletes the user's rows); GLCOST and GLCOST2 are read again.
+  void AddRows(std::string_view sql);
 
   std::unique_ptr<db::Fixture> db;
   std::unique_ptr<EngineEnv> engine;
