@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/progress.h"
+#include "frame/strings.h"
 #include "glengine/build_choice.h"
 #include "glengine/data_module.h"
 #include "glengine/engine_test_util.h"
@@ -100,40 +101,45 @@ class SignedItem : public ::testing::TestWithParam<SignedItemCase> {};
 
 TEST_P(SignedItem, StandsOnTheSideAnAccountantExpectsAndTheJournalBalances) {
   const SignedItemCase& c = GetParam();
-  const std::string side(1, c.line_side);
   const std::string account = c.line_side == 'D' ? "6150" : "2260";
   const int net_change = c.line_side == 'D' ? c.amount : -c.amount;
-  GeneralBuild b(std::string(kMapUniform) +
-                 "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\", GL_IDENTIFIER) VALUES ('ADJ', '2012', "
-                 "'Pay adjustment', '" + c.identifier + "');\n"
-                 "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\") VALUES ('" + side + "', 'ADJ', 'Adjust');\n"
-                 "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('" + side + "', 'ADJ', 'ADJ');\n"
-                 "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('NONE', '" + side + "', '" +
-                 account + "', 'ADJ');\n"
-                 "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6150', 'Adjustments', 'P'), "
-                 "('2260', 'Adjustments payable', 'B');\n"
-                 "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E1', '201210', "
-                 "'E', 'ADJ', " + std::to_string(c.amount) + ");\n"
-                 "UPDATE P_HTRX SET NETT_WAGE = NETT_WAGE + " + std::to_string(net_change) +
-                 ", BANKAMT = BANKAMT + " + std::to_string(net_change) + " WHERE EMPCODE = 'E1';\n");
+  std::string rows = R"(
+    INSERT INTO ALLOWNCE (ALLOW_CODE, "YEAR", "DESC", GL_IDENTIFIER) VALUES ('ADJ', '2012', 'Adjustment', '@ID');
+    INSERT INTO GLLINE (DEBIT_CREDIT, LINE, "DESC") VALUES ('@SIDE', 'ADJ', 'Adjustments');
+    INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('@SIDE', 'ADJ', 'ADJ');
+    INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('NONE', '@SIDE', '@ACCOUNT', 'ADJ');
+    INSERT INTO GLCODE (GLCODE, "DESC", GLTYPE) VALUES ('6150', 'Adjustments', 'P'), ('2260', 'Payable', 'B');
+    INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E1', '201210', 'E', 'ADJ', @AMOUNT);
+    UPDATE P_HTRX SET NETT_WAGE = NETT_WAGE + @NET, BANKAMT = BANKAMT + @NET WHERE EMPCODE = 'E1';)";
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@ID", c.identifier},
+                                    {"@SIDE", std::string(1, c.line_side)},
+                                    {"@ACCOUNT", account},
+                                    {"@AMOUNT", std::to_string(c.amount)},
+                                    {"@NET", std::to_string(net_change)}}) {
+    rows = frame::StrTran(rows, mark, value);
+  }
+  GeneralBuild b(std::string(kMapUniform) + rows);
   const auto status = b.Run();
   ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
-  EXPECT_EQ(b.Q("SELECT DEBIT_CREDIT || ' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' "
-                "AND GLCODE = '" + account + "'"),
-            c.adjustment_line);
+  const std::string lines =
+      "SELECT DEBIT_CREDIT || ' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST "
+      "WHERE USERID = 'USERA' AND GLCODE = '" +
+      account + "'";
+  EXPECT_EQ(b.Q(lines), c.adjustment_line);
   EXPECT_EQ(b.Totals(), c.totals);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SignedItem,
-    ::testing::Values(SignedItemCase{"DebitLineEarning", "+", 'D', 20, "D 20.00", "7850.00/7850.00/0"},
-                      SignedItemCase{"DebitLineEarningReversed", "+", 'D', -20, "C 20.00", "7830.00/7830.00/0"},
-                      SignedItemCase{"DebitLineDeduction", "-", 'D', -20, "C 20.00", "7830.00/7830.00/0"},
-                      SignedItemCase{"DebitLineDeductionRefund", "-", 'D', 20, "D 20.00", "7850.00/7850.00/0"},
-                      SignedItemCase{"CreditLinePlusItem", "+", 'C', 20, "C 20.00", "7830.00/7830.00/0"},
-                      SignedItemCase{"CreditLinePlusItemReversed", "+", 'C', -20, "D 20.00", "7850.00/7850.00/0"},
-                      SignedItemCase{"CreditLineMinusItem", "-", 'C', -20, "D 20.00", "7850.00/7850.00/0"},
-                      SignedItemCase{"CreditLineMinusItemPositive", "-", 'C', 20, "C 20.00", "7830.00/7830.00/0"}),
+    ::testing::Values(
+        SignedItemCase{"DebitLineEarning", "+", 'D', 20, "D 20.00", "7850.00/7850.00/0"},
+        SignedItemCase{"DebitLineEarningReversed", "+", 'D', -20, "C 20.00", "7830.00/7830.00/0"},
+        SignedItemCase{"DebitLineDeduction", "-", 'D', -20, "C 20.00", "7830.00/7830.00/0"},
+        SignedItemCase{"DebitLineDeductionRefund", "-", 'D', 20, "D 20.00", "7850.00/7850.00/0"},
+        SignedItemCase{"CreditLinePlusItem", "+", 'C', 20, "C 20.00", "7830.00/7830.00/0"},
+        SignedItemCase{"CreditLinePlusItemReversed", "+", 'C', -20, "D 20.00", "7850.00/7850.00/0"},
+        SignedItemCase{"CreditLineMinusItem", "-", 'C', -20, "D 20.00", "7850.00/7850.00/0"},
+        SignedItemCase{"CreditLineMinusItemPositive", "-", 'C', 20, "C 20.00", "7830.00/7830.00/0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GeneralBuildRun, ClaimsModePostsTheClaimNetOfGstAndKeepsTheSdfCents) {
