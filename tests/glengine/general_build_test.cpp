@@ -269,6 +269,48 @@ TEST(GeneralBuildRun, HeldOrResignedBankAccountIsSettledAsCheque) {
   }
 }
 
+// Companies whose lines go through the generic line writer: one with client rules still to come fails
+// before the writer writes a line; one without client rules builds its journal there.
+struct GenericWriterCase {
+  const char* company;
+  const char* gl_line;  // GLPARA GLLINE
+  const char* failure;  // empty: the build is done
+};
+
+class GenericWriterCompany : public ::testing::TestWithParam<GenericWriterCase> {};
+
+TEST_P(GenericWriterCompany, FailsWhileItsClientRulesAreNotBuilt) {
+  const GenericWriterCase& c = GetParam();
+  const std::string company = c.company;
+  GeneralBuild b(std::string(kMapUniform) + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" +
+                     company + "', 'ID', '" + company + "'), ('" + company + "', 'GLLINE', '" + c.gl_line +
+                     "');",
+                 company);
+  const auto status = b.Run();
+  if (*c.failure) {
+    EXPECT_EQ(status.Outcome, Outcome::kFailed);
+    EXPECT_EQ(status.Message, c.failure);
+    EXPECT_EQ(b.Q("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'USERA'"), "0");
+  } else {
+    ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+    EXPECT_EQ(b.Totals(), "7830.00/7830.00/0");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GenericWriterCompany,
+    ::testing::Values(
+        GenericWriterCase{
+            "VOSTEK", "",
+            "This step of the GL engine is not built yet: client rules of the generic line writer "
+            "for VOSTEK"},
+        GenericWriterCase{
+            "TIBLOR", "T",
+            "This step of the GL engine is not built yet: client rules of the generic line writer "
+            "for TIBLOR"},
+        GenericWriterCase{"ACME", "T", ""}),
+    [](const auto& info) { return std::string(info.param.company); });
+
 TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
   for (const char* company : {"VOB", "KY", "DRUMON"}) {
     GeneralBuild b(std::string(kMapUniform) + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" +
