@@ -163,6 +163,23 @@ TEST(AllocatePayItem, AllocationRowPostsOnItsAccountOnePerEmployeeWhenBroken) {
   EXPECT_FALSE(d.AllocatePayItem());
 }
 
+// Without a pay-item row the employee's CPF comes from the summary row, where it is stored negative, and
+// is taken as its absolute value; the allocation's credit-line rule then subtracts that positive amount.
+TEST(AllocatePayItem, EmployeeCpfOfTheSummaryRowIsTakenAsItsAbsoluteValue) {
+  WriterEnv w("ACME",
+              "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'NET', 'CPFEMPEE');\n"
+              "INSERT INTO GLTYPE (ALLOW_DED_CODE, USE_COSTCENTRE, GLCODE, BREAKITEM) "
+              "VALUES ('CPFEMPEE', '', '2100', '');\n");
+  auto& d = w.data();
+  d.AdsTableGLTYPE.SetIndexFields("ALLOW_DED_CODE;GLCODE");
+  d.wwTableGLdetail.FindKey({db::Value("C"), db::Value("NET"), db::Value("CPFEMPEE")});
+  d.wwQueryHTRX.Close();
+  d.wwQueryHTRX.SetSql("SELECT 'E1' AS EMPCODE, -600.25 AS CPFEMPEE, 'CC9' AS COST_CENTRE_CODE");
+  d.wwQueryHTRX.Open();
+  EXPECT_TRUE(d.AllocatePayItem());
+  EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,AMOUNT"), "C|2100|-600.2500");
+}
+
 TEST(AllocatePayItem, AllowCtWithoutCostCentreRowStopsTheBuild) {
   WriterEnv w("ACME", "DELETE FROM COSTCTR;");
   w.env.state.AllowCt = "YES";
