@@ -255,7 +255,8 @@ struct Split {
   double percent;
 };
 
-// One employee's pay for the period, in cents; deductions and funds negative as P_DTRXAW stores them.
+// One employee's pay for the period, in cents, signed as the payroll tables store it: deductions and
+// funds negative as in P_DTRXAW, the employee's CPF negative as in P_HTRX.
 struct Pay {
   int64_t basic = 0, npl = 0, overtime = 0, shift = 0, rest = 0, leave = 0;
   int64_t daily = 0, hourly = 0;
@@ -321,8 +322,9 @@ Pay MakePay(Rng& rng, const Person& p) {
     const auto [ee_rate, total_rate] = CpfRates(p.age);
     pay.cpf_wage = std::min<int64_t>(wages, 680000);
     const int64_t total = DivRound(pay.cpf_wage * total_rate, 1000 * 100) * 100;
-    pay.cpf_ee = pay.cpf_wage * ee_rate / (1000 * 100) * 100;
-    pay.cpf_er = total - pay.cpf_ee;
+    const int64_t employee_share = pay.cpf_wage * ee_rate / (1000 * 100) * 100;
+    pay.cpf_ee = -employee_share;
+    pay.cpf_er = total - employee_share;
     const int64_t fund = FundAmount(p.origin, wages);
     if (fund > 0) add(FundItem(p.origin), -fund);
   } else if (p.pass == "WP") {
@@ -349,7 +351,7 @@ Pay MakePay(Rng& rng, const Person& p) {
     }
   }
   pay.gross = wages + pay.claim;
-  pay.net = pay.gross + pay.deductions + pay.funds - pay.cpf_ee;
+  pay.net = pay.gross + pay.deductions + pay.funds + pay.cpf_ee;
   return pay;
 }
 
@@ -393,12 +395,13 @@ std::vector<Split> ChooseSplits(Rng& rng, const Person& p) {
   return splits;
 }
 
-// What a general build posts for the employee: each mapped line's items as the posting takes them.
+// What a general build posts for the employee: each mapped line's items as the posting takes them (the
+// employee's CPF, stored negative, as its absolute value).
 void AddMovements(const Pay& pay, Movements& movements) {
   std::map<std::string_view, int64_t> taken = {
-      {"BASIC", pay.basic},   {"TOTAL_NPL", pay.npl},   {"OTAMT", pay.overtime},  {"SHIFTAMT", pay.shift},
-      {"RESTAMT", pay.rest},  {"CPFEMPER", pay.cpf_er}, {"CPFEMPEE", pay.cpf_ee}, {"SDF", pay.sdf},
-      {"FWL", pay.fwl},       {"ANLV_BAL", pay.leave},  {"NETT_WAGE", pay.bank},  {"NETT_CHEQ", pay.cheque},
+      {"BASIC", pay.basic},   {"TOTAL_NPL", pay.npl},   {"OTAMT", pay.overtime},   {"SHIFTAMT", pay.shift},
+      {"RESTAMT", pay.rest},  {"CPFEMPER", pay.cpf_er}, {"CPFEMPEE", -pay.cpf_ee}, {"SDF", pay.sdf},
+      {"FWL", pay.fwl},       {"ANLV_BAL", pay.leave},  {"NETT_WAGE", pay.bank},   {"NETT_CHEQ", pay.cheque},
       {"NETT_CASH", pay.cash}};
   for (const auto& [code, amount] : pay.items) {
     const auto item =
@@ -591,7 +594,7 @@ void WriteEmployee(Writers& w, Rng& rng, const CompanyOptions& options, int numb
                 Cents{pay.bank},
                 Cents{pay.cash},
                 Cents{pay.cheque},
-                Cents{pay.cpf_ee + pay.cpf_er},
+                Cents{-pay.cpf_ee + pay.cpf_er},
                 Cents{pay.sdf},
                 Cents{pay.fwl},
                 Cents{pay.leave},

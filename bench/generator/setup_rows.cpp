@@ -34,7 +34,8 @@ const std::vector<Account>& Accounts() {
 
 // Earnings and expenses on debit lines; deductions stay on debit lines with their negative amounts, so
 // the journal's normalisation turns them into credits. Net pay, CPF, funds and levies reach credit lines
-// as positive amounts. TOTAL_CPF is left out: it is CPFEMPEE + CPFEMPER, both posted already.
+// as positive amounts: the employee's CPF is stored negative and posted as its absolute value, like the
+// funds. TOTAL_CPF is left out: it is |CPFEMPEE| + CPFEMPER, both posted already.
 const std::vector<LineDef>& Lines() {
   static const std::vector<LineDef> lines = {
       {'D', "ALW", "Staff allowances", "6130", {"HOUSE", "MEAL", "PHONE", "TPT"}},

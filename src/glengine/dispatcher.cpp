@@ -311,9 +311,11 @@ void PostGLAmountWith(TDataGL1& d, sys::Currency amount, PostingWriters& writers
     const std::string line_side = d.CurrentSide;
     d.CurrentSide = SideOfPayItem(d.AdsTableAllw, d.CurrentPayItem, d.RunState.PeriodText.substr(0, 4),
                                   d.CurrentSide, call.Amount);
-    // The swapped posting carries the absolute amount: with its sign kept, normalisation would turn it
-    // back to the side it came from and the journal would not balance.
-    if (d.CurrentSide != line_side) call.Amount = call.Amount.Abs();
+    // The swapped posting carries the negated amount, so that it counts towards the balance as its
+    // signed amount did on the line's own side: after normalisation it stands, positive, on the side
+    // opposite the item's normal lines. The absolute amount would put a refund of a deduction on the
+    // deduction's own side.
+    if (d.CurrentSide != line_side) call.Amount = -call.Amount;
   }
   call.CpfItem = d.CurrentPayItem == "CPFEMPER";
 

@@ -1,17 +1,33 @@
-// The client rule groups of the generic GL line writer. Groups without rows leave every line as it is.
+// The client rule groups of the generic GL line writer. Groups without rows leave every line as it is;
+// the companies whose rows are still missing are stopped before the writer writes for them.
 #include "glengine/line_rules.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "glengine/data_module.h"
+#include "glengine/errors.h"
 
 namespace glengine {
 namespace {
 
 constexpr int kKeyGroups = 23;
 constexpr int kContentGroups = 16;
+
+// Every company that the key and content rule groups name in their rows. A company leaves this list
+// when the last of its rows is built; the list is empty when all groups are.
+const std::vector<std::string_view>& CompaniesWithUnbuiltRules() {
+  static const std::vector<std::string_view> companies = {
+      "615KLOMB", "BLOMA",  "BOLVINTA", "BOSKAVEN",  "BRUNALKO", "BUNTORI", "BUSKALE",  "DAVRI1", "DAVRI2",
+      "DOF",      "DROMIK", "DULMAR",   "DUVENTRO",  "EZ",       "GARVIL",  "GUMRA",    "JIB",    "JOK",
+      "JOV",      "KIRDAL", "KLOV",     "LUSTAVERO", "MOSKARIN", "NUP",     "OMBRAVIK", "PUVANE", "SAPO",
+      "SELUK",    "SKAVEL", "SKOLDA",   "TIBLOR",    "TORVELI",  "ULBO",    "UROK",     "UVREK",  "VELT",
+      "VOB",      "VORT2",  "VOSTEK",   "VUNT",      "YAT",      "YU",      "ZI"};
+  return companies;
+}
 
 // The common rule that ends the analysis-value chain: credit lines of accounts kept apart carry the
 // employee's two analysis codes.
@@ -75,6 +91,13 @@ const LineRuleGroup& ContentRuleGroup(int number) {
     throw std::out_of_range("no content rule group " + std::to_string(number));
   }
   return groups[static_cast<size_t>(number - 1)];
+}
+
+void RequireClientRulesBuilt(const std::string& company) {
+  const auto& unbuilt = CompaniesWithUnbuiltRules();
+  if (std::find(unbuilt.begin(), unbuilt.end(), company) != unbuilt.end()) {
+    RaiseNotBuilt("client rules of the generic line writer for " + company);
+  }
 }
 
 bool RunLineRules(const LineRuleGroup& group, TDataGL1& data, GLLineCall& call) {

@@ -56,4 +56,8 @@ const LineRuleGroup& ContentRuleGroup(int number);
 // Runs the group on the call; answers whether any row acted. Stops early when a row sets call.Stop.
 bool RunLineRules(const LineRuleGroup& group, TDataGL1& data, GLLineCall& call);
 
+// Raises NotBuiltError for a company whose client rule rows of the generic writer are not built yet:
+// its lines would come out as generic lines and the build would report done.
+void RequireClientRulesBuilt(const std::string& company);
+
 }  // namespace glengine

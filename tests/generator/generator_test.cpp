@@ -175,17 +175,20 @@ TEST_F(GeneratedCompany, MappingRoadIsCompleteFromPayItemToAccount) {
 
 TEST_F(GeneratedCompany, NetPayIsGrossLessDeductionsEmployeeCpfAndFundsExactly) {
   Sql sql(File());
-  EXPECT_TRUE(
-      NoRows(sql,
-             "SELECT h.EMPCODE FROM P_HTRX h LEFT JOIN (SELECT EMPCODE, "
-             "SUM(CASE WHEN AMOUNT > 0 THEN AMOUNT ELSE 0 END) AS PLUS, "
-             "SUM(CASE WHEN AMOUNT < 0 THEN AMOUNT ELSE 0 END) AS MINUS "
-             "FROM P_DTRXAW GROUP BY EMPCODE) d ON d.EMPCODE = h.EMPCODE WHERE "
-             "ROUND(h.GROSS_WAGE - (h.BASIC + h.TOTAL_NPL + h.OTAMT + h.SHIFTAMT + h.RESTAMT + "
-             "COALESCE(d.PLUS, 0)), 4) <> 0 "
-             "OR ROUND(h.NETT_WAGE - (h.GROSS_WAGE + COALESCE(d.MINUS, 0) - h.CPFEMPEE), 4) <> 0 "
-             "OR ROUND(h.NETT_WAGE - (h.BANKAMT + h.CASHAMT + h.CHEQAMT), 4) <> 0 OR h.NETT_WAGE <= 0 "
-             "OR ROUND(h.TOTAL_CPF - h.CPFEMPEE - h.CPFEMPER, 4) <> 0"));
+  EXPECT_TRUE(NoRows(
+      sql,
+      "SELECT h.EMPCODE FROM P_HTRX h LEFT JOIN (SELECT EMPCODE, "
+      "SUM(CASE WHEN AMOUNT > 0 THEN AMOUNT ELSE 0 END) AS PLUS, "
+      "SUM(CASE WHEN AMOUNT < 0 THEN AMOUNT ELSE 0 END) AS MINUS "
+      "FROM P_DTRXAW GROUP BY EMPCODE) d ON d.EMPCODE = h.EMPCODE WHERE "
+      "ROUND(h.GROSS_WAGE - (h.BASIC + h.TOTAL_NPL + h.OTAMT + h.SHIFTAMT + h.RESTAMT + "
+      "COALESCE(d.PLUS, 0)), 4) <> 0 "
+      "OR ROUND(h.NETT_WAGE - (h.GROSS_WAGE + COALESCE(d.MINUS, 0) + h.CPFEMPEE), 4) <> 0 "
+      "OR ROUND(h.NETT_WAGE - (h.BANKAMT + h.CASHAMT + h.CHEQAMT), 4) <> 0 OR h.NETT_WAGE <= 0 "
+      "OR ROUND(h.TOTAL_CPF - ABS(h.CPFEMPEE) - h.CPFEMPER, 4) <> 0 OR h.CPFEMPEE > 0 "
+      "OR EXISTS (SELECT 1 FROM YTDEMPL y WHERE y.EMPCODE = h.EMPCODE AND y.EMPLOYEECPF <> h.CPFEMPEE)"));
+  // The employee's CPF is stored negative, as the payroll tables hold it.
+  EXPECT_NE(sql.One("SELECT COUNT(*) FROM P_HTRX WHERE CPFEMPEE < 0"), "0");
 }
 
 TEST_F(GeneratedCompany, CostCentreSharesAddUpTo100AndIncludeTheHomeCostCentre) {
@@ -256,7 +259,7 @@ TEST_F(GeneratedCompany, ExpectedJournalBalancesAndMatchesThePayrollTotals) {
       {"6100", true, "SELECT SUM(BASIC + TOTAL_NPL) AS S FROM P_HTRX"},
       {"6110", true, "SELECT SUM(OTAMT) AS S FROM P_HTRX"},
       {"6200", true, "SELECT SUM(CPFEMPER) AS S FROM P_HTRX"},
-      {"2200", false, "SELECT SUM(CPFEMPEE + CPFEMPER) AS S FROM P_HTRX"},
+      {"2200", false, "SELECT SUM(CPFEMPER - CPFEMPEE) AS S FROM P_HTRX"},
       {"2100", false, "SELECT SUM(BANKAMT) AS S FROM P_HTRX"},
       {"2110", false, "SELECT SUM(CHEQAMT) AS S FROM P_HTRX"},
       {"6210", true, "SELECT SUM(SDF) AS S FROM P_HTRX"},

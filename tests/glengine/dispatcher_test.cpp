@@ -177,7 +177,7 @@ struct SignCase {
 
 class PostingSign : public ::testing::TestWithParam<SignCase> {};
 
-TEST_P(PostingSign, GLIdentifierOfThePayItemDecidesTheSideAndASwappedAmountIsPositive) {
+TEST_P(PostingSign, GLIdentifierOfThePayItemDecidesTheSideAndASwappedAmountIsNegated) {
   const SignCase& c = GetParam();
   WriterEnv w(
       "ACME",
@@ -193,17 +193,18 @@ TEST_P(PostingSign, GLIdentifierOfThePayItemDecidesTheSideAndASwappedAmountIsPos
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PostingSign,
-    ::testing::Values(SignCase{"-", "D", "SAL", 50, "C", 50}, SignCase{"-", "D", "SAL", -50, "D", -50},
+    ::testing::Values(SignCase{"-", "D", "SAL", 50, "C", -50}, SignCase{"-", "D", "SAL", -50, "D", -50},
                       SignCase{"+", "D", "SAL", -50, "C", 50}, SignCase{"+", "C", "NET", -50, "D", 50},
-                      SignCase{"+", "D", "SAL", 50, "D", 50}, SignCase{"", "D", "SAL", -50, "D", -50}));
+                      SignCase{"-", "C", "NET", 50, "D", -50}, SignCase{"+", "D", "SAL", 50, "D", 50},
+                      SignCase{"", "D", "SAL", -50, "D", -50}));
 
-TEST(PostGLAmount, AllowancePostedOnTheCreditSideWithItsCostCentre) {
+TEST(PostGLAmount, PositiveAmountOfAMinusItemPostedNegatedOnTheCreditSideWithItsCostCentre) {
   WriterEnv w("ACME",
               "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", GL_IDENTIFIER) VALUES ('ALW1', '2012', '-');");
   w.data().CurrentPayItem = "ALW1";
   w.data().CategoryKey = "ANY";
   w.data().PostGLAmount(Currency::FromUnits(50));
-  EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,AMOUNT"), "C|MAPPED-CC1|6100|50.0000");
+  EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,AMOUNT"), "C|MAPPED-CC1|6100|-50.0000");
 }
 
 TEST(PostGLAmount, MissingHeaderPostsNothingNotEvenTheBalancingCredit) {

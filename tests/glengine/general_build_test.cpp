@@ -8,6 +8,14 @@
 #include "glengine/build_test_env.h"
 #include "platform/db/query.h"
 
+#include "frame/progress.h"
+#include "frame/strings.h"
+#include "glengine/build_choice.h"
+#include "glengine/data_module.h"
+#include "glengine/engine_test_util.h"
+#include "platform/report/preview.h"
+#include "platform/ui/progress.h"
+
 namespace {
 
 using enginetest::GeneralBuild;
@@ -51,23 +59,63 @@ TEST(GeneralBuildRun, MappedPeriodGivesABalancedNormalisedJournalWithSdfCentsTak
             "CC1 4200.00|CC2 2300.00");
 }
 
-// Earnings 3000 + 200 on debit lines, an adjustment of -20 of a "+" item on the allowance line and net
-// pay lowered by the 20: the adjustment goes to the credit side of its account as a positive 20.
-TEST(GeneralBuildRun, NegativeAmountOfAPlusItemGoesToTheCreditSideAndTheJournalBalances) {
-  GeneralBuild b(std::string(kMapUniform) +
-                 "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\", GL_IDENTIFIER) "
-                 "VALUES ('ADJ', '2012', 'Pay adjustment', '+');\n"
-                 "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'ALW', 'ADJ');\n"
-                 "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) "
-                 "VALUES ('E1', '201210', 'E', 'ADJ', -20);\n"
-                 "UPDATE P_HTRX SET NETT_WAGE = 2585, BANKAMT = 2585 WHERE EMPCODE = 'E1';\n");
+// An item ADJ of E1 on a line of its own (debit: 6150, credit: 2260) with either GL identifier and
+// either sign. Net pay follows the item as the mapping posts it: up by the amount on a debit line, down
+// by it on a credit line (paid on to a third party). An amount of the item's own sign stands on the
+// item's normal side; one of the other sign on the opposite side, positive; every journal balances.
+struct SignedItemCase {
+  const char* name;
+  const char* identifier;
+  char line_side;
+  int amount;
+  const char* adjustment_line;  // side and amount of the ADJ account after normalisation
+  const char* totals;
+};
+
+class SignedItem : public ::testing::TestWithParam<SignedItemCase> {};
+
+TEST_P(SignedItem, StandsOnTheSideAnAccountantExpectsAndTheJournalBalances) {
+  const SignedItemCase& c = GetParam();
+  const std::string account = c.line_side == 'D' ? "6150" : "2260";
+  const int net_change = c.line_side == 'D' ? c.amount : -c.amount;
+  std::string rows = R"(
+    INSERT INTO ALLOWNCE (ALLOW_CODE, "YEAR", "DESC", GL_IDENTIFIER) VALUES ('ADJ', '2012', 'Adjustment', '@ID');
+    INSERT INTO GLLINE (DEBIT_CREDIT, LINE, "DESC") VALUES ('@SIDE', 'ADJ', 'Adjustments');
+    INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('@SIDE', 'ADJ', 'ADJ');
+    INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('NONE', '@SIDE', '@ACCOUNT', 'ADJ');
+    INSERT INTO GLCODE (GLCODE, "DESC", GLTYPE) VALUES ('6150', 'Adjustments', 'P'), ('2260', 'Payable', 'B');
+    INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E1', '201210', 'E', 'ADJ', @AMOUNT);
+    UPDATE P_HTRX SET NETT_WAGE = NETT_WAGE + @NET, BANKAMT = BANKAMT + @NET WHERE EMPCODE = 'E1';)";
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@ID", c.identifier},
+                                    {"@SIDE", std::string(1, c.line_side)},
+                                    {"@ACCOUNT", account},
+                                    {"@AMOUNT", std::to_string(c.amount)},
+                                    {"@NET", std::to_string(net_change)}}) {
+    rows = frame::StrTran(rows, mark, value);
+  }
+  GeneralBuild b(std::string(kMapUniform) + rows);
   const auto status = b.Run();
   ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
-  EXPECT_EQ(b.Journal(),
-            "1300 C 180.00|2100 C 4204.00|2110 C 1500.00|2200 C 1800.00|2210 C 3.00|2220 C 123.00|"
-            "6100 D 6500.00|6130 C 20.00|6130 D 300.00|6200 D 800.00|6210 D 123.00|6300 D 107.00");
-  EXPECT_EQ(b.Totals(), "7830.00/7830.00/0");
+  const std::string lines =
+      "SELECT DEBIT_CREDIT || ' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST "
+      "WHERE USERID = 'USERA' AND GLCODE = '" +
+      account + "'";
+  EXPECT_EQ(b.Q(lines), c.adjustment_line);
+  EXPECT_EQ(b.Totals(), c.totals);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SignedItem,
+    ::testing::Values(
+        SignedItemCase{"DebitLineEarning", "+", 'D', 20, "D 20.00", "7850.00/7850.00/0"},
+        SignedItemCase{"DebitLineEarningReversed", "+", 'D', -20, "C 20.00", "7830.00/7830.00/0"},
+        SignedItemCase{"DebitLineDeduction", "-", 'D', -20, "C 20.00", "7830.00/7830.00/0"},
+        SignedItemCase{"DebitLineDeductionRefund", "-", 'D', 20, "D 20.00", "7850.00/7850.00/0"},
+        SignedItemCase{"CreditLinePlusItem", "+", 'C', 20, "C 20.00", "7830.00/7830.00/0"},
+        SignedItemCase{"CreditLinePlusItemReversed", "+", 'C', -20, "D 20.00", "7850.00/7850.00/0"},
+        SignedItemCase{"CreditLineMinusItem", "-", 'C', -20, "D 20.00", "7850.00/7850.00/0"},
+        SignedItemCase{"CreditLineMinusItemPositive", "-", 'C', 20, "C 20.00", "7830.00/7830.00/0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GeneralBuildRun, ClaimsModePostsTheClaimNetOfGstAndKeepsTheSdfCents) {
   GeneralBuild b(std::string(kMapUniform) +
@@ -205,6 +253,48 @@ TEST(GeneralBuildRun, ShiftOvertimeAndWeeklyCompaniesReachTheCheckPass) {
     EXPECT_EQ(b.Q("SELECT EMPCODE AS V FROM GLCOST WHERE USERID = 'USERA'"), "UNIF") << company;
   }
 }
+
+// Companies whose lines go through the generic line writer: one with client rules still to come fails
+// before the writer writes a line; one without client rules builds its journal there.
+struct GenericWriterCase {
+  const char* company;
+  const char* gl_line;  // GLPARA GLLINE
+  const char* failure;  // empty: the build is done
+};
+
+class GenericWriterCompany : public ::testing::TestWithParam<GenericWriterCase> {};
+
+TEST_P(GenericWriterCompany, FailsWhileItsClientRulesAreNotBuilt) {
+  const GenericWriterCase& c = GetParam();
+  const std::string company = c.company;
+  GeneralBuild b(std::string(kMapUniform) + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" +
+                     company + "', 'ID', '" + company + "'), ('" + company + "', 'GLLINE', '" + c.gl_line +
+                     "');",
+                 company);
+  const auto status = b.Run();
+  if (*c.failure) {
+    EXPECT_EQ(status.Outcome, Outcome::kFailed);
+    EXPECT_EQ(status.Message, c.failure);
+    EXPECT_EQ(b.Q("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'USERA'"), "0");
+  } else {
+    ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+    EXPECT_EQ(b.Totals(), "7830.00/7830.00/0");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GenericWriterCompany,
+    ::testing::Values(
+        GenericWriterCase{
+            "VOSTEK", "",
+            "This step of the GL engine is not built yet: client rules of the generic line writer "
+            "for VOSTEK"},
+        GenericWriterCase{
+            "TIBLOR", "T",
+            "This step of the GL engine is not built yet: client rules of the generic line writer "
+            "for TIBLOR"},
+        GenericWriterCase{"ACME", "T", ""}),
+    [](const auto& info) { return std::string(info.param.company); });
 
 TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
   for (const char* company : {"KY", "DRUMON"}) {

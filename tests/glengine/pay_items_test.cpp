@@ -198,4 +198,27 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Employee# E1 Claim#MED not tally!", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The employee's CPF is stored negative in the summary row: KY and KAF keep its sign, every other company
+// takes its absolute value, so the CPF payable line is a credit.
+struct EmployeeCpfCase {
+  const char* company;
+  double expected;
+};
+
+class EmployeeCpf : public ::testing::TestWithParam<EmployeeCpfCase> {};
+
+TEST_P(EmployeeCpf, SummaryAmountIsAbsoluteExceptForKyAndKaf) {
+  WriterEnv w(GetParam().company, "", "-600.25 AS CPFEMPEE");
+  auto& d = w.data();
+  d.CurrentPayItem = "CPFEMPEE";
+  d.LineAmount = sys::Currency::FromUnits(10);
+  d.AddSummaryItemAmount();
+  EXPECT_EQ(d.LineAmount, sys::Currency::FromDouble(10 + GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EmployeeCpf,
+                         ::testing::Values(EmployeeCpfCase{"ACME", 600.25}, EmployeeCpfCase{"KY", -600.25},
+                                           EmployeeCpfCase{"KAF", -600.25}),
+                         [](const auto& info) { return std::string(info.param.company); });
+
 }  // namespace

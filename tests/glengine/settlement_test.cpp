@@ -99,6 +99,19 @@ TEST(PostSettlementLine, KyBankChequeAndCashLinesAndZeroAmountsPostNothing) {
   EXPECT_EQ(w.Rows(), "");
 }
 
+// KY and KAF bring the employee's CPF here with its stored negative sign; it is settled as a positive
+// amount, other items keep their sign.
+TEST(PostSettlementLine, EmployeeCpfIsPostedAsItsAbsoluteValue) {
+  WriterEnv w("KY", kSettlementRows);
+  auto& d = w.data();
+  w.OnLine("C", "NET");
+  d.CurrentPayItem = "CPFEMPEE";
+  d.PostSettlementLine("CC1", "", "2100", "NET", Money("-600.25"));
+  d.CurrentPayItem = "BASIC";
+  d.PostSettlementLine("CC1", "", "2200", "NET", Money("-5"));
+  EXPECT_EQ(w.Rows("GLCODE,AMOUNT"), "2100|600.2500|2200|-5.0000");
+}
+
 TEST(PostSettlementLine, MissingAccountAndBlankCostCentreOnAProfitAndLossDebitAreLogged) {
   WriterEnv w("ACME", kSettlementRows);
   auto& d = w.data();

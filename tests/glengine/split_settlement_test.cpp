@@ -146,21 +146,39 @@ TEST(AllocateToCostCentres, WritesEachShareAndTheRemainderOnTheLastRow) {
   EXPECT_EQ(w.Log(), "ERROR #101 Empcode : E1 CostCtr must be 100% ! Value :99.99");
 }
 
+// Allocates the item of the GLBODY row (side, line, item) of E1, whose summary row has the item's column
+// with the given amount; answers whether an allocation row took it.
+bool AllocateFromSummary(WriterEnv& w, const char* side, const char* line, const char* item,
+                         const char* amount) {
+  auto& d = w.data();
+  d.AdsTableGLTYPE.SetIndexFields("ALLOW_DED_CODE;GLCODE");
+  d.wwTableGLdetail.FindKey({db::Value(side), db::Value(line), db::Value(item)});
+  d.wwQueryHTRX.Close();
+  d.wwQueryHTRX.SetSql(std::string("SELECT 'E1' AS EMPCODE, ") + amount + " AS " + item +
+                       ", 'CC9' AS COST_CENTRE_CODE");
+  d.wwQueryHTRX.Open();
+  return d.AllocatePayItem();
+}
+
 TEST(AllocatePayItem, AllocationRowPostsOnItsAccountOnePerEmployeeWhenBroken) {
   WriterEnv w("ACME",
               "INSERT INTO GLTYPE (ALLOW_DED_CODE, USE_COSTCENTRE, GLCODE, BREAKITEM) "
               "VALUES ('BASIC', 'CC2', '6100', 'T');\n");
-  auto& d = w.data();
-  d.AdsTableGLTYPE.SetIndexFields("ALLOW_DED_CODE;GLCODE");
-  d.wwTableGLdetail.FindKey({db::Value("D"), db::Value("SAL"), db::Value("BASIC")});
-  d.wwQueryHTRX.Close();
-  d.wwQueryHTRX.SetSql("SELECT 'E1' AS EMPCODE, 1500 AS BASIC, 'CC9' AS COST_CENTRE_CODE");
-  d.wwQueryHTRX.Open();
-  EXPECT_TRUE(d.AllocatePayItem());
+  EXPECT_TRUE(AllocateFromSummary(w, "D", "SAL", "BASIC", "1500"));
   EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,GLLINE,GLDESC,AMOUNT"),
             "D|CC2|6100|E1|Z|Salaries|1500.0000");
-  d.wwTableGLdetail.FindKey({db::Value("C"), db::Value("NET"), db::Value("NETT_WAGE")});
-  EXPECT_FALSE(d.AllocatePayItem());
+  EXPECT_FALSE(AllocateFromSummary(w, "C", "NET", "NETT_WAGE", "1200"));
+}
+
+// Without a pay-item row the employee's CPF comes from the summary row, where it is stored negative, and
+// is taken as its absolute value; the allocation's credit-line rule then subtracts that positive amount.
+TEST(AllocatePayItem, EmployeeCpfOfTheSummaryRowIsTakenAsItsAbsoluteValue) {
+  WriterEnv w("ACME",
+              "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'NET', 'CPFEMPEE');\n"
+              "INSERT INTO GLTYPE (ALLOW_DED_CODE, USE_COSTCENTRE, GLCODE, BREAKITEM) "
+              "VALUES ('CPFEMPEE', '', '2100', '');\n");
+  EXPECT_TRUE(AllocateFromSummary(w, "C", "NET", "CPFEMPEE", "-600.25"));
+  EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,AMOUNT"), "C|2100|-600.2500");
 }
 
 TEST(AllocatePayItem, AllowCtWithoutCostCentreRowStopsTheBuild) {
