@@ -290,6 +290,25 @@ TEST_F(RunTest, ClaimTallyErrorIsShownAndTheTrialRouteStillRuns) {
   EXPECT_EQ(UserRows("USER1"), "0");
 }
 
+TEST_F(RunTest, ExportLibraryThatCannotBeLoadedIsShownAndTheRunGoesOnToTheRouting) {
+  class NoLibrary : public RecordingTargets {
+   public:
+    using RecordingTargets::RecordingTargets;
+    void CallExportLibrary(TQRJNDia& d) override {
+      RecordingTargets::CallExportLibrary(d);
+      throw std::runtime_error("Unable to load DLL");
+    }
+  };
+  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('DROMIK', 1, 'ID', 'DROMIK')");
+  auto d = Dialog("DROMIK");
+  d->Targets = std::make_unique<NoLibrary>(calls_);
+  d->BitBtn2Click(d->BitBtn3);
+  EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"Unable to load DLL"});
+  EXPECT_EQ(d->TotalDebit, sys::Currency::Parse("1500.25"));
+  EXPECT_EQ(d->LastRoute, 15);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"POVAK8", "Upload[ ]"}));
+}
+
 TEST_F(RunTest, ExportFinalStepClosesTheProgressWindow) {
   auto d = Dialog("BARE");
   auto build = d->BuildJournal;
