@@ -148,4 +148,9 @@ std::filesystem::path ExecutableDir() {
   return exe.parent_path();
 }
 
+bool IsConfiguredUser(std::string_view setting, std::string_view user) {
+  const std::optional<std::string> id = CurrentSecrets().Find(setting);
+  return id && *id == user;
+}
+
 }  // namespace frame

@@ -77,6 +77,10 @@ const Secrets& CurrentSecrets();
 // Makes a set current (nullptr: back to the loaded set); returns the previous one.
 const Secrets* SetCurrentSecrets(const Secrets* secrets);
 
+// Whether user is the id of the privileged-user setting (SUPER_USER_ID, MASTER_USER_ID) of the current
+// secrets; an id that is not set matches no user.
+bool IsConfiguredUser(std::string_view setting, std::string_view user);
+
 // Makes a set current for one scope (tests, batch runs).
 class ScopedSecrets {
  public:

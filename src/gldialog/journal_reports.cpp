@@ -163,11 +163,8 @@ report::Component& Var(report::Band& band, std::string name, report::SystemVar v
 }
 
 bool IsPrivilegedUser(const std::string& user) {
-  const frame::Secrets& secrets = frame::CurrentSecrets();
-  for (const std::string_view name : {frame::secret::kSuperUserId, frame::secret::kMasterUserId}) {
-    if (const auto id = secrets.Find(name); id && *id == user) return true;
-  }
-  return false;
+  return frame::IsConfiguredUser(frame::secret::kSuperUserId, user) ||
+         frame::IsConfiguredUser(frame::secret::kMasterUserId, user);
 }
 
 // The user of the shared headcount rows: "@" + the master user id.

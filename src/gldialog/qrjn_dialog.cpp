@@ -282,7 +282,7 @@ void TQRJNDia::FormCreate() {
   OpenIfClosed(wwTableBatch);
   OpenIfClosed(AdsTableCode);
   // 2.
-  const report::Paper paper = PaperOf(frame::GetPaperName());
+  const report::Paper paper = PaperOf(frame::GetPaperName(CallerParams.PrinterIndex));
   ppReport1.PaperSize = paper;
   prprtERROR.PaperSize = paper;
   ppReport3.PaperSize = paper;
@@ -441,7 +441,7 @@ void TQRJNDia::FormShow() {
   TableCoSetup.FindKey({db::Value(std::to_string(CallerParams.Year))});
   // 12.
   ppReport1PrinterName = frame::GetPrinterName(CallerParams.PrinterIndex);
-  ppReport1.PaperSize = PaperOf(frame::GetPaperName());
+  ppReport1.PaperSize = PaperOf(frame::GetPaperName(CallerParams.PrinterIndex));
   // 13.
   if (CompanyCode == "TOLMAR") {
     RadioGroup1->SetItems({"Week1", "Week2", "Week3", "Week4", "Week5", "Week6"});

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "frame/progress.h"
+#include "frame/secrets.h"
 #include "gldialog/glpara.h"
 #include "gldialog/journal_reports.h"
 #include "gldialog/qrjn_dialog.h"
@@ -236,6 +238,7 @@ void ExportFinalStep(TQRJNDia& d, TRunTargets& targets) {
   if (!In(d.GLID, {"MUB", "QI", "BEK", "POJ", "VORT", "GRUVIT", "ZANTUL", "TUK", "DRUMON", "TOZ"}))
     targets.WriteUploadFile(d, ' ');
   if (In(d.GLID, {"GRENO", "PUVANE", "BOLTAR"})) targets.ShowExportProgram(d);
+  if (frame::FormMsg != nullptr) frame::CloseProgress();
 }
 
 }  // namespace
@@ -332,6 +335,9 @@ void TRunTargets::WriteTabPayrollFile(TQRJNDia&) { glengine::RaiseNotBuilt("tab-
 void TRunTargets::RunGLListing(TQRJNDia&) { glengine::RaiseNotBuilt("GL listing (TFormGLPivot)"); }
 
 void TRunTargets::CallExportLibrary(TQRJNDia& d) {
+  // Tells the super-user that the library is about to be loaded.
+  if (frame::IsConfiguredUser(frame::secret::kSuperUserId, d.CallerParams.UserId))
+    ui::Messages().Inform("Information", "TEST PO8VAK");
   glexport::CallPOVAK8(d.CallerParams, d.DataModule.AdsConnection1.ConnectPath(), d.CompanyCode);
 }
 
@@ -445,42 +451,53 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
     return;
   }
   if (built.Outcome == BuildOutcome::kCancelled) return;
-  // 8.4
-  const bool subtotal = d.CheckBoxSubtotal->isChecked();
-  d.ppReport1.GroupFooter(0).Visible = subtotal;
-  d.ppReport1.GroupAt(0).BreakField = subtotal ? "COST_CENTRE" : "";
-  // 8.5, 8.6
-  if (export_pressed && d.CompanyCode == "DAVRI2") {
-    targets.RunExactProgram(d);
-    return;
-  }
-  if (export_pressed && In(d.CompanyCode, {"DROMIK", "QI"})) {
-    targets.CallExportLibrary(d);
-    return;
-  }
-  // 8.7
+  // 8.4 - 8.10, still inside the build block: an error is shown, the rest of the block is skipped and
+  // the run goes on with the trial route.
+  const bool unmapped = built.Outcome == BuildOutcome::kUnmappedStop || d.UnmappedStop == 1;
   const JournalQueryInput in = QueryInput(d);
-  auto both = [&d, &in](void (*set)(db::Query&, const JournalQueryInput&)) {
-    set(d.wwTableGL, in);
-    set(d.wwQueryGL, in);
-    d.wwTableGL.Open();
-    d.wwQueryGL.Open();
-  };
-  if (d.CompanyCode == "LUSTAVENO") both(SetAccountSummaryQuery);
-  if (In(d.CompanyCode, {"KY", "KAF"})) both(SetAnalysisSummaryQuery);
-  if (In(d.CompanyCode, {"JOV2", "JOV"})) both(SetEmployeeLineQuery);
-  // 8.8, 8.9
-  if (glengine::WantsCpfJournalFiles(d)) glengine::WriteCpfJournalFiles(*d.DataGL1);
-  if (d.CheckBoxTrial->isChecked()) targets.CheckClaimTally(d);
-  // 8.10, 10.
-  if (built.Outcome == BuildOutcome::kUnmappedStop || d.UnmappedStop == 1) {
-    PrintErrorReport(d);
-    if (d.GLID == "VOZ") targets.ShowExportProgram(d);
-    return;
+  try {
+    // 8.4
+    const bool subtotal = d.CheckBoxSubtotal->isChecked();
+    d.ppReport1.GroupFooter(0).Visible = subtotal;
+    d.ppReport1.GroupAt(0).BreakField = subtotal ? "COST_CENTRE" : "";
+    // 8.5, 8.6
+    if (export_pressed && d.CompanyCode == "DAVRI2") {
+      targets.RunExactProgram(d);
+      return;
+    }
+    if (export_pressed && In(d.CompanyCode, {"DROMIK", "QI"})) {
+      targets.CallExportLibrary(d);
+      return;
+    }
+    // 8.7
+    auto both = [&d, &in](void (*set)(db::Query&, const JournalQueryInput&)) {
+      set(d.wwTableGL, in);
+      set(d.wwQueryGL, in);
+      d.wwTableGL.Open();
+      d.wwQueryGL.Open();
+    };
+    if (d.CompanyCode == "LUSTAVENO") both(SetAccountSummaryQuery);
+    if (In(d.CompanyCode, {"KY", "KAF"})) both(SetAnalysisSummaryQuery);
+    if (In(d.CompanyCode, {"JOV2", "JOV"})) both(SetEmployeeLineQuery);
+    // 8.8, 8.9
+    if (glengine::WantsCpfJournalFiles(d)) glengine::WriteCpfJournalFiles(*d.DataGL1);
+    if (d.CheckBoxTrial->isChecked()) targets.CheckClaimTally(d);
+    // 8.10
+    if (unmapped) PrintErrorReport(d);
+  } catch (const glengine::NotBuiltError&) {
+    throw;
+  } catch (const std::exception& e) {
+    ui::Messages().Error("Error", e.what());
   }
-  // 9.
+  // 9. The trial route takes the lines whether or not items were unmapped.
   if (d.CheckBoxTrial->isChecked()) {
     PrintTrialCheck(d);
+    return;
+  }
+  // 10.
+  if (unmapped) {
+    buttons.Enable();
+    if (d.GLID == "VOZ") targets.ShowExportProgram(d);
     return;
   }
   // 11.

@@ -244,8 +244,7 @@ void RunJournalExport(const frame::TCallerParams& params, const std::string& con
     form.AdsConnection1.SetConnectPath(connect_path);
     form.ClientCode = client_code;
     form.OpenJournal();
-    std::optional<std::string> super_user = frame::CurrentSecrets().Find(frame::secret::kSuperUserId);
-    if (super_user && frame::AllTrim(params.UserId) == *super_user) {
+    if (frame::IsConfiguredUser(frame::secret::kSuperUserId, frame::AllTrim(params.UserId))) {
       ui::Messages().Inform(kInformation, "GL period : " + form.PeriodText + " pname : " + connect_path);
     }
     if (options.BeforeExport) options.BeforeExport(form);

@@ -2,7 +2,9 @@
 #include "gldialog/qrjn_test_env.h"
 
 #include <fstream>
+#include <utility>
 
+#include "frame/progress.h"
 #include "platform/db/query.h"
 
 namespace qrjntest {
@@ -31,6 +33,7 @@ DialogEnv::DialogEnv(db::Fixture& db, std::string company, std::string user)
   secrets_guard_ = std::make_unique<frame::ScopedSecrets>(&secrets);
   messages_guard_ = std::make_unique<ui::ScopedService<ui::MessageService>>(&messages);
   windows_guard_ = std::make_unique<ui::ScopedService<ui::WindowService>>(&windows);
+  previous_progress_ = std::exchange(frame::FormMsg, &progress);
   {
     std::ofstream ini(dir / "VARDO.Ini", std::ios::binary);
     ini << "[SETTING]\r\n";
@@ -51,6 +54,7 @@ DialogEnv::DialogEnv(db::Fixture& db, std::string company, std::string user)
 DialogEnv::~DialogEnv() {
   frame::DataModule1 = nullptr;
   data_module.reset();
+  frame::FormMsg = previous_progress_;
 }
 
 std::unique_ptr<TQRJNDia> DialogEnv::MakeDialog() {

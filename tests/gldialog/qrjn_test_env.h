@@ -11,6 +11,7 @@
 #include "gldialog/qrjn_dialog.h"
 #include "platform/db/fixture.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/progress.h"
 #include "platform/ui/windows.h"
 #include "support/test_paths.h"
 
@@ -36,12 +37,14 @@ class DialogEnv {
   frame::Secrets secrets;
   ui::ScriptedMessages messages;
   ui::ScriptedWindows windows;
+  ui::HeadlessProgress progress;  // the module's progress window (frame::FormMsg) while the env lives
   std::unique_ptr<frame::TDataModule1> data_module;
 
  private:
   std::unique_ptr<frame::ScopedSecrets> secrets_guard_;
   std::unique_ptr<ui::ScopedService<ui::MessageService>> messages_guard_;
   std::unique_ptr<ui::ScopedService<ui::WindowService>> windows_guard_;
+  ui::Progress* previous_progress_ = nullptr;
 };
 
 }  // namespace qrjntest

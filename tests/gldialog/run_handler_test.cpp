@@ -2,6 +2,9 @@
 // table of export routes.
 #include "gldialog/run_handler.h"
 
+#include <algorithm>
+#include <fstream>
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -249,6 +252,75 @@ TEST_F(RunTest, PerEmployeeCheckListsTheEmployeesThatDoNotBalance) {
   EXPECT_EQ(d->PrintedReports[0].Doc.TextsOf("ppReportCheckName"), std::vector<std::string>{"E001"});
 }
 
+TEST_F(RunTest, UnmappedItemsPrintTheErrorReportThenTheTrialRouteTakesTheLines) {
+  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('VOZ', 1, 'ID', 'VOZ'), "
+       "('VOZ', 2, 'TRIAL_BALANCE', 'Y')");
+  for (const char* company : {"ACME", "VOZ"}) {
+    SCOPED_TRACE(company);
+    calls_.clear();
+    Exec("DELETE FROM GLCOST");
+    auto d = Dialog(company, {BuildOutcome::kUnmappedStop, {}});
+    d->CheckBoxTrial->setChecked(true);
+    d->CheckBoxTrialClick();
+    d->BitBtn2Click(d->BitBtn2);
+    EXPECT_EQ(PrintedNames(*d), (std::vector<std::string>{"prprtERROR", "ppReportGLCHECK", "ppSubReportGLSUM"}));
+    EXPECT_EQ(UserRows("USER1"), "0");
+    EXPECT_EQ(UserRows("USER2"), "1");
+    // The trial route ends the run: no Export Program for VOZ, no totals.
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(d->TotalDebit, sys::Currency());
+    EXPECT_TRUE(d->BitBtn2->isEnabled());
+  }
+}
+
+TEST_F(RunTest, ClaimTallyErrorIsShownAndTheTrialRouteStillRuns) {
+  class FailingTally : public RecordingTargets {
+   public:
+    using RecordingTargets::RecordingTargets;
+    void CheckClaimTally(TQRJNDia&) override { throw std::runtime_error("no such column: ERAMT"); }
+  };
+  auto d = Dialog("BARE", {BuildOutcome::kUnmappedStop, {}});
+  d->Targets = std::make_unique<FailingTally>(calls_);
+  d->CheckBoxTrial->setChecked(true);
+  d->BitBtn2Click(d->BitBtn2);
+  // The rest of the build block, the error report included, is skipped.
+  EXPECT_TRUE(PrintedNames(*d).empty());
+  EXPECT_EQ(env_.messages.Texts(),
+            (std::vector<std::string>{"no such column: ERAMT", "Trial balance checking is OK. No invalid record found!"}));
+  EXPECT_EQ(UserRows("USER1"), "0");
+}
+
+TEST_F(RunTest, ExportLibraryThatCannotBeLoadedIsShownAndTheRunGoesOnToTheRouting) {
+  class NoLibrary : public RecordingTargets {
+   public:
+    using RecordingTargets::RecordingTargets;
+    void CallExportLibrary(TQRJNDia& d) override {
+      RecordingTargets::CallExportLibrary(d);
+      throw std::runtime_error("Unable to load DLL");
+    }
+  };
+  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('DROMIK', 1, 'ID', 'DROMIK')");
+  auto d = Dialog("DROMIK");
+  d->Targets = std::make_unique<NoLibrary>(calls_);
+  d->BitBtn2Click(d->BitBtn3);
+  EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"Unable to load DLL"});
+  EXPECT_EQ(d->TotalDebit, sys::Currency::Parse("1500.25"));
+  EXPECT_EQ(d->LastRoute, 15);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"POVAK8", "Upload[ ]"}));
+}
+
+TEST_F(RunTest, ExportFinalStepClosesTheProgressWindow) {
+  auto d = Dialog("BARE");
+  auto build = d->BuildJournal;
+  d->BuildJournal = [this, build](TQRJNDia& dialog) {
+    env_.progress.ShowProgress(4, "Processing");
+    return build(dialog);
+  };
+  d->BitBtn2Click(d->BitBtn3);
+  EXPECT_EQ(calls_, std::vector<std::string>{"Upload[ ]"});
+  EXPECT_FALSE(env_.progress.Visible());
+}
+
 TEST_F(RunTest, ExportOfAPlainLayoutWritesOneUploadFile) {
   auto d = Dialog("BARE");
   d->BitBtn2Click(d->BitBtn3);
@@ -307,6 +379,101 @@ TEST_F(RunTest, NoLinesGiveNoGLDataGenerated) {
   d->BitBtn2Click(d->BitBtn2);
   EXPECT_TRUE(d->PrintedReports.empty());
   EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"No GL data generated!"});
+}
+
+// ---- Routes that print the template journal or hand the user's lines to the Export Program.
+
+// A client journal template: account and employee of each line, the run's debit total.
+const char* const kJournalTemplate = R"(
+[report]
+name = ClientJournal
+[band detail]
+height = 5
+[dbtext Acc]
+field = GLCODE
+rect = 0 0 30 5
+[dbtext Emp]
+field = EMPCODE
+rect = 30 0 30 5
+[band summary]
+height = 5
+[label TotalDR]
+text = x
+rect = 0 0 30 5
+ongettext = ppLabel1GetText
+)";
+
+class TemplateRouteTest : public RunTest {
+ protected:
+  // Company's FILE row names the client template; GLCOST2 holds a summary line of each user.
+  std::unique_ptr<TQRJNDia> TemplateDialog(const std::string& company, int report_type = 0) {
+    const std::string file = (env_.dir.path() / "journal.rtm").string();
+    std::ofstream(file) << kJournalTemplate;
+    Exec("INSERT OR IGNORE INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('" + company + "', 1, 'ID', '" +
+         company + "'), ('" + company + "', 9, 'FILE', '" + file + "');");
+    auto d = Dialog(company);
+    auto build = d->BuildJournal;
+    d->BuildJournal = [this, build](TQRJNDia& dialog) {
+      Exec("INSERT INTO GLCOST2 (USERID, DEBIT_CREDIT, GLCODE, AMOUNT) VALUES ('USER1', 'D', 'S6000', 1500.25), "
+           "('USER2', 'D', 'S6999', 77);");
+      return build(dialog);
+    };
+    d->wwDBComboBox2->SetItemIndex(report_type);
+    return d;
+  }
+  static std::vector<std::string> Sorted(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
+};
+
+TEST_F(TemplateRouteTest, Vort2AndValdru2PreviewPrintTheUsersJournalThroughTheTemplate) {
+  for (const char* company : {"VORT2", "VALDRU2"}) {
+    SCOPED_TRACE(company);
+    calls_.clear();
+    auto d = TemplateDialog(company);
+    d->BitBtn2Click(d->BitBtn2);
+    EXPECT_EQ(d->LastRoute, std::string(company) == "VORT2" ? 10 : 11);
+    ASSERT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReportJournal"});
+    const report::Document& doc = d->PrintedReports[0].Doc;
+    EXPECT_EQ(Sorted(doc.TextsOf("Emp")), (std::vector<std::string>{"E001", "E001", "E002", "E002"}));
+    EXPECT_EQ(doc.TextsOf("TotalDR"), std::vector<std::string>{"1500.25"});
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_NE(d->wwTableGL.Sql().find("FROM GLCOST "), std::string::npos) << d->wwTableGL.Sql();
+    EXPECT_TRUE(d->BitBtn2->isEnabled());
+  }
+}
+
+TEST_F(TemplateRouteTest, Vort2PreviewOfAnotherReportTypeOpensTheExportProgramOnTheUsersSummaryLines) {
+  auto d = TemplateDialog("VORT2", 1);
+  d->BitBtn2Click(d->BitBtn2);
+  EXPECT_EQ(d->LastRoute, 10);
+  EXPECT_TRUE(PrintedNames(*d).empty());
+  EXPECT_EQ(calls_, std::vector<std::string>{"ExportProgram"});
+  for (db::Query* q : {&d->wwTableGL, &d->wwQueryGL}) {
+    EXPECT_NE(q->Sql().find("FROM GLCOST2 "), std::string::npos) << q->Sql();
+    ASSERT_TRUE(q->Active());
+    q->First();
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("GLCODE").AsString(), "S6000");
+  }
+  EXPECT_TRUE(d->BitBtn3->isEnabled());
+}
+
+TEST_F(TemplateRouteTest, TemplateJournalPrintsTheUsersLinesAndOpensTheExportProgramOnlyWithTheExportFlag) {
+  for (bool export_flag : {false, true}) {
+    SCOPED_TRACE(export_flag);
+    calls_.clear();
+    if (export_flag) Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('BARE', 3, 'EXPORT', 'YES')");
+    auto d = TemplateDialog("BARE");
+    d->BitBtn2Click(d->BitBtn2);
+    EXPECT_EQ(d->LastRoute, 14);
+    ASSERT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReportJournal"});
+    const report::Document& doc = d->PrintedReports[0].Doc;
+    EXPECT_EQ(Sorted(doc.TextsOf("Acc")), (std::vector<std::string>{"2100", "2100", "6000", "6000"}));
+    EXPECT_EQ(doc.TextsOf("TotalDR"), std::vector<std::string>{"1500.25"});
+    EXPECT_EQ(calls_, export_flag ? std::vector<std::string>{"ExportProgram"} : std::vector<std::string>{});
+  }
 }
 
 // ---- The route table.

@@ -57,10 +57,7 @@ std::string ReadBytes(const fs::path& path) {
 
 class RunTargetsTest : public ::testing::Test {
  protected:
-  RunTargetsTest() : db_(qrjntest::DialogDb(kLayouts)), env_(*db_), files_guard_(&files_) {
-    frame::FormMsg = &progress_;
-  }
-  ~RunTargetsTest() override { frame::FormMsg = nullptr; }
+  RunTargetsTest() : db_(qrjntest::DialogDb(kLayouts)), env_(*db_), files_guard_(&files_) {}
 
   // A shown dialog of company with the program's own targets, whose build replaces the journal with the
   // fixture lines, as each build does.
@@ -82,7 +79,6 @@ class RunTargetsTest : public ::testing::Test {
   qrjntest::DialogEnv env_;
   ui::ScriptedFileDialogs files_;
   ui::ScopedService<ui::FileDialogs> files_guard_;
-  ui::HeadlessProgress progress_;
 };
 
 TEST_F(RunTargetsTest, ExportOfAFixedWidthLayoutWritesTheUsersJournalInTheOrderChosen) {
@@ -161,6 +157,22 @@ TEST_F(RunTargetsTest, ExportFlagOpensTheExportProgramWhichWritesTheDefaultWorkb
   EXPECT_THAT(dump, Not(HasSubstr("A6 ")));
   EXPECT_TRUE(d->BitBtn2->isEnabled());
   EXPECT_TRUE(d->BitBtn3->isEnabled());
+}
+
+// The library is not beside the test program, so each call fails to load it after its message.
+TEST_F(RunTargetsTest, ExportLibraryTellsOnlyTheSuperUserBeforeLoadingIt) {
+  for (const char* super_user : {"USER1", "ADMIN"}) {
+    SCOPED_TRACE(super_user);
+    const frame::Secrets secrets = frame::Secrets::FromValues(
+        {{"DB_PASSWORD", "Db-Pass-1"}, {"TABLE_PASSWORD", "Tbl-Pass-2"}, {"SUPER_USER_ID", super_user}});
+    frame::ScopedSecrets use(&secrets);
+    env_.messages.Clear();
+    auto d = Dialog("BARE");
+    gldialog::TRunTargets targets;
+    EXPECT_THROW(targets.CallExportLibrary(*d), std::runtime_error);
+    EXPECT_EQ(env_.messages.Texts(), std::string(super_user) == "USER1" ? std::vector<std::string>{"TEST PO8VAK"}
+                                                                          : std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -44,10 +44,19 @@ std::string PaperNameFor(std::optional<int> qt_page_size_id) {
   return qt_page_size_id == QPageSize::A4 ? "A4" : "Letter";
 }
 
-std::string GetPaperName() {
-  const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-  if (printers.isEmpty()) return PaperNameFor(std::nullopt);
-  return PaperNameFor(static_cast<int>(printers.front().defaultPageSize().id()));
+std::string PaperNameAt(int index, const PrinterPapers& papers) {
+  if (index < 0) return PaperNameFor(papers.default_printer);
+  if (static_cast<size_t>(index) >= papers.installed.size()) return PaperNameFor(std::nullopt);
+  return PaperNameFor(papers.installed[static_cast<size_t>(index)]);
+}
+
+std::string GetPaperName(int index) {
+  PrinterPapers papers;
+  if (const QPrinterInfo printer = QPrinterInfo::defaultPrinter(); !printer.isNull())
+    papers.default_printer = static_cast<int>(printer.defaultPageSize().id());
+  for (const QPrinterInfo& printer : QPrinterInfo::availablePrinters())
+    papers.installed.push_back(static_cast<int>(printer.defaultPageSize().id()));
+  return PaperNameAt(index, papers);
 }
 
 }  // namespace ui

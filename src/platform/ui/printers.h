@@ -50,10 +50,18 @@ class ScriptedPrinterDialogs : public PrinterDialogs {
 // "Default" when index is negative, else the name of the installed printer at that position. An
 // index past the list (a printer removed since the setting was written) also gives "Default".
 std::string GetPrinterName(int index);
-// "A4" when the default paper of the first installed printer is A4, "Letter" otherwise, also when
-// no printer is installed.
-std::string GetPaperName();
+// "A4" when the default paper of the printer at index (negative: the default printer) is A4, "Letter"
+// otherwise, also when there is no such printer. Callers pass the index they give GetPrinterName.
+std::string GetPaperName(int index);
 // The rule of GetPaperName on a printer's default paper (nullopt: no printer).
 std::string PaperNameFor(std::optional<int> qt_page_size_id);
+// The default papers (Qt page-size ids) of the default printer (nullopt: none) and of the installed
+// printers in their order.
+struct PrinterPapers {
+  std::optional<int> default_printer;
+  std::vector<int> installed;
+};
+// GetPaperName's choice of printer by index on the given papers.
+std::string PaperNameAt(int index, const PrinterPapers& papers);
 
 }  // namespace ui

@@ -98,9 +98,27 @@ TEST(GetPaperName, A4OnlyForA4PaperElseLetter) {
   for (const auto& c : cases) EXPECT_EQ(PaperNameFor(c.paper), c.name);
 }
 
+TEST(GetPaperName, NegativeIndexIsTheDefaultPrinterElseTheInstalledPrinterAtIt) {
+  const PrinterPapers papers{QPageSize::A4, {QPageSize::Letter, QPageSize::A4}};
+  struct Case {
+    int index;
+    PrinterPapers papers;
+    const char* name;
+  } cases[] = {{-1, papers, "A4"},
+               {-7, papers, "A4"},
+               {-1, {std::nullopt, {QPageSize::A4}}, "Letter"},  // no default printer
+               {0, papers, "Letter"},
+               {1, papers, "A4"},
+               {2, papers, "Letter"},  // past the list
+               {0, {}, "Letter"}};
+  for (const auto& c : cases) EXPECT_EQ(PaperNameAt(c.index, c.papers), c.name) << c.index;
+}
+
 TEST(GetPaperName, NoPrinterInstalledGivesLetter) {
-  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed";
-  EXPECT_EQ(GetPaperName(), "Letter");
+  if (!QPrinterInfo::availablePrinters().isEmpty() || !QPrinterInfo::defaultPrinter().isNull())
+    GTEST_SKIP() << "a printer is installed";
+  EXPECT_EQ(GetPaperName(-1), "Letter");
+  EXPECT_EQ(GetPaperName(0), "Letter");
 }
 
 }  // namespace
