@@ -5,16 +5,18 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include "company_gen.h"
 #include "export_test_env.h"
 #include "frame/progress.h"
-#include "glexport/form_export.h"
 #include "gldialog/qrjn_dialog.h"
+#include "glexport/form_export.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid.h"
 #include "platform/odbc/statement.h"
@@ -86,10 +88,11 @@ class LauncherTest : public ::testing::Test {
     exporttest::LoadAccountingSchema(target, false);
     target.Execute("ALTER TABLE TEMP_JOURNAL ADD COLUMN GLCODE CHAR(30)");
     target.Execute("ALTER TABLE TEMP_JOURNAL ADD COLUMN AMOUNT NUMERIC");
-    Exec("INSERT INTO GLTBLSPEC (RECTYPE, ID, FIELDNAME, FORMULACODE, DESCR) VALUES "
-         "('D','DROMIK','GLCODE','GL#',''), ('D','DROMIK','AMOUNT','AMT','');\n"
-         "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('DROMIK', 90, 'DBPATH', '" +
-         exporttest::SqliteConnectionString(file) + "');");
+    Exec(
+        "INSERT INTO GLTBLSPEC (RECTYPE, ID, FIELDNAME, FORMULACODE, DESCR) VALUES "
+        "('D','DROMIK','GLCODE','GL#',''), ('D','DROMIK','AMOUNT','AMT','');\n"
+        "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('DROMIK', 90, 'DBPATH', '" +
+        exporttest::SqliteConnectionString(file) + "');");
     return file;
   }
   // After every button: no shared data module or progress window is left behind, unless the grid is open.
@@ -133,7 +136,8 @@ TEST_F(LauncherTest, GlButtonRunsTheDatabasesPeriodAndTheExportWindowPostsThatRu
   EXPECT_DOUBLE_EQ(std::stod(posted.Get("S").ToText()), std::stod(total));
   ASSERT_FALSE(messages_.Texts().empty());
   EXPECT_EQ(messages_.Texts().back().rfind("-- EXPORT COMPLETED --", 0), 0u) << messages_.Texts().back();
-  for (const auto& record : messages_.Records()) EXPECT_NE(record.kind, ui::MessageKind::kError) << record.text;
+  for (const auto& record : messages_.Records())
+    EXPECT_NE(record.kind, ui::MessageKind::kError) << record.text;
   ExpectNothingLeft(*launcher);
 }
 
@@ -143,12 +147,35 @@ TEST_F(LauncherTest, OpenGridListsThePayItemsOfTheDatabaseAndKeepsTheConnection)
   for (int press = 0; press < 2; ++press) {
     launcher->btn6->click();
     ASSERT_TRUE(launcher->GridOpen()) << (messages_.Texts().empty() ? "" : messages_.Texts().back());
-    EXPECT_EQ(std::to_string(launcher->wwDBGrid1->Model().rowCount()), Value("SELECT COUNT(*) FROM P_DTRXAW"));
+    EXPECT_EQ(std::to_string(launcher->wwDBGrid1->Model().rowCount()),
+              Value("SELECT COUNT(*) FROM P_DTRXAW"));
     EXPECT_EQ(frame::DataModule1->CallerParams.Period, 201501);
   }
   EXPECT_TRUE(messages_.Texts().empty());
   launcher->CloseGrid();
   ExpectNothingLeft(*launcher);
+}
+
+TEST_F(LauncherTest, GridShowsWholeNumbersUnderLeftAlignedTitles) {
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  launcher->btn6->click();
+  ASSERT_TRUE(launcher->GridOpen());
+  grid::DataGrid& grid = *launcher->wwDBGrid1;
+  EXPECT_EQ(grid.horizontalHeader()->defaultAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+  // A cell's text is cut short ("202...") when it is wider than the column less the text margins.
+  const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+  const int period = 0, no = 4, amount = 5;
+  EXPECT_EQ(grid.Model().data(grid.Model().index(0, no), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignHorizontal_Mask,
+            Qt::AlignRight);
+  for (int row = 0; row < grid.Model().rowCount(); ++row) {
+    for (int column : {period, amount}) {
+      const QString text = grid.Model().data(grid.Model().index(row, column)).toString();
+      EXPECT_LE(grid.fontMetrics().horizontalAdvance(text) + margins, grid.columnWidth(column))
+          << text.toStdString();
+    }
+  }
 }
 
 TEST_F(LauncherTest, OpenGridReadsTheDateFormatOfTheYearsPayrollParameters) {
