@@ -35,20 +35,24 @@ class PersonAtTheLauncher : public ui::WindowService {
     const std::string name = window.WindowName();
     shown.push_back(name);
     if (name == "QRJNDia" && QRJNDia != nullptr) {
+      dialog_run = QRJNDia->CompanyCode + " " + QRJNDia->GLID + " " + QRJNDia->PeriodText + " " +
+                   QRJNDia->CallerParams.UserId;
       QRJNDia->RadioGroup1->SetItemIndex(pay_run);
       QRJNDia->BitBtn2->click();
     } else if (name == "FormExport") {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* form = dynamic_cast<glexport::TFormExport*>(w)) {
           export_run = form->lblRun->text().toStdString();
-          form->Button1->click();
+          if (press_export) form->Button1->click();
         }
       }
     }
     return QDialog::Rejected;
   }
   int pay_run = 3;
+  bool press_export = true;
   std::vector<std::string> shown;
+  std::string dialog_run;  // company, layout id, period and user the dialog was given
   std::string export_run;
 };
 
@@ -121,6 +125,7 @@ TEST_F(LauncherTest, GlButtonRunsTheDatabasesPeriodAndTheExportWindowPostsThatRu
 
   EXPECT_EQ(person_.shown.front(), "QRJNDia");
   EXPECT_EQ(person_.shown.back(), "FormExport");
+  EXPECT_EQ(person_.dialog_run, "DROMIK DROMIK 202403 ADMIN");
   EXPECT_EQ(person_.export_run, "Company : DROMIK   Period : 202403   User : ADMIN");
   EXPECT_EQ(launcher->CallerParams.Period, 202403);
   EXPECT_EQ(launcher->CallerParams.UserId, "ADMIN");
@@ -138,6 +143,19 @@ TEST_F(LauncherTest, GlButtonRunsTheDatabasesPeriodAndTheExportWindowPostsThatRu
   EXPECT_EQ(messages_.Texts().back().rfind("-- EXPORT COMPLETED --", 0), 0u) << messages_.Texts().back();
   for (const auto& record : messages_.Records())
     EXPECT_NE(record.kind, ui::MessageKind::kError) << record.text;
+  ExpectNothingLeft(*launcher);
+}
+
+TEST_F(LauncherTest, GlButtonWithoutADatabaseRunCarriesTheDevelopmentValuesToBothWindows) {
+  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('PUVANE', 1, 'ID', 'PUVANE')");
+  person_.press_export = false;
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  launcher->Button4Click();
+  EXPECT_EQ(person_.dialog_run, "PUVANE PUVANE 201210 ROOT");
+  EXPECT_EQ(person_.export_run, "Company : PUVANE   Period : 201210   User : ROOT");
+  // The record is written before connecting with the first month.
+  EXPECT_EQ(launcher->CallerParams.Period, 201201);
   ExpectNothingLeft(*launcher);
 }
 
