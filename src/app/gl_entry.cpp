@@ -110,6 +110,9 @@ void EnterGl(const GlRunValues& values, const GlEntryHooks& hooks) {
     };
   }
   frame::EnterModule(entry, [&](frame::TDataModule1& dm) {
+    // The journal-export window exports the run the dialog made: its record and company code.
+    frame::TCallerParams run;
+    std::string client_code;
     {
       TQRJNDia dialog(dm);
       dialog.CallerParams = dm.CallerParams;
@@ -126,12 +129,15 @@ void EnterGl(const GlRunValues& values, const GlEntryHooks& hooks) {
       } else {
         dialog.ShowModal();
       }
+      run = dialog.CallerParams;
+      client_code = dialog.CompanyCode;
     }
     if (hooks.AfterDialog) {
       hooks.AfterDialog(dm);
       return;
     }
     glexport::TFormExport form(nullptr, hooks.MakeProgress);
+    form.SetRun(run, dm.AdsConnection1.ConnectPath(), client_code);
     ui::DialogWindow window(form, [] { return static_cast<int>(QDialog::Rejected); });
     ui::Windows().ShowModal(window);
   });

@@ -2,6 +2,7 @@
 #include "app/launcher.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,12 +40,12 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent) : QWidge
   Edit1 = new QLineEdit("C:\\MIRLOCK\\COMPANY\\GUMELDA\\GUMELDA.ADD", this);
   btn6 = new QPushButton("OPEN GRID", this);
   wwDBGrid1 = new grid::DataGrid(this);
-  wwDBGrid1->SetColumns({grid::Column("PERIOD", "PERIOD", 6).Align(Qt::AlignLeft),
-                         grid::Column("CYCLE", "CYCLE", 1).Align(Qt::AlignLeft),
-                         grid::Column("EMPCODE", "EMPCODE", 12).Align(Qt::AlignLeft),
-                         grid::Column("ALLW_DED_CODE", "ALLW_DED_CODE", 8).Align(Qt::AlignLeft),
-                         grid::Column("NO", "NO", 10).Align(Qt::AlignLeft),
+  wwDBGrid1->SetColumns({grid::Column("PERIOD", "PERIOD", 6), grid::Column("CYCLE", "CYCLE", 1),
+                         grid::Column("EMPCODE", "EMPCODE", 12),
+                         grid::Column("ALLW_DED_CODE", "ALLW_DED_CODE", 8), grid::Column("NO", "NO", 10),
                          grid::Column("AMOUNT", "AMOUNT", 10).Format("0.00000")});
+  // The titles are left-aligned; the cells keep their own (numbers right).
+  wwDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   layout->addWidget(Label1, 0, 0);
   layout->addWidget(Edit1, 0, 1);
   layout->addWidget(btn6, 0, 2);

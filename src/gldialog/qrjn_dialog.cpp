@@ -23,6 +23,7 @@
 #include "gldialog/upload_layout.h"
 #include "gldialog/viewer.h"
 #include "glengine/errors.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/windows.h"
 
 namespace gldialog {
@@ -333,6 +334,12 @@ void TQRJNDia::DeleteUserWorkMatrixRows() {
   wwTableGL.Clear();
 }
 
+std::optional<std::string> TQRJNDia::TemplateFile(std::string_view key) {
+  const auto stored = glengine::RunParam(*this, key);
+  if (!stored) return std::nullopt;
+  return sys::MapStoredPath(*stored, Drives);
+}
+
 void TQRJNDia::SetJournalQuery() {
   wwTableGL.Close();
   wwTableGL.ClearParams();
@@ -460,8 +467,7 @@ void TQRJNDia::FormShow() {
   // 17. Every showing consumes one number.
   gldialog::IncrementAutoNumber(wwTableBatch, CompanyCode);
   // 18. A template file that is not there leaves the built-in layout.
-  if (const auto file = glengine::RunParam(*this, "FILE");
-      file && !file->empty() && std::filesystem::exists(*file)) {
+  if (const auto file = TemplateFile("FILE"); file && std::filesystem::exists(*file)) {
     report::LoadTemplate(ppReport1, *file, ReportHandlers);
   }
   // 19.

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QDialog>
@@ -71,6 +73,9 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   // and TOLMAR have their own, every other company is ordered by the order list's value. Only the
   // run user's rows are read; while wwTableGLFiltered, only lines with an amount.
   void SetJournalQuery();
+  // The report template a GLPARA row of the company names (FILE, FILE2), as a path of this machine:
+  // stored Windows paths go through Drives. nullopt when the row is missing.
+  std::optional<std::string> TemplateFile(std::string_view key);
   // The design filter "AMOUNT <> 0" of wwTableGL.
   bool wwTableGLFiltered = true;
 

@@ -83,7 +83,7 @@ JournalQueryInput QueryInput(TQRJNDia& d) {
 std::optional<std::string> Param(TQRJNDia& d, std::string_view key) { return glengine::RunParam(d, key); }
 
 bool LoadTemplateIfExists(report::Report& r, const std::optional<std::string>& file, TQRJNDia& d) {
-  if (!file || file->empty() || !std::filesystem::exists(*file)) return false;
+  if (!file || !std::filesystem::exists(*file)) return false;
   report::LoadTemplate(r, *file, d.ReportHandlers);
   return true;
 }
@@ -97,8 +97,8 @@ void PrintJournal(TQRJNDia& d, report::Report& r, const std::string& name) {
 void SetRunJournalQuery(TQRJNDia& d) {
   const JournalQueryInput in = QueryInput(d);
   if (d.CompanyCode == "LUSTAVERO") {
-    const auto file = Param(d, "FILE");
-    const auto file2 = Param(d, "FILE2");
+    const auto file = d.TemplateFile("FILE");
+    const auto file2 = d.TemplateFile("FILE2");
     if (d.wwDBComboBox1->ItemIndex() == 2 && file2 && std::filesystem::exists(*file2)) {
       report::LoadTemplate(d.ppReport1, *file2, d.ReportHandlers);
     } else if (file && std::filesystem::exists(*file)) {
@@ -109,7 +109,7 @@ void SetRunJournalQuery(TQRJNDia& d) {
     SetAccountSummaryQuery(d.wwTableGL, in);
     SetAccountSummaryQuery(d.wwQueryGL, in);
   } else if (d.CompanyCode == "TORVELI") {
-    LoadTemplateIfExists(d.ppReport1, Param(d, "FILE"), d);
+    LoadTemplateIfExists(d.ppReport1, d.TemplateFile("FILE"), d);
     SetAnalysisSummaryQuery(d.wwTableGL, in);
     SetAnalysisSummaryQuery(d.wwQueryGL, in);
   } else {
@@ -407,7 +407,7 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
   d.IsoCurrency = Param(d, "ISOCUR").value_or("");
   bool journal_template = false;
   // 5.
-  if (const auto file = Param(d, "FILE")) {
+  if (const auto file = d.TemplateFile("FILE")) {
     if (!export_pressed) {
       if (std::filesystem::exists(*file)) {
         report::LoadTemplate(d.ppReportJournal, *file, d.ReportHandlers);
@@ -530,7 +530,7 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
       if (second) {
         targets.ShowExportProgram(d);
       } else {
-        LoadTemplateIfExists(d.ppReportJournal, Param(d, "FILE"), d);
+        LoadTemplateIfExists(d.ppReportJournal, d.TemplateFile("FILE"), d);
         PrintJournal(d, d.ppReportJournal, "ppReportJournal");
       }
       return;

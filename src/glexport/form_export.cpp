@@ -44,8 +44,11 @@ TFormExport::TFormExport(QWidget* parent, std::function<std::unique_ptr<ui::Prog
       AdsQueryGLSPEC(AdsConnection1),
       wwTableCst(AdsConnection1, "CTRSETUP.adt"),
       make_progress_(std::move(make_progress)) {
+  setObjectName("FormExport");
   setWindowTitle("FormExport  VER 9.07");
   auto* layout = new QVBoxLayout(this);
+  lblRun = new QLabel(this);
+  layout->addWidget(lblRun);
   Button1 = new QPushButton("Export Journal", this);
   Memo1 = new QPlainTextEdit(this);
   Edit1 = new QLineEdit(this);
@@ -90,6 +93,16 @@ void TFormExport::FormDestroy() {
   ADOConnection1.Connection.Disconnect();
   if (frame::FormMsg == progress_.get()) frame::FormMsg = previous_progress_;
   progress_.reset();
+}
+
+void TFormExport::SetRun(const frame::TCallerParams& params, const std::string& connect_path,
+                         const std::string& client_code) {
+  CallerParams = params;
+  PeriodText = std::to_string(params.Period);
+  AdsConnection1.SetConnectPath(connect_path);
+  ClientCode = client_code;
+  lblRun->setText(QString::fromStdString("Company : " + ClientCode + "   Period : " + PeriodText +
+                                         "   User : " + frame::AllTrim(CallerParams.UserId)));
 }
 
 void TFormExport::OpenJournal() {
@@ -239,10 +252,7 @@ void RunJournalExport(const frame::TCallerParams& params, const std::string& con
   } release;
   try {
     TFormExport form(nullptr, options.MakeProgress);
-    form.CallerParams = params;
-    form.PeriodText = std::to_string(params.Period);
-    form.AdsConnection1.SetConnectPath(connect_path);
-    form.ClientCode = client_code;
+    form.SetRun(params, connect_path, client_code);
     form.OpenJournal();
     if (frame::IsConfiguredUser(frame::secret::kSuperUserId, frame::AllTrim(params.UserId))) {
       ui::Messages().Inform(kInformation, "GL period : " + form.PeriodText + " pname : " + connect_path);

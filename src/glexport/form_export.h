@@ -19,6 +19,7 @@
 #include "platform/sys/date.h"
 #include "platform/ui/progress.h"
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -73,6 +74,10 @@ class TFormExport : public QDialog {
   // failed commit is rolled back and raised.
   void CommitLines();
 
+  // The run to export: the caller's record, the payroll database and the client code. Both creators
+  // give it: the entry from its arguments, the launcher the values its GL dialog ran with.
+  void SetRun(const frame::TCallerParams& params, const std::string& connect_path,
+              const std::string& client_code);
   // Opens the user's journal lines afresh (closed, parameter set, opened).
   void OpenJournal();
   // The client's layout rows of one record kind, in stored order.
@@ -93,6 +98,7 @@ class TFormExport : public QDialog {
   LoginPromptFn LoginPrompt = ShowLoginPrompt;
 
   QPushButton* Button1;
+  QLabel* lblRun;  // company, period and user of the run the button exports
   QPlainTextEdit* Memo1;
   QLineEdit* Edit1;
 

@@ -30,9 +30,10 @@ class DialogTest : public ::testing::Test {
  protected:
   explicit DialogTest(std::string_view rows = {}) : db_(qrjntest::DialogDb(rows)), env_(*db_) {}
 
-  std::unique_ptr<TQRJNDia> Shown(const std::string& company) {
+  std::unique_ptr<TQRJNDia> Shown(const std::string& company, const sys::DriveMap& drives = {}) {
     env_.data_module->CompanyCode = company;
     auto dialog = env_.MakeDialog();
+    if (!drives.empty()) dialog->Drives = drives;
     dialog->FormShow();
     return dialog;
   }
@@ -461,10 +462,13 @@ TEST_F(DialogTest, AJournalTemplateThatExistsIsLoadedOneThatDoesNotIsIgnored) {
   }
   db::Query insert(env_.connection());
   insert.SetSql("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILE', '" + file.string() +
-                "'), ('BARE', 'FILE', '" + (env_.dir / "missing.rtm").string() + "')");
+                "'), ('BARE', 'FILE', '" + (env_.dir / "missing.rtm").string() + "'), ('VOB', 'FILE', "
+                "'D:\\journal.rtm')");
   insert.ExecSQL();
   EXPECT_EQ(Shown("ACME")->ppReport1.Name, "ClientJournal");
   EXPECT_EQ(Shown("BARE")->ppReport1.Name, "");
+  // A stored Windows path is read through the drive map.
+  EXPECT_EQ(Shown("VOB", {{'D', env_.dir.path().string()}})->ppReport1.Name, "ClientJournal");
 }
 
 TEST_F(DialogTest, SetupSeedsTheUrokRowsOnceAndOpensTheParameterWindow) {

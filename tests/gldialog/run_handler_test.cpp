@@ -3,6 +3,8 @@
 #include "gldialog/run_handler.h"
 
 #include <algorithm>
+
+#include <filesystem>
 #include <fstream>
 
 #include <QCheckBox>
@@ -57,6 +59,7 @@ class RunTest : public ::testing::Test {
   std::unique_ptr<TQRJNDia> Dialog(const std::string& company, BuildResult result = {}) {
     env_.data_module->CompanyCode = company;
     auto d = env_.MakeDialog();
+    if (!drives_.empty()) d->Drives = drives_;
     d->FormShow();
     d->Targets = std::make_unique<RecordingTargets>(calls_);
     d->BuildJournal = [this, result](TQRJNDia& dialog) {
@@ -84,6 +87,7 @@ class RunTest : public ::testing::Test {
   qrjntest::DialogEnv env_;
   std::vector<std::string> calls_;
   int builds_ = 0;
+  sys::DriveMap drives_;  // the drive map of the next dialog (empty: the settings file's)
 };
 
 TEST_F(RunTest, PreviewPrintsTheJournalWhoseTotalsAreTheUsersDebitsAndCredits) {
@@ -544,6 +548,73 @@ TEST_F(RunTest, RealBuildOfAPeriodWithoutPayItemsGeneratesNoData) {
   d->Targets = std::make_unique<RecordingTargets>(calls_);
   const BuildResult result = gldialog::RunEngineBuild(*d);
   EXPECT_EQ(result.Outcome, BuildOutcome::kDone) << result.Message;
+}
+
+// Stored template paths are Windows paths: D: of a migrated company is a folder of this machine.
+class StoredTemplateTest : public RunTest {
+ protected:
+  StoredTemplateTest() {
+    std::filesystem::create_directories(drive_d() / "templates");
+    WriteTemplate("j.rtm", "ClientJournal");
+    WriteTemplate("s.rtm", "SecondOrder");
+  }
+  std::filesystem::path drive_d() const { return env_.dir.path() / "d"; }
+  void WriteTemplate(const std::string& name, const std::string& report) {
+    std::ofstream(drive_d() / "templates" / name)
+        << "[report]\nname = " << report << "\npaper = A4\n[group CostCentre]\n[band detail]\n"
+        << "[dbtext Code]\nfield = GLCODE\n[band groupfooter CostCentre]\n";
+  }
+  void StoreTemplates(const std::string& company) {
+    Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('" + company + "', 41, 'FILE', "
+         "'D:\\templates\\j.rtm'), ('" + company + "', 42, 'FILE2', 'D:\\templates\\s.rtm')");
+  }
+};
+
+TEST_F(StoredTemplateTest, MappedDriveLoadsTheJournalTemplateOnPreviewAndExport) {
+  StoreTemplates("BARE");
+  drives_ = {{'D', drive_d().string()}};
+  for (const bool export_pressed : {false, true}) {
+    SCOPED_TRACE(export_pressed ? "Export" : "Preview");
+    calls_.clear();
+    auto d = Dialog("BARE");
+    d->BitBtn2Click(export_pressed ? d->BitBtn3 : d->BitBtn2);
+    EXPECT_EQ(d->ppReportJournal.Name, "ClientJournal");
+    EXPECT_EQ(d->LastRoute, 14);
+    EXPECT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReportJournal"});
+    EXPECT_TRUE(calls_.empty());
+  }
+  EXPECT_TRUE(env_.messages.Texts().empty());
+}
+
+TEST_F(StoredTemplateTest, UnmappedDriveNamesThePathLookedAtAndTakesTheStandardRoute) {
+  StoreTemplates("BARE");
+  drives_ = {{'E', drive_d().string()}};
+  auto d = Dialog("BARE");
+  d->BitBtn2Click(d->BitBtn2);
+  EXPECT_EQ(env_.messages.Texts(),
+            std::vector<std::string>{"System unable to locate Template File : /templates/j.rtm"});
+  EXPECT_EQ(d->LastRoute, 15);
+  EXPECT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReport1"});
+}
+
+TEST_F(StoredTemplateTest, LustaveroTakesItsOrderTemplatesThroughTheDriveMap) {
+  // CODE is 8 wide: the company's rows are kept under its first eight letters.
+  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('LUSTAVER', 1, 'ID', 'LUSTAVERO')");
+  StoreTemplates("LUSTAVER");
+  drives_ = {{'D', drive_d().string()}};
+  struct Case {
+    int order_item;
+    const char* report;
+  };
+  for (const Case c : {Case{0, "ClientJournal"}, Case{2, "SecondOrder"}}) {
+    SCOPED_TRACE(c.order_item);
+    auto d = Dialog("LUSTAVERO");
+    d->ppReport1.Name.clear();
+    d->wwDBComboBox1->SetItemIndex(c.order_item);
+    d->BitBtn2Click(d->BitBtn2);
+    EXPECT_EQ(d->ppReport1.Name, c.report);
+  }
+  EXPECT_TRUE(env_.messages.Texts().empty());
 }
 
 }  // namespace

@@ -76,8 +76,10 @@ void DataGrid::SetFrozenColumns(int count) {
 }
 
 int DataGrid::CharsToPixels(int chars) const {
-  return chars * fontMetrics().averageCharWidth() + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) +
-         6;
+  // A character of a field's width is measured as the digit 0: the average width is narrower than
+  // digits in proportional fonts, so a six-digit period in a six-character column was cut short.
+  return chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) +
+         2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
 }
 
 void DataGrid::ApplyColumnLayout() {

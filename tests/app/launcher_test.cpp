@@ -1,0 +1,242 @@
+// The "Utility" launcher offscreen: the GL button's run and the journal export after it, the grid of
+// pay items, the buttons of modules not in this program and a database that is not there.
+#include "app/launcher.h"
+
+#include <fstream>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <gtest/gtest.h>
+
+#include "company_gen.h"
+#include "export_test_env.h"
+#include "frame/progress.h"
+#include "gldialog/qrjn_dialog.h"
+#include "glexport/form_export.h"
+#include "platform/db/query.h"
+#include "platform/grid/data_grid.h"
+#include "platform/odbc/statement.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/windows.h"
+#include "support/test_paths.h"
+
+namespace {
+
+// The person at the launcher: in the General Ledger Dialog picks the run's pay run and presses
+// Preview; in the journal-export window reads the run it shows and presses "Export Journal". Every
+// other window (report previews, the Export Program) is closed unused.
+class PersonAtTheLauncher : public ui::WindowService {
+ public:
+  int ShowModal(ui::ModalWindow& window) override {
+    const std::string name = window.WindowName();
+    shown.push_back(name);
+    if (name == "QRJNDia" && QRJNDia != nullptr) {
+      dialog_run = QRJNDia->CompanyCode + " " + QRJNDia->GLID + " " + QRJNDia->PeriodText + " " +
+                   QRJNDia->CallerParams.UserId;
+      QRJNDia->RadioGroup1->SetItemIndex(pay_run);
+      QRJNDia->BitBtn2->click();
+    } else if (name == "FormExport") {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* form = dynamic_cast<glexport::TFormExport*>(w)) {
+          export_run = form->lblRun->text().toStdString();
+          if (press_export) form->Button1->click();
+        }
+      }
+    }
+    return QDialog::Rejected;
+  }
+  int pay_run = 3;
+  bool press_export = true;
+  std::vector<std::string> shown;
+  std::string dialog_run;  // company, layout id, period and user the dialog was given
+  std::string export_run;
+};
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  LauncherTest() {
+    gen::CompanyOptions company;
+    company.employees = 6;
+    company.seed = 3;
+    company.company = "DROMIK";
+    gen::MakeCompany(database_, company, testsupport::SourceDir() / "schema");
+    std::ofstream(dir_ / "VARDO.Ini").close();
+  }
+
+  std::unique_ptr<TFormSH> Launcher(std::optional<app::GlRunValues> demo = std::nullopt) {
+    auto launcher = std::make_unique<TFormSH>(std::move(demo));
+    launcher->DataModuleOptions.settings_file = dir_ / "VARDO.Ini";
+    return launcher;
+  }
+  void Exec(const std::string& sql) {
+    db::Connection connection(database_.string());
+    connection.Connect();
+    connection.ExecScript(sql);
+  }
+  std::string Value(const std::string& sql) {
+    db::Connection connection(database_.string());
+    connection.Connect();
+    db::Query query(connection);
+    query.SetSql(sql);
+    query.Open();
+    return query.Field(0).AsString();
+  }
+  // The generated company's posting target: TEMP_JOURNAL of a SQLite file, two layout fields.
+  std::filesystem::path TempJournalTarget(odbc::Connection& target) {
+    const std::filesystem::path file = dir_ / "staging.db";
+    target.Connect(exporttest::SqliteConnectionString(file));
+    exporttest::LoadAccountingSchema(target, false);
+    target.Execute("ALTER TABLE TEMP_JOURNAL ADD COLUMN GLCODE CHAR(30)");
+    target.Execute("ALTER TABLE TEMP_JOURNAL ADD COLUMN AMOUNT NUMERIC");
+    Exec(
+        "INSERT INTO GLTBLSPEC (RECTYPE, ID, FIELDNAME, FORMULACODE, DESCR) VALUES "
+        "('D','DROMIK','GLCODE','GL#',''), ('D','DROMIK','AMOUNT','AMT','');\n"
+        "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('DROMIK', 90, 'DBPATH', '" +
+        exporttest::SqliteConnectionString(file) + "');");
+    return file;
+  }
+  // After every button: no shared data module or progress window is left behind, unless the grid is open.
+  void ExpectNothingLeft(const TFormSH& launcher) {
+    if (launcher.GridOpen()) return;
+    EXPECT_EQ(frame::DataModule1, nullptr);
+    EXPECT_EQ(frame::FormMsg, nullptr);
+  }
+
+  testsupport::TempDir dir_;
+  std::filesystem::path database_ = dir_ / "company.db";
+  frame::Secrets secrets_ = exporttest::Secrets({{"SUPER_USER_ID", "ROOT"}, {"MASTER_USER_ID", "ROOT"}});
+  frame::ScopedSecrets secrets_guard_{&secrets_};
+  ui::ScriptedMessages messages_;
+  ui::ScopedService<ui::MessageService> messages_guard_{&messages_};
+  PersonAtTheLauncher person_;
+  ui::ScopedService<ui::WindowService> windows_guard_{&person_};
+};
+
+TEST_F(LauncherTest, GlButtonRunsTheDatabasesPeriodAndTheExportWindowPostsThatRunsJournal) {
+  odbc::Connection target;
+  TempJournalTarget(target);
+  auto launcher = Launcher(app::DatabaseGlValues(database_, "DROMIK"));
+  EXPECT_TRUE(launcher->Button4->isVisibleTo(launcher.get()));
+  launcher->Button4->click();
+
+  EXPECT_EQ(person_.shown.front(), "QRJNDia");
+  EXPECT_EQ(person_.shown.back(), "FormExport");
+  EXPECT_EQ(person_.dialog_run, "DROMIK DROMIK 202403 ADMIN");
+  EXPECT_EQ(person_.export_run, "Company : DROMIK   Period : 202403   User : ADMIN");
+  EXPECT_EQ(launcher->CallerParams.Period, 202403);
+  EXPECT_EQ(launcher->CallerParams.UserId, "ADMIN");
+  // The run's journal, and only it, reached the target.
+  const std::string lines = Value("SELECT COUNT(*) FROM GLCOST WHERE USERID = 'ADMIN' AND AMOUNT <> 0");
+  ASSERT_NE(lines, "0");
+  odbc::Statement posted(target);
+  posted.Prepare("SELECT COUNT(*) AS N, SUM(AMOUNT) AS S FROM TEMP_JOURNAL");
+  posted.Execute();
+  ASSERT_TRUE(posted.Fetch());
+  EXPECT_EQ(std::to_string(posted.GetInt("N")), lines);
+  const std::string total = Value("SELECT SUM(ABS(AMOUNT)) FROM GLCOST WHERE USERID = 'ADMIN'");
+  EXPECT_DOUBLE_EQ(std::stod(posted.Get("S").ToText()), std::stod(total));
+  ASSERT_FALSE(messages_.Texts().empty());
+  EXPECT_EQ(messages_.Texts().back().rfind("-- EXPORT COMPLETED --", 0), 0u) << messages_.Texts().back();
+  for (const auto& record : messages_.Records())
+    EXPECT_NE(record.kind, ui::MessageKind::kError) << record.text;
+  ExpectNothingLeft(*launcher);
+}
+
+TEST_F(LauncherTest, GlButtonWithoutADatabaseRunCarriesTheDevelopmentValuesToBothWindows) {
+  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('PUVANE', 1, 'ID', 'PUVANE')");
+  person_.press_export = false;
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  launcher->Button4Click();
+  EXPECT_EQ(person_.dialog_run, "PUVANE PUVANE 201210 ROOT");
+  EXPECT_EQ(person_.export_run, "Company : PUVANE   Period : 201210   User : ROOT");
+  // The record is written before connecting with the first month.
+  EXPECT_EQ(launcher->CallerParams.Period, 201201);
+  ExpectNothingLeft(*launcher);
+}
+
+TEST_F(LauncherTest, OpenGridListsThePayItemsOfTheDatabaseAndKeepsTheConnection) {
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  for (int press = 0; press < 2; ++press) {
+    launcher->btn6->click();
+    ASSERT_TRUE(launcher->GridOpen()) << (messages_.Texts().empty() ? "" : messages_.Texts().back());
+    EXPECT_EQ(std::to_string(launcher->wwDBGrid1->Model().rowCount()),
+              Value("SELECT COUNT(*) FROM P_DTRXAW"));
+    EXPECT_EQ(frame::DataModule1->CallerParams.Period, 201501);
+  }
+  EXPECT_TRUE(messages_.Texts().empty());
+  launcher->CloseGrid();
+  ExpectNothingLeft(*launcher);
+}
+
+TEST_F(LauncherTest, GridShowsWholeNumbersUnderLeftAlignedTitles) {
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  launcher->btn6->click();
+  ASSERT_TRUE(launcher->GridOpen());
+  grid::DataGrid& grid = *launcher->wwDBGrid1;
+  EXPECT_EQ(grid.horizontalHeader()->defaultAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+  // A cell's text is cut short ("202...") when it is wider than the column less the text margins.
+  const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+  const int period = 0, no = 4, amount = 5;
+  EXPECT_EQ(grid.Model().data(grid.Model().index(0, no), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignHorizontal_Mask,
+            Qt::AlignRight);
+  for (int row = 0; row < grid.Model().rowCount(); ++row) {
+    for (int column : {period, amount}) {
+      const QString text = grid.Model().data(grid.Model().index(row, column)).toString();
+      EXPECT_LE(grid.fontMetrics().horizontalAdvance(text) + margins, grid.columnWidth(column))
+          << text.toStdString();
+    }
+  }
+}
+
+TEST_F(LauncherTest, OpenGridReadsTheDateFormatOfTheYearsPayrollParameters) {
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  Exec("DELETE FROM PAYPARA1 WHERE \"YEAR\" = '2015'");
+  launcher->btn6->click();
+  ASSERT_TRUE(launcher->GridOpen());
+  EXPECT_EQ(frame::DataModule1->AdsConnection1.GetDateFormat(), db::DateFormat::kDdMmCcyy);
+  Exec("INSERT INTO PAYPARA1 (\"YEAR\", G_DATEFORMAT) VALUES ('2015', 'MM/DD/YYYY')");
+  launcher->btn6->click();
+  ASSERT_TRUE(launcher->GridOpen());
+  EXPECT_EQ(frame::DataModule1->AdsConnection1.GetDateFormat(), db::DateFormat::kMmDdCcyy);
+}
+
+TEST_F(LauncherTest, MissingDatabaseIsNamedAndTheNextPressWorks) {
+  auto launcher = Launcher();
+  const std::string missing = (dir_ / "no-such-company").string();
+  for (QPushButton* button : {launcher->btn6, launcher->Button4}) {
+    SCOPED_TRACE(button->text().toStdString());
+    messages_.Clear();
+    launcher->Edit1->setText(QString::fromStdString(missing));
+    button->click();
+    ASSERT_EQ(messages_.Records().size(), 1u);
+    EXPECT_EQ(messages_.Records()[0].kind, ui::MessageKind::kError);
+    EXPECT_EQ(messages_.Records()[0].text, "database not found: " + missing);
+    EXPECT_FALSE(launcher->GridOpen());
+    ExpectNothingLeft(*launcher);
+  }
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  launcher->btn6->click();
+  EXPECT_TRUE(launcher->GridOpen());
+}
+
+TEST_F(LauncherTest, ButtonsOfModulesNotInThisProgramSaySo) {
+  auto launcher = Launcher();
+  for (QPushButton* button : {launcher->Button2, launcher->Button3, launcher->Button6, launcher->BitBtn1,
+                              launcher->Button8, launcher->Button1, launcher->Button7, launcher->btn3}) {
+    messages_.Clear();
+    button->click();
+    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{app::NotBuiltText(button->text().toStdString())});
+  }
+  EXPECT_TRUE(person_.shown.empty());
+}
+
+}  // namespace
