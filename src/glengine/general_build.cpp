@@ -68,13 +68,11 @@ void OpenClaimsQuery(TDataGL1& d) {
   const auto& s = d.RunState;
   db::Query& q = d.AdsQueryMedical;
   q.Close();
-  // TOLMAR's pay-item step nets its claims of GST whether or not the claims mode is on, so its weekly
-  // claims are read for every TOLMAR run.
+  if (!(d.MedicalFlag || IsOneOf(s.GLID, {"YU", "JIB", "SLEM", "QI", "KALDORA"}))) return;
   if (s.GLID == "TOLMAR") {
     OpenWeeklyClaimsQuery(d);
     return;
   }
-  if (!(d.MedicalFlag || IsOneOf(s.GLID, {"YU", "JIB", "SLEM", "QI", "KALDORA"}))) return;
   const bool jib = s.CompanyCode == "JIB";
   q.Clear();
   q.Add("SELECT MEDICAL.COST_CENTRE AS COST_CENTRE, MEDICAL.EMPCODE AS EMPCODE,");

@@ -1,6 +1,5 @@
 // The pay-item query, the pay-item loop of one GL line, summary-item amounts and the detail step.
 #include <cctype>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -202,8 +201,7 @@ void TDataGL1::TakePayItemAmount() {
   }
   // 4. The service charge is posted net of the employee's variable amount, in place of what the line held.
   if (company == "PUVANE" && item == "FLEXI SC") {
-    const std::optional<std::string> super_user = frame::CurrentSecrets().Find(frame::secret::kSuperUserId);
-    if (super_user && frame::AllTrim(RunUserId()) == *super_user) {
+    if (frame::IsConfiguredUser(frame::secret::kSuperUserId, frame::AllTrim(RunUserId()))) {
       ui::Messages().Inform("Information", "FIELD : " + item + "AMOUNT " + sys::FormatCurrency("", amount));
     }
     LineAmount = amount - PayItemAmount("VARAMT");

@@ -157,15 +157,18 @@ struct WeekCase {
 
 class TolmarWeek : public ::testing::TestWithParam<WeekCase> {};
 
-// The claims of the week are read although the claims mode is off, for every user's employees.
+// Under the claims mode the week's claims are read for every user's employees; without it none.
 TEST_P(TolmarWeek, EmployeeBankAndClaimsQueriesTakeTheWeeksPayRuns) {
   const WeekCase& c = GetParam();
   auto db = enginetest::PayrollDb({"company"}, kTolmarWeeks);
   enginetest::EngineEnv env(*db, "TOLMAR", "USERA");
   env.state.PeriodItem = c.period_item;
   TDataGL1& d = env.MakeDataModule();
-  ASSERT_FALSE(d.MedicalFlag);
   d.RunPeriod = env.state.PeriodText;
+  d.MedicalFlag = false;
+  d.OpenRunQueries();
+  EXPECT_FALSE(d.AdsQueryMedical.Active());
+  d.MedicalFlag = true;
   d.OpenRunQueries();
   EXPECT_EQ(Rows(d.wwQueryHTRX, {"EMPCODE", "COSTCENTE"}, {"BASIC"}), c.employees);
   EXPECT_EQ(Rows(d.TableEmpTrxHdr, {"EMPCODE"}, {"nett_wage"}), c.bank);
