@@ -33,11 +33,16 @@ bool ScriptedPrinterDialogs::ChoosePrinter(QPrinter& printer, const std::string&
   return true;
 }
 
+std::string PrinterNameAt(int index, const std::vector<std::string>& installed) {
+  if (index < 0 || static_cast<size_t>(index) >= installed.size()) return "Default";
+  return installed[static_cast<size_t>(index)];
+}
+
 std::string GetPrinterName(int index) {
-  if (index < 0) return "Default";
-  const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-  if (index >= printers.size()) return "Default";
-  return printers[index].printerName().toStdString();
+  std::vector<std::string> installed;
+  for (const QPrinterInfo& printer : QPrinterInfo::availablePrinters())
+    installed.push_back(printer.printerName().toStdString());
+  return PrinterNameAt(index, installed);
 }
 
 std::string PaperNameFor(std::optional<int> qt_page_size_id) {

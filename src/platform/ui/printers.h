@@ -50,6 +50,8 @@ class ScriptedPrinterDialogs : public PrinterDialogs {
 // "Default" when index is negative, else the name of the installed printer at that position. An
 // index past the list (a printer removed since the setting was written) also gives "Default".
 std::string GetPrinterName(int index);
+// GetPrinterName's choice by index on the given names of the installed printers, in their order.
+std::string PrinterNameAt(int index, const std::vector<std::string>& installed);
 // "A4" when the default paper of the printer at index (negative: the default printer) is A4, "Letter"
 // otherwise, also when there is no such printer. Callers pass the index they give GetPrinterName.
 std::string GetPaperName(int index);

@@ -1,5 +1,7 @@
 // File dialogs and printer choice: scripted and batch answers; printer and paper names.
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <QPageSize>
 #include <QPrinter>
@@ -80,10 +82,18 @@ TEST(GetPrinterName, IndexPastTheInstalledPrintersIsTheDefaultPrinter) {
   EXPECT_EQ(GetPrinterName(static_cast<int>(QPrinterInfo::availablePrinters().size())), "Default");
 }
 
-TEST(GetPrinterName, IndexNamesTheInstalledPrinter) {
-  const auto printers = QPrinterInfo::availablePrinters();
-  if (printers.isEmpty()) GTEST_SKIP() << "no printer installed";
-  EXPECT_EQ(GetPrinterName(0), printers[0].printerName().toStdString());
+TEST(GetPrinterName, IndexNamesTheInstalledPrinterAtItElseTheDefaultPrinter) {
+  const std::vector<std::string> installed{"Office Laser", "Cheque Printer"};
+  struct Case {
+    int index;
+    std::vector<std::string> installed;
+    const char* name;
+  } cases[] = {{0, installed, "Office Laser"},
+               {1, installed, "Cheque Printer"},
+               {-1, installed, "Default"},
+               {2, installed, "Default"},  // removed since the setting was written
+               {0, {}, "Default"}};
+  for (const auto& c : cases) EXPECT_EQ(PrinterNameAt(c.index, c.installed), c.name) << c.index;
 }
 
 TEST(GetPaperName, A4OnlyForA4PaperElseLetter) {
