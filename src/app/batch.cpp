@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "app/gl_entry.h"
 #include "gldialog/qrjn_dialog.h"
 #include "platform/report/preview.h"
+#include "platform/sys/format.h"
 #include "platform/ui/files.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/progress.h"
@@ -49,7 +51,8 @@ class WorkingFolder {
 BatchResult RunGlBatch(const BatchOptions& options) {
   std::filesystem::create_directories(options.OutDir);
   const std::filesystem::path out = std::filesystem::absolute(options.OutDir);
-  GlRunValues values = DatabaseGlValues(std::filesystem::absolute(options.Database), options.Company);
+  GlRunValues values = DatabaseGlValues(std::filesystem::absolute(options.Database), options.Company,
+                                        options.Period, options.UserId);
   const int pay_run = PayRunItem(values.PayRun);
   if (pay_run < 0)
     throw std::runtime_error(std::string("The pay run '") + values.PayRun + "' is not one the dialog offers.");
@@ -66,6 +69,7 @@ BatchResult RunGlBatch(const BatchOptions& options) {
   BatchResult result;
   result.Company = values.Company;
   result.Period = std::to_string(values.Year * 100 + values.Month);
+  result.UserId = values.UserId;
   {
     WorkingFolder working(out);
     GlEntryHooks hooks;
@@ -96,6 +100,38 @@ BatchResult RunGlBatch(const BatchOptions& options) {
     (file.extension() == ".pdf" ? result.Reports : result.Exports).push_back(file);
   }
   return result;
+}
+
+namespace {
+
+std::string Shown(sys::Currency amount) { return sys::FormatCurrency("#,##0.00", amount); }
+
+}  // namespace
+
+bool Balanced(const BatchResult& result) { return Shown(result.TotalDebit) == Shown(result.TotalCredit); }
+
+std::string BatchSummary(const BatchResult& result) {
+  std::ostringstream text;
+  text << "GL run of " << result.Company << " for " << result.Period << " by " << result.UserId << ": debit "
+       << Shown(result.TotalDebit) << ", credit " << Shown(result.TotalCredit) << ", "
+       << (Balanced(result) ? "balanced" : "NOT balanced") << '\n';
+  for (const auto& f : result.Reports) text << "report: " << f.string() << '\n';
+  for (const auto& f : result.Exports) text << "export: " << f.string() << '\n';
+  return text.str();
+}
+
+int BatchExitStatus(const BatchResult& result) { return Balanced(result) ? 0 : kBatchNotBalanced; }
+
+int RunGlBatchCommand(const BatchOptions& options, std::ostream& out, std::ostream& err) {
+  BatchResult result;
+  try {
+    result = RunGlBatch(options);
+  } catch (const std::exception& e) {
+    err << "utility: " << e.what() << '\n';
+    return kBatchFailed;
+  }
+  out << BatchSummary(result);
+  return BatchExitStatus(result);
 }
 
 }  // namespace app

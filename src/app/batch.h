@@ -15,6 +15,8 @@ struct BatchOptions {
   std::filesystem::path Database;
   std::filesystem::path OutDir;  // reports and export files land here (made when missing)
   std::string Company;           // empty: the database's first company with a GL layout id
+  std::string Period;            // YYYYMM; empty: the latest period with a pay run
+  std::string UserId;            // empty: the first run user of EMPSERV
   frame::DataModuleOptions DataModule;
   std::ostream* Log = nullptr;  // every message box and its scripted answer; nullptr: stderr
 };
@@ -22,6 +24,7 @@ struct BatchOptions {
 struct BatchResult {
   std::string Company;
   std::string Period;
+  std::string UserId;
   sys::Currency TotalDebit;
   sys::Currency TotalCredit;
   std::vector<std::filesystem::path> Reports;  // PDF files of the journal reports
@@ -33,5 +36,20 @@ struct BatchResult {
 // OutDir. A run that shows an error, or a handler that is missing, raises std::runtime_error with
 // its text.
 BatchResult RunGlBatch(const BatchOptions& options);
+
+// Exit status of the program's batch run besides 0 (the journal balances).
+inline constexpr int kBatchFailed = 1;
+inline constexpr int kBatchNotBalanced = 3;
+
+// Whether the debit and credit totals agree to the cent, as the summary shows them.
+bool Balanced(const BatchResult& result);
+// "GL run of DEMO for 202403 by ADMIN: debit 1,038,229.38, credit 1,038,229.38, balanced" (or "NOT
+// balanced"), then a line per report and export file.
+std::string BatchSummary(const BatchResult& result);
+// 0 when the journal balances, else kBatchNotBalanced.
+int BatchExitStatus(const BatchResult& result);
+// The program's batch run: the summary to out and BatchExitStatus; a failed run's text to err and
+// kBatchFailed.
+int RunGlBatchCommand(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // The "GL" module entry: run values from the development set-up or from a database, dialog and export window.
 #include "app/gl_entry.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -17,18 +18,23 @@ namespace app {
 
 namespace {
 
-std::string FirstValue(db::Connection& connection, const std::string& sql, const std::string& what) {
+// The first value of a query with one bound text parameter; std::runtime_error naming what is missing.
+std::string FirstValue(db::Connection& connection, const std::string& sql, const std::string& what,
+                       const std::string& param = {}, const std::string& value = {}) {
   db::Query query(connection);
   query.SetSql(sql);
+  if (!param.empty()) query.SetParam(param, db::Value(value));
   query.Open();
   if (query.IsEmpty()) throw std::runtime_error("The database has no " + what + ".");
   return query.Field(0).AsString();
 }
 
-std::string SqlText(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
+// A period as YYYYMM with a month from 01 to 12.
+bool IsPeriod(const std::string& text) {
+  if (text.size() != 6 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const int month = std::stoi(text.substr(4, 2));
+  return month >= 1 && month <= 12;
 }
 
 }  // namespace
@@ -45,26 +51,36 @@ GlRunValues DevelopmentGlValues(const std::string& connect_path) {
   return values;
 }
 
-GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::string& company) {
+GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::string& company,
+                             const std::string& period, const std::string& user) {
+  if (!period.empty() && !IsPeriod(period))
+    throw std::runtime_error("The period " + period + " is not a month written YYYYMM.");
   if (!std::filesystem::is_regular_file(database))
     throw std::runtime_error("The payroll database " + database.string() + " does not exist.");
   db::Connection connection(database.string());
   connection.Connect();
   GlRunValues values;
   values.ConnectPath = database.string();
-  const std::string code_condition = company.empty() ? std::string() : " AND CODE = " + SqlText(company);
-  values.Company = FirstValue(connection,
-                              "SELECT CODE FROM GLPARA WHERE KEY = 'ID'" + code_condition + " ORDER BY CODE",
-                              company.empty() ? "company with a GL layout id" : "GL layout id of " + company);
-  const std::string period =
-      FirstValue(connection, "SELECT PERIOD FROM CYCLE ORDER BY PERIOD DESC, CYCLE DESC", "pay run");
-  const std::string cycle = FirstValue(
-      connection, "SELECT CYCLE FROM CYCLE WHERE PERIOD = " + SqlText(period) + " ORDER BY CYCLE DESC", "pay run");
-  if (period.size() != 6) throw std::runtime_error("The pay run period " + period + " is not YYYYMM.");
-  values.Year = std::stoi(period.substr(0, 4));
-  values.Month = std::stoi(period.substr(4, 2));
+  values.Company =
+      company.empty()
+          ? FirstValue(connection, "SELECT CODE FROM GLPARA WHERE KEY = 'ID' ORDER BY CODE",
+                       "company with a GL layout id")
+          : FirstValue(connection, "SELECT CODE FROM GLPARA WHERE KEY = 'ID' AND CODE = :CODE",
+                       "company " + company + " with a GL layout id", "CODE", company);
+  const std::string run_period =
+      period.empty() ? FirstValue(connection, "SELECT PERIOD FROM CYCLE ORDER BY PERIOD DESC, CYCLE DESC", "pay run")
+                     : period;
+  const std::string cycle =
+      FirstValue(connection, "SELECT CYCLE FROM CYCLE WHERE PERIOD = :PERIOD ORDER BY CYCLE DESC",
+                 "pay run in period " + run_period, "PERIOD", run_period);
+  if (!IsPeriod(run_period)) throw std::runtime_error("The pay run period " + run_period + " is not YYYYMM.");
+  values.Year = std::stoi(run_period.substr(0, 4));
+  values.Month = std::stoi(run_period.substr(4, 2));
   values.PayRun = cycle.empty() ? 'E' : cycle[0];
-  values.UserId = FirstValue(connection, "SELECT USERID FROM EMPSERV ORDER BY USERID", "run user in EMPSERV");
+  values.UserId =
+      user.empty() ? FirstValue(connection, "SELECT USERID FROM EMPSERV ORDER BY USERID", "run user in EMPSERV")
+                   : FirstValue(connection, "SELECT USERID FROM EMPSERV WHERE USERID = :USERID",
+                                "employees selected for user " + user + " in EMPSERV", "USERID", user);
   return values;
 }
 

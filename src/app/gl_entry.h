@@ -32,9 +32,11 @@ struct GlRunValues {
 GlRunValues DevelopmentGlValues(const std::string& connect_path);
 
 // The values of a payroll database: company (the given one, else the first company with a GL layout
-// id), its latest period with a pay run, the run user of EMPSERV, no employee filter.
-// std::runtime_error naming what is missing.
-GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::string& company = {});
+// id), the given period (YYYYMM, else the latest period with a pay run) and its last pay run, the given
+// user (else the first run user of EMPSERV; a user must have employees in EMPSERV), no employee filter.
+// std::runtime_error naming what is malformed or missing.
+GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::string& company = {},
+                             const std::string& period = {}, const std::string& user = {});
 
 // The dialog's "Select Period" item of a cycle letter (M, B, S, E); -1 for any other letter.
 int PayRunItem(char cycle);

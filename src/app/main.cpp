@@ -15,14 +15,19 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: utility [--db FILE [--company CODE]] [--batch --out DIR]\n"
+    "usage: utility [--db FILE [--company CODE] [--period YYYYMM] [--user ID]] [--batch --out DIR]\n"
     "  no options: the launcher with its development buttons\n"
-    "  --db FILE:  the launcher on a payroll database with the \"GL\" button shown\n"
-    "  --batch:    the GL run of --db without windows; reports and export go to --out\n";
+    "  --db FILE:  the launcher on a payroll database with the \"GL\" button shown; the GL run is of\n"
+    "              --company, --period and --user (default: the database's first company, latest\n"
+    "              period and its run user)\n"
+    "  --batch:    the GL run of --db without windows; reports and export go to --out\n"
+    "exit status of --batch: 0 the journal balances, 1 the run failed, 2 usage, 3 the journal does not balance\n";
 
 struct Options {
   std::string db;
   std::string company;
+  std::string period;
+  std::string user;
   std::string out = "gl-output";
   bool batch = false;
 };
@@ -38,13 +43,17 @@ std::optional<Options> Parse(const std::vector<std::string>& args) {
       o.db = args[++i];
     } else if (a == "--company" && has_value) {
       o.company = args[++i];
+    } else if (a == "--period" && has_value) {
+      o.period = args[++i];
+    } else if (a == "--user" && has_value) {
+      o.user = args[++i];
     } else if (a == "--out" && has_value) {
       o.out = args[++i];
     } else {
       return std::nullopt;
     }
   }
-  if (o.batch && o.db.empty()) return std::nullopt;
+  if (o.db.empty() && (o.batch || !o.company.empty() || !o.period.empty() || !o.user.empty())) return std::nullopt;
   return o;
 }
 
@@ -53,12 +62,9 @@ int RunBatch(const Options& o) {
   batch.Database = o.db;
   batch.OutDir = o.out;
   batch.Company = o.company;
-  const app::BatchResult r = app::RunGlBatch(batch);
-  std::cout << "GL run of " << r.Company << " for " << r.Period << ": debit " << r.TotalDebit.ToPlainString()
-            << ", credit " << r.TotalCredit.ToPlainString() << '\n';
-  for (const auto& f : r.Reports) std::cout << "report: " << f.string() << '\n';
-  for (const auto& f : r.Exports) std::cout << "export: " << f.string() << '\n';
-  return 0;
+  batch.Period = o.period;
+  batch.UserId = o.user;
+  return app::RunGlBatchCommand(batch, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -84,7 +90,8 @@ int main(int argc, char** argv) {
       return RunBatch(*options);
     }
     std::optional<app::GlRunValues> demo;
-    if (!options->db.empty()) demo = app::DatabaseGlValues(options->db, options->company);
+    if (!options->db.empty())
+      demo = app::DatabaseGlValues(options->db, options->company, options->period, options->user);
     TFormSH launcher(demo);
     launcher.show();
     return QApplication::exec();

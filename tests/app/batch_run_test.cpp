@@ -48,14 +48,22 @@ class BatchRun {
       : summary(gen::MakeCompany(dir / "company.db", company, testsupport::SourceDir() / "schema")) {
     std::ofstream(dir / "VARDO.Ini").close();
   }
-  app::BatchResult Run(const std::string& company_code = {}) {
+  app::BatchOptions Options(const std::string& company_code = {}) {
     app::BatchOptions options;
     options.Database = dir / "company.db";
     options.Company = company_code;
     options.OutDir = dir / "out";
     options.DataModule.settings_file = dir / "VARDO.Ini";
     options.Log = &log;
-    return app::RunGlBatch(options);
+    return options;
+  }
+  app::BatchResult Run(const std::string& company_code = {}) { return app::RunGlBatch(Options(company_code)); }
+  void Exec(const std::string& sql) {
+    db::Connection connection((dir / "company.db").string());
+    connection.Connect();
+    db::Query query(connection);
+    query.SetSql(sql);
+    query.ExecSQL();
   }
 
   testsupport::TempDir dir;
@@ -124,6 +132,102 @@ TEST(GlBatchRun, DemoCompanyJournalBalancesAndReportAndWorkbookReadBack) {
     EXPECT_EQ(it->second.first, Cents(account.debit)) << account.glcode;
     EXPECT_EQ(it->second.second, Cents(account.credit)) << account.glcode;
   }
+}
+
+TEST(GlBatchRun, ChosenPeriodAndUserAreTheRunsNotTheLatestPeriodAndFirstUser) {
+  gen::CompanyOptions company;
+  company.employees = 5;
+  BatchRun run(company);
+  // A later period without payroll, and a second user who sees the same employees.
+  run.Exec("INSERT INTO CYCLE (PERIOD, CYCLE) VALUES ('202404', 'E')");
+  run.Exec(
+      "CREATE TEMP TABLE S AS SELECT * FROM EMPSERV WHERE USERID = 'ADMIN'; UPDATE S SET USERID = 'CLERK1'; "
+      "INSERT INTO EMPSERV SELECT * FROM S");
+  app::BatchOptions options = run.Options();
+  options.Period = "202403";
+  options.UserId = "CLERK1";
+  std::ostringstream out, err;
+  ASSERT_EQ(app::RunGlBatchCommand(options, out, err), 0) << err.str() << run.log.str();
+
+  EXPECT_EQ(out.str().rfind("GL run of DEMO for 202403 by CLERK1: debit ", 0), 0u) << out.str();
+  EXPECT_NE(out.str().find(", balanced\n"), std::string::npos) << out.str();
+  db::Connection connection((run.dir / "company.db").string());
+  connection.Connect();
+  db::Query lines(connection);
+  lines.SetSql(
+      "SELECT SUM(CASE WHEN USERID = 'CLERK1' THEN 1 ELSE 0 END) AS CLERK, "
+      "SUM(CASE WHEN USERID = 'ADMIN' THEN 1 ELSE 0 END) AS ADMIN, "
+      "SUM(CASE WHEN USERID = 'CLERK1' AND DEBIT_CREDIT = 'D' THEN AMOUNT ELSE 0 END) AS D FROM GLCOST");
+  lines.Open();
+  EXPECT_GT(lines.FieldByName("CLERK").AsInteger(), 0);
+  EXPECT_EQ(lines.FieldByName("ADMIN").AsInteger(), 0);
+  EXPECT_EQ(Cents(sys::Currency::FromDouble(lines.FieldByName("D").AsFloat())),
+            Cents(run.summary.journal.total_debit));
+}
+
+TEST(GlBatchRun, MalformedPeriodOrUnknownPeriodUserOrCompanyFailsNamingIt) {
+  gen::CompanyOptions company;
+  company.employees = 2;
+  BatchRun run(company);
+  struct Case {
+    const char* company;
+    const char* period;
+    const char* user;
+    const char* error;
+  } cases[] = {
+      {"", "2024-3", "", "The period 2024-3 is not a month written YYYYMM."},
+      {"", "202413", "", "The period 202413 is not a month written YYYYMM."},
+      {"", "20243", "", "The period 20243 is not a month written YYYYMM."},
+      {"", "202402", "", "The database has no pay run in period 202402."},
+      {"", "", "NOBODY", "The database has no employees selected for user NOBODY in EMPSERV."},
+      {"", "", "ADMIN' OR '1'='1", "The database has no employees selected for user ADMIN' OR '1'='1 in EMPSERV."},
+      {"NOPE", "", "", "The database has no company NOPE with a GL layout id."},
+  };
+  for (const Case& c : cases) {
+    app::BatchOptions options = run.Options(c.company);
+    options.Period = c.period;
+    options.UserId = c.user;
+    std::ostringstream out, err;
+    EXPECT_EQ(app::RunGlBatchCommand(options, out, err), app::kBatchFailed) << c.error;
+    EXPECT_EQ(err.str(), std::string("utility: ") + c.error + "\n");
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST(GlBatchSummary, AmountsWithTwoDecimalsAndSeparatorsAndWhetherTheJournalBalances) {
+  using sys::Currency;
+  struct Case {
+    Currency debit;
+    Currency credit;
+    const char* line;
+    int status;
+  } cases[] = {
+      {Currency::FromRaw(10382293800), Currency::FromRaw(10382293800),
+       "debit 1,038,229.38, credit 1,038,229.38, balanced", 0},
+      {Currency::FromRaw(10382293800), Currency::FromRaw(10382293700),
+       "debit 1,038,229.38, credit 1,038,229.37, NOT balanced", app::kBatchNotBalanced},
+      {Currency::FromRaw(9999900), Currency::FromRaw(10000000), "debit 999.99, credit 1,000.00, NOT balanced",
+       app::kBatchNotBalanced},
+      {Currency::FromRaw(10040), Currency::FromRaw(10000), "debit 1.00, credit 1.00, balanced", 0},
+      {Currency(), Currency(), "debit 0.00, credit 0.00, balanced", 0},
+      {Currency::FromRaw(-12345000), Currency::FromRaw(12345000), "debit -1,234.50, credit 1,234.50, NOT balanced",
+       app::kBatchNotBalanced},
+  };
+  for (const Case& c : cases) {
+    app::BatchResult result;
+    result.Company = "DEMO";
+    result.Period = "202403";
+    result.UserId = "ADMIN";
+    result.TotalDebit = c.debit;
+    result.TotalCredit = c.credit;
+    EXPECT_EQ(app::BatchSummary(result), std::string("GL run of DEMO for 202403 by ADMIN: ") + c.line + "\n");
+    EXPECT_EQ(app::BatchExitStatus(result), c.status) << c.line;
+  }
+  app::BatchResult files;
+  files.Reports = {"/out/journal.pdf"};
+  files.Exports = {"/out/DEMOGL.XLS"};
+  const std::string summary = app::BatchSummary(files);
+  EXPECT_EQ(summary.substr(summary.find('\n') + 1), "report: /out/journal.pdf\nexport: /out/DEMOGL.XLS\n");
 }
 
 TEST(GlBatchRun, TextUploadCompanyWritesItsFileIntoTheOutputFolder) {
