@@ -22,6 +22,7 @@ struct GlRunValues {
   int32_t RecordMonth = 0;  // month of the record written before connecting (0: Month)
   std::string UserId;
   std::string EmpFilterSQL;
+  std::string SystemName;  // the system label of the record (reports' headings)
   char PayRun = 'E';  // cycle letter of the run to pick in the dialog
   // The development button's way: InitTestParameters after connecting, then its fixed slots again.
   bool UseTestParameters = false;
@@ -32,7 +33,8 @@ struct GlRunValues {
 GlRunValues DevelopmentGlValues(const std::string& connect_path);
 
 // The values of a payroll database: company (the given one, else the first company with a GL layout
-// id), its latest period with a pay run, the run user of EMPSERV, no employee filter.
+// id), its latest period with a pay run, the run user of EMPSERV, no employee filter, and the program's
+// own system label (the database names no system).
 // std::runtime_error naming what is missing.
 GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::string& company = {});
 
