@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include "frame/caller_params.h"
 #include "frame/secrets.h"
 #include "gldialog/qrjn_dialog.h"
 #include "glexport/form_export.h"
@@ -61,6 +62,7 @@ GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::s
   connection.Connect();
   GlRunValues values;
   values.ConnectPath = database.string();
+  values.SystemName = frame::kSystemName;
   values.Company =
       company.empty()
           ? FirstValue(connection, "SELECT CODE FROM GLPARA WHERE KEY = 'ID' ORDER BY CODE",
@@ -105,6 +107,7 @@ void EnterGl(const GlRunValues& values, const GlEntryHooks& hooks) {
   record.Period = record.Year * 100 + record.Month;
   record.UserId = values.UserId;
   record.EmpFilterSQL = values.EmpFilterSQL;
+  record.SystemName = values.SystemName;
   entry.BeforeConnect = [&values](frame::TDataModule1& dm) {
     dm.JobGradeMode = false;
     dm.ClassMode = false;

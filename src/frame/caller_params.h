@@ -6,6 +6,10 @@
 
 namespace frame {
 
+// The system label this program's own entries hand to a module where no host names one (the test
+// values of the development launcher, the demo run): report headings, file-name prefixes.
+inline constexpr const char* kSystemName = "VARDO";
+
 // The twenty slots in their order. Texts are owned copies (a null text of the caller is the empty
 // text); the record is copied whole into each home (data module, dialog, batch entry). The packed
 // 32-bit layout of the exported entry is made from this record at that entry, not here.

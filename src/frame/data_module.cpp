@@ -105,7 +105,7 @@ void TDataModule1::InitTestParameters() {
   CallerParams.FilterCaption.clear();
   CallerParams.SpareText.clear();
   CallerParams.UserId = user;
-  CallerParams.SystemName = "VARDO";
+  CallerParams.SystemName = kSystemName;
   CallerParams.Year = 2011;
   CallerParams.Month = 7;
   CallerParams.Period = 201107;

@@ -176,17 +176,28 @@ const report::GetTextHandler& Handler(TQRJNDia& d, const std::string& name) {
   return d.ReportHandlers.get_text.at(name);
 }
 
-// The heading lines most reports share: system label, title, optional period line, date.
-void Heading(TQRJNDia& d, report::Report& r, const std::string& prefix, const std::string& system_label,
-             const std::string& title, const std::string& period_label) {
-  Text(r.Title, system_label, "System", 0, 120, 0, true).OnGetText = Handler(d, "ppReport1Label8GetText");
-  Text(r.Title, prefix + "Title", title, 0, 120, 6, true);
+// Heading lines of a report, one under the other at the top of every page, in the page header band so
+// that the column titles printed after them stand below. "Date :" and the page stand at the right of the
+// first two lines. Returns where the next line of the page header goes.
+double Heading(TQRJNDia& d, report::Report& r, const std::string& prefix, const std::string& system_label,
+               const std::string& title, const std::string& period_label, double right) {
+  report::Band& h = r.PageHeader;
+  Text(h, system_label, "System", 0, 120, 0, true).OnGetText = Handler(d, "ppReport1Label8GetText");
+  Text(h, prefix + "Title", title, 0, 120, 5, true);
+  double y = 10;
   if (!period_label.empty()) {
-    Text(r.Title, period_label, "Period", 0, 120, 12).OnGetText = Handler(d, "ppLabel81GetText");
+    Text(h, period_label, "Period", 0, 120, y).OnGetText = Handler(d, "ppLabel81GetText");
+    y += 5;
   }
-  Text(r.PageHeader, prefix + "DateLabel", "Date :", 150, 12);
-  Var(r.PageHeader, prefix + "Date", report::SystemVar::kDate, 162, 25);
-  Var(r.PageHeader, prefix + "Page", report::SystemVar::kPageNOfM, 162, 25, 5);
+  Text(h, prefix + "DateLabel", "Date :", right - 37, 12);
+  Var(h, prefix + "Date", report::SystemVar::kDate, right - 25, 25);
+  Var(h, prefix + "Page", report::SystemVar::kPageNOfM, right - 25, 25, 5);
+  return y;
+}
+
+// A title line alone above the column titles of a report.
+void TitleLine(report::Report& r, const std::string& name, const std::string& title) {
+  Text(r.PageHeader, name, title, 0, 120, 0, true);
 }
 
 std::string FieldText(const report::Report& r, const char* field) {
@@ -210,9 +221,10 @@ void BuildReport1(TQRJNDia& d) {
   // The built-in layout has no name of its own; a loaded template names it.
   r.PaperSize = report::Paper::kLetter;
   r.PageOrientation = report::Orientation::kLandscape;
-  Heading(d, r, "ppReport1", "ppReport1Label8", "PAYROLL ACCOUNTING ENTRIES REPORT", "ppLabel81");
-  Text(r.Title, "plbl1", "Query :", 0, 120, 18).OnGetText = Handler(d, "plbl1GetText");
-  Text(r.Title, "ppLabelCURR", "", 0, 120, 24).OnGetText = Handler(d, "ppLabelCURRGetText");
+  double y = Heading(d, r, "ppReport1", "ppReport1Label8", "PAYROLL ACCOUNTING ENTRIES REPORT", "ppLabel81", 256);
+  Text(r.PageHeader, "plbl1", "Query :", 0, 120, y).OnGetText = Handler(d, "plbl1GetText");
+  Text(r.PageHeader, "ppLabelCURR", "CURRENCY : ", 0, 120, y + 5).OnGetText = Handler(d, "ppLabelCURRGetText");
+  const double columns_y = y + 11;
   struct Col {
     const char* label;
     const char* name;
@@ -234,7 +246,7 @@ void BuildReport1(TQRJNDia& d) {
   for (const Col& c : kCols) {
     const std::string label_name =
         std::string(c.name) == "ppDBText42" ? "ppLabelDEPT" : std::string(c.name) + "Label";
-    Text(r.PageHeader, label_name, c.label, c.x, c.w, 12, true);
+    Text(r.PageHeader, label_name, c.label, c.x, c.w, columns_y, true);
     if (std::string(c.field).empty()) {
       Count(r.Detail, c.name, c.x, c.w);
       continue;
@@ -256,29 +268,29 @@ void BuildReport3(TQRJNDia& d) {
   report::Report& r = d.ppReport3;
   r.Name = "ppReport3";
   r.PaperSize = report::Paper::kLetter;
-  Heading(d, r, "ppReport3", "ppReport3Label8", "CHECKING REPORT", "ppReport3Period");
-  Text(r.PageHeader, "ppReport3No", "NO", 0, 8, 12, true);
+  const double y = Heading(d, r, "ppReport3", "ppReport3Label8", "CHECKING REPORT", "ppReport3Period", 195) + 1;
+  Text(r.PageHeader, "ppReport3No", "NO", 0, 8, y, true);
   Count(r.Detail, "ppReport3Count", 0, 8);
   static constexpr std::array<const char*, 3> kSeg = {"PROGRAM", "OBJECT", "ACCOUNT#"};
   for (int tag = 1; tag <= 3; ++tag) {
     const double x = 9 + (tag - 1) * 16.0;
     Text(r.PageHeader, "ppReport3SegLabel" + std::to_string(tag), kSeg[static_cast<size_t>(tag - 1)], x, 15,
-         12, true);
+         y, true);
     report::Component& seg = Field(r.Detail, "ppReport3Seg" + std::to_string(tag), "GLCODE", x, 15);
     seg.Tag = tag;
     seg.OnGetText = Handler(d, "ppReport1DBText3GetText");
   }
-  Text(r.PageHeader, "ppReport3ProjLabel", "PROJECT", 58, 20, 12, true);
+  Text(r.PageHeader, "ppReport3ProjLabel", "PROJECT", 58, 20, y, true);
   Field(r.Detail, "ppReport3Proj", "DEPARTMENT", 58, 20);
-  Text(r.PageHeader, "ppReport3DescLabel", "DESCRIPTION", 79, 40, 12, true);
+  Text(r.PageHeader, "ppReport3DescLabel", "DESCRIPTION", 79, 40, y, true);
   Field(r.Detail, "ppReport3Desc", "GLDESC", 79, 40);
-  Text(r.PageHeader, "ppReport3ItemLabel", "ALLW/DEDU", 120, 20, 12, true);
+  Text(r.PageHeader, "ppReport3ItemLabel", "ALLW/DEDU", 120, 20, y, true);
   Field(r.Detail, "ppReport3Item", "EMPCODE", 120, 20);
-  Text(r.PageHeader, "ppReport3SideLabel", "D/C", 141, 8, 12, true);
+  Text(r.PageHeader, "ppReport3SideLabel", "D/C", 141, 8, y, true);
   Field(r.Detail, "ppReport3Side", "DEBIT_CREDIT", 141, 8);
-  Text(r.PageHeader, "ppReport3DRLabel", "DR-AMOUNT", 150, 22, 12, true);
+  Text(r.PageHeader, "ppReport3DRLabel", "DR-AMOUNT", 150, 22, y, true);
   Field(r.Detail, "ppReport3DR", "DEBIT", 150, 22, "#####0.00");
-  Text(r.PageHeader, "ppReport3CRLabel", "CR-AMOUNT", 173, 22, 12, true);
+  Text(r.PageHeader, "ppReport3CRLabel", "CR-AMOUNT", 173, 22, y, true);
   Field(r.Detail, "ppReport3CR", "CREDIT", 173, 22, "####0.00");
   Text(r.Summary, "ppReport3Grand", "Grand Total", 120, 25, 0, true);
   SumDebitCredit(r.Summary, "ppReport3SumDR", "ppReport3SumCR", 150, 173, 22, "0.00");
@@ -287,8 +299,8 @@ void BuildReport3(TQRJNDia& d) {
 void BuildReportA4(TQRJNDia& d) {
   report::Report& r = d.ppReportA4;
   r.Name = "ppReportA4";
-  Heading(d, r, "ppReportA4", "ppReportA4Label8", "CHECKING REPORT", "ppReportA4Period");
-  Text(r.PageHeader, "ppReportA4NoLabel", "NO", 0, 8, 12, true);
+  const double y = Heading(d, r, "ppReportA4", "ppReportA4Label8", "CHECKING REPORT", "ppReportA4Period", 187) + 1;
+  Text(r.PageHeader, "ppReportA4NoLabel", "NO", 0, 8, y, true);
   Count(r.Detail, "ppReportA4No", 0, 8);
   static constexpr std::array<Column, 6> kCols = {{{"ACC#", "GLCODE", 9, 28, ""},
                                                 {"COST CENTER", "COST_CENTRE", 38, 22, ""},
@@ -296,7 +308,7 @@ void BuildReportA4(TQRJNDia& d) {
                                                 {"DR/CR", "DEBIT_CREDIT", 117, 12, ""},
                                                 {"DR-AMOUNT", "DEBIT", 130, 28, "#####0.00"},
                                                 {"CR-AMOUNT", "CREDIT", 159, 28, "#####0.00"}}};
-  AddColumns(r, "ppReportA4Label", "ppReportA4", kCols, 12);
+  AddColumns(r, "ppReportA4Label", "ppReportA4", kCols, y);
   r.AddGroup("ppGroup1").BreakField = "GLCODE";
   Text(r.GroupFooter(0), "ppReportA4Sub", "Sub Total ", 61, 30, 0, true);
   SumDebitCredit(r.GroupFooter(0), "ppReportA4SubDR", "ppReportA4SubCR", 130, 159, 28, "#####0.00");
@@ -345,9 +357,9 @@ void BuildErrorReport(TQRJNDia& d) {
   report::Report& r = d.prprtERROR;
   r.Name = "prprtERROR";
   r.PaperSize = report::Paper::kLetter;
-  Text(r.Title, "prprtERRORLabel8", "System", 0, 120, 0, true).OnGetText =
+  Text(r.PageHeader, "prprtERRORLabel8", "System", 0, 120, 0, true).OnGetText =
       Handler(d, "ppReport1Label8GetText");
-  Text(r.Title, "prprtERRORTitle", "ERROR CHECKING REPORT", 0, 120, 6, true);
+  Text(r.PageHeader, "prprtERRORTitle", "ERROR CHECKING REPORT", 0, 120, 5, true);
   Text(r.PageHeader, "prprtERRORDateLabel", "Date :", 140, 12);
   Var(r.PageHeader, "prprtERRORDate", report::SystemVar::kDate, 152, 25);
   Text(r.PageHeader, "prprtERRORPageLabel", "Page :", 140, 12, 5);
@@ -364,7 +376,7 @@ void BuildGLCheckReports(TQRJNDia& d) {
   report::Report& r = d.ppReportGLCHECK;
   r.Name = "ppReportGLCHECK";
   r.PageOrientation = report::Orientation::kLandscape;
-  Text(r.Title, "ppReportGLCHECKTitle", "GL Checking Report", 0, 120, 0, true);
+  TitleLine(r, "ppReportGLCHECKTitle", "GL Checking Report");
   static constexpr std::array<Column, 10> kCols = {{{"EMPCODE", "EMPCODE", 0, 22, ""},
                                                  {"NAME", "CHAR2", 23, 45, ""},
                                                  {"COSTCTR", "COST_CENTRE", 69, 20, ""},
@@ -375,7 +387,7 @@ void BuildGLCheckReports(TQRJNDia& d) {
                                                  {"CREDIT", "CREDIT", 170, 25, "0.00"},
                                                  {"DESCR", "GLDESC", 196, 50, ""},
                                                  {"LINE", "GLLINE", 247, 15, ""}}};
-  AddColumns(r, "ppGLCHECKLabel", "ppGLCHECK", kCols, 0,
+  AddColumns(r, "ppGLCHECKLabel", "ppGLCHECK", kCols, 6,
              [](const Column& c, report::Component& label, report::Component& field) {
                if (std::string(c.field) == "CHAR1") label.Visible = field.Visible = false;
              });
@@ -388,14 +400,14 @@ void BuildGLCheckReports(TQRJNDia& d) {
   report::Report& s = d.ppSubReportGLSUM;
   s.Name = "ppSubReportGLSUM";
   s.PageOrientation = report::Orientation::kLandscape;
-  Text(s.Title, "ppGLSUMTitle", "GL Checking Report  By Summary", 0, 120, 0, true);
+  TitleLine(s, "ppGLSUMTitle", "GL Checking Report  By Summary");
   static constexpr std::array<Column, 6> kSum = {{{"COSTCTR", "COST_CENTRE", 0, 20, ""},
                                                {"GLCODE", "GLCODE", 21, 28, ""},
                                                {"PAY ITEMS", "CHAR1", 50, 20, ""},
                                                {"DEBIT", "DEBIT", 71, 25, "##,##0.00"},
                                                {"CREDIT", "CREDIT", 97, 25, "##,##0.00"},
                                                {"DESCR", "GLDESC", 123, 60, ""}}};
-  AddColumns(s, "ppGLSUMLabel", "ppGLSUM", kSum, 0);
+  AddColumns(s, "ppGLSUMLabel", "ppGLSUM", kSum, 6);
   s.AddGroup("ppGroupGLSUM").BreakField = "COST_CENTRE";
   Text(s.GroupFooter(0), "ppGLSUMSub", "Sub total  ", 21, 28, 0, true);
   SumDebitCredit(s.GroupFooter(0), "ppGLSUMSubDR", "ppGLSUMSubCR", 71, 97, 25, "##,##0.00");
@@ -404,8 +416,8 @@ void BuildGLCheckReports(TQRJNDia& d) {
 
   report::Report& c = d.ppReportCheck;
   c.Name = "ppReportCheck";
-  Text(c.Title, "ppReportCheckTitle", "Trial Balance Error  - Employee Listing         ", 0, 120, 0, true);
-  Text(c.PageHeader, "ppReportCheckLabel", "EMPLOYEE#", 0, 40, 0, true);
+  TitleLine(c, "ppReportCheckTitle", "Trial Balance Error  - Employee Listing         ");
+  Text(c.PageHeader, "ppReportCheckLabel", "EMPLOYEE#", 0, 40, 6, true);
   Field(c.Detail, "ppReportCheckName", "Name", 0, 40);
 }
 
@@ -413,10 +425,10 @@ void BuildHeadcountReport(TQRJNDia& d) {
   report::Report& r = d.ppReportKESTOLHEADCOUNT;
   r.Name = "ppReportKESTOLHEADCOUNT";
   r.PaperSize = report::Paper::kLetter;
-  Text(r.Title, "ppHeadcountTitle", "Head Count Checking Report", 0, 120, 0, true);
-  Text(r.PageHeader, "ppHeadcountEmpLabel", "EMPCODE", 0, 25, 0, true);
-  Text(r.PageHeader, "ppHeadcountOccLabel", "OCCUPATION", 91, 40, 0, true);
-  Text(r.PageHeader, "ppHeadcountCstLabel", "COST CTR", 132, 40, 0, true);
+  TitleLine(r, "ppHeadcountTitle", "Head Count Checking Report");
+  Text(r.PageHeader, "ppHeadcountEmpLabel", "EMPCODE", 0, 25, 6, true);
+  Text(r.PageHeader, "ppHeadcountOccLabel", "OCCUPATION", 91, 40, 6, true);
+  Text(r.PageHeader, "ppHeadcountCstLabel", "COST CTR", 132, 40, 6, true);
   Field(r.Detail, "ppHeadcountEmp", "EMP_CODE", 0, 25);
   Field(r.Detail, "ppHeadcountName", "EMP_NAME", 26, 64);
   report::Component& occ = Field(r.Detail, "ppHeadcountOcc", "CAT_CODE", 91, 40);
@@ -439,7 +451,9 @@ void BuildHeadcountReport(TQRJNDia& d) {
 
 void InstallReportHandlers(TQRJNDia& d) {
   auto& h = d.ReportHandlers.get_text;
-  h["ppReport1Label8GetText"] = [&d](report::Component&, std::string& t) { t = d.CallerParams.SystemName; };
+  h["ppReport1Label8GetText"] = [&d](report::Component&, std::string& t) {
+    t = d.DataModule.CallerParams.SystemName;
+  };
   h["ppLabel81GetText"] = [&d](report::Component&, std::string& t) {
     t = PeriodLineText(d.PeriodText, d.RadioGroup1->ItemIndex());
   };
@@ -525,7 +539,7 @@ void PrintReport(TQRJNDia& d, report::Report& r, const std::string& name, report
   r.SetPipeline(&source);
   PrintedReport printed{name, caption, r.Generate()};
   r.SetPipeline(nullptr);
-  report::ShowPreview(printed.Doc, caption);
+  report::ShowPreview(printed.Doc, caption, report::PreviewSize::kMaximised);
   d.PrintedReports.push_back(std::move(printed));
 }
 

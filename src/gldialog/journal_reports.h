@@ -42,8 +42,8 @@ struct PrintedReport {
   report::Document Doc;
 };
 
-// Lays report out over source and shows it in the preview window with caption ("Journal Report",
-// "Checking Report"); the document is also kept, under the report's component name, in the dialog's
+// Lays report out over source and shows it in the preview window, maximised at 100 %, with caption
+// ("Journal Report", "Checking Report"); the document is also kept, under the report's component name, in the dialog's
 // list of printed reports.
 void PrintReport(TQRJNDia& dialog, report::Report& report, const std::string& name,
                  report::DataSource& source, const std::string& caption = "Journal Report");

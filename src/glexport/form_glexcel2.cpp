@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +190,9 @@ TFormGLexcel2::TFormGLexcel2(glengine::TGLRunState& state, frame::TDataModule1& 
   Button1->setGeometry(160, 220, 120, 30);
   BitBtn1 = new QPushButton("Close", this);
   BitBtn1->setGeometry(300, 220, 100, 30);
+  // No button is the window's default: Enter in a file name must not generate a file or open a save
+  // dialog. A button with the focus still takes Enter (keyPressEvent).
+  for (QPushButton* b : {SpeedButton1, SpeedButton2, Button1, BitBtn1}) b->setAutoDefault(false);
   AdsTableGLPARA.SetIndexFields("CODE;KEY");
   AdsTableOUTGL.SetIndexFields("CODE;FIELDTYPE");
   AdsTableCode.SetIndexFields("CATEGORY;CODE");
@@ -207,6 +211,15 @@ TFormGLexcel2::TFormGLexcel2(glengine::TGLRunState& state, frame::TDataModule1& 
 TFormGLexcel2::~TFormGLexcel2() {
   FormDestroy();
   if (FormGLexcel2 == this) FormGLexcel2 = nullptr;
+}
+
+void TFormGLexcel2::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) button->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 int TFormGLexcel2::ShowModal() {

@@ -21,6 +21,7 @@
 
 class QComboBox;
 class QDateTimeEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -135,6 +136,10 @@ class TFormGLexcel2 : public QDialog {
   // Today, for the date cells that need it; tests pin it.
   sys::Date Today = sys::Date::Today();
   bool Closed() const { return closed_; }
+
+ protected:
+  // Enter presses the button that has the focus and nothing else: the window has no default button.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // GLPARA of the company (the dialog's table) and of the layout (this window's table).

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "gldialog/qrjn_test_env.h"
@@ -113,6 +115,38 @@ TEST_F(FormBatchTest, EscCancelsThePendingEdit) {
   EXPECT_FALSE(form->wwDBGrid1->Model().Editing());
   ASSERT_TRUE(form->FormCloseQuery());
   EXPECT_NE(Stored().find("ISOCUR=SGD"), std::string::npos);
+}
+
+// Esc closes the window the way its Close button does (the close posts a pending edit), except in the
+// grid while a row is pending, where it cancels that row and the window stays.
+TEST_F(FormBatchTest, EscClosesAsCloseDoesUnlessTheGridHasARowToCancel) {
+  struct Case {
+    const char* name;
+    bool edit;
+    bool on_button;  // Esc pressed with the focus on the Close button instead of the grid
+    bool closes;
+    const char* stored_isocur;
+  };
+  const Case cases[] = {
+      {"nothing pending, grid", false, false, true, "SGD"},
+      {"pending edit, grid", true, false, false, "SGD"},
+      {"pending edit, Close button", true, true, true, "EUR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto form = Open();
+    form->show();
+    if (c.edit) {
+      ASSERT_TRUE(Type(*form, 4, kParameter, "EUR"));
+    }
+    QTest::keyClick(c.on_button ? static_cast<QWidget*>(form->BitBtn1) : form->wwDBGrid1, Qt::Key_Escape);
+    EXPECT_EQ(form->isVisible(), !c.closes);
+    if (c.closes) {
+      EXPECT_EQ(form->result(), QDialog::Rejected);
+    }
+    form.reset();
+    EXPECT_NE(Stored().find(std::string("ISOCUR=") + c.stored_isocur), std::string::npos) << Stored();
+  }
 }
 
 TEST_F(FormBatchTest, ClosingPostsAPendingEditAndDropsANewRow) {

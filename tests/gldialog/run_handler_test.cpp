@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "glengine/errors.h"
 #include "platform/db/query.h"
 #include "platform/report/preview.h"
+#include "platform/report/render.h"
 
 namespace {
 
@@ -44,6 +46,24 @@ class RecordingTargets : public gldialog::TRunTargets {
  private:
   std::vector<std::string>& calls_;
 };
+
+// Top of the first text a component placed on the first page; -1 when it placed none.
+double TopOf(const report::Document& doc, const std::string& component) {
+  for (const auto& t : doc.pages.at(0).texts)
+    if (t.component == component) return t.rect.top;
+  return -1;
+}
+
+// The components' texts stand one under the other in the given order on the first page.
+void ExpectTopToBottom(const report::Document& doc, const std::vector<std::string>& components) {
+  for (size_t i = 0; i < components.size(); ++i) {
+    EXPECT_GE(TopOf(doc, components[i]), 0) << components[i] << " printed nothing";
+    if (i > 0) {
+      EXPECT_LT(TopOf(doc, components[i - 1]), TopOf(doc, components[i]))
+          << components[i - 1] << " above " << components[i];
+    }
+  }
+}
 
 std::string Lines() {
   return db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/gldialog/run_lines.sql");
@@ -117,6 +137,64 @@ TEST_F(RunTest, CurrencyLineShowsTheIsoCode) {
   d->BitBtn2Click(d->BitBtn2);
   ASSERT_FALSE(d->PrintedReports.empty());
   EXPECT_EQ(d->PrintedReports[0].Doc.TextsOf("ppLabelCURR"), std::vector<std::string>{"CURRENCY : SGD"});
+}
+
+TEST_F(RunTest, JournalHeadingLinesStandInTheirOrderAboveTheColumnTitles) {
+  auto d = Dialog("ACME");
+  Exec("DELETE FROM GLPARA WHERE CODE='ACME' AND \"KEY\" IN ('EXPORT','TRIAL_BALANCE')");
+  d->BitBtn2Click(d->BitBtn2);
+  ASSERT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReport1"});
+  const report::Document& doc = d->PrintedReports[0].Doc;
+  ExpectTopToBottom(doc, {"ppReport1Label8", "ppReport1Title", "ppLabel81", "plbl1", "ppLabelCURR",
+                          "ppDBCalcNoLabel", "ppDBCalcNo"});
+  // Read back from the PDF: each heading on a line of its own, in this order, the column titles below.
+  const std::string pdf = (env_.dir / "journal.pdf").string();
+  report::WritePdf(doc, pdf);
+  std::string text;
+  ASSERT_EQ(testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &text), 0);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+  const std::vector<std::string> expected = {"Payroll Test", "PAYROLL ACCOUNTING ENTRIES REPORT",
+                                             "Period : 201207 ( Full Month)", "Query : All", "CURRENCY : SGD",
+                                             "DR-AMOUNT"};
+  ASSERT_GE(lines.size(), expected.size()) << text;
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << "line " << i << ": " << lines[i] << "\n" << text;
+  EXPECT_NE(lines[0].find("Date :"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("Page 1 of 1"), std::string::npos) << lines[1];
+}
+
+// Every built-in report prints its heading lines first, the system label from the shared data module's
+// record, and its column titles below them.
+TEST_F(RunTest, ReportHeadingsStandAboveTheColumnTitles) {
+  auto d = Dialog("BARE");
+  d->CallerParams.SystemName = "Dialog copy";
+  struct Case {
+    report::Report* report;
+    std::vector<std::string> top_to_bottom;
+    const char* system_label;
+  };
+  const std::vector<Case> cases = {
+      {&d->ppReport3, {"ppReport3Label8", "ppReport3Title", "ppReport3Period", "ppReport3No"}, "ppReport3Label8"},
+      {&d->ppReportA4,
+       {"ppReportA4Label8", "ppReportA4Title", "ppReportA4Period", "ppReportA4NoLabel"},
+       "ppReportA4Label8"},
+      {&d->prprtERROR, {"prprtERRORLabel8", "prprtERRORTitle", "prprtERRORNoLabel"}, "prprtERRORLabel8"},
+      {&d->ppReportGLCHECK, {"ppReportGLCHECKTitle", "ppGLCHECKLabelEMPCODE"}, nullptr},
+      {&d->ppSubReportGLSUM, {"ppGLSUMTitle", "ppGLSUMLabelCOST_CENTRE"}, nullptr},
+      {&d->ppReportCheck, {"ppReportCheckTitle", "ppReportCheckLabel"}, nullptr},
+      {&d->ppReportKESTOLHEADCOUNT, {"ppHeadcountTitle", "ppHeadcountEmpLabel"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top_to_bottom.front());
+    const report::Document doc = c.report->Generate();
+    ExpectTopToBottom(doc, c.top_to_bottom);
+    if (c.system_label) {
+      EXPECT_EQ(doc.TextsOf(c.system_label), std::vector<std::string>{"Payroll Test"});
+    }
+  }
 }
 
 TEST_F(RunTest, UnmappedItemsPrintTheErrorReportAndStop) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/files.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/windows.h"
@@ -228,6 +230,25 @@ TEST(ExportProgramDispatch, ShownThroughTheWindowServiceItGeneratesClosesAndHand
   EXPECT_EQ(env.state.ExportJournal, &env.form->AdsQueryGL);
   env.form.reset();
   EXPECT_EQ(env.state.ExportJournal, nullptr);
+}
+
+// No button of the window is its default one: Enter in a file name presses nothing (neither "Generate
+// File" nor a save dialog's "..."); a button that has the focus takes Enter as a press.
+TEST(ExportProgramKeys, EnterPressesOnlyTheFocusedButton) {
+  ProgramEnv env(Layout("GUMRA", {{{"D10", "A", "ACT#", "", ""}}}));
+  ui::ScriptedFileDialogs files;
+  ui::ScopedService<ui::FileDialogs> use_files(&files);
+  env.form->ClientCode = "GUMRA";
+  env.form->Edit1->setText(QString::fromStdString(env.Path("g.xls")));
+  env.form->show();
+  for (auto key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(env.form->Edit1, key);
+  EXPECT_FALSE(std::filesystem::exists(env.Path("g.xls")));
+  EXPECT_TRUE(files.Requests().empty());
+  EXPECT_TRUE(env.form->isVisible());
+  env.form->Button1->setFocus();
+  QTest::keyClick(env.form->Button1, Qt::Key_Return);
+  EXPECT_TRUE(std::filesystem::exists(env.Path("g.xls")));
+  EXPECT_TRUE(files.Requests().empty());
 }
 
 // ---- file names when shown ----

@@ -201,6 +201,11 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
   } else if (plain && event->key() == Qt::Key_Insert) {
     InsertRow();
   } else if (plain && event->key() == Qt::Key_Escape) {
+    // With nothing to cancel, Esc is the window's (a dialog closes on it).
+    if (!model_->Editing()) {
+      event->ignore();
+      return;
+    }
     CancelRow();
   } else if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
     NextField();

@@ -13,7 +13,8 @@ namespace grid {
 class FrozenView;
 
 // A QTableView over a DatasetModel. Keys: Insert appends a row, the delete key (F4 unless changed)
-// deletes the current row after the model's question, Esc cancels the pending edit or new row,
+// deletes the current row after the model's question, Esc cancels the pending edit or new row (with
+// none pending it is left to the window, which a dialog closes on),
 // Enter moves to the next field (and past the last field to the next row, which posts the row).
 // Moving to another row (arrows, clicks) moves the dataset's cursor and posts a changed row; when
 // the post is refused the grid stays on the row being edited.

@@ -21,11 +21,12 @@
 
 namespace report {
 
-PreviewForm::PreviewForm(Document doc, const std::string& caption, QWidget* parent)
+PreviewForm::PreviewForm(Document doc, const std::string& caption, PreviewSize size, QWidget* parent)
     : QDialog(parent), doc_(std::move(doc)) {
   setObjectName("PreviewForm");
   setWindowTitle(QString::fromStdString(caption));
   resize(900, 700);
+  if (size == PreviewSize::kMaximised) setWindowState(windowState() | Qt::WindowMaximized);
   PriorButton = new QPushButton("Prior", this);
   NextButton = new QPushButton("Next", this);
   ZoomBox = new QComboBox(this);
@@ -128,7 +129,7 @@ std::string FileStem(const std::string& caption) {
 
 void SetScriptedPreviewFolder(const std::string& folder) { ScriptedFolder() = folder; }
 
-std::string ShowPreview(const Document& doc, const std::string& caption) {
+std::string ShowPreview(const Document& doc, const std::string& caption, PreviewSize size) {
   static int counter = 0;
   const QString folder =
       ScriptedFolder().empty() ? QDir::tempPath() : QString::fromStdString(ScriptedFolder());
@@ -136,7 +137,7 @@ std::string ShowPreview(const Document& doc, const std::string& caption) {
       QDir(folder)
           .filePath(QString::fromStdString(FileStem(caption) + "-" + std::to_string(++counter) + ".pdf"))
           .toStdString();
-  PreviewForm form(doc, caption);
+  PreviewForm form(doc, caption, size);
   PreviewWindow window(form, pdf);
   ui::Windows().ShowModal(window);
   return window.Written() ? pdf : std::string();

@@ -15,9 +15,13 @@ class QScrollArea;
 
 namespace report {
 
+// How a preview window opens: at its own size or filling the screen. Either way at 100 %.
+enum class PreviewSize { kNormal, kMaximised };
+
 class PreviewForm : public QDialog {
  public:
-  explicit PreviewForm(Document doc, const std::string& caption = "Print Preview", QWidget* parent = nullptr);
+  explicit PreviewForm(Document doc, const std::string& caption = "Print Preview",
+                       PreviewSize size = PreviewSize::kNormal, QWidget* parent = nullptr);
 
   const Document& Doc() const { return doc_; }
   int CurrentPage() const { return page_; }  // 0-based
@@ -54,6 +58,7 @@ class PreviewWindow : public ui::ModalWindow {
   int RunScripted() override;
   std::string WindowName() const override;
   bool Written() const { return written_; }
+  const PreviewForm& Form() const { return form_; }
 
  private:
   PreviewForm& form_;
@@ -66,6 +71,7 @@ void SetScriptedPreviewFolder(const std::string& folder);
 // Previews doc modally through the window service. In the scripted form the PDF is written to the
 // scripted preview folder, named after the caption and a running number; its path is returned (empty
 // when a person saw the preview).
-std::string ShowPreview(const Document& doc, const std::string& caption);
+std::string ShowPreview(const Document& doc, const std::string& caption,
+                        PreviewSize size = PreviewSize::kNormal);
 
 }  // namespace report

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <functional>
 
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include "platform/report/source.h"
 
@@ -67,14 +67,22 @@ void PaintPage(QPainter& painter, const Page& page) {
 }
 
 void WritePdf(const Document& doc, const std::string& path) {
-  QPdfWriter writer(QString::fromStdString(path));
-  writer.setResolution(300);
-  writer.setTitle(QString::fromStdString(doc.title));
-  writer.setCreator("Payroll GL");
-  writer.setPageLayout(LayoutFor(doc));
-  PaintAll(writer, doc, [&] { return writer.newPage(); });
-  if (!QFileInfo(QString::fromStdString(path)).isFile())
-    throw ReportError("Cannot write the report to " + path);
+  // The pages go to a temporary file beside the target, renamed only once complete: a failed write
+  // (no folder, no rights, disk full) never leaves a cut-off PDF under the report's name.
+  QSaveFile file(QString::fromStdString(path));
+  const auto fail = [&] {
+    throw ReportError("Cannot write the report to " + path + ": " + file.errorString().toStdString());
+  };
+  if (!file.open(QIODevice::WriteOnly)) fail();
+  {
+    QPdfWriter writer(&file);
+    writer.setResolution(300);
+    writer.setTitle(QString::fromStdString(doc.title));
+    writer.setCreator("Payroll GL");
+    writer.setPageLayout(LayoutFor(doc));
+    PaintAll(writer, doc, [&] { return writer.newPage(); });
+  }
+  if (file.error() != QFileDevice::NoError || !file.commit()) fail();
 }
 
 void PrintDocument(const Document& doc, QPrinter& printer) {

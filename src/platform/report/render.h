@@ -15,7 +15,8 @@ namespace report {
 // Paints one page; the painter's device decides the scale (its logical DPI), so fonts keep their point
 // sizes on screen, printer and PDF alike.
 void PaintPage(QPainter& painter, const Page& page);
-// Writes every page to a PDF file with embedded fonts; ReportError when the file cannot be written.
+// Writes every page to a PDF file with embedded fonts. ReportError naming the file and the cause when it
+// cannot be written; the file is then left as it was.
 void WritePdf(const Document& doc, const std::string& path);
 // Prints every page on printer, set to the document's paper and orientation.
 void PrintDocument(const Document& doc, QPrinter& printer);

@@ -1,8 +1,15 @@
 // Qt side of reports: PDF read back by pdftotext, printing, the preview window and its scripted form.
 #include "platform/report/render.h"
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QComboBox>
 #include <QImage>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -82,8 +89,60 @@ TEST(ReportPdf, PdftotextReadsTheTextsBack) {
   EXPECT_GT(font_rows, 0);
 }
 
-TEST(ReportPdf, UnwritablePathRaisesAnErrorNamingIt) {
-  EXPECT_THROW(WritePdf(TwoPageReport(), "/nonexistent/folder/x.pdf"), ReportError);
+// The error names the file and why it could not be written; nothing is left under the target name, and
+// a file already there is left as it was.
+TEST(ReportPdf, AFileThatCannotBeWrittenRaisesItsPathAndCauseAndLeavesNoFile) {
+  testsupport::TempDir dir;
+  const std::filesystem::path read_only = dir / "read-only";
+  std::filesystem::create_directory(read_only);
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // The superuser writes into any folder of the file system; a read-only mount refuses it too.
+  const std::filesystem::path unwritable = access(read_only.c_str(), W_OK) == 0 ? "/proc" : read_only;
+  struct Case {
+    std::filesystem::path file;
+    const char* cause;
+  };
+  const Case cases[] = {{dir / "missing" / "x.pdf", "No such file or directory"},
+                        {unwritable / "x.pdf", ""}};
+  for (const Case& c : cases) {
+    try {
+      WritePdf(TwoPageReport(), c.file.string());
+      ADD_FAILURE() << "no error for " << c.file;
+    } catch (const ReportError& e) {
+      const std::string text = e.what();
+      EXPECT_TRUE(Contains(text, "Cannot write the report to " + c.file.string() + ": ")) << text;
+      EXPECT_TRUE(Contains(text, c.cause)) << text;
+      EXPECT_GT(text.size(), ("Cannot write the report to " + c.file.string() + ": ").size()) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(c.file));
+  }
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(std::filesystem::is_empty(read_only));
+}
+
+// A disk that fills up while the pages are written: the cut-off file never takes the target's name.
+TEST(ReportPdf, AWriteThatFailsMidwayKeepsTheOldFileAndLeavesNoTemporaryOne) {
+  testsupport::TempDir dir;
+  const std::string pdf = (dir / "journal.pdf").string();
+  std::ofstream(pdf) << "previous report";
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 2000;  // far less than the two pages
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  try {
+    WritePdf(TwoPageReport(), pdf);
+  } catch (const ReportError& e) {
+    error = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous_handler);
+  EXPECT_TRUE(Contains(error, "Cannot write the report to " + pdf + ": ")) << error;
+  std::ifstream in(pdf);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "previous report");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(ReportPreview, ScriptedPreviewRendersToPdfAndCloses) {
@@ -97,6 +156,29 @@ TEST(ReportPreview, ScriptedPreviewRendersToPdfAndCloses) {
   EXPECT_EQ(std::filesystem::path(pdf).parent_path(), dir.path());
   EXPECT_EQ(windows.Shown(), std::vector<std::string>{"Journal Report"});
   EXPECT_TRUE(Contains(PdfText(pdf), "GL1040"));
+}
+
+// Records how each preview window would open.
+class OpeningRecorder : public ui::WindowService {
+ public:
+  int ShowModal(ui::ModalWindow& window) override {
+    const PreviewForm& form = dynamic_cast<PreviewWindow&>(window).Form();
+    maximised.push_back(form.windowState().testFlag(Qt::WindowMaximized));
+    zooms.push_back(form.ZoomBox->currentText().toStdString());
+    EXPECT_EQ(form.Zoom(), 1.0);
+    return QDialog::Rejected;
+  }
+  std::vector<bool> maximised;
+  std::vector<std::string> zooms;
+};
+
+TEST(ReportPreview, OpensAtItsOwnSizeOrMaximisedAlwaysAtFullSize) {
+  OpeningRecorder recorder;
+  ui::ScopedService<ui::WindowService> use(&recorder);
+  ShowPreview(TwoPageReport(), "Error Log");
+  ShowPreview(TwoPageReport(), "Journal Report", PreviewSize::kMaximised);
+  EXPECT_EQ(recorder.maximised, (std::vector<bool>{false, true}));
+  EXPECT_EQ(recorder.zooms, (std::vector<std::string>{"100%", "100%"}));
 }
 
 TEST(ReportPreview, PrintButtonPrintsThroughTheChosenPrinter) {
