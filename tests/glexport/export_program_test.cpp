@@ -305,13 +305,21 @@ TEST(ExportProgramNames, GroupListOnlyForItsCompany) {
 
 // ---- where files go and what is said after a write ----
 
-// Sets both file names as typed (no folder added) and presses "Generate File".
-void GenerateAsTyped(ProgramEnv& env, const std::string& layout, const std::string& first,
-                     const std::string& second = {}) {
-  env.form->ClientCode = layout;
-  env.form->Edit1->setText(QString::fromStdString(first));
-  env.form->EditName->setText(QString::fromStdString(second));
-  env.form->Button1Click();
+// A layout with its rows and both file names as typed (no folder added).
+struct TypedRun {
+  const char* layout;
+  std::string rows;
+  const char* first;
+  const char* second;
+};
+
+// A window on the run's rows with its names typed, before "Generate File" is pressed.
+std::unique_ptr<ProgramEnv> Typed(const TypedRun& run) {
+  auto env = std::make_unique<ProgramEnv>(run.rows);
+  env->form->ClientCode = run.layout;
+  env->form->Edit1->setText(QString::fromStdString(run.first));
+  env->form->EditName->setText(QString::fromStdString(run.second));
+  return env;
 }
 
 const std::string kOneColumn = Layout("GUMRB", {{{"D10", "A", "ACT#", "", ""}}});
@@ -320,55 +328,47 @@ const std::string kUrokLayout = Layout("UROK", {{{"D10", "A", "ACT#", "", ""}}})
 
 TEST(ExportProgramFiles, BareNamesLandInTheExportFolderAndTheSuccessMessageNamesEveryFullPath) {
   struct Case {
-    const char* layout;
-    std::string rows;
-    const char* first;
-    const char* second;
+    TypedRun run;
     const char* text;                // the system's own text
     const char* before_path;         // what stands before each full path
     std::vector<std::string> files;  // in the export folder
   };
   const Case cases[] = {
-      {"GUMRB", kOneColumn, "g.xls", "", "File successfully generated in ", "", {"g.xls"}},
-      {"YU", kYuLayout, "h.xls", " l.xls ", "-Export file completed -", "\n", {"h.xls", "l.xls"}},
-      {"UROK", kUrokLayout, "u.xls", "", "- EXPORT EXCEL FILE COMPLETED -", "\n", {"u.xls"}},
+      {{"GUMRB", kOneColumn, "g.xls", ""}, "File successfully generated in ", "", {"g.xls"}},
+      {{"YU", kYuLayout, "h.xls", " l.xls "}, "-Export file completed -", "\n", {"h.xls", "l.xls"}},
+      {{"UROK", kUrokLayout, "u.xls", ""}, "- EXPORT EXCEL FILE COMPLETED -", "\n", {"u.xls"}},
   };
   for (const Case& c : cases) {
-    ProgramEnv env(c.rows);
-    GenerateAsTyped(env, c.layout, c.first, c.second);
+    const auto env = Typed(c.run);
+    env->form->Button1Click();
     std::string expected = c.text;
     for (const std::string& file : c.files) {
-      const std::string path = env.Path("export") + "/" + file;
+      const std::string path = env->Path("export") + "/" + file;
       expected += c.before_path + path;
-      ASSERT_TRUE(std::filesystem::exists(path)) << c.layout << ": " << path;
-      EXPECT_THAT(wbtest::XlrdDump(path), HasSubstr("sheet ")) << c.layout;
+      ASSERT_TRUE(std::filesystem::exists(path)) << c.run.layout << ": " << path;
+      EXPECT_THAT(wbtest::XlrdDump(path), HasSubstr("sheet ")) << c.run.layout;
     }
-    EXPECT_THAT(env.messages.Texts(), testing::ElementsAre(expected)) << c.layout;
+    EXPECT_THAT(env->messages.Texts(), testing::ElementsAre(expected)) << c.run.layout;
   }
 }
 
 TEST(ExportProgramFiles, BlankFileNameWarnsAndNothingElseIsSaidOrLeft) {
-  struct Case {
-    const char* layout;
-    std::string rows;
-    const char* first;
-    const char* second;
-  };
-  const Case cases[] = {
+  const TypedRun runs[] = {
       {"GUMRB", kOneColumn, "  ", ""},
       {"YU", kYuLayout, "h.xls", " "},  // the second file of two
       {"UROK", kUrokLayout, "", ""},
       {"BRUNALKO", Layout("BRUNALKO", {{{"D10", "A", "ACT#", "", ""}}}), "", ""},
   };
-  for (const Case& c : cases) {
-    ProgramEnv env(c.rows);
-    env.progress.ShowProgress(3, "busy");
-    GenerateAsTyped(env, c.layout, c.first, c.second);
-    ASSERT_EQ(env.messages.Records().size(), 1u) << c.layout << testing::PrintToString(env.messages.Texts());
-    EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kWarn) << c.layout;
-    EXPECT_EQ(env.messages.Records()[0].text, "File path cannot blank") << c.layout;
-    EXPECT_FALSE(env.progress.Visible()) << c.layout;
-    EXPECT_FALSE(glexport::HasCurrentWorkbook()) << c.layout;
+  for (const TypedRun& run : runs) {
+    const auto env = Typed(run);
+    env->progress.ShowProgress(3, "busy");
+    env->form->Button1Click();
+    ASSERT_EQ(env->messages.Records().size(), 1u)
+        << run.layout << testing::PrintToString(env->messages.Texts());
+    EXPECT_EQ(env->messages.Records()[0].kind, ui::MessageKind::kWarn) << run.layout;
+    EXPECT_EQ(env->messages.Records()[0].text, "File path cannot blank") << run.layout;
+    EXPECT_FALSE(env->progress.Visible()) << run.layout;
+    EXPECT_FALSE(glexport::HasCurrentWorkbook()) << run.layout;
   }
 }
 
