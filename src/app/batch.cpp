@@ -29,7 +29,8 @@ std::set<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
   return files;
 }
 
-// The working folder is where layouts with a bare file name write; it is put back on every path.
+// The run works in its output folder, so nothing it writes lands beside the caller; the folder is put back
+// on every path.
 class WorkingFolder {
  public:
   explicit WorkingFolder(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
@@ -76,6 +77,8 @@ BatchResult RunGlBatch(const BatchOptions& options) {
     hooks.MakeProgress = [] { return std::make_unique<ui::HeadlessProgress>(); };
     hooks.DataModule = options.DataModule;
     hooks.RunDialog = [&](TQRJNDia& dialog) {
+      // Export files named without a folder are results of the run, as the save dialog's answers are.
+      dialog.DataModule.ExportFolderSetting = out.string();
       dialog.FormShow();
       dialog.RadioGroup1->SetItemIndex(pay_run);
       dialog.BitBtn2Click(dialog.BitBtn2);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "frame/export_folder.h"
 #include "frame/ini_file.h"
 #include "frame/secrets.h"
 #include "platform/ui/messages.h"
@@ -52,6 +53,7 @@ void TDataModule1::DataModuleCreate() {
 
   const IniFile ini(settings_file_);  // released at the end of the scope, also on failure
   DictionaryPath = ini.ReadString("PATH", "DICTIONARY");
+  ExportFolderSetting = ini.ReadString(kExportFolderSection, kExportFolderKey);
   FormState = ini.ReadString("SETTING", "FORMSTATE");
   GTEnabled = ini.ReadString("SETTING", "GTENABLED");
   DocFolder = ini.ReadString("SETTING", "DOC_FOLDER");

@@ -78,6 +78,8 @@ class TDataModule1 {
   std::string DocFolder;
   std::string FormState;
   std::string GTEnabled;
+  // [PATH] EXPORT_FOLDER as written; frame::ExportFolder makes the folder of it.
+  std::string ExportFolderSetting;
   bool JobGradeMode = false;
   bool ClassMode = false;
   bool GLTypeMode = false;

@@ -71,6 +71,10 @@ void SetTotalsQuery(db::Query& query, std::string_view user_id) {
           user_id);
 }
 
+void SetAmountLineCountQuery(db::Query& query, std::string_view user_id) {
+  Prepare(query, "SELECT COUNT(*) AS KOUNT FROM GLCOST WHERE USERID=:USERID AND AMOUNT <> 0", user_id);
+}
+
 void SetPreviewJournalQuery(db::Query& query, const JournalQueryInput& in) {
   std::string order = in.CompanyCode == "VOB" ? in.OrderValue : "DEBIT_CREDIT";
   if (in.CompanyCode != "VOB" && !in.OrderValue.empty()) order += "," + in.OrderValue;

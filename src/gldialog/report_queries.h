@@ -36,6 +36,8 @@ void SetAccountSummaryQuery(db::Query& query, const JournalQueryInput& in);
 
 // The run's debit and credit sums over the user's lines (fields DEBIT, CREDIT).
 void SetTotalsQuery(db::Query& query, std::string_view user_id);
+// KOUNT: how many of the user's journal lines have an amount. Not opened.
+void SetAmountLineCountQuery(db::Query& query, std::string_view user_id);
 
 // The journal of the standard preview: the user's lines with an amount, ordered by the order value
 // (company VOB) or by DEBIT_CREDIT and then the order value. Not opened.

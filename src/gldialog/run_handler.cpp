@@ -93,6 +93,17 @@ void PrintJournal(TQRJNDia& d, report::Report& r, const std::string& name) {
   PrintReport(d, r, name, source);
 }
 
+// A build that left the user no line with an amount has nothing to print or export: said once, and
+// nothing is written, so an earlier export file stays as it was.
+bool NoGLData(TQRJNDia& d) {
+  db::Query count(d.DataModule.AdsConnection1);
+  SetAmountLineCountQuery(count, d.CallerParams.UserId);
+  count.Open();
+  if (count.FieldByName("KOUNT").AsInteger() != 0) return false;
+  ui::Messages().Inform("Information", "No GL data generated!");
+  return true;
+}
+
 // Step 1.5: the journal query of wwTableGL (and the client report template) before the build.
 void SetRunJournalQuery(TQRJNDia& d) {
   const JournalQueryInput in = QueryInput(d);
@@ -229,7 +240,7 @@ void ExportFinalStep(TQRJNDia& d, TRunTargets& targets) {
   if (!d.ArchivePath.empty()) {
     if (d.GLID == "MELKORAS" && !std::filesystem::exists(d.ArchivePath + d.TabFileName)) {
       targets.WriteTabPayrollFile(d);
-      ui::Messages().Inform("Information", "Export Completed");
+      ui::Messages().Inform("Information", "Export Completed\n" + d.ArchivePath + d.TabFileName);
     } else {
       ui::Messages().Warn("Warning", "File Exist.");
     }
@@ -250,6 +261,7 @@ void LinkUploadContext(TQRJNDia& d) {
   c.Journal = &d.wwTableGL;
   c.Reference = d.FormRef.get();
   c.Viewer = d.FormViewer.get();
+  c.ExportFolder = d.DataModule.ExportFolderSetting;
 }
 
 const std::vector<RouteRule>& RunRoutes() {
@@ -462,11 +474,11 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
     d.ppReport1.GroupAt(0).BreakField = subtotal ? "COST_CENTRE" : "";
     // 8.5, 8.6
     if (export_pressed && d.CompanyCode == "DAVRI2") {
-      targets.RunExactProgram(d);
+      if (!NoGLData(d)) targets.RunExactProgram(d);
       return;
     }
     if (export_pressed && In(d.CompanyCode, {"DROMIK", "QI"})) {
-      targets.CallExportLibrary(d);
+      if (!NoGLData(d)) targets.CallExportLibrary(d);
       return;
     }
     // 8.7
@@ -497,10 +509,11 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
   // 10.
   if (unmapped) {
     buttons.Enable();
-    if (d.GLID == "VOZ") targets.ShowExportProgram(d);
+    if (d.GLID == "VOZ" && !NoGLData(d)) targets.ShowExportProgram(d);
     return;
   }
   // 11.
+  if (NoGLData(d)) return;
   SetTotalsQuery(d.wwQueryGL, d.CallerParams.UserId);
   d.wwQueryGL.Open();
   d.TotalDebit = sys::Currency::FromDouble(d.wwQueryGL.FieldByName("DEBIT").AsFloat());

@@ -39,7 +39,7 @@ struct TUploadContext {
   bool HasHeaderLayout = false;
   bool HasBodyLayout = false;
   bool HasTrailerLayout = false;
-  // Folder of the program, with a trailing '/'; empty: the running executable's folder.
+  // The export folder setting ([PATH] EXPORT_FOLDER); frame::ExportFolder makes the folder of it.
   std::string ExportFolder;
   // Drive letters of paths stored in GLPARA ([PATH] DRIVES of the settings file).
   sys::DriveMap Drives;

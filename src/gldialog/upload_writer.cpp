@@ -10,6 +10,7 @@
 
 #include <QPlainTextEdit>
 
+#include "frame/export_folder.h"
 #include "frame/strings.h"
 #include "gldialog/viewer.h"
 #include "glengine/errors.h"
@@ -89,15 +90,10 @@ TUploadWriter::TUploadWriter(TUploadContext& context, TUploadClientSteps* steps)
     throw std::logic_error("The text upload context has no run state, connection or journal.");
 }
 
-std::string TUploadWriter::ExportFolder() const {
-  std::string folder = context_.ExportFolder;
-  if (folder.empty()) {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    folder = ec ? std::string("./") : exe.parent_path().string();
-  }
-  if (folder.back() != '/') folder += '/';
-  return folder;
+std::string TUploadWriter::ExportFolder() const { return frame::ExportFolder(context_.ExportFolder); }
+
+std::string TUploadWriter::StoredFolder(const std::string& folder) const {
+  return folder.empty() ? ExportFolder() : frame::ExportPath(folder, context_.ExportFolder, context_.Drives);
 }
 
 void TUploadWriter::ReloadLayout() { layout_ = LoadUploadLayout(*context_.Connection, context_.State->GLID); }
@@ -188,7 +184,7 @@ TUploadFileName TUploadWriter::ProposedFileName(char mode) const {
   auto stored = [&](const std::string& path) {
     auto [folder, name] = SplitStored(frame::AllTrim(path));
     TUploadFileName n;
-    n.Folder = folder.empty() ? ExportFolder() : sys::MapStoredPath(folder, context_.Drives);
+    n.Folder = StoredFolder(folder);
     n.Name = name;
     return n;
   };
@@ -236,7 +232,7 @@ TUploadFileName TUploadWriter::ProposedFileName(char mode) const {
       folder += '/';
       pos = end + 1;
     }
-    result.Folder = folder.empty() ? ExportFolder() : sys::MapStoredPath(folder, context_.Drives);
+    result.Folder = StoredFolder(folder);
     result.Name = frame::CleanFileName(glengine::ExpandFileTags(name_template, st, today));
   }
   result.Name = WithoutSeparators(result.Name);

@@ -72,6 +72,8 @@ class TUploadWriter {
   void WriteDetails();
   void ApplyDelimiter(const TUploadField& row, std::string& line) const;
   std::string ExportFolder() const;
+  // The folder part of a stored name as written here (the export folder when it is empty or relative).
+  std::string StoredFolder(const std::string& folder) const;
 
   TUploadContext& context_;
   TUploadClientSteps default_steps_;

@@ -150,9 +150,9 @@ void TFormGLexcel2::ExportAutomationWorkbook(const std::string& layout) {
   frame::CloseProgress();
   sheet.AutoFitColumn(workbook::ParseCellRef(last_cell).col);
   CurrentWorkbook().RenameSheet(0, "Journal 1");
-  SaveByName(Edit1->text().toStdString(), false);
+  const std::string written = SaveByName(Edit1->text().toStdString(), false);
   DisconnectAutomation();
-  ui::Messages().Inform("Information", "- EXPORT EXCEL FILE COMPLETED -");
+  ui::Messages().Inform("Information", "- EXPORT EXCEL FILE COMPLETED -\n" + written);
   CloseWindow();
 }
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "frame/dates.h"
+#include "frame/export_folder.h"
 #include "frame/progress.h"
 #include "frame/strings.h"
 #include "glengine/file_tags.h"
@@ -318,9 +319,14 @@ void TFormGLexcel2::Button1Click() {
   AdsTableGLPARA.Open();
   if (ClientCode == "XXX" && GroupCode.empty()) GroupCode = LayoutParam("GROUPCODE").value_or(std::string());
   const Route& route = ChooseRoute();
+  written_.clear();
   try {
     route.Run(*this);
-    if (!route.Completion.empty()) ui::Messages().Inform("Information", route.Completion);
+    if (!route.Completion.empty()) ui::Messages().Inform("Information", WithWrittenPaths(route.Completion));
+  } catch (const NothingSaved&) {
+    FreeWorkbook();
+    if (frame::FormMsg != nullptr) frame::CloseProgress();
+    return;
   } catch (const std::exception& e) {
     // The half-built workbook goes; the window stays open for another attempt.
     FreeWorkbook();
@@ -332,11 +338,12 @@ void TFormGLexcel2::Button1Click() {
 }
 
 void TFormGLexcel2::SpeedButton1Click() {
-  if (auto name = ui::Files().SaveFileName("Save As", Text(Edit1), "XLS (*.XLS)")) SetText(Edit1, *name);
+  if (auto name = ui::Files().SaveFileName("Save As", SaveAsProposal(Text(Edit1)), "XLS (*.XLS)"))
+    SetText(Edit1, *name);
 }
 
 void TFormGLexcel2::SpeedButton2Click() {
-  if (auto name = ui::Files().SaveFileName("Save As", Text(EditName), "XLS (*.XLS)"))
+  if (auto name = ui::Files().SaveFileName("Save As", SaveAsProposal(Text(EditName)), "XLS (*.XLS)"))
     SetText(EditName, *name);
 }
 
@@ -356,8 +363,16 @@ std::string TFormGLexcel2::ChartOfAccountsFile() {
 }
 
 std::string TFormGLexcel2::OutputPath(const std::string& stored) const {
-  const std::string trimmed = frame::AllTrim(stored);
-  return trimmed.empty() ? trimmed : sys::MapStoredPath(trimmed, Drives);
+  return frame::ExportPath(stored, data_module_.ExportFolderSetting, Drives);
+}
+
+std::string TFormGLexcel2::SaveAsProposal(const std::string& stored) const {
+  const std::filesystem::path path = OutputPath(stored);
+  std::error_code ec;
+  if (!path.empty() && std::filesystem::is_directory(path.parent_path(), ec)) return path.string();
+  // A name whose folder is not on this machine (the window's default among them) starts in the export
+  // folder.
+  return frame::ExportFolder(data_module_.ExportFolderSetting) + path.filename().string();
 }
 
 std::string TFormGLexcel2::UserId() const { return frame::AllTrim(data_module_.CallerParams.UserId); }
@@ -378,19 +393,30 @@ void TFormGLexcel2::OpenJournal(const std::string& sql) {
   AdsQueryGL.First();
 }
 
-void TFormGLexcel2::SaveByName(const std::string& file_name, bool csv_by_name) {
+std::string TFormGLexcel2::SaveByName(const std::string& file_name, bool csv_by_name) {
   const std::string path = OutputPath(file_name);
   RemoveQuietly(path);
+  bool saved = false;
   try {
-    SaveWorkbook(path, csv_by_name && file_name.find(".CSV") != std::string::npos ? 7 : 2);
+    saved = SaveWorkbook(path, csv_by_name && file_name.find(".CSV") != std::string::npos ? 7 : 2);
   } catch (...) {
     RemoveQuietly(path);  // never leave a partly written file under the user's name
     throw;
   }
+  // The blank name has been told; no completion may follow a file that was not written.
+  if (!saved) throw NothingSaved();
+  written_.push_back(path);
+  return path;
 }
 
 void TFormGLexcel2::ShowCompleted(const std::string& file_name) {
-  ui::Messages().Inform("Information", "File successfully generated in " + file_name);
+  ui::Messages().Inform("Information", "File successfully generated in " + OutputPath(file_name));
+}
+
+std::string TFormGLexcel2::WithWrittenPaths(const std::string& text) const {
+  std::string message = text;
+  for (const std::string& path : written_) message += "\n" + path;
+  return message;
 }
 
 std::vector<LayoutCell> TFormGLexcel2::ReadBlock(const std::string& layout, const std::string& block) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -146,12 +147,22 @@ class TFormGLexcel2 : public QDialog {
   std::optional<std::string> CompanyParam(std::string_view key);
   std::optional<std::string> LayoutParam(std::string_view key);
   std::string CompanyParamText(std::string_view key) { return CompanyParam(key).value_or(std::string()); }
+  // The path a file name of the window is written to (see frame::ExportPath).
   std::string OutputPath(const std::string& stored) const;
+  // Where a Save As for the file name starts: its own path when its folder exists here, else the
+  // export folder with its name.
+  std::string SaveAsProposal(const std::string& stored) const;
   void OpenJournal(const std::string& sql);
   // Saves the current workbook under the file name (the old file removed first, a failed save's
-  // remains too): as Unicode CSV when csv_by_name and the name holds ".CSV", else as .xls.
-  void SaveByName(const std::string& file_name, bool csv_by_name);
+  // remains too): as Unicode CSV when csv_by_name and the name holds ".CSV", else as .xls. Gives the
+  // full path written; a blank name (warned by SaveWorkbook) ends the routine with NothingSaved.
+  std::string SaveByName(const std::string& file_name, bool csv_by_name);
+  // "File successfully generated in " and the full path of the file name.
   void ShowCompleted(const std::string& file_name);
+  // text followed by the full path of every file this press wrote, one a line.
+  std::string WithWrittenPaths(const std::string& text) const;
+  // Ends a routine whose file was not written; the reason has been shown already.
+  struct NothingSaved : std::exception {};
   void CloseWindow();
   std::string UserId() const;
   sys::Date MonthEnd() const;
@@ -171,6 +182,8 @@ class TFormGLexcel2 : public QDialog {
   std::string automation_template_;
   bool automation_connected_ = false;
   bool closed_ = false;
+  // Full paths of the files written since "Generate File" was pressed.
+  std::vector<std::string> written_;
   bool shown_ = false;
 };
 

@@ -271,13 +271,14 @@ void DumpQueryToSheet(db::Dataset& query, std::string_view sheet, std::string_vi
   query.Close();
 }
 
-void SaveWorkbook(std::string_view path, int format) {
+bool SaveWorkbook(std::string_view path, int format) {
   const std::string trimmed = frame::AllTrim(path);
   if (trimmed.empty()) {
     ui::Messages().Warn("Warning", "File path cannot blank");
-    return;
+    return false;
   }
   CurrentWorkbook().Save(trimmed, format);
+  return true;
 }
 
 void OpenInExcel(std::string_view path) { ui::OpenWithDefaultApp(frame::AllTrim(path)); }

@@ -48,8 +48,8 @@ void DumpQueryToSheet(db::Dataset& query, std::string_view sheet, std::string_vi
                       std::vector<std::string>& info, std::string_view empty_text, std::string_view zero_text,
                       const std::vector<std::string>& skip, int row_numbers, int start_row);
 // Saves the current workbook under the trimmed path in the numbered format; a blank path warns
-// "File path cannot blank" and saves nothing.
-void SaveWorkbook(std::string_view path, int format);
+// "File path cannot blank", saves nothing and gives false.
+bool SaveWorkbook(std::string_view path, int format);
 // Opens the trimmed path with the desktop's default application.
 void OpenInExcel(std::string_view path);
 // Discards the current workbook.

@@ -46,10 +46,12 @@ TEST(IniFile, MissingFileGivesNoValues) {
 TEST(DataModuleSettings, EveryKeyLandsInItsField) {
   frametest::FrameEnv env;
   env.WriteIni(
-      "[PATH]\nDICTIONARY=D:\\DATA\\X.ADD\n[SETTING]\nFORMSTATE=1\nGTENABLED=Y\nDOC_FOLDER=D:\\DOCS\n"
+      "[PATH]\nDICTIONARY=D:\\DATA\\X.ADD\nEXPORT_FOLDER= ~/GL Files "
+      "\n[SETTING]\nFORMSTATE=1\nGTENABLED=Y\nDOC_FOLDER=D:\\DOCS\n"
       "GLID=PUVANE\nGLTYPE=DIVISION_CODE\nDATEFORMAT=dd/mm/yyyy\n");
   TDataModule1 dm(env.Options());
   EXPECT_EQ(dm.DictionaryPath, "D:\\DATA\\X.ADD");
+  EXPECT_EQ(dm.ExportFolderSetting, "~/GL Files");
   EXPECT_EQ(dm.FormState, "1");
   EXPECT_EQ(dm.GTEnabled, "Y");
   EXPECT_EQ(dm.DocFolder, "D:\\DOCS");

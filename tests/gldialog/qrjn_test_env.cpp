@@ -36,7 +36,7 @@ DialogEnv::DialogEnv(db::Fixture& db, std::string company, std::string user)
   previous_progress_ = std::exchange(frame::FormMsg, &progress);
   {
     std::ofstream ini(dir / "VARDO.Ini", std::ios::binary);
-    ini << "[SETTING]\r\n";
+    ini << "[SETTING]\r\n[PATH]\r\nEXPORT_FOLDER=" << (dir / "export").string() << "\r\n";
   }
   data_module = std::make_unique<frame::TDataModule1>(frame::DataModuleOptions{dir / "VARDO.Ini"});
   data_module->AdsConnection1.SetConnectPath(db.folder().string());

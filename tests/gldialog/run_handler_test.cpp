@@ -435,6 +435,19 @@ TEST_F(RunTest, AnArchiveFolderOfAnotherLayoutEndsWithFileExist) {
   EXPECT_EQ(d->TabFileName, "PAYROLL072012.txt");
 }
 
+TEST_F(RunTest, MelkorasArchiveFileIsWrittenAndItsCompletionNamesThePath) {
+  const std::string folder = env_.dir.path().string() + "/arc/";
+  Exec(
+      "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('MELKORAS', 1, 'ID', 'MELKORAS'), "
+      "('MELKORAS', 2, 'ARCPATH', '" +
+      folder + "')");
+  auto d = Dialog("MELKORAS");
+  d->BitBtn2Click(d->BitBtn3);
+  EXPECT_EQ(calls_, std::vector<std::string>{"TabFile"});
+  EXPECT_EQ(env_.messages.Texts(),
+            std::vector<std::string>{"Export Completed\n" + folder + "PAYROLL072012.txt"});
+}
+
 TEST_F(RunTest, Davri2ExportStartsTheExternalProgram) {
   auto d = Dialog("DAVRI2");
   d->BitBtn2Click(d->BitBtn3);
@@ -462,6 +475,53 @@ TEST_F(RunTest, NoLinesGiveNoGLDataGenerated) {
   EXPECT_TRUE(d->PrintedReports.empty());
   EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"No GL data generated!"});
 }
+
+// A build that leaves the user only lines without an amount (another user's line has one) ends every
+// route with "No GL data generated!": nothing is printed, handed over or written.
+struct EmptyRunCase {
+  const char* company;
+  bool export_pressed;
+  bool unmapped;
+  std::vector<std::string> printed;
+};
+
+void PrintTo(const EmptyRunCase& c, std::ostream* os) {
+  *os << c.company << (c.export_pressed ? " Export" : " Preview") << (c.unmapped ? " unmapped" : "");
+}
+
+class EmptyRunTest : public RunTest, public ::testing::WithParamInterface<EmptyRunCase> {};
+
+TEST_P(EmptyRunTest, SaysNoGLDataGeneratedAndNothingElse) {
+  const EmptyRunCase& c = GetParam();
+  for (const char* id : {"DROMIK", "VOZ"})
+    Exec(std::string("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('") + id + "', 1, 'ID', '" +
+         id + "')");
+  Exec("DELETE FROM GLPARA WHERE \"KEY\"='TRIAL_BALANCE'");
+  auto d = Dialog(c.company);
+  d->BuildJournal = [this, &c](TQRJNDia& dialog) {
+    Exec(
+        "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, AMOUNT, DEBIT, CREDIT) VALUES "
+        "('USER1', 'D', '6000', 0, 0, 0), ('USER2', 'D', '6999', 77, 77, 0)");
+    if (!c.unmapped) return BuildResult{};
+    dialog.UnmappedStop = 1;
+    return BuildResult{BuildOutcome::kUnmappedStop, {}};
+  };
+  d->BitBtn2Click(c.export_pressed ? d->BitBtn3 : d->BitBtn2);
+  EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"No GL data generated!"});
+  EXPECT_TRUE(calls_.empty()) << testing::PrintToString(calls_);
+  EXPECT_EQ(PrintedNames(*d), c.printed);
+  EXPECT_TRUE(d->BitBtn2->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRouteThatWouldWrite, EmptyRunTest,
+    ::testing::Values(EmptyRunCase{"BARE", false, false, {}},  // preview
+                      EmptyRunCase{"BARE", true, false, {}},   // one upload file
+                      EmptyRunCase{"MIR", true, false, {}},    // header and detail files
+                      EmptyRunCase{"ACME", true, false, {}},   // the export flag: Export Program
+                      EmptyRunCase{"ACME", false, false, {}},  // preview, then the Export Program
+                      EmptyRunCase{"DAVRI2", true, false, {}}, EmptyRunCase{"DROMIK", true, false, {}},
+                      EmptyRunCase{"VOZ", false, true, {"prprtERROR"}}));
 
 // ---- Routes that print the template journal or hand the user's lines to the Export Program.
 

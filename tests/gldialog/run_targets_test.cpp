@@ -175,4 +175,48 @@ TEST_F(RunTargetsTest, ExportLibraryTellsOnlyTheSuperUserBeforeLoadingIt) {
   }
 }
 
+// ---- Empty runs and the export folder -----------------------------------------------------------
+
+// Every file the run could write is there from an earlier run; a run whose journal has no line with an
+// amount asks for no file name, writes nothing and leaves them as they were.
+TEST_F(RunTargetsTest, EmptyRunLeavesTheEarlierExportFilesAndAsksForNoName) {
+  env_.connection().ExecScript(
+      "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('BARE', 20, 'EXPORTFI', 'earlier.txt');");
+  const fs::path export_dir = env_.dir.path() / "export";
+  fs::create_directories(export_dir);
+  for (const fs::path& file : {export_dir / "earlier.txt", Out("GLJOURNAL.XLS")})
+    std::ofstream(file, std::ios::binary) << "earlier run";
+  for (const char* company : {"BARE", "ACME"}) {
+    env_.messages.Clear();
+    auto d = Dialog(company);
+    d->Drives = {{'C', env_.dir.path().string()}};
+    d->BuildJournal = [this](TQRJNDia&) {
+      env_.connection().ExecScript(
+          "DELETE FROM GLCOST; INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, AMOUNT, DEBIT, CREDIT) "
+          "VALUES ('USER1', 'D', '6000', 0, 0, 0)");
+      return gldialog::BuildResult{};
+    };
+    d->BitBtn2Click(d->BitBtn3);
+    EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"No GL data generated!"}) << company;
+  }
+  EXPECT_TRUE(files_.Requests().empty());
+  EXPECT_TRUE(env_.windows.Shown().empty());
+  EXPECT_EQ(ReadBytes(export_dir / "earlier.txt"), "earlier run");
+  EXPECT_EQ(ReadBytes(Out("GLJOURNAL.XLS")), "earlier run");
+}
+
+// A stored name without a folder goes into the export folder of the settings file; the save dialog
+// proposes it there.
+TEST_F(RunTargetsTest, BareStoredNameIsProposedAndWrittenInTheExportFolder) {
+  env_.connection().ExecScript(
+      "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('BARE', 20, 'EXPORTFI', 'GLOUT.TXT');");
+  auto d = Dialog("BARE");
+  const std::string proposed = (env_.dir.path() / "export" / "GLOUT.TXT").string();
+  files_.QueueAnswer(proposed);
+  d->BitBtn2Click(d->BitBtn3);
+  ASSERT_EQ(files_.Requests().size(), 1u);
+  EXPECT_EQ(files_.Requests()[0].dir, proposed);
+  EXPECT_THAT(ReadBytes(proposed), HasSubstr("END00004"));
+}
+
 }  // namespace

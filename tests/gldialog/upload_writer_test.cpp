@@ -1,6 +1,7 @@
 // Text upload files: records, golden files, counters, file names and the save dialog.
 #include "gldialog/upload_writer.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -230,6 +231,20 @@ TEST_F(UploadFileNameTest, CompanyAndParameterRules) {
           "ACME",
           "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'EXPORTFI', 'D:\\gl\\out.txt');"),
       "{dir}/gl/out.txt");
+  // A name without a folder, and a relative folder, lie in the export folder.
+  EXPECT_EQ(
+      Proposed("ACME",
+               "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'EXPFILEDTL', 'dtl.txt');",
+               'D'),
+      "{dir}/dtl.txt");
+  EXPECT_EQ(
+      Proposed("ACME",
+               "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'EXPORTFI', 'gl\\out.txt');"),
+      "{dir}/gl/out.txt");
+  EXPECT_EQ(
+      Proposed("ACME",
+               "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', 'jn\\x.txt');"),
+      "{dir}/jn/x.txt");
   EXPECT_EQ(
       Proposed("ACME",
                "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'EXPFILEHD', 'C:\\hd.txt');",
@@ -263,6 +278,16 @@ TEST_F(UploadFileNameTest, NameBuiltFromDataStaysInsideTheFolder) {
                      "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', "
                      "'D:\\out\\<#COMPANY>');"),
             "{dir}/out/");
+}
+
+TEST_F(UploadFileNameTest, WithoutAnExportFolderSettingTheDocumentsFolderIsProposedNeverTheProgramsFolder) {
+  env = std::make_unique<uploadtest::UploadEnv>("ACME", "");
+  env->context.ExportFolder.clear();
+  const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+  ASSERT_NE(documents, nullptr);
+  const std::string proposal = gldialog::TUploadWriter(env->context).ProposedFileName(' ').Path();
+  EXPECT_EQ(proposal, std::string(documents) + "/GL Export/PAYSYS0302.txt");
+  EXPECT_TRUE(fs::is_directory(std::string(documents) + "/GL Export"));
 }
 
 TEST_F(UploadFileNameTest, SlashesAreRemovedFromTheNameOnly) {

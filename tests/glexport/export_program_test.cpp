@@ -56,7 +56,8 @@ class ProgramEnv {
     database = db::Fixture::FromSchemaDir(testsupport::SourceDir() / "schema", rows);
     {
       std::ofstream ini(dir / "VARDO.Ini", std::ios::binary);
-      ini << "[SETTING]\r\nGLID=" << company << "\r\n";
+      ini << "[SETTING]\r\nGLID=" << company << "\r\n[PATH]\r\nEXPORT_FOLDER=" << (dir / "export").string()
+          << "\r\n";
     }
     data_module = std::make_unique<frame::TDataModule1>(frame::DataModuleOptions{dir / "VARDO.Ini"});
     data_module->AdsConnection1.SetConnectPath(database->folder().string());
@@ -322,6 +323,102 @@ TEST(ExportProgramNames, GroupListOnlyForItsCompany) {
   EXPECT_TRUE(other.form->cbb1->isHidden());
 }
 
+// ---- where files go and what is said after a write ----
+
+// A layout with its rows and both file names as typed (no folder added).
+struct TypedRun {
+  const char* layout;
+  std::string rows;
+  const char* first;
+  const char* second;
+};
+
+// A window on the run's rows with its names typed, before "Generate File" is pressed.
+std::unique_ptr<ProgramEnv> Typed(const TypedRun& run) {
+  auto env = std::make_unique<ProgramEnv>(run.rows);
+  env->form->ClientCode = run.layout;
+  env->form->Edit1->setText(QString::fromStdString(run.first));
+  env->form->EditName->setText(QString::fromStdString(run.second));
+  return env;
+}
+
+const std::string kOneColumn = Layout("GUMRB", {{{"D10", "A", "ACT#", "", ""}}});
+const std::string kYuLayout = Layout("YU", {{{"H10", "A", "TOTCR", "", ""}}, {{"D10", "A", "ACT#", "", ""}}});
+const std::string kUrokLayout = Layout("UROK", {{{"D10", "A", "ACT#", "", ""}}});
+
+TEST(ExportProgramFiles, BareNamesLandInTheExportFolderAndTheSuccessMessageNamesEveryFullPath) {
+  struct Case {
+    TypedRun run;
+    const char* text;                // the system's own text
+    const char* before_path;         // what stands before each full path
+    std::vector<std::string> files;  // in the export folder
+  };
+  const Case cases[] = {
+      {{"GUMRB", kOneColumn, "g.xls", ""}, "File successfully generated in ", "", {"g.xls"}},
+      {{"YU", kYuLayout, "h.xls", " l.xls "}, "-Export file completed -", "\n", {"h.xls", "l.xls"}},
+      {{"UROK", kUrokLayout, "u.xls", ""}, "- EXPORT EXCEL FILE COMPLETED -", "\n", {"u.xls"}},
+  };
+  for (const Case& c : cases) {
+    const auto env = Typed(c.run);
+    env->form->Button1Click();
+    std::string expected = c.text;
+    for (const std::string& file : c.files) {
+      const std::string path = env->Path("export") + "/" + file;
+      expected += c.before_path + path;
+      ASSERT_TRUE(std::filesystem::exists(path)) << c.run.layout << ": " << path;
+      EXPECT_THAT(wbtest::XlrdDump(path), HasSubstr("sheet ")) << c.run.layout;
+    }
+    EXPECT_THAT(env->messages.Texts(), testing::ElementsAre(expected)) << c.run.layout;
+  }
+}
+
+TEST(ExportProgramFiles, BlankFileNameWarnsAndNothingElseIsSaidOrLeft) {
+  const TypedRun runs[] = {
+      {"GUMRB", kOneColumn, "  ", ""},
+      {"YU", kYuLayout, "h.xls", " "},  // the second file of two
+      {"UROK", kUrokLayout, "", ""},
+      {"BRUNALKO", Layout("BRUNALKO", {{{"D10", "A", "ACT#", "", ""}}}), "", ""},
+  };
+  for (const TypedRun& run : runs) {
+    const auto env = Typed(run);
+    env->progress.ShowProgress(3, "busy");
+    env->form->Button1Click();
+    ASSERT_EQ(env->messages.Records().size(), 1u)
+        << run.layout << testing::PrintToString(env->messages.Texts());
+    EXPECT_EQ(env->messages.Records()[0].kind, ui::MessageKind::kWarn) << run.layout;
+    EXPECT_EQ(env->messages.Records()[0].text, "File path cannot blank") << run.layout;
+    EXPECT_FALSE(env->progress.Visible()) << run.layout;
+    EXPECT_FALSE(glexport::HasCurrentWorkbook()) << run.layout;
+  }
+}
+
+TEST(ExportProgramFiles, SaveAsStartsInTheExportFolderUnlessTheNamesFolderIsHere) {
+  ProgramEnv env;
+  ui::ScriptedFileDialogs files;
+  ui::ScopedService<ui::FileDialogs> files_guard(&files);
+  const std::string folder = env.Path("export") + "/";
+  struct Case {
+    std::string typed;
+    std::string proposed;
+  };
+  const Case cases[] = {
+      {"C:\\KALVERIN\\GLREPORT.XLS", folder + "GLREPORT.XLS"},  // the window's own default
+      {"mine.xls", folder + "mine.xls"},
+      {env.Path("chosen.xls"), env.Path("chosen.xls")},
+  };
+  for (const Case& c : cases) {
+    env.form->Edit1->setText(QString::fromStdString(c.typed));
+    env.form->EditName->setText(QString::fromStdString(c.typed));
+    files.QueueAnswer(std::nullopt);
+    files.QueueAnswer(std::nullopt);
+    env.form->SpeedButton1Click();
+    env.form->SpeedButton2Click();
+    ASSERT_GE(files.Requests().size(), 2u);
+    EXPECT_EQ(files.Requests()[files.Requests().size() - 2].dir, c.proposed) << c.typed;
+    EXPECT_EQ(files.Requests().back().dir, c.proposed) << c.typed;
+  }
+}
+
 // ---- table-driven layouts ----
 
 TEST(TemplateRoute, HeaderAndDetailCellsWithTheirTypesAndFormats) {
@@ -463,7 +560,8 @@ TEST(TableLayouts, YuWritesAHeaderWorkbookAndALineWorkbook) {
                                {{"D11", "B", "ACT#", "", ""}}}) +
                  Param("YU", "POS", "9"));
   env.Generate("YU", "h.xls", "l.xls");
-  EXPECT_THAT(env.messages.Texts(), testing::ElementsAre("-Export file completed -"));
+  EXPECT_THAT(env.messages.Texts(), testing::ElementsAre("-Export file completed -\n" + env.Path("h.xls") +
+                                                         "\n" + env.Path("l.xls")));
   const std::string h = env.Dump("h.xls");
   EXPECT_THAT(h, HasSubstr("A1 text Company"));
   EXPECT_THAT(h, HasSubstr("A2 text 201210"));
@@ -538,7 +636,8 @@ TEST(AutomationRoute, UrokDetailsFooterAndSideTotalsWithCachedResults) {
   int closed = 0;
   env.form->OnClose = [&] { ++closed; };
   env.Generate("UROK", "u.xls");
-  EXPECT_THAT(env.messages.Texts(), testing::ElementsAre("- EXPORT EXCEL FILE COMPLETED -"));
+  EXPECT_THAT(env.messages.Texts(),
+              testing::ElementsAre("- EXPORT EXCEL FILE COMPLETED -\n" + env.Path("u.xls")));
   EXPECT_EQ(closed, 1);
   const std::string d = env.Dump("u.xls");
   EXPECT_THAT(d, HasSubstr("sheet Journal 1"));
@@ -588,7 +687,7 @@ TEST(AutomationRoute, PortivanWritesItsSecondFileFromTheSecondJournal) {
   env.form->wwDBDtpPayDate->setDate(QDate(2012, 10, 28));
   env.Generate("PORTIVAN", "p1.xls", "p2.xls");
   EXPECT_THAT(env.messages.Texts(),
-              testing::ElementsAre("- EXPORT EXCEL FILE COMPLETED -",
+              testing::ElementsAre("- EXPORT EXCEL FILE COMPLETED -\n" + env.Path("p1.xls"),
                                    "File successfully generated in " + env.Path("p2.xls")));
   EXPECT_THAT(env.Dump("p1.xls"), HasSubstr("A4 number 2000.0"));
   const std::string d = env.Dump("p2.xls");

@@ -1,0 +1,61 @@
+// The export folder and the paths of export files named without a folder.
+#include "frame/export_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "frame/strings.h"
+
+namespace frame {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return home;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr && *pw->pw_dir == '/')
+    return pw->pw_dir;
+  // No home at all (a service account): a folder of its own under the temporary folder.
+  return fs::temp_directory_path();
+}
+
+fs::path DocumentsFolder() {
+  if (const char* docs = std::getenv("XDG_DOCUMENTS_DIR"); docs != nullptr && *docs == '/') return docs;
+  return HomeFolder() / "Documents";
+}
+
+}  // namespace
+
+std::string ExportFolder(std::string_view setting) {
+  const std::string value = AllTrim(setting);
+  fs::path folder;
+  if (value.empty()) {
+    folder = DocumentsFolder() / "GL Export";
+  } else if (value == "~" || value.starts_with("~/")) {
+    folder = HomeFolder() / value.substr(value.size() > 1 ? 2 : 1);
+  } else if (value.front() == '/') {
+    folder = value;
+  } else {
+    folder = HomeFolder() / value;
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::string text = folder.lexically_normal().string();
+  if (text.empty() || text.back() != '/') text += '/';
+  return text;
+}
+
+std::string ExportPath(std::string_view stored, std::string_view setting, const sys::DriveMap& drives) {
+  const std::string trimmed = AllTrim(stored);
+  if (trimmed.empty()) return trimmed;
+  const std::string mapped = sys::MapStoredPath(trimmed, drives);
+  // A relative path would land wherever the program was started from.
+  if (mapped.empty() || mapped.front() == '/') return mapped;
+  return ExportFolder(setting) + mapped;
+}
+
+}  // namespace frame

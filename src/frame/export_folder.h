@@ -1,0 +1,26 @@
+// Where export files go: the folder of the setting [PATH] EXPORT_FOLDER of VARDO.Ini, or a folder of the
+// user's documents, never the program's folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/sys/paths.h"
+
+namespace frame {
+
+inline constexpr const char* kExportFolderSection = "PATH";
+inline constexpr const char* kExportFolderKey = "EXPORT_FOLDER";
+
+// The export folder for the setting's value, with a trailing '/', created when missing (a folder that
+// cannot be created is still returned; the write into it reports the failure). An empty setting gives
+// $XDG_DOCUMENTS_DIR/GL Export, else ~/Documents/GL Export; "~/" at the start of the setting is the
+// home folder, and a relative setting lies under the home folder.
+std::string ExportFolder(std::string_view setting);
+
+// A path as stored (GLPARA, a file-name edit; Windows paths too) turned into the path written here:
+// mapped through the drive map; a name without a folder, or a relative path, lies in the export folder.
+// An empty path stays empty.
+std::string ExportPath(std::string_view stored, std::string_view setting, const sys::DriveMap& drives);
+
+}  // namespace frame
