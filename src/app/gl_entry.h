@@ -34,8 +34,8 @@ GlRunValues DevelopmentGlValues(const std::string& connect_path);
 
 // The values of a payroll database: company (the given one, else the first company with a GL layout
 // id), the given period (YYYYMM, else the latest period with a pay run) and its last pay run, the given
-// user (else the first run user of EMPSERV; a user must have employees in EMPSERV), no employee filter, and the
-// program's own system label (the database names no system).
+// user (else the first run user of EMPSERV; a user must have employees in EMPSERV), no employee filter,
+// and the program's own system label (the database names no system).
 // std::runtime_error naming what is malformed or missing.
 GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::string& company = {},
                              const std::string& period = {}, const std::string& user = {});
