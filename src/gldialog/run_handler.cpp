@@ -76,6 +76,27 @@ class RunButtons {
   bool disabled_ = false;
 };
 
+// From the first step of a run to its last the dialog cannot be closed and the GL setup cannot be
+// opened: the run uses the dialog's datasets and the parameters the setup edits.
+class RunInProgress {
+ public:
+  explicit RunInProgress(TQRJNDia& d) : d_(d) {
+    d_.RunUnderWay = true;
+    d_.BitBtn1->setEnabled(false);
+    d_.BitBtn4->setEnabled(false);
+  }
+  ~RunInProgress() {
+    d_.RunUnderWay = false;
+    d_.BitBtn1->setEnabled(true);
+    d_.BitBtn4->setEnabled(true);
+  }
+  RunInProgress(const RunInProgress&) = delete;
+  RunInProgress& operator=(const RunInProgress&) = delete;
+
+ private:
+  TQRJNDia& d_;
+};
+
 JournalQueryInput QueryInput(TQRJNDia& d) {
   return {d.CompanyCode, d.wwDBComboBox1->Value(), d.wwDBComboBox1->ItemIndex(), d.CallerParams.UserId};
 }
@@ -384,6 +405,7 @@ BuildResult RunEngineBuild(TQRJNDia& d) {
 void RunJournal(TQRJNDia& d, bool export_pressed) {
   TRunTargets default_targets;
   TRunTargets& targets = d.Targets ? *d.Targets : default_targets;
+  const RunInProgress in_progress(d);
   RunButtons buttons(d);
   // 1.
   d.JournalSource = "GPY";
