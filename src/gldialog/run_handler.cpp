@@ -97,6 +97,10 @@ class RunInProgress {
   TQRJNDia& d_;
 };
 
+void CloseProgressIfAny() {
+  if (frame::FormMsg != nullptr) frame::CloseProgress();
+}
+
 JournalQueryInput QueryInput(TQRJNDia& d) {
   return {d.CompanyCode, d.wwDBComboBox1->Value(), d.wwDBComboBox1->ItemIndex(), d.CallerParams.UserId};
 }
@@ -259,7 +263,7 @@ void ExportFinalStep(TQRJNDia& d, TRunTargets& targets) {
   if (!In(d.GLID, {"MUB", "QI", "BEK", "POJ", "VORT", "GRUVIT", "ZANTUL", "TUK", "DRUMON", "TOZ"}))
     targets.WriteUploadFile(d, ' ');
   if (In(d.GLID, {"GRENO", "PUVANE", "BOLTAR"})) targets.ShowExportProgram(d);
-  if (frame::FormMsg != nullptr) frame::CloseProgress();
+  CloseProgressIfAny();
 }
 
 }  // namespace
@@ -464,11 +468,15 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
     }
     built = d.BuildJournal(d);
   } catch (const glengine::NotBuiltError&) {
+    // A build that stops on an error leaves its progress window up, and the modal window would hold
+    // the dialog after the run.
+    CloseProgressIfAny();
     throw;
   } catch (const std::exception& e) {
     built = {BuildOutcome::kFailed, e.what()};
   }
   if (built.Outcome == BuildOutcome::kFailed) {
+    CloseProgressIfAny();
     ui::Messages().Error("Error", built.Message);
     return;
   }

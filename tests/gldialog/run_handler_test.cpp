@@ -178,12 +178,13 @@ TEST_F(RunTest, DialogStaysOpenWhileARunIsUnderWayAndClosesAfterIt) {
   struct Exit {
     const char* name;
     std::function<BuildResult()> build;
+    bool stops_with_progress_up;  // a failing build leaves its progress window up; the run closes it
   };
   const std::vector<Exit> exits = {
-      {"done", [] { return BuildResult{}; }},
-      {"failed", [] { return BuildResult{BuildOutcome::kFailed, "Undefined Line#"}; }},
-      {"cancelled", [] { return BuildResult{BuildOutcome::kCancelled, {}}; }},
-      {"raised", []() -> BuildResult { glengine::RaiseNotBuilt("accrual posting"); }},
+      {"done", [] { return BuildResult{}; }, false},
+      {"failed", [] { return BuildResult{BuildOutcome::kFailed, "Undefined Line#"}; }, true},
+      {"cancelled", [] { return BuildResult{BuildOutcome::kCancelled, {}}; }, false},
+      {"raised", []() -> BuildResult { glengine::RaiseNotBuilt("accrual posting"); }, true},
   };
   for (const Exit& exit : exits) {
     SCOPED_TRACE(exit.name);
@@ -200,6 +201,7 @@ TEST_F(RunTest, DialogStaysOpenWhileARunIsUnderWayAndClosesAfterIt) {
       dialog.close();
       dialog.reject();
       visible = dialog.isVisible();
+      if (exit.stops_with_progress_up) env_.progress.ShowProgress(4, "Process GL... ");
       return exit.build();
     };
     try {
@@ -211,6 +213,9 @@ TEST_F(RunTest, DialogStaysOpenWhileARunIsUnderWayAndClosesAfterIt) {
     EXPECT_TRUE(visible);
     EXPECT_TRUE(d->BitBtn1->isEnabled());
     EXPECT_TRUE(d->BitBtn4->isEnabled());
+    if (exit.stops_with_progress_up) {
+      EXPECT_FALSE(env_.progress.Visible());
+    }
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(d.get(), &esc);
     EXPECT_FALSE(d->isVisible()) << "Esc closes the dialog once the run is over";

@@ -101,7 +101,10 @@ void TFormMsg::FormShow() {
 }
 
 void TFormMsg::FormKeyDown(int key) {
-  if (key != Qt::Key_Escape) return;
+  if (key == Qt::Key_Escape) AskToStop();
+}
+
+void TFormMsg::AskToStop() {
   if (Messages().Confirm("Confirm", "Terminate processing ?", Buttons::kYesNo) == Answer::kYes)
     Cancelled = true;
 }
@@ -127,6 +130,13 @@ void TFormMsg::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormMsg::closeEvent(QCloseEvent* event) {
+  // A person closing the window asks to stop the loop, as Esc does; hidden, the window would leave the
+  // loop running with no way to stop it. The loop's CloseProgress hides it.
+  if (event->spontaneous()) {
+    event->ignore();
+    AskToStop();
+    return;
+  }
   FormClose();
   QDialog::closeEvent(event);
 }

@@ -15,7 +15,8 @@ class QProgressBar;
 namespace ui {
 
 // While shown it belongs to the window that runs the loop (its transient child) and is modal itself,
-// so it takes the keys and clicks the running window would otherwise swallow. Steps are cheap: the
+// so it takes the keys and clicks the running window would otherwise swallow; Esc and a close request
+// from the window system both ask to stop the loop. Steps are cheap: the
 // bar is repainted and pending events are run at most once per RefreshInterval, so a loop over tens
 // of thousands of items costs the window next to nothing.
 class TFormMsg : public QDialog, public Progress {
@@ -50,6 +51,7 @@ class TFormMsg : public QDialog, public Progress {
 
  private:
   void AttachToRunningWindow();
+  void AskToStop();
   int position_ = 0;
   std::optional<Clock::time_point> last_refresh_;  // none: the next step refreshes
 };

@@ -1,8 +1,10 @@
 // Progress protocol: the headless form and the TFormMsg window.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -48,6 +50,12 @@ class FormMsgTest : public ::testing::Test {
   void PressEsc() {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&form, &press);
+  }
+  // The close box or Alt+F4: the close event comes from the window system.
+  void CloseFromTheWindowSystem() {
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::instance()->notify(&form, &close);  // sendEvent would clear the flag
   }
   ScriptedMessages messages;
   ScopedService<MessageService> use{&messages};
@@ -115,6 +123,22 @@ TEST_F(FormMsgTest, EscWaitingInTheQueueIsHandledByTheStepItself) {
   messages.QueueAnswer(Answer::kYes);
   QApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   EXPECT_FALSE(form.StepProgress());
+}
+
+// Closing the window while the loop runs would hide it and leave no way to stop the loop.
+TEST_F(FormMsgTest, ClosingTheWindowByHandAsksLikeEscAndKeepsItShown) {
+  for (Answer answer : {Answer::kNo, Answer::kYes}) {
+    SCOPED_TRACE(answer == Answer::kYes ? "Yes" : "No");
+    messages.Clear();
+    form.ShowProgress(100, "x");
+    messages.QueueAnswer(answer);
+    CloseFromTheWindowSystem();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Terminate processing ?"});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.StepProgress(), answer == Answer::kNo);
+    form.CloseProgress();
+    EXPECT_FALSE(form.isVisible());
+  }
 }
 
 TEST_F(FormMsgTest, ClosingTheWindowClearsTheCancel) {
