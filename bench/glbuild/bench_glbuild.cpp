@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include "app/gl_entry.h"
+#include "bench_args.h"
 #include "company_gen.h"
 #include "frame/secrets.h"
 #include "gldialog/qrjn_dialog.h"
@@ -70,14 +71,8 @@ double BuildSeconds(const std::filesystem::path& file, const std::filesystem::pa
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
-  std::vector<int> sizes = {2000, 10000, 40000};
-  if (argc > 1) {
-    sizes.clear();
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  }
-  const frame::Secrets secrets = frame::Secrets::FromValues(
-      {{"DB_PASSWORD", "bench"}, {"TABLE_PASSWORD", "bench"}, {"SUPER_USER_ID", "ADMIN"},
-       {"MASTER_USER_ID", "ADMIN"}});
+  const std::vector<int> sizes = bench::CompanySizes(argc, argv, {2000, 10000, 40000});
+  const frame::Secrets secrets = bench::RunSecrets();
   frame::ScopedSecrets secrets_guard(&secrets);
   ui::BatchMessages messages(true);
   ui::ScriptedWindows windows;

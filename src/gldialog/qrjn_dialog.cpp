@@ -534,6 +534,11 @@ void TQRJNDia::BitBtn2Click(QPushButton* sender) {
   gldialog::RunJournal(*this, sender == BitBtn3);
 }
 
+void TQRJNDia::done(int result) {
+  if (RunUnderWay) return;
+  QDialog::done(result);
+}
+
 void TQRJNDia::CheckBoxTrialClick() {
   if (CheckBoxTrial->isChecked()) {
     wwDBComboBox1->SetItems({{"EMPLOYEE#", "EMPCODE"}, {"COST CENTRE", "COST_CENTRE,EMPCODE"}});

@@ -65,6 +65,11 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   // The order list of the trial check or of the journal (trial box and subtotal box).
   void CheckBoxTrialClick();
 
+  // Set while a run is under way: the dialog then stays open whatever asks it to close (Esc, its
+  // close box, reject or done), since the run works on its datasets and fields.
+  bool RunUnderWay = false;
+  void done(int result) override;
+
   // ---- Services for the run.
   glengine::TGLRunState& RunState() { return *this; }
   // Copies the choices of the controls the engine reads into the run state.

@@ -76,6 +76,31 @@ class RunButtons {
   bool disabled_ = false;
 };
 
+// From the first step of a run to its last the dialog cannot be closed and the GL setup cannot be
+// opened: the run uses the dialog's datasets and the parameters the setup edits.
+class RunInProgress {
+ public:
+  explicit RunInProgress(TQRJNDia& d) : d_(d) {
+    d_.RunUnderWay = true;
+    d_.BitBtn1->setEnabled(false);
+    d_.BitBtn4->setEnabled(false);
+  }
+  ~RunInProgress() {
+    d_.RunUnderWay = false;
+    d_.BitBtn1->setEnabled(true);
+    d_.BitBtn4->setEnabled(true);
+  }
+  RunInProgress(const RunInProgress&) = delete;
+  RunInProgress& operator=(const RunInProgress&) = delete;
+
+ private:
+  TQRJNDia& d_;
+};
+
+void CloseProgressIfAny() {
+  if (frame::FormMsg != nullptr) frame::CloseProgress();
+}
+
 JournalQueryInput QueryInput(TQRJNDia& d) {
   return {d.CompanyCode, d.wwDBComboBox1->Value(), d.wwDBComboBox1->ItemIndex(), d.CallerParams.UserId};
 }
@@ -249,7 +274,7 @@ void ExportFinalStep(TQRJNDia& d, TRunTargets& targets) {
   if (!In(d.GLID, {"MUB", "QI", "BEK", "POJ", "VORT", "GRUVIT", "ZANTUL", "TUK", "DRUMON", "TOZ"}))
     targets.WriteUploadFile(d, ' ');
   if (In(d.GLID, {"GRENO", "PUVANE", "BOLTAR"})) targets.ShowExportProgram(d);
-  if (frame::FormMsg != nullptr) frame::CloseProgress();
+  CloseProgressIfAny();
 }
 
 }  // namespace
@@ -396,6 +421,7 @@ BuildResult RunEngineBuild(TQRJNDia& d) {
 void RunJournal(TQRJNDia& d, bool export_pressed) {
   TRunTargets default_targets;
   TRunTargets& targets = d.Targets ? *d.Targets : default_targets;
+  const RunInProgress in_progress(d);
   RunButtons buttons(d);
   // 1.
   d.JournalSource = "GPY";
@@ -454,11 +480,15 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
     }
     built = d.BuildJournal(d);
   } catch (const glengine::NotBuiltError&) {
+    // A build that stops on an error leaves its progress window up, and the modal window would hold
+    // the dialog after the run.
+    CloseProgressIfAny();
     throw;
   } catch (const std::exception& e) {
     built = {BuildOutcome::kFailed, e.what()};
   }
   if (built.Outcome == BuildOutcome::kFailed) {
+    CloseProgressIfAny();
     ui::Messages().Error("Error", built.Message);
     return;
   }

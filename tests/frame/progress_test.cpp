@@ -56,7 +56,7 @@ TEST(ProgressRoutines, DriveTheQtWindowWhichWrapsPastItsMaximum) {
   bool all_true = true;
   for (int i = 0; i < 1500; ++i) all_true = StepProgress() && all_true;
   EXPECT_TRUE(all_true);
-  EXPECT_EQ(form.ProgressBar1->value(), 499) << "the bar started again after 1000 steps";
+  EXPECT_EQ(form.Position(), 499) << "the bar started again after 1000 steps";
   ShowProgress(50, "second");
   EXPECT_EQ(form.Label1->text().toStdString(), "second");
   EXPECT_EQ(form.ProgressBar1->maximum(), 1000) << "the range stays while visible";

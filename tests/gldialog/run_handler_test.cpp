@@ -8,7 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <functional>
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -246,6 +250,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"Failed", {BuildOutcome::kFailed, "Undefined Line#"}, {"Undefined Line#"}},
                       FailureCase{"Cancelled", {BuildOutcome::kCancelled, {}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The run works on the dialog's datasets and fields: while it is under way nothing closes the dialog
+// and its Close and Setup buttons are off; both come back on every way out of the run.
+TEST_F(RunTest, DialogStaysOpenWhileARunIsUnderWayAndClosesAfterIt) {
+  struct Exit {
+    const char* name;
+    std::function<BuildResult()> build;
+    bool stops_with_progress_up;  // a failing build leaves its progress window up; the run closes it
+  };
+  const std::vector<Exit> exits = {
+      {"done", [] { return BuildResult{}; }, false},
+      {"failed", [] { return BuildResult{BuildOutcome::kFailed, "Undefined Line#"}; }, true},
+      {"cancelled", [] { return BuildResult{BuildOutcome::kCancelled, {}}; }, false},
+      {"raised", []() -> BuildResult { glengine::RaiseNotBuilt("accrual posting"); }, true},
+  };
+  for (const Exit& exit : exits) {
+    SCOPED_TRACE(exit.name);
+    auto d = Dialog("BARE");
+    d->show();
+    bool close_enabled = true;
+    bool setup_enabled = true;
+    bool visible = false;
+    d->BuildJournal = [&](TQRJNDia& dialog) {
+      close_enabled = dialog.BitBtn1->isEnabled();
+      setup_enabled = dialog.BitBtn4->isEnabled();
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&dialog, &esc);
+      dialog.close();
+      dialog.reject();
+      visible = dialog.isVisible();
+      if (exit.stops_with_progress_up) env_.progress.ShowProgress(4, "Process GL... ");
+      return exit.build();
+    };
+    try {
+      d->BitBtn2Click(d->BitBtn2);
+    } catch (const glengine::NotBuiltError&) {
+    }
+    EXPECT_FALSE(close_enabled);
+    EXPECT_FALSE(setup_enabled);
+    EXPECT_TRUE(visible);
+    EXPECT_TRUE(d->BitBtn1->isEnabled());
+    EXPECT_TRUE(d->BitBtn4->isEnabled());
+    if (exit.stops_with_progress_up) {
+      EXPECT_FALSE(env_.progress.Visible());
+    }
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(d.get(), &esc);
+    EXPECT_FALSE(d->isVisible()) << "Esc closes the dialog once the run is over";
+  }
+}
 
 TEST_F(RunTest, BuildErrorRaisedInsideTheBuildIsShownAndEndsTheRun) {
   auto d = Dialog("BARE");

@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 #include "platform/ui/messages.h"
 
@@ -27,7 +29,9 @@ TFormMsg::TFormMsg(QWidget* parent)
       ProgressBar1(new QProgressBar(this)) {
   setObjectName("FormMsg");
   setWindowTitle("Progress Bar");
-  setModal(false);
+  // A modal dialog that runs the loop blocks every window shown after it unless that window is modal
+  // too: without this the window would never see Esc.
+  setWindowModality(Qt::ApplicationModal);
   setFixedSize(kWidth, kHeight);
   Label1->setObjectName("Label1");
   Label1->move(9, 10);
@@ -41,40 +45,66 @@ TFormMsg::TFormMsg(QWidget* parent)
 void TFormMsg::ShowProgress(int max, const std::string& msg) {
   setWindowTitle("Progress Bar");
   ProgressMax = max;
-  Label1->setText(QString::fromStdString(msg));
-  Label1->adjustSize();
-  if (!isVisible()) {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-      move(screen->availableGeometry().center() - rect().center());
+  const QString text = QString::fromStdString(msg);
+  if (Label1->text() != text) {
+    Label1->setText(text);
+    Label1->adjustSize();
   }
+  // Loops call this once per item to change the message: raising and activating the window each time
+  // keeps the window manager busy for nothing.
+  if (isVisible()) return;
+  AttachToRunningWindow();
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  last_refresh_.reset();
   show();
   raise();
   activateWindow();
 }
 
+void TFormMsg::AttachToRunningWindow() {
+  QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr) owner = QApplication::activeWindow();
+  if (owner == this) owner = nullptr;
+  winId();  // the native window, so that it can be given its owner
+  if (QWindow* window = windowHandle())
+    window->setTransientParent(owner != nullptr ? owner->window()->windowHandle() : nullptr);
+}
+
 bool TFormMsg::StepProgress() {
-  QApplication::processEvents();
+  const Clock::time_point now = Now();
+  const bool refresh = !last_refresh_ || now - *last_refresh_ >= RefreshInterval;
+  // Pending events run before the step, so an Esc waiting in the queue stops this very step.
+  if (refresh) {
+    last_refresh_ = now;
+    QApplication::processEvents();
+  }
   // The bar wraps past its maximum to its minimum; QProgressBar itself would ignore the value.
-  int next = ProgressBar1->value() + 1;
+  int next = position_ + 1;
   if (next > ProgressBar1->maximum()) next = ProgressBar1->minimum();
-  ProgressBar1->setValue(next);
+  position_ = next;
+  if (refresh) ProgressBar1->setValue(position_);
   return !Cancelled;
 }
 
 void TFormMsg::CloseProgress() {
   Cancelled = false;
   close();
+  ProgressBar1->setValue(position_);
 }
 
 void TFormMsg::FormShow() {
   // Keep the position reached, limited to the new range (QProgressBar would reset it).
-  int position = ProgressBar1->value();
   ProgressBar1->setRange(0, ProgressMax);
-  ProgressBar1->setValue(std::clamp(position, ProgressBar1->minimum(), ProgressBar1->maximum()));
+  position_ = std::clamp(position_, ProgressBar1->minimum(), ProgressBar1->maximum());
+  ProgressBar1->setValue(position_);
 }
 
 void TFormMsg::FormKeyDown(int key) {
-  if (key != Qt::Key_Escape) return;
+  if (key == Qt::Key_Escape) AskToStop();
+}
+
+void TFormMsg::AskToStop() {
   if (Messages().Confirm("Confirm", "Terminate processing ?", Buttons::kYesNo) == Answer::kYes)
     Cancelled = true;
 }
@@ -86,6 +116,13 @@ void TFormMsg::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) FormShow();
 }
 
+void TFormMsg::hideEvent(QHideEvent* event) {
+  // The owner may go before this window is shown again.
+  if (QWindow* window = windowHandle(); window != nullptr && !event->spontaneous())
+    window->setTransientParent(nullptr);
+  QDialog::hideEvent(event);
+}
+
 void TFormMsg::keyPressEvent(QKeyEvent* event) {
   // Esc must not reach QDialog, which would close the window.
   FormKeyDown(event->key());
@@ -93,6 +130,13 @@ void TFormMsg::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormMsg::closeEvent(QCloseEvent* event) {
+  // A person closing the window asks to stop the loop, as Esc does; hidden, the window would leave the
+  // loop running with no way to stop it. The loop's CloseProgress hides it.
+  if (event->spontaneous()) {
+    event->ignore();
+    AskToStop();
+    return;
+  }
   FormClose();
   QDialog::closeEvent(event);
 }
