@@ -1,6 +1,8 @@
 // The data grid widget: keys, cursor sync with the dataset, column widths and frozen leading columns.
 #include "platform/grid/data_grid.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -82,10 +84,20 @@ int DataGrid::CharsToPixels(int chars) const {
          2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
 }
 
+int DataGrid::TitlePixels(int column) const {
+  // The widest line of the title in the header's font, with the header's own margins.
+  const QFontMetrics metrics(horizontalHeader()->font());
+  int widest = 0;
+  for (const QString& line : model_->headerData(column, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
+}
+
 void DataGrid::ApplyColumnLayout() {
   int count = model_->columnCount();
   for (int c = 0; c < count; ++c) {
-    int width = CharsToPixels(model_->column(c).width);
+    // A column is never narrower than its title, so a one-character field keeps a readable heading.
+    int width = std::max(CharsToPixels(model_->column(c).width), TitlePixels(c));
     setColumnWidth(c, width);
     frozen_->setColumnWidth(c, width);
     frozen_->setColumnHidden(c, c >= frozen_count_);

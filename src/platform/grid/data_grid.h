@@ -47,6 +47,8 @@ class DataGrid : public QTableView {
 
   // Pixels of a column `chars` characters wide in the grid's font.
   int CharsToPixels(int chars) const;
+  // Pixels the title of a column needs in the header.
+  int TitlePixels(int column) const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -193,6 +193,16 @@ TEST_F(GridWidget, ColumnWidthsFollowTheirCharacterCounts) {
   EXPECT_EQ(grid_->columnWidth(kKey), grid_->CharsToPixels(14));
 }
 
+// A one-character field under a longer title ("CYCLE") was cut to "CYC" in the launcher's grid.
+TEST_F(GridWidget, ColumnIsNeverNarrowerThanItsTitle) {
+  grid_->SetColumns({grid::Column("KEY", "CYCLE", 1), grid::Column("DESC", "A~LONGER TITLE LINE", 2)});
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_GE(grid_->columnWidth(c), grid_->TitlePixels(c));
+    EXPECT_GT(grid_->TitlePixels(c), grid_->CharsToPixels(2));
+  }
+  EXPECT_GT(grid_->TitlePixels(1), grid_->TitlePixels(0));  // the widest line counts
+}
+
 TEST_F(GridWidget, FrozenColumnsAreDrawnAndEditedInTheOverlay) {
   grid_->SetFrozenColumns(2);
   QTableView* frozen = nullptr;
