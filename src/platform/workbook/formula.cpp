@@ -116,10 +116,18 @@ class Parser {
     return first;
   }
 
-  NodePtr Comparison() { return Chain({"<>", "<=", ">=", "=", "<", ">"}, [this] { return Concat(); }); }
-  NodePtr Concat() { return Chain({"&"}, [this] { return Additive(); }); }
-  NodePtr Additive() { return Chain({"+", "-"}, [this] { return Multiplicative(); }); }
-  NodePtr Multiplicative() { return Chain({"*", "/"}, [this] { return Unary(); }); }
+  NodePtr Comparison() {
+    return Chain({"<>", "<=", ">=", "=", "<", ">"}, [this] { return Concat(); });
+  }
+  NodePtr Concat() {
+    return Chain({"&"}, [this] { return Additive(); });
+  }
+  NodePtr Additive() {
+    return Chain({"+", "-"}, [this] { return Multiplicative(); });
+  }
+  NodePtr Multiplicative() {
+    return Chain({"*", "/"}, [this] { return Unary(); });
+  }
   NodePtr Unary() {
     if (++depth_ > 200) Fail("nested too deeply");
     NodePtr result;
@@ -562,7 +570,8 @@ class Eval {
         // Every operand is evaluated, as in a left-nested tree: a circular reference past an error
         // still shows.
         r.value = Scalar(*n.args[0]);
-        for (size_t i = 1; i < n.args.size(); ++i) r.value = Binary(n.ops[i - 1], r.value, Scalar(*n.args[i]));
+        for (size_t i = 1; i < n.args.size(); ++i)
+          r.value = Binary(n.ops[i - 1], r.value, Scalar(*n.args[i]));
         return r;
       }
       case K::kFunc:

@@ -78,9 +78,9 @@ TEST(SheetNames, LengthCountsCharactersNotBytes) {
     bool ok;
   };
   const Case cases[] = {
-      {Repeat("\xD0\x96", 25), true},          // 25 Cyrillic letters, 50 bytes
-      {Repeat("\xD0\x94", 31), true},          // 31 letters, 62 bytes
-      {Repeat("\xD0\x9B", 32), false},         // 32 letters
+      {Repeat("\xD0\x96", 25), true},           // 25 Cyrillic letters, 50 bytes
+      {Repeat("\xD0\x94", 31), true},           // 31 letters, 62 bytes
+      {Repeat("\xD0\x9B", 32), false},          // 32 letters
       {Repeat("\xF0\x9D\x90\x80", 15), true},   // outside the BMP: two units each, 30 units
       {Repeat("\xF0\x9D\x90\x81", 16), false},  // 32 units
   };
@@ -116,7 +116,8 @@ TEST(Numbers, NonFiniteAreRefusedNamingTheCell) {
   }
   // A value that reached the sheet past the setters, as the file readers put theirs, stops every save.
   s.MutableCell(4, 1).value = Value::Number(nan);
-  for (SaveFormat format : {SaveFormat::kXls, SaveFormat::kHtml, SaveFormat::kCsvAnsi, SaveFormat::kTsvUnicode}) {
+  for (SaveFormat format :
+       {SaveFormat::kXls, SaveFormat::kHtml, SaveFormat::kCsvAnsi, SaveFormat::kTsvUnicode}) {
     try {
       book.SaveToBytes(format);
       ADD_FAILURE() << static_cast<int>(format);
@@ -141,18 +142,16 @@ TEST(Formulas, LongRunsOfOperatorsEvaluateLeftToRight) {
   for (int i = 1; i < 200000; ++i) ones += "+1";
   s.SetFormula("B2", ones);
   const std::pair<const char*, Value> cases[] = {
-      {"=10-2-3", Value::Number(5)},
-      {"=24/4/2*3", Value::Number(9)},
-      {"=1+2*3-4/2", Value::Number(5)},
-      {"=\"a\"&1&TRUE", Value::Text("a1TRUE")},
-      {"=1<2=TRUE", Value::Boolean(true)},
-      {"=1/0+A1+NoSuchName", Value::Err(CellError::kDiv0)},
+      {"=10-2-3", Value::Number(5)},       {"=24/4/2*3", Value::Number(9)},
+      {"=1+2*3-4/2", Value::Number(5)},    {"=\"a\"&1&TRUE", Value::Text("a1TRUE")},
+      {"=1<2=TRUE", Value::Boolean(true)}, {"=1/0+A1+NoSuchName", Value::Err(CellError::kDiv0)},
   };
   for (size_t i = 0; i < std::size(cases); ++i) s.SetFormula(static_cast<int>(i), 2, cases[i].first);
   book.Recalculate();
   EXPECT_EQ(s.Get("B1"), Value::Number(5000.0 * 5001 / 2));
   EXPECT_EQ(s.Get("B2"), Value::Number(200000));
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(s.Get(static_cast<int>(i), 2), cases[i].second) << cases[i].first;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(s.Get(static_cast<int>(i), 2), cases[i].second) << cases[i].first;
 
   const std::string nested = "=" + std::string(300, '(') + "1" + std::string(300, ')');
   try {
