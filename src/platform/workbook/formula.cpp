@@ -866,7 +866,44 @@ std::string CompileFormula(const Formula& formula, const Workbook& book) {
   return c.out_;
 }
 
+namespace {
+
+// Cells waiting on each other's results nest at most this deep on the stack: the cell met at the cap is
+// thrown back to the outermost call, which computes it first and then tries again, so a column of
+// thousands of cells each using the next costs no more stack than a short one.
+constexpr int kMaxCellDepth = 64;
+struct DeeperCell {
+  int sheet, row, col;
+  bool operator==(const DeeperCell&) const = default;
+};
+
+[[noreturn]] void CircularReference(const Sheet& s, int row, int col) {
+  throw Error("The formula in cell " + CellName(row, col) + " of sheet " + s.name() +
+              " refers to its own result (circular reference)");
+}
+
+}  // namespace
+
 Value Evaluator::CellValue(int sheet, int row, int col) {
+  if (depth_ > 0) return Compute(sheet, row, col);
+  // Each pending cell waits on the one after it: meeting a pending cell again is a cycle.
+  std::vector<DeeperCell> pending = {{sheet, row, col}};
+  while (!pending.empty()) {
+    const DeeperCell cell = pending.back();
+    try {
+      const Value v = Compute(cell.sheet, cell.row, cell.col);
+      pending.pop_back();
+      if (pending.empty()) return v;
+    } catch (const DeeperCell& deeper) {
+      if (std::find(pending.begin(), pending.end(), deeper) != pending.end())
+        CircularReference(book_.sheet(deeper.sheet), deeper.row, deeper.col);
+      pending.push_back(deeper);
+    }
+  }
+  return Value();
+}
+
+Value Evaluator::Compute(int sheet, int row, int col) {
   Sheet& s = book_.sheet(sheet);
   const Cell* c = s.Find(row, col);
   if (!c) return Value();
@@ -875,16 +912,24 @@ Value Evaluator::CellValue(int sheet, int row, int col) {
       (static_cast<uint64_t>(sheet) << 32) | (static_cast<uint64_t>(row) << 8) | static_cast<uint64_t>(col);
   uint8_t& st = state_[key];
   if (st == 2) return c->value;
-  if (st == 1) {
-    throw Error("The formula in cell " + CellName(row, col) + " of sheet " + s.name() +
-                " refers to its own result (circular reference)");
-  }
+  if (st == 1) CircularReference(s, row, col);
+  if (depth_ >= kMaxCellDepth) throw DeeperCell{sheet, row, col};
   st = 1;
+  ++depth_;
   const std::shared_ptr<Formula> f = c->formula;
-  Value v = Eval(*this, book_, sheet).Scalar(*f->root);
+  Value v;
+  try {
+    v = Eval(*this, book_, sheet).Scalar(*f->root);
+  } catch (...) {
+    // Unwound to be computed again later (or for good on an error): not half-computed.
+    --depth_;
+    st = 0;
+    throw;
+  }
+  --depth_;
   if (v.IsEmpty()) v = Value::Number(0);
   s.MutableCell(row, col).value = v;
-  state_[key] = 2;
+  st = 2;
   return v;
 }
 

@@ -162,6 +162,34 @@ TEST(Formulas, LongRunsOfOperatorsEvaluateLeftToRight) {
   }
 }
 
+TEST(Formulas, LongChainsOfCellsUsingEachOtherEvaluate) {
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  // Each cell uses the one below it: the first is computed through all the others.
+  constexpr int kRows = 30000;
+  for (int r = 0; r + 1 < kRows; ++r) s.SetFormula(r, 0, "=A" + std::to_string(r + 2) + "+1");
+  s.SetNumber(kRows - 1, 0, 1);
+  // A running balance uses the one above it.
+  s.SetNumber(0, 1, 5);
+  for (int r = 1; r < 1000; ++r) s.SetFormula(r, 1, "=B" + std::to_string(r) + "+1");
+  book.Recalculate();
+  EXPECT_EQ(s.Get("A1"), Value::Number(kRows));
+  EXPECT_EQ(s.Get("A100"), Value::Number(kRows - 99));
+  EXPECT_EQ(s.Get("B1000"), Value::Number(1004));
+
+  // A cycle through far more cells than are ever computed inside one another is still found.
+  Workbook cyclic;
+  Sheet& c = cyclic.AddSheet("Loop");
+  for (int r = 0; r < 1000; ++r) c.SetFormula(r, 0, "=A" + std::to_string(r + 2 > 1000 ? 1 : r + 2));
+  try {
+    cyclic.Recalculate();
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("circular reference"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("of sheet Loop"), std::string::npos) << e.what();
+  }
+}
+
 TEST(TypedSetter, KeepsTheType) {
   Workbook book;
   Sheet& s = book.AddSheet("S");
