@@ -1,5 +1,6 @@
 // Compound document (OLE2 structured storage) writer for one stream, and a bounds-checked stream reader.
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "platform/sys/codepage.h"
@@ -157,6 +158,7 @@ std::string ReadCompoundStream(std::string_view file, std::string_view stream_na
   struct Entry {
     std::string name;
     uint8_t type;
+    uint32_t left, right, child;
     uint32_t start;
     uint32_t size;
   };
@@ -165,24 +167,37 @@ std::string ReadCompoundStream(std::string_view file, std::string_view stream_na
     const size_t name_len = std::min<size_t>(Get16(dir, off + 64), 64);
     std::string name =
         sys::Utf16LeToUtf8(std::string_view(dir).substr(off, name_len >= 2 ? name_len - 2 : 0));
-    entries.push_back(
-        {name, static_cast<uint8_t>(dir[off + 66]), Get32(dir, off + 116), Get32(dir, off + 120)});
+    entries.push_back({name, static_cast<uint8_t>(dir[off + 66]), Get32(dir, off + 68), Get32(dir, off + 72),
+                       Get32(dir, off + 76), Get32(dir, off + 116), Get32(dir, off + 120)});
   }
   if (entries.empty() || entries[0].type != 5) Corrupt("no root entry");
   const auto lower = [](std::string s) {
     for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return s;
   };
+  // Only the streams of the root storage count: an embedded object (a workbook pasted into this one) is a
+  // storage of its own with its own "Workbook" stream. The root's children are the tree under its child
+  // entry, reached through the left and right links; each entry is visited once whatever the links say.
   const Entry* found = nullptr;
-  for (const Entry& e : entries) {
-    if (e.type == 2 && lower(e.name) == lower(std::string(stream_name))) found = &e;
+  bool older_version = false;
+  std::vector<bool> seen(entries.size(), false);
+  std::vector<uint32_t> pending = {entries[0].child};
+  while (!pending.empty()) {
+    const uint32_t id = pending.back();
+    pending.pop_back();
+    if (id >= entries.size() || seen[id]) continue;
+    seen[id] = true;
+    const Entry& e = entries[id];
+    pending.push_back(e.left);
+    pending.push_back(e.right);
+    if (e.type != 2) continue;
+    const std::string name = lower(e.name);
+    if (name == lower(std::string(stream_name))) found = &e;
+    if (name == "book") older_version = true;
   }
   if (!found) {
-    for (const Entry& e : entries) {
-      if (e.type == 2 && lower(e.name) == "book") {
-        throw Error("it is a workbook of an older Excel version (5.0/95), which cannot be read");
-      }
-    }
+    if (older_version)
+      throw Error("it is a workbook of an older Excel version (5.0/95), which cannot be read");
     throw Error("it is not an Excel 97-2003 workbook");
   }
   const size_t size = found->size;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/sys/codepage.h"
@@ -17,12 +18,16 @@ struct Node {
   enum class Kind { kNumber, kText, kBool, kRef, kArea, kName, kUnary, kBinary, kFunc, kParen };
   Kind kind = Kind::kNumber;
   double number = 0;
-  std::string text;   // text literal, name, function name or operator
+  std::string text;   // text literal, name, function name or unary operator
   std::string sheet;  // sheet of a reference; empty for the formula's own sheet
   bool has_sheet = false;
   Range area;  // a reference uses area.first
   bool abs_row1 = false, abs_col1 = false, abs_row2 = false, abs_col2 = false;
   std::vector<std::shared_ptr<const Node>> args;
+  // kBinary: a left-to-right run of operators of one precedence, ops[i] between args[i] and args[i + 1].
+  // Kept flat so a long sum (=A1+A2+...+A5000) is one node, not a tree thousands of levels deep that
+  // compiling, evaluating and freeing would each walk by recursion.
+  std::vector<std::string> ops;
 };
 
 namespace {
@@ -87,56 +92,41 @@ class Parser {
     }
     return false;
   }
-  static NodePtr Binary(std::string op, NodePtr l, NodePtr r) {
-    auto n = std::make_shared<Node>();
-    n->kind = Node::Kind::kBinary;
-    n->text = std::move(op);
-    n->args = {std::move(l), std::move(r)};
-    return n;
+  // The first of `candidates` found next, or "".
+  std::string EatAny(std::initializer_list<const char*> candidates) {
+    for (const char* cand : candidates) {
+      if (Eat(cand)) return cand;
+    }
+    return "";
+  }
+  template <typename Operand>
+  NodePtr Chain(std::initializer_list<const char*> operators, Operand operand) {
+    NodePtr first = operand();
+    std::shared_ptr<Node> chain;
+    for (std::string op = EatAny(operators); !op.empty(); op = EatAny(operators)) {
+      if (!chain) {
+        chain = std::make_shared<Node>();
+        chain->kind = Node::Kind::kBinary;
+        chain->args = {std::move(first)};
+      }
+      chain->ops.push_back(std::move(op));
+      chain->args.push_back(operand());
+    }
+    if (chain) return chain;
+    return first;
   }
 
   NodePtr Comparison() {
-    NodePtr l = Concat();
-    for (;;) {
-      std::string op;
-      for (const char* cand : {"<>", "<=", ">=", "=", "<", ">"}) {
-        if (Eat(cand)) {
-          op = cand;
-          break;
-        }
-      }
-      if (op.empty()) return l;
-      l = Binary(op, l, Concat());
-    }
+    return Chain({"<>", "<=", ">=", "=", "<", ">"}, [this] { return Concat(); });
   }
   NodePtr Concat() {
-    NodePtr l = Additive();
-    while (Eat("&")) l = Binary("&", l, Additive());
-    return l;
+    return Chain({"&"}, [this] { return Additive(); });
   }
   NodePtr Additive() {
-    NodePtr l = Multiplicative();
-    for (;;) {
-      if (Eat("+")) {
-        l = Binary("+", l, Multiplicative());
-      } else if (Eat("-")) {
-        l = Binary("-", l, Multiplicative());
-      } else {
-        return l;
-      }
-    }
+    return Chain({"+", "-"}, [this] { return Multiplicative(); });
   }
   NodePtr Multiplicative() {
-    NodePtr l = Unary();
-    for (;;) {
-      if (Eat("*")) {
-        l = Binary("*", l, Unary());
-      } else if (Eat("/")) {
-        l = Binary("/", l, Unary());
-      } else {
-        return l;
-      }
-    }
+    return Chain({"*", "/"}, [this] { return Unary(); });
   }
   NodePtr Unary() {
     if (++depth_ > 200) Fail("nested too deeply");
@@ -428,13 +418,15 @@ class Compiler {
         out_ += n.text == "-" ? '\x13' : '\x12';
         break;
       case K::kBinary: {
-        Emit(*n.args[0], 'V');
-        Emit(*n.args[1], 'V');
         static const std::pair<const char*, char> kOps[] = {
             {"+", 0x03},  {"-", 0x04}, {"*", 0x05},  {"/", 0x06}, {"&", 0x08}, {"<", 0x09},
             {"<=", 0x0A}, {"=", 0x0B}, {">=", 0x0C}, {">", 0x0D}, {"<>", 0x0E}};
-        for (const auto& [op, tok] : kOps) {
-          if (n.text == op) out_ += tok;
+        Emit(*n.args[0], 'V');
+        for (size_t i = 1; i < n.args.size(); ++i) {
+          Emit(*n.args[i], 'V');
+          for (const auto& [op, tok] : kOps) {
+            if (n.ops[i - 1] == op) out_ += tok;
+          }
         }
         break;
       }
@@ -574,8 +566,14 @@ class Eval {
         r.value = Value::Number(n.text == "-" ? -x : x);
         return r;
       }
-      case K::kBinary:
-        return Binary(n);
+      case K::kBinary: {
+        // Every operand is evaluated, as in a left-nested tree: a circular reference past an error
+        // still shows.
+        r.value = Scalar(*n.args[0]);
+        for (size_t i = 1; i < n.args.size(); ++i)
+          r.value = Binary(n.ops[i - 1], r.value, Scalar(*n.args[i]));
+        return r;
+      }
       case K::kFunc:
         return Function(n);
     }
@@ -620,13 +618,10 @@ class Eval {
     return v.ToText();
   }
 
-  Result Binary(const Node& n) {
-    const Value a = Scalar(*n.args[0]);
-    const Value b = Scalar(*n.args[1]);
-    if (a.IsError()) return Val(a);
-    if (b.IsError()) return Val(b);
-    const std::string& op = n.text;
-    if (op == "&") return Val(Value::Text(ToText(a) + ToText(b)));
+  static Value Binary(const std::string& op, const Value& a, const Value& b) {
+    if (a.IsError()) return a;
+    if (b.IsError()) return b;
+    if (op == "&") return Value::Text(ToText(a) + ToText(b));
     if (op == "=" || op == "<>" || op == "<" || op == "<=" || op == ">" || op == ">=") {
       const int c = CompareValues(a, b);
       const bool res = op == "="    ? c == 0
@@ -635,21 +630,21 @@ class Eval {
                        : op == "<=" ? c <= 0
                        : op == ">"  ? c > 0
                                     : c >= 0;
-      return Val(Value::Boolean(res));
+      return Value::Boolean(res);
     }
     double x, y;
     Value err;
-    if (!ToNumber(a, x, err) || !ToNumber(b, y, err)) return Val(err);
+    if (!ToNumber(a, x, err) || !ToNumber(b, y, err)) return err;
     double z = 0;
     if (op == "+") z = x + y;
     if (op == "-") z = x - y;
     if (op == "*") z = x * y;
     if (op == "/") {
-      if (y == 0) return Err(CellError::kDiv0);
+      if (y == 0) return Value::Err(CellError::kDiv0);
       z = x / y;
     }
-    if (!std::isfinite(z)) return Err(CellError::kNum);
-    return Val(Value::Number(z));
+    if (!std::isfinite(z)) return Value::Err(CellError::kNum);
+    return Value::Number(z);
   }
 
   // Cells of a range clipped to the sheet's used area, row by row.
@@ -871,7 +866,44 @@ std::string CompileFormula(const Formula& formula, const Workbook& book) {
   return c.out_;
 }
 
+namespace {
+
+// Cells waiting on each other's results nest at most this deep on the stack: the cell met at the cap is
+// thrown back to the outermost call, which computes it first and then tries again, so a column of
+// thousands of cells each using the next costs no more stack than a short one.
+constexpr int kMaxCellDepth = 64;
+struct DeeperCell {
+  int sheet, row, col;
+  bool operator==(const DeeperCell&) const = default;
+};
+
+[[noreturn]] void CircularReference(const Sheet& s, int row, int col) {
+  throw Error("The formula in cell " + CellName(row, col) + " of sheet " + s.name() +
+              " refers to its own result (circular reference)");
+}
+
+}  // namespace
+
 Value Evaluator::CellValue(int sheet, int row, int col) {
+  if (depth_ > 0) return Compute(sheet, row, col);
+  // Each pending cell waits on the one after it: meeting a pending cell again is a cycle.
+  std::vector<DeeperCell> pending = {{sheet, row, col}};
+  while (!pending.empty()) {
+    const DeeperCell cell = pending.back();
+    try {
+      const Value v = Compute(cell.sheet, cell.row, cell.col);
+      pending.pop_back();
+      if (pending.empty()) return v;
+    } catch (const DeeperCell& deeper) {
+      if (std::find(pending.begin(), pending.end(), deeper) != pending.end())
+        CircularReference(book_.sheet(deeper.sheet), deeper.row, deeper.col);
+      pending.push_back(deeper);
+    }
+  }
+  return Value();
+}
+
+Value Evaluator::Compute(int sheet, int row, int col) {
   Sheet& s = book_.sheet(sheet);
   const Cell* c = s.Find(row, col);
   if (!c) return Value();
@@ -880,16 +912,24 @@ Value Evaluator::CellValue(int sheet, int row, int col) {
       (static_cast<uint64_t>(sheet) << 32) | (static_cast<uint64_t>(row) << 8) | static_cast<uint64_t>(col);
   uint8_t& st = state_[key];
   if (st == 2) return c->value;
-  if (st == 1) {
-    throw Error("The formula in cell " + CellName(row, col) + " of sheet " + s.name() +
-                " refers to its own result (circular reference)");
-  }
+  if (st == 1) CircularReference(s, row, col);
+  if (depth_ >= kMaxCellDepth) throw DeeperCell{sheet, row, col};
   st = 1;
+  ++depth_;
   const std::shared_ptr<Formula> f = c->formula;
-  Value v = Eval(*this, book_, sheet).Scalar(*f->root);
+  Value v;
+  try {
+    v = Eval(*this, book_, sheet).Scalar(*f->root);
+  } catch (...) {
+    // Unwound to be computed again later (or for good on an error): not half-computed.
+    --depth_;
+    st = 0;
+    throw;
+  }
+  --depth_;
   if (v.IsEmpty()) v = Value::Number(0);
   s.MutableCell(row, col).value = v;
-  state_[key] = 2;
+  st = 2;
   return v;
 }
 

@@ -40,8 +40,11 @@ class Evaluator {
   Value CellValue(int sheet, int row, int col);
 
  private:
+  Value Compute(int sheet, int row, int col);
+
   Workbook& book_;
   std::unordered_map<uint64_t, uint8_t> state_;  // 1 computing, 2 done
+  int depth_ = 0;                                // cells being computed inside one another
 };
 
 }  // namespace workbook

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/sys/codepage.h"
 #include "platform/workbook/formula.h"
 #include "platform/workbook/internal.h"
 
@@ -25,6 +26,14 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
+}
+
+// A number the file formats cannot hold (a NaN or an infinity) is refused where it would enter a file.
+void CheckFinite(const Sheet& sheet, int row, int col, const Value& value) {
+  if (value.IsNumber() && !std::isfinite(value.number())) {
+    throw Error("Number for cell " + CellName(row, col) + " of sheet " + sheet.name() +
+                " is not a finite number (" + (std::isnan(value.number()) ? "NaN" : "infinity") + ")");
+  }
 }
 
 void CheckCell(int row, int col) {
@@ -279,6 +288,7 @@ void Sheet::Set(int row, int col, Value value) {
     throw Error("Text for cell " + CellName(row, col) + " of sheet " + name_ +
                 " is longer than 32767 characters");
   }
+  CheckFinite(*this, row, col, value);
   Cell& c = At(row, col);
   c.value = std::move(value);
   c.formula.reset();
@@ -501,7 +511,9 @@ Workbook& Workbook::operator=(Workbook&& o) noexcept {
 }
 
 void Workbook::CheckSheetName(std::string_view name, int except) const {
-  if (name.empty() || name.size() > kMaxSheetNameLength) {
+  // The .xls format counts a sheet name in UTF-16 units, not in the bytes of its UTF-8 text.
+  const size_t length = sys::Utf8ToUtf16Le(name, false).size() / 2;
+  if (length == 0 || length > kMaxSheetNameLength) {
     throw Error("Sheet name \"" + std::string(name) + "\" must be 1 to 31 characters long");
   }
   if (name.find_first_of(":\\/?*[]") != std::string_view::npos) {
@@ -613,6 +625,13 @@ void Workbook::Recalculate() { Evaluator(*this).RecalculateAll(); }
 std::string Workbook::SaveToBytes(SaveFormat format) {
   if (sheets_.empty()) throw Error("The workbook has no sheet to save");
   Recalculate();
+  // Cells read from a file bypass the setters; formula results are finite or an error already.
+  for (const auto& sheet : sheets_) {
+    for (int r = 0; r < sheet->RowCount(); ++r) {
+      const auto& row = sheet->Row(r);
+      for (size_t c = 0; c < row.size(); ++c) CheckFinite(*sheet, r, static_cast<int>(c), row[c].value);
+    }
+  }
   switch (format) {
     case SaveFormat::kXls:
       return detail::WriteXls(*this);

@@ -113,9 +113,14 @@ class Package {
   zip_t* zip_ = nullptr;
 };
 
-pugi::xml_document Parse(const std::string& xml, const std::string& part) {
+// Parts holding cell text keep an element whose whole text is blanks (<t xml:space="preserve"> </t>), which
+// the default parse drops; blanks around other text are kept either way.
+constexpr unsigned kTextParse = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+pugi::xml_document Parse(const std::string& xml, const std::string& part,
+                         unsigned options = pugi::parse_default) {
   pugi::xml_document doc;
-  if (!doc.load_buffer(xml.data(), xml.size())) Damaged("XML of " + part);
+  if (!doc.load_buffer(xml.data(), xml.size(), options)) Damaged("XML of " + part);
   return doc;
 }
 
@@ -201,7 +206,8 @@ class XlsxReader {
   }
 
   void SharedStrings() {
-    const pugi::xml_document doc = Parse(pkg_.Read("xl/sharedStrings.xml"), "xl/sharedStrings.xml");
+    const pugi::xml_document doc =
+        Parse(pkg_.Read("xl/sharedStrings.xml"), "xl/sharedStrings.xml", kTextParse);
     EachChild(doc.document_element(), "si", [&](pugi::xml_node si) { sst_.push_back(TextOf(si)); });
   }
 
@@ -295,7 +301,7 @@ class XlsxReader {
   }
 
   void SheetPart(Sheet& sheet, const std::string& part, bool date1904) {
-    const pugi::xml_document doc = Parse(pkg_.Read(part), part);
+    const pugi::xml_document doc = Parse(pkg_.Read(part), part, kTextParse);
     const pugi::xml_node root = doc.document_element();
     EachChild(Child(root, "cols"), "col", [&](pugi::xml_node c) {
       const unsigned first = Attr(c, "min").as_uint(1), last = Attr(c, "max").as_uint(first);

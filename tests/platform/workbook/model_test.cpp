@@ -1,4 +1,7 @@
 // Tests of the workbook model: references, sheet names, limits, typed and as-typed setters, styles.
+#include <limits>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/workbook/workbook.h"
@@ -61,6 +64,130 @@ TEST(SheetNames, FormatRulesAreEnforced) {
   EXPECT_EQ(book.FindSheet("journal"), nullptr);  // lookup by exact name
   book.RenameSheet(0, "JOURNAL");                 // a sheet may change the case of its own name
   EXPECT_EQ(book.sheet(0).name(), "JOURNAL");
+}
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(SheetNames, LengthCountsCharactersNotBytes) {
+  struct Case {
+    std::string name;
+    bool ok;
+  };
+  const Case cases[] = {
+      {Repeat("\xD0\x96", 25), true},           // 25 Cyrillic letters, 50 bytes
+      {Repeat("\xD0\x94", 31), true},           // 31 letters, 62 bytes
+      {Repeat("\xD0\x9B", 32), false},          // 32 letters
+      {Repeat("\xF0\x9D\x90\x80", 15), true},   // outside the BMP: two units each, 30 units
+      {Repeat("\xF0\x9D\x90\x81", 16), false},  // 32 units
+  };
+  for (const Case& c : cases) {
+    Workbook book;
+    if (c.ok) {
+      EXPECT_NO_THROW(book.AddSheet(c.name)) << c.name;
+    } else {
+      EXPECT_THROW(book.AddSheet(c.name), Error) << c.name;
+    }
+  }
+}
+
+TEST(Numbers, NonFiniteAreRefusedNamingTheCell) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  Workbook book;
+  Sheet& s = book.AddSheet("Costs");
+  const auto expect_names_cell = [](const Error& e, const char* cell) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find(std::string("cell ") + cell + " of sheet Costs"), std::string::npos) << what;
+    EXPECT_NE(what.find("not a finite number"), std::string::npos) << what;
+  };
+  for (double bad : {nan, inf, -inf}) {
+    try {
+      s.SetNumber(1, 2, bad);
+      ADD_FAILURE() << bad;
+    } catch (const Error& e) {
+      expect_names_cell(e, "C2");
+    }
+    EXPECT_THROW(s.Set("C2", Value::Number(bad)), Error);
+    EXPECT_TRUE(s.Get("C2").IsEmpty());
+  }
+  // A value that reached the sheet past the setters, as the file readers put theirs, stops every save.
+  s.MutableCell(4, 1).value = Value::Number(nan);
+  for (SaveFormat format :
+       {SaveFormat::kXls, SaveFormat::kHtml, SaveFormat::kCsvAnsi, SaveFormat::kTsvUnicode}) {
+    try {
+      book.SaveToBytes(format);
+      ADD_FAILURE() << static_cast<int>(format);
+    } catch (const Error& e) {
+      expect_names_cell(e, "B5");
+    }
+  }
+}
+
+TEST(Formulas, LongRunsOfOperatorsEvaluateLeftToRight) {
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  // A flat sum of 5,000 cells, far deeper than the stack would take as a nested tree.
+  std::string sum = "=A1";
+  for (int r = 1; r <= 5000; ++r) {
+    s.SetNumber(r - 1, 0, r);
+    if (r > 1) sum += "+A" + std::to_string(r);
+  }
+  s.SetFormula("B1", sum);
+  // Long enough to overflow an unsanitized stack as well.
+  std::string ones = "=1";
+  for (int i = 1; i < 200000; ++i) ones += "+1";
+  s.SetFormula("B2", ones);
+  const std::pair<const char*, Value> cases[] = {
+      {"=10-2-3", Value::Number(5)},       {"=24/4/2*3", Value::Number(9)},
+      {"=1+2*3-4/2", Value::Number(5)},    {"=\"a\"&1&TRUE", Value::Text("a1TRUE")},
+      {"=1<2=TRUE", Value::Boolean(true)}, {"=1/0+A1+NoSuchName", Value::Err(CellError::kDiv0)},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) s.SetFormula(static_cast<int>(i), 2, cases[i].first);
+  book.Recalculate();
+  EXPECT_EQ(s.Get("B1"), Value::Number(5000.0 * 5001 / 2));
+  EXPECT_EQ(s.Get("B2"), Value::Number(200000));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(s.Get(static_cast<int>(i), 2), cases[i].second) << cases[i].first;
+
+  const std::string nested = "=" + std::string(300, '(') + "1" + std::string(300, ')');
+  try {
+    s.SetFormula("D1", nested);
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
+  }
+}
+
+TEST(Formulas, LongChainsOfCellsUsingEachOtherEvaluate) {
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  // Each cell uses the one below it: the first is computed through all the others.
+  constexpr int kRows = 30000;
+  for (int r = 0; r + 1 < kRows; ++r) s.SetFormula(r, 0, "=A" + std::to_string(r + 2) + "+1");
+  s.SetNumber(kRows - 1, 0, 1);
+  // A running balance uses the one above it.
+  s.SetNumber(0, 1, 5);
+  for (int r = 1; r < 1000; ++r) s.SetFormula(r, 1, "=B" + std::to_string(r) + "+1");
+  book.Recalculate();
+  EXPECT_EQ(s.Get("A1"), Value::Number(kRows));
+  EXPECT_EQ(s.Get("A100"), Value::Number(kRows - 99));
+  EXPECT_EQ(s.Get("B1000"), Value::Number(1004));
+
+  // A cycle through far more cells than are ever computed inside one another is still found.
+  Workbook cyclic;
+  Sheet& c = cyclic.AddSheet("Loop");
+  for (int r = 0; r < 1000; ++r) c.SetFormula(r, 0, "=A" + std::to_string(r + 2 > 1000 ? 1 : r + 2));
+  try {
+    cyclic.Recalculate();
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("circular reference"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("of sheet Loop"), std::string::npos) << e.what();
+  }
 }
 
 TEST(TypedSetter, KeepsTheType) {

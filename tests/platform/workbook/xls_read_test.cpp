@@ -149,6 +149,72 @@ TEST(XlsRead, LoadedTemplateResavesWithValuesFormatsWidthsAndMerges) {
             "A2 text added fmt=General\n");
 }
 
+void Set32(std::string& bytes, size_t at, uint32_t v) {
+  std::string le;
+  detail::Put32(le, v);
+  bytes.replace(at, 4, le);
+}
+
+std::string DirectoryEntry(std::string_view name, uint8_t type, uint32_t child, uint32_t start,
+                           uint32_t size) {
+  std::string e;
+  for (char ch : name) e += {ch, '\0'};
+  e.resize(64, '\0');
+  detail::Put16(e, static_cast<uint32_t>(name.size() * 2 + 2));
+  e += static_cast<char>(type);
+  e += '\1';
+  detail::Put32(e, 0xFFFFFFFF);
+  detail::Put32(e, 0xFFFFFFFF);
+  detail::Put32(e, child);
+  e.append(36, '\0');
+  detail::Put32(e, start);
+  detail::Put32(e, size);
+  detail::Put32(e, 0);
+  return e;
+}
+
+// Our one-stream compound document with an embedded object added: a storage beside the root's "Workbook"
+// stream, holding a "Workbook" stream of its own that the directory lists after the root's.
+std::string WithEmbeddedWorkbook(std::string file, std::string embedded) {
+  const uint32_t dir_at = (detail::Get32(file, 48) + 1) * 512;
+  const uint32_t fat_at = (detail::Get32(file, 76) + 1) * 512;
+  const auto first = static_cast<uint32_t>(file.size() / 512 - 1);
+  embedded.resize(std::max<size_t>(4096, (embedded.size() + 511) / 512 * 512), '\0');
+  const auto count = static_cast<uint32_t>(embedded.size() / 512);
+  EXPECT_LE(first + count, 128u) << "the fixture has one FAT sector";
+  file += embedded;
+  for (uint32_t i = 0; i < count; ++i)
+    Set32(file, fat_at + (first + i) * 4, i + 1 < count ? first + i + 1 : 0xFFFFFFFE);
+  Set32(file, dir_at + 128 + 72, 2);  // the root's stream gets the storage as its right sibling
+  file.replace(dir_at + 256, 128, DirectoryEntry("MBD00F1A2B3", 1, 3, 0, 0));
+  file.replace(dir_at + 384, 128,
+               DirectoryEntry("Workbook", 2, 0xFFFFFFFF, first, static_cast<uint32_t>(embedded.size())));
+  return file;
+}
+
+TEST(XlsRead, WorkbookStreamComesFromTheRootStorageNotFromAnEmbeddedObject) {
+  Workbook root;
+  root.AddSheet("Ledger").SetText(0, 0, "root");
+  root.AddSheet("Second").SetNumber(2, 1, 7);
+  Workbook inner;
+  inner.AddSheet("Embedded").SetText(0, 0, "embedded");
+  const std::string inner_stream =
+      detail::ReadCompoundStream(inner.SaveToBytes(SaveFormat::kXls), "Workbook");
+  testsupport::TempDir dir;
+  const auto path = dir / "with-object.xls";
+  WriteAll(path, WithEmbeddedWorkbook(root.SaveToBytes(SaveFormat::kXls), inner_stream));
+  Workbook back = Workbook::Open(path);
+  ASSERT_EQ(back.SheetCount(), 2);
+  EXPECT_EQ(back.sheet(0).name(), "Ledger");
+  EXPECT_EQ(back.sheet(0).Get("A1"), Value::Text("root"));
+  EXPECT_EQ(back.sheet(1).Get("B3"), Value::Number(7));
+  EXPECT_EQ(wbtest::XlrdDump(path),
+            "sheet Ledger rows=1 cols=1\n"
+            "A1 text root fmt=General\n"
+            "sheet Second rows=3 cols=2\n"
+            "B3 number 7.0 fmt=General\n");
+}
+
 TEST(XlsRead, PasswordProtectedWorkbookIsRefusedByName) {
   std::string stream;
   detail::Put16(stream, 0x0809);

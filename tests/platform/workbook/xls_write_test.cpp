@@ -154,6 +154,17 @@ TEST(XlsWrite, UnsupportedFormulasAreRefusedWithTheirText) {
   EXPECT_THROW(book.SaveToBytes(SaveFormat::kXls), Error);
 }
 
+TEST(XlsWrite, SheetNamesOfNonLatinLettersReadBackWhole) {
+  // 25 Cyrillic letters: within the 31-character limit though their UTF-8 takes 50 bytes.
+  const std::string name =
+      "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB \xD0\xB7\xD0\xB0\xD1\x82\xD1\x80\xD0\xB0\xD1\x82 "
+      "\xD0\xBF\xD0\xBE \xD0\xB7\xD0\xB0\xD1\x80\xD0\xBF\xD0\xBB\xD0\xB0\xD1\x82\xD0\xB5";
+  Workbook book;
+  book.AddSheet(name).SetText(0, 0, "x");
+  EXPECT_EQ(WriteAndDump(book), "sheet " + name + " rows=1 cols=1\nA1 text x fmt=General\n");
+  EXPECT_EQ(Workbook::FromXlsBytes(book.SaveToBytes(SaveFormat::kXls)).sheet(0).name(), name);
+}
+
 TEST(XlsWrite, CircularFormulaIsAnError) {
   Workbook book;
   Sheet& s = book.AddSheet("S");

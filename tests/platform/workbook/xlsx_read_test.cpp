@@ -111,6 +111,53 @@ TEST(XlsxRead, FormulaCachedValuesAndInlineStrings) {
   EXPECT_EQ(book.names()[0].area, ParseRange("A1:B2"));
 }
 
+TEST(XlsxRead, TextKeepsItsBlanks) {
+  testsupport::TempDir dir;
+  // openpyxl writes its texts as inline strings.
+  const auto inline_path = dir / "inline.xlsx";
+  ASSERT_EQ(wbtest::Python("import sys, openpyxl\n"
+                           "b = openpyxl.Workbook()\n"
+                           "s = b.active\n"
+                           "s['A1'] = '   '\n"
+                           "s['A2'] = '  lead and trail  '\n"
+                           "s['A3'] = '\\n'\n"
+                           "b.save(sys.argv[1])\n"
+                           "print('ok')\n",
+                           {inline_path.string()}),
+            "ok\n");
+  const Workbook inline_book = Workbook::Open(inline_path);
+  EXPECT_EQ(inline_book.sheet(0).Get("A1"), Value::Text("   "));
+  EXPECT_EQ(inline_book.sheet(0).Get("A2"), Value::Text("  lead and trail  "));
+  EXPECT_EQ(inline_book.sheet(0).Get("A3"), Value::Text("\n"));
+
+  // Shared strings, with a run of blanks between rich runs, as a spreadsheet program saves them.
+  const auto shared_path = dir / "shared.xlsx";
+  ASSERT_EQ(
+      wbtest::Python(
+          "import sys, zipfile, openpyxl\n"
+          "b = openpyxl.Workbook()\n"
+          "b.active['A1'] = 'placeholder'\n"
+          "b.save(sys.argv[1])\n"
+          "src = zipfile.ZipFile(sys.argv[1])\n"
+          "parts = {n: src.read(n) for n in src.namelist()}\n"
+          "src.close()\n"
+          "ns = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'\n"
+          "parts['xl/sharedStrings.xml'] = ('<sst xmlns=\"%s\"><si><t xml:space=\"preserve\"> </t></si>'\n"
+          "  '<si><r><t>GL</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">  </t></r>'\n"
+          "  '<r><t xml:space=\"preserve\">code </t></r></si></sst>' % ns).encode()\n"
+          "parts['xl/worksheets/sheet1.xml'] = ('<worksheet xmlns=\"%s\"><sheetData><row r=\"1\">'\n"
+          "  '<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>'\n"
+          "  '</row></sheetData></worksheet>' % ns).encode()\n"
+          "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+          "  for n, data in parts.items(): z.writestr(n, data)\n"
+          "print('ok')\n",
+          {shared_path.string()}),
+      "ok\n");
+  const Workbook shared_book = Workbook::Open(shared_path);
+  EXPECT_EQ(shared_book.sheet(0).Get("A1"), Value::Text(" "));
+  EXPECT_EQ(shared_book.sheet(0).Get("B1"), Value::Text("GL  code "));
+}
+
 TEST(XlsxRead, RowsBeyondTheLimitsAreAClearError) {
   testsupport::TempDir dir;
   const auto path = dir / "long.xlsx";
