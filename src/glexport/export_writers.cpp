@@ -2,6 +2,7 @@
 // commits.
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -84,7 +85,6 @@ class ExportCancelled : public std::runtime_error {
   ExportCancelled() : std::runtime_error("the export was cancelled; nothing was exported") {}
 };
 
-
 }  // namespace
 
 // Where one writer puts its records.
@@ -128,7 +128,7 @@ bool TFormExport::Prologue(Writer writer) {
 }
 
 void TFormExport::RaiseBatchCounter() {
-  // Saved before any target is touched: every export, successful or not, consumes a number.
+  // Saved before any target is touched, so two exports never share a number; a failed one puts it back.
   if (!GLParaValue("BATCH")) return;
   std::string text;
   try {
@@ -182,8 +182,8 @@ void TFormExport::PrepareBDE(Target& target) {
     target.transactional = true;
     // Committed rows can be taken back only by the batch they carry; rows that do not carry it wait
     // for a single commit at the end.
-    target.commit_every_50 = !frame::AllTrim(BatchText).empty() && KeyedByBatch(ReadLayout("H")) &&
-                             KeyedByBatch(ReadLayout("D"));
+    target.commit_every_50 =
+        !frame::AllTrim(BatchText).empty() && KeyedByBatch(ReadLayout("H")) && KeyedByBatch(ReadLayout("D"));
   } else if (ClientCode == "BEK") {
     connection.Disconnect();
     ConnectWithPrompt(Database1, Database1.ConnectionString,
@@ -369,9 +369,10 @@ void TFormExport::RunLines(Writer writer, Target& target) {
   }
   batch_before_.reset();
   frame::CloseProgress();
-  ui::Messages().Inform(kInformation, "-- EXPORT COMPLETED --  Credit$ " + sys::FormatCurrency("0.00", CreditTotal) +
-                                          " Debit$ " + sys::FormatCurrency("0.00", DebitTotal) +
-                                          " Total Records " + std::to_string(TotalRecords));
+  ui::Messages().Inform(kInformation, "-- EXPORT COMPLETED --  Credit$ " +
+                                          sys::FormatCurrency("0.00", CreditTotal) + " Debit$ " +
+                                          sys::FormatCurrency("0.00", DebitTotal) + " Total Records " +
+                                          std::to_string(TotalRecords));
 }
 
 bool TFormExport::UndoExport(Target& target) {
@@ -381,8 +382,7 @@ bool TFormExport::UndoExport(Target& target) {
     try {
       connection.Rollback();
     } catch (const std::exception&) {
-      // A failed rollback leaves the transaction unfinished; closing the connection ends it unapplied.
-      connection.Disconnect();
+      // Unfinished, the transaction is rolled back when the window closes its connection.
     }
   }
   if (!target.committed) return true;
@@ -398,9 +398,13 @@ bool TFormExport::UndoExport(Target& target) {
     connection.Commit();
     return true;
   } catch (const std::exception& e) {
-    if (connection.InTransaction()) connection.Rollback();
-    ui::Messages().Error(kError, std::string(kProcessFunction) + "the rows of batch " + frame::AllTrim(BatchText) +
-                                     " could not be removed: " + e.what());
+    try {
+      if (connection.InTransaction()) connection.Rollback();
+    } catch (const std::exception&) {
+      // The failure of the delete is the one to show.
+    }
+    ui::Messages().Error(kError, std::string(kProcessFunction) + "the rows of batch " +
+                                     frame::AllTrim(BatchText) + " could not be removed: " + e.what());
     return false;
   }
 }

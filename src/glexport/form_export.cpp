@@ -34,7 +34,6 @@ std::atomic<bool> g_running{false};
 constexpr const char* kInformation = "Information";
 constexpr const char* kError = "Error";
 
-
 }  // namespace
 
 TFormExport::TFormExport(QWidget* parent, std::function<std::unique_ptr<ui::Progress>()> make_progress)

@@ -1,5 +1,6 @@
 // The journal export into accounting-system tables: rows per target, batch counter, commits, failures.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,17 +44,21 @@ Rows Select(odbc::Connection& connection, const std::string& sql) {
   return rows;
 }
 
-// Keeps every progress message, also after the export window released its progress window.
+// Keeps every progress message, also after the export window released its progress window, and lets
+// a test act while the export runs.
 class RecordingProgress : public ui::HeadlessProgress {
  public:
-  explicit RecordingProgress(std::vector<std::string>* log) : log_(log) {}
+  RecordingProgress(std::vector<std::string>* log, std::function<void()>* on_show)
+      : log_(log), on_show_(on_show) {}
   void ShowProgress(int max, const std::string& msg) override {
     log_->push_back(msg);
+    if (*on_show_) (*on_show_)();
     HeadlessProgress::ShowProgress(max, msg);
   }
 
  private:
   std::vector<std::string>* log_;
+  std::function<void()>* on_show_;
 };
 
 class ExportTest : public ::testing::Test {
@@ -65,7 +70,7 @@ class ExportTest : public ::testing::Test {
     params.Period = 201204;
     glexport::ExportOptions options;
     options.MakeProgress = [this] {
-      auto progress = std::make_unique<RecordingProgress>(&progress_log_);
+      auto progress = std::make_unique<RecordingProgress>(&progress_log_, &on_progress_);
       if (cancel_after_) progress->CancelAfter(*cancel_after_);
       return progress;
     };
@@ -100,6 +105,7 @@ class ExportTest : public ::testing::Test {
   std::string database1_ = "DSN=ORACLE1";
   std::optional<int> cancel_after_;
   std::vector<std::string> progress_log_;
+  std::function<void()> on_progress_;
   std::optional<odbc::Login> typed_login_;
   std::vector<std::string> prompts_;
 };
@@ -273,16 +279,6 @@ TEST_F(PostgresExportTest, LinkTablesGetOneHeaderAndOneLinePerJournalLine) {
   EXPECT_EQ(GLPara("MUB", "BATCH"), "         100");
 }
 
-// A user without journal lines: not even the link header is stored, and the counter stays.
-TEST_F(PostgresExportTest, EmptyJournalExportsNothing) {
-  payroll_ = exporttest::PayrollDatabase(kLinkLayout);
-  Run("MUB", "NOBODY");
-  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"No GL data generated!"});
-  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKHEAD"), (Rows{{"0"}}));
-  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE"), (Rows{{"0"}}));
-  EXPECT_EQ(GLPara("MUB", "BATCH"), "99");
-}
-
 TEST_F(PostgresExportTest, InvalidCodeOnALineTakesTheHeaderBackToo) {
   payroll_ = exporttest::PayrollDatabase(kLinkLayout + Layout("('D','MUB','FILLER','BAD','')"));
   Run("MUB");
@@ -443,16 +439,18 @@ class AllOrNothingTest : public PostgresExportTest, public ::testing::WithParamI
   void SetUp() override {
     if (GetParam() == Driver::kPostgres) {
       UsePostgresTargets();
-      admin_.Execute("ALTER TABLE TEMP_JOURNAL ADD COLUMN GLCODE VARCHAR(30), ADD COLUMN AMOUNT NUMERIC(19,4)");
+      admin_.Execute(
+          "ALTER TABLE TEMP_JOURNAL ADD COLUMN GLCODE VARCHAR(30), ADD COLUMN AMOUNT NUMERIC(19,4)");
       return;
     }
     const std::string target = exporttest::SqliteWithGlConnectionString(dir_ / "acct.db");
     admin_.Connect(target);
     exporttest::LoadAccountingSchema(admin_, false, true);
-    for (const char* column : {"OAS_LINKLINE ADD COLUMN ACCODE CHAR(40)", "OAS_LINKLINE ADD COLUMN VALUEDOC NUMERIC",
-                               "OAS_LINKLINE ADD COLUMN LINENUM INTEGER", "OAS_LINKLINE ADD COLUMN DESCR CHAR(40)",
-                               "OAS_LINKLINE ADD COLUMN FILLER CHAR(10)", "TEMP_JOURNAL ADD COLUMN GLCODE CHAR(30)",
-                               "TEMP_JOURNAL ADD COLUMN AMOUNT NUMERIC"})
+    for (const char* column :
+         {"OAS_LINKLINE ADD COLUMN ACCODE CHAR(40)", "OAS_LINKLINE ADD COLUMN VALUEDOC NUMERIC",
+          "OAS_LINKLINE ADD COLUMN LINENUM INTEGER", "OAS_LINKLINE ADD COLUMN DESCR CHAR(40)",
+          "OAS_LINKLINE ADD COLUMN FILLER CHAR(10)", "TEMP_JOURNAL ADD COLUMN GLCODE CHAR(30)",
+          "TEMP_JOURNAL ADD COLUMN AMOUNT NUMERIC"})
       admin_.Execute(std::string("ALTER TABLE ") + column);
     database1_ = target;
     UseSecrets({{"ADO_CONNECTION_STRING", "Provider=MSDASQL.1;Extended Properties=\"" + target + "\""}});
@@ -462,8 +460,11 @@ class AllOrNothingTest : public PostgresExportTest, public ::testing::WithParamI
   // rows, a staging row.
   void ResetTargets() {
     const char* statements[] = {
-        "DELETE FROM OAS_LINKHEAD", "DELETE FROM OAS_LINKLINE", "DELETE FROM GL.GL_INTERFACE",
-        "DELETE FROM TEMP_JOURNAL", "INSERT INTO OAS_LINKHEAD (LINKCODE, DOCCODE) VALUES ('OLD', 'PAYROLL')",
+        "DELETE FROM OAS_LINKHEAD",
+        "DELETE FROM OAS_LINKLINE",
+        "DELETE FROM GL.GL_INTERFACE",
+        "DELETE FROM TEMP_JOURNAL",
+        "INSERT INTO OAS_LINKHEAD (LINKCODE, DOCCODE) VALUES ('OLD', 'PAYROLL')",
         "INSERT INTO OAS_LINKLINE (LINKCODE, ACCODE, VALUEDOC) VALUES ('OLD', '6100', 2000)",
         "INSERT INTO GL.GL_INTERFACE (SEGMENT1, ENTERED_DR, REFERENCE2) "
         "VALUES ('EARLIER', 2000, 'EXTERNAL PAYROLL - Apr-12')",
@@ -485,13 +486,28 @@ class AllOrNothingTest : public PostgresExportTest, public ::testing::WithParamI
   void RefuseFifthLine(const std::string& client) {
     const auto& [table, column] = kRefused.at(client);
     if (GetParam() == Driver::kPostgres) {
-      admin_.Execute("ALTER TABLE " + table + " ADD CONSTRAINT failing_line CHECK (" + column + " <> 2000) NOT VALID");
+      admin_.Execute("ALTER TABLE " + table + " ADD CONSTRAINT failing_line CHECK (" + column +
+                     " <> 2000) NOT VALID");
       return;
     }
     const bool in_gl = table.rfind("GL.", 0) == 0;
     admin_.Execute(std::string("CREATE TRIGGER ") + (in_gl ? "GL." : "") + "failing_line_" + column +
                    " BEFORE INSERT ON " + (in_gl ? table.substr(3) : table) + " WHEN NEW." + column +
                    " = 2000 BEGIN SELECT RAISE(ABORT, 'failing_line'); END");
+  }
+
+  // The payroll database with a layout for every target; the link lines commit every third line.
+  void UseAllLayouts() {
+    std::string link_lines =
+        "('D','MUB','LINKCODE','BATCH',''), ('D','MUB','ACCODE','GL#',''), "
+        "('D','MUB','VALUEDOC','AMT',''), ('D','MUB','LINENUM','NUM',''), "
+        "('D','MUB','DESCR','DESCR','')";
+    for (int i = 0; i < 15; ++i) link_lines += ", ('D','MUB','FILLER','FIX','x')";
+    payroll_ = exporttest::PayrollDatabase(
+        Layout("('H','MUB','LINKCODE','BATCH',''), ('H','MUB','DOCCODE','','PAYROLL')") + Layout(link_lines) +
+        kJournalInterfaceLayout +
+        Layout("('D','QI','SEGMENT1','GL#',''), ('D','QI','ENTERED_DR','AMT_DR','')") +
+        Layout("('D','DROMIK','GLCODE','GL#',''), ('D','DROMIK','AMOUNT','AMT','')"));
   }
 
   // Every target row, sorted, by table.
@@ -515,22 +531,15 @@ class AllOrNothingTest : public PostgresExportTest, public ::testing::WithParamI
 };
 
 TEST_P(AllOrNothingTest, FailedOrCancelledExportLeavesTheTargetAsItWas) {
-  std::string link_lines = "('D','MUB','LINKCODE','BATCH',''), ('D','MUB','ACCODE','GL#',''), "
-                           "('D','MUB','VALUEDOC','AMT',''), ('D','MUB','LINENUM','NUM',''), "
-                           "('D','MUB','DESCR','DESCR','')";
-  for (int i = 0; i < 15; ++i) link_lines += ", ('D','MUB','FILLER','FIX','x')";
-  payroll_ = exporttest::PayrollDatabase(
-      Layout("('H','MUB','LINKCODE','BATCH',''), ('H','MUB','DOCCODE','','PAYROLL')") + Layout(link_lines) +
-      kJournalInterfaceLayout + Layout("('D','QI','SEGMENT1','GL#',''), ('D','QI','ENTERED_DR','AMT_DR','')") +
-      Layout("('D','DROMIK','GLCODE','GL#',''), ('D','DROMIK','AMOUNT','AMT','')"));
+  UseAllLayouts();
 
   struct Case {
     std::string client;
-    bool cancel;     // else the target refuses the fifth line
+    bool cancel;       // else the target refuses the fifth line
     int header_steps;  // progress steps before the first line
   };
-  const std::vector<Case> cases = {{"MUB", false, 2}, {"MUB", true, 2},   {"BEK", false, 0},
-                                   {"BEK", true, 0},  {"QI", false, 0},   {"QI", true, 0},
+  const std::vector<Case> cases = {{"MUB", false, 2},    {"MUB", true, 2},   {"BEK", false, 0},
+                                   {"BEK", true, 0},     {"QI", false, 0},   {"QI", true, 0},
                                    {"DROMIK", false, 0}, {"DROMIK", true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.client + (c.cancel ? " cancelled after line 4" : " refused at line 5"));
@@ -564,6 +573,66 @@ TEST_P(AllOrNothingTest, FailedOrCancelledExportLeavesTheTargetAsItWas) {
           << "the first three lines were committed before the failure";
     }
   }
+}
+
+// A user without journal lines: no target is touched (not even the link header), nothing claims
+// success, the counter stays.
+TEST_P(AllOrNothingTest, EmptyJournalExportsNothing) {
+  UseAllLayouts();
+  ResetTargets();
+  const std::map<std::string, Rows> before = Snapshot();
+  for (const std::string client : {"MUB", "BEK", "QI", "DROMIK", "qi"}) {
+    SCOPED_TRACE(client);
+    messages_.Clear();
+    const std::string batch = GLPara(client, "BATCH");
+    Run(client, "NOBODY");
+    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"No GL data generated!"});
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(GLPara(client, "BATCH"), batch);
+  }
+}
+
+// Another export raised the counter while this one ran: the failed export does not put it back.
+TEST_P(AllOrNothingTest, CounterRaisedMeanwhileIsLeftAsItIs) {
+  UseAllLayouts();
+  ResetTargets();
+  cancel_after_ = 1;
+  on_progress_ = [this] {
+    db::Query update(payroll_->connection());
+    update.SetSql("UPDATE GLPARA SET PARAMETER = '         200' WHERE CODE = 'BEK' AND \"KEY\" = 'BATCH'");
+    update.ExecSQL();
+  };
+  Run("BEK");
+  EXPECT_EQ(messages_.Texts().back(), "Process Function : the export was cancelled; nothing was exported");
+  EXPECT_EQ(GLPara("BEK", "BATCH"), "         200");
+}
+
+// The link rows already committed cannot be taken back: the failure says so, and the batch number stays
+// used, since rows carrying it remain.
+TEST_P(AllOrNothingTest, LinkRowsThatCannotBeRemovedKeepTheBatchUsed) {
+  UseAllLayouts();
+  ResetTargets();
+  RefuseFifthLine("MUB");
+  if (GetParam() == Driver::kPostgres) {
+    admin_.Execute(
+        "CREATE FUNCTION keep_rows() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RAISE EXCEPTION ''kept''; "
+        "END'");
+    admin_.Execute(
+        "CREATE TRIGGER keep_head BEFORE DELETE ON OAS_LINKHEAD FOR EACH ROW EXECUTE FUNCTION keep_rows()");
+  } else {
+    admin_.Execute(
+        "CREATE TRIGGER keep_head BEFORE DELETE ON OAS_LINKHEAD BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  }
+  Run("MUB");
+  ASSERT_EQ(messages_.Texts().size(), 2u);
+  EXPECT_NE(messages_.Texts()[0].find("failing_line"), std::string::npos) << messages_.Texts()[0];
+  EXPECT_EQ(messages_.Texts()[1].rfind("Process Function : the rows of batch 100 could not be removed: ", 0),
+            0u)
+      << messages_.Texts()[1];
+  EXPECT_NE(messages_.Texts()[1].find("kept"), std::string::npos) << messages_.Texts()[1];
+  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE WHERE LINKCODE = '         100'"),
+            (Rows{{"3"}}));
+  EXPECT_EQ(GLPara("MUB", "BATCH"), "         100");
 }
 
 // One prefix per driver: a selected "Postgres" case starts the server.
