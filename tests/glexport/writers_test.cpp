@@ -288,7 +288,8 @@ TEST_F(PostgresExportTest, InvalidCodeOnALineTakesTheHeaderBackToo) {
 }
 
 // Seven lines with a twenty-row line layout: a commit after lines 3 and 6 and at the end. A CHECK that
-// fails at one line takes the committed lines and the header away again.
+// fails at one line takes the committed lines and the header away again. A header that does not carry
+// the batch could not be found again: then everything waits for one commit at the end.
 TEST_F(PostgresExportTest, LinkLinesCommitOnceMoreThanFiftyAssignmentsArePending) {
   std::string journal =
       "INSERT INTO GLCOST (DEBIT_CREDIT, COST_CENTRE, GLCODE, AMOUNT, GLDESC, USERID) VALUES ";
@@ -301,11 +302,19 @@ TEST_F(PostgresExportTest, LinkLinesCommitOnceMoreThanFiftyAssignmentsArePending
   payroll_ = exporttest::PayrollDatabase(journal + ";\n" + Layout(layout));
 
   struct Case {
+    bool header_keyed;
     int failing_line;
     std::string kept;
   };
-  const std::vector<Case> cases = {{0, "7"}, {1, "0"}, {3, "0"}, {4, "0"}, {7, "0"}};
+  const std::vector<Case> cases = {{true, 0, "7"}, {true, 1, "0"},  {true, 3, "0"}, {true, 4, "0"},
+                                   {true, 7, "0"}, {false, 0, "7"}, {false, 7, "0"}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.header_keyed ? "header keyed by the batch" : "header without the batch");
+    if (!c.header_keyed) {
+      db::Query unkeyed(payroll_->connection());
+      unkeyed.SetSql("UPDATE GLTBLSPEC SET FIELDNAME = 'DOCCODE' WHERE RECTYPE = 'H' AND ID = 'MUB'");
+      unkeyed.ExecSQL();
+    }
     admin_.Execute("DELETE FROM OAS_LINKHEAD");
     admin_.Execute("DELETE FROM OAS_LINKLINE");
     admin_.Execute("ALTER TABLE OAS_LINKLINE DROP CONSTRAINT IF EXISTS failing_line");
@@ -323,7 +332,9 @@ TEST_F(PostgresExportTest, LinkLinesCommitOnceMoreThanFiftyAssignmentsArePending
     std::vector<std::string> commits;
     for (const std::string& message : progress_log_)
       if (message.rfind("Commit date", 0) == 0) commits.push_back(message);
-    if (c.failing_line == 0 || c.failing_line == 7) {
+    if (!c.header_keyed) {
+      EXPECT_EQ(commits, std::vector<std::string>{});
+    } else if (c.failing_line == 0 || c.failing_line == 7) {
       EXPECT_EQ(commits, (std::vector<std::string>{"Commit date in progress. Record# 60",
                                                    "Commit date in progress. Record# 120"}));
     }
