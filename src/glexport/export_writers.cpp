@@ -2,6 +2,7 @@
 // commits.
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -70,6 +71,19 @@ void ProcessPendingEvents() {
   if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
 }
 
+// Whether a layout fills LINKCODE with the batch (the later of two rows naming a column wins).
+bool KeyedByBatch(const std::vector<LayoutRow>& layout) {
+  std::string code;
+  for (const LayoutRow& row : layout)
+    if (db::EqualsNoCase(row.FIELDNAME, "LINKCODE")) code = row.FORMULACODE;
+  return code == "BATCH";
+}
+
+// The user stopped the export in the progress window: it ends like a failure.
+class ExportCancelled : public std::runtime_error {
+ public:
+  ExportCancelled() : std::runtime_error("the export was cancelled; nothing was exported") {}
+};
 
 }  // namespace
 
@@ -81,10 +95,13 @@ struct TFormExport::Target {
   std::vector<std::string> line_columns;     // empty: every assigned column
   bool transactional = false;                // lines in explicit transactions
   bool commit_every_50 = false;              // a commit once more than 50 assignments are pending
+  // Rows of this export already committed (the header, the lines of earlier commits); a failure removes
+  // them by the batch they carry.
+  bool committed = false;
   const char* version = "";
 };
 
-void TFormExport::Prologue(Writer writer) {
+bool TFormExport::Prologue(Writer writer) {
   Memo1->appendPlainText(QString::fromStdString(AdsConnection1.ConnectPath()));
   if (writer != Writer::kBDE) Memo1->appendPlainText(QString::fromStdString(CallerParams.UserId));
   if (writer == Writer::kBDE) AdsConnection1.Disconnect();
@@ -94,6 +111,11 @@ void TFormExport::Prologue(Writer writer) {
   OpenJournal();
   LineTotal = static_cast<uint16_t>(AdsTableGL.RecordCount());
   LineNo = 0;
+  if (LineTotal == 0) {
+    // Nothing to export: no counter raised, no target touched, no completion claimed.
+    ui::Messages().Inform(kInformation, "No GL data generated!");
+    return false;
+  }
   const int year = ParseWhole(frame::SubStr(PeriodText, 1, 4), "year");
   const int month = ParseWhole(frame::SubStr(PeriodText, 5, 2), "month");
   if (!sys::Date::IsValidYmd(year, month, 1))
@@ -102,10 +124,11 @@ void TFormExport::Prologue(Writer writer) {
   if (std::optional<std::string> journal = GLParaValue("JOURNAL")) JournalText = *journal;
   PayDesc = "EXTERNAL PAYROLL - " + sys::FormatDateTime("MMM-YY", PeriodEnd);
   RaiseBatchCounter();
+  return true;
 }
 
 void TFormExport::RaiseBatchCounter() {
-  // Saved before any target is touched: every export, successful or not, consumes a number.
+  // Saved before any target is touched, so two exports never share a number; a failed one puts it back.
   if (!GLParaValue("BATCH")) return;
   std::string text;
   try {
@@ -113,11 +136,23 @@ void TFormExport::RaiseBatchCounter() {
   } catch (const sys::ConvertError& e) {
     throw sys::ConvertError(std::string(e.what()) + " (GLPARA BATCH of " + ClientCode + ")");
   }
+  const std::string before = AdsTableGLPara.FieldByName("PARAMETER").AsString();
   AdsTableGLPara.Edit();
   AdsTableGLPara.SetField("PARAMETER", text);
   AdsTableGLPara.Post();
+  batch_before_ = before;
   BatchText = text;
   Edit1->setText(QString::fromStdString(BatchText));
+}
+
+void TFormExport::RestoreBatchCounter() {
+  if (!batch_before_) return;
+  const std::string before = *std::exchange(batch_before_, std::nullopt);
+  // Only while it still holds this export's number: another export may have raised it since.
+  if (!GLParaValue("BATCH") || AdsTableGLPara.FieldByName("PARAMETER").AsString() != BatchText) return;
+  AdsTableGLPara.Edit();
+  AdsTableGLPara.SetField("PARAMETER", before);
+  AdsTableGLPara.Post();
 }
 
 void TFormExport::CommitLines() {
@@ -125,7 +160,7 @@ void TFormExport::CommitLines() {
 }
 
 void TFormExport::ExportBDE() {
-  Prologue(Writer::kBDE);
+  if (!Prologue(Writer::kBDE)) return;
   Target target;
   target.version = "GL interface Version 1.00 22/04/2010";
   PrepareBDE(target);
@@ -145,7 +180,10 @@ void TFormExport::PrepareBDE(Target& target) {
     target.header = std::make_unique<odbc::TableRecord>(connection, "OAS_LINKHEAD");
     target.lines = std::make_unique<odbc::TableRecord>(connection, "OAS_LINKLINE");
     target.transactional = true;
-    target.commit_every_50 = true;
+    // Committed rows can be taken back only by the batch they carry; rows that do not carry it wait
+    // for a single commit at the end.
+    target.commit_every_50 =
+        !frame::AllTrim(BatchText).empty() && KeyedByBatch(ReadLayout("H")) && KeyedByBatch(ReadLayout("D"));
   } else if (ClientCode == "BEK") {
     connection.Disconnect();
     ConnectWithPrompt(Database1, Database1.ConnectionString,
@@ -173,7 +211,7 @@ void TFormExport::PrepareBDE(Target& target) {
 }
 
 void TFormExport::ExportTempJournal() {
-  Prologue(Writer::kTempJournal);
+  if (!Prologue(Writer::kTempJournal)) return;
   Target target;
   target.version = "GL interface Version 1.00 16/11/2012";
   ADOConnection1.Connection.Disconnect();
@@ -191,11 +229,12 @@ void TFormExport::ExportTempJournal() {
   ConnectWithPrompt(ADOConnection1, setting.connection_string, {setting.user, password}, "TEMP_JOURNAL");
   target.connection = &ADOConnection1.Connection;
   target.lines = std::make_unique<odbc::TableRecord>(ADOConnection1.Connection, "TEMP_JOURNAL");
+  target.transactional = true;
   RunLines(Writer::kTempJournal, target);
 }
 
 void TFormExport::ExportGLInterface() {
-  Prologue(Writer::kGLInterface);
+  if (!Prologue(Writer::kGLInterface)) return;
   Target target;
   target.version = "GL interface Version 1.00 22/11/2011";
   const std::string ado = frame::CurrentSecrets().Require(frame::secret::kAdoConnectionString);
@@ -205,6 +244,7 @@ void TFormExport::ExportGLInterface() {
                     {setting.user, AdoSettingPassword(ado).value_or("")}, "GL.GL_INTERFACE");
   target.connection = &ADOConnection1.Connection;
   target.lines = std::make_unique<odbc::TableRecord>(ADOConnection1.Connection, "GL.GL_INTERFACE");
+  target.transactional = true;
   RunLines(Writer::kGLInterface, target);
 }
 
@@ -212,7 +252,7 @@ void TFormExport::WriteHeader(Target& target) {
   odbc::TableRecord& header = *target.header;
   header.Clear();
   for (const LayoutRow& row : ReadLayout("H")) {
-    if (!frame::StepProgress()) break;
+    if (!frame::StepProgress()) throw ExportCancelled();
     frame::ShowProgress(LineTotal, "Export GL Header File in progress.....! " + row.FIELDNAME);
     ProcessPendingEvents();
     try {
@@ -234,6 +274,7 @@ void TFormExport::WriteHeader(Target& target) {
     }
   }
   header.Post(kLinkHeadColumns);  // at once, outside the transactions of the lines
+  if (!target.connection->InTransaction()) target.committed = true;
 }
 
 void TFormExport::FillLineField(Writer writer, odbc::TableRecord& record, const LayoutRow& row) {
@@ -275,6 +316,9 @@ void TFormExport::CompleteLine(Writer writer, odbc::TableRecord& record) {
 void TFormExport::RunLines(Writer writer, Target& target) {
   frame::ShowProgress(LineTotal, kInProgress);
   try {
+    // Without step commits the header and the lines share the one transaction.
+    if (target.transactional && !target.commit_every_50 && !target.connection->InTransaction())
+      target.connection->Begin();
     if (target.header) WriteHeader(target);
     CreditTotal = {};
     DebitTotal = {};
@@ -282,7 +326,8 @@ void TFormExport::RunLines(Writer writer, Target& target) {
     if (auto* window = dynamic_cast<QWidget*>(frame::FormMsg)) window->setWindowTitle(target.version);
     TotalRecords = 0;
     SinceCommit = 0;
-    for (AdsTableGL.First(); !AdsTableGL.Eof() && frame::StepProgress(); AdsTableGL.Next()) {
+    for (AdsTableGL.First(); !AdsTableGL.Eof(); AdsTableGL.Next()) {
+      if (!frame::StepProgress()) throw ExportCancelled();
       if (writer == Writer::kTempJournal) ++TotalRecords;
       if (!target.lines)
         throw std::runtime_error("The client code '" + ClientCode + "' has no accounting target");
@@ -311,25 +356,56 @@ void TFormExport::RunLines(Writer writer, Target& target) {
       if (target.commit_every_50 && SinceCommit > 50) {
         frame::ShowProgress(LineTotal, "Commit date in progress. Record# " + std::to_string(TotalRecords));
         CommitLines();
+        target.committed = true;
         SinceCommit = 0;
       }
     }
-    if (writer == Writer::kBDE) CommitLines();
-    frame::CloseProgress();
-    ui::Messages().Inform(kInformation, "-- EXPORT COMPLETED --  Credit$ " +
-                                            sys::FormatCurrency("0.00", CreditTotal) + " Debit$ " +
-                                            sys::FormatCurrency("0.00", DebitTotal) + " Total Records " +
-                                            std::to_string(TotalRecords));
+    if (target.connection != nullptr && target.connection->InTransaction()) target.connection->Commit();
   } catch (const std::exception& e) {
-    // The lines of the open transaction go; committed ones and rows stored one by one stay.
-    if (target.connection != nullptr && target.connection->InTransaction()) {
-      try {
-        target.connection->Rollback();
-      } catch (const std::exception&) {
-        // The failure being reported matters more than one of the rollback.
-      }
-    }
     ui::Messages().Error(kError, std::string(kProcessFunction) + e.what());
+    // The number stays used while rows carrying it may remain.
+    if (UndoExport(target)) RestoreBatchCounter();
+    return;
+  }
+  batch_before_.reset();
+  frame::CloseProgress();
+  ui::Messages().Inform(kInformation, "-- EXPORT COMPLETED --  Credit$ " +
+                                          sys::FormatCurrency("0.00", CreditTotal) + " Debit$ " +
+                                          sys::FormatCurrency("0.00", DebitTotal) + " Total Records " +
+                                          std::to_string(TotalRecords));
+}
+
+bool TFormExport::UndoExport(Target& target) {
+  if (target.connection == nullptr) return true;
+  odbc::Connection& connection = *target.connection;
+  if (connection.InTransaction()) {
+    try {
+      connection.Rollback();
+    } catch (const std::exception&) {
+      // Unfinished, the transaction is rolled back when the window closes its connection.
+    }
+  }
+  if (!target.committed) return true;
+  // Step commits already stored the header and some lines: they go again, keyed by this export's batch.
+  try {
+    connection.Begin();
+    for (const char* table : {"OAS_LINKLINE", "OAS_LINKHEAD"}) {
+      odbc::Statement erase(connection);
+      erase.Prepare(std::string("DELETE FROM ") + table + " WHERE LINKCODE = :LINKCODE");
+      erase.Bind("LINKCODE", BatchText);
+      erase.Execute();
+    }
+    connection.Commit();
+    return true;
+  } catch (const std::exception& e) {
+    try {
+      if (connection.InTransaction()) connection.Rollback();
+    } catch (const std::exception&) {
+      // The failure of the delete is the one to show.
+    }
+    ui::Messages().Error(kError, std::string(kProcessFunction) + "the rows of batch " +
+                                     frame::AllTrim(BatchText) + " could not be removed: " + e.what());
+    return false;
   }
 }
 

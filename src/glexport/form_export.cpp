@@ -34,7 +34,6 @@ std::atomic<bool> g_running{false};
 constexpr const char* kInformation = "Information";
 constexpr const char* kError = "Error";
 
-
 }  // namespace
 
 TFormExport::TFormExport(QWidget* parent, std::function<std::unique_ptr<ui::Progress>()> make_progress)
@@ -134,13 +133,23 @@ std::optional<std::string> TFormExport::GLParaValue(const std::string& key) {
 }
 
 void TFormExport::Button1Click() {
-  // Exact, case-sensitive codes, in this order; every other code goes to the BDE writer.
-  if (ClientCode == "QI") {
-    ExportGLInterface();
-  } else if (ClientCode == "DROMIK") {
-    ExportTempJournal();
-  } else {
-    ExportBDE();
+  try {
+    // Exact, case-sensitive codes, in this order; every other code goes to the BDE writer.
+    if (ClientCode == "QI") {
+      ExportGLInterface();
+    } else if (ClientCode == "DROMIK") {
+      ExportTempJournal();
+    } else {
+      ExportBDE();
+    }
+  } catch (...) {
+    // A failure before the first line: the target was not written, the number is not used. The
+    // failure being reported matters more than one of putting the counter back.
+    try {
+      RestoreBatchCounter();
+    } catch (const std::exception&) {
+    }
+    throw;
   }
 }
 

@@ -123,8 +123,11 @@ class TFormExport : public QDialog {
   enum class Writer { kBDE, kTempJournal, kGLInterface };
   struct Target;
 
-  void Prologue(Writer writer);
+  // False when the user has no journal line: nothing is exported.
+  bool Prologue(Writer writer);
   void RaiseBatchCounter();
+  // Puts back the counter this export raised, unless another export has raised it since.
+  void RestoreBatchCounter();
   std::optional<std::string> GLParaValue(const std::string& key);
   // Connects with the login given; when refused, asks for a login once and tries again.
   void ConnectWithPrompt(TargetConnection& target, const std::string& connection_string,
@@ -132,6 +135,8 @@ class TFormExport : public QDialog {
   void PrepareBDE(Target& target);
   void WriteHeader(Target& target);
   void RunLines(Writer writer, Target& target);
+  // Takes this export's rows out of the target after a failure or cancel; false when some may remain.
+  bool UndoExport(Target& target);
   void FillLineField(Writer writer, odbc::TableRecord& record, const LayoutRow& row);
   void CompleteLine(Writer writer, odbc::TableRecord& record);
 
@@ -140,6 +145,8 @@ class TFormExport : public QDialog {
   sys::Currency LineAmount();
   bool CreditLine();
 
+  // The counter's text before this export raised it; cleared once the export completed.
+  std::optional<std::string> batch_before_;
   std::function<std::unique_ptr<ui::Progress>()> make_progress_;
   std::unique_ptr<ui::Progress> progress_;
   ui::Progress* previous_progress_ = nullptr;

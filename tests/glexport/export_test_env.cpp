@@ -13,7 +13,7 @@ std::unique_ptr<db::Fixture> PayrollDatabase(std::string_view extra_rows) {
   return db::Fixture::FromSchemaDir(testsupport::SourceDir() / "schema", rows);
 }
 
-void LoadAccountingSchema(odbc::Connection& connection, bool postgres) {
+void LoadAccountingSchema(odbc::Connection& connection, bool postgres, bool gl_schema) {
   for (const char* file : {"10_gl_interface.sql", "20_oas_link.sql", "30_temp_journal.sql"}) {
     std::string sql = db::ReadTextFile(testsupport::SourceDir() / "schema/accounting" / file);
     sql = std::regex_replace(sql, std::regex("--[^\n]*"), "");
@@ -22,8 +22,9 @@ void LoadAccountingSchema(odbc::Connection& connection, bool postgres) {
       sql = std::regex_replace(sql, std::regex("\\bCHAR\\("), "VARCHAR(");
       sql = std::regex_replace(sql, std::regex("\\bDOUBLE\\b"), "DOUBLE PRECISION");
       sql = std::regex_replace(sql, std::regex("\\bMONEY\\b"), "NUMERIC(19,4)");
-      sql = std::regex_replace(sql, std::regex("CREATE TABLE GL_INTERFACE"), "CREATE TABLE GL.GL_INTERFACE");
     }
+    if (postgres || gl_schema)
+      sql = std::regex_replace(sql, std::regex("CREATE TABLE GL_INTERFACE"), "CREATE TABLE GL.GL_INTERFACE");
     size_t start = 0;
     for (size_t end; (end = sql.find(';', start)) != std::string::npos; start = end + 1) {
       std::string statement = sql.substr(start, end - start);
@@ -42,6 +43,10 @@ void ResetPostgres(odbc::Connection& connection) {
 
 std::string SqliteConnectionString(const fs::path& file) {
   return "Driver=SQLite3;Database=" + file.string();
+}
+
+std::string SqliteWithGlConnectionString(const fs::path& file) {
+  return SqliteConnectionString(file) + ";LoadExt=" GL_SQLITE_ATTACH_GL;
 }
 
 frame::Secrets Secrets(std::map<std::string, std::string, std::less<>> extra) {

@@ -1,4 +1,7 @@
 // The journal export into accounting-system tables: rows per target, batch counter, commits, failures.
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +44,23 @@ Rows Select(odbc::Connection& connection, const std::string& sql) {
   return rows;
 }
 
+// Keeps every progress message, also after the export window released its progress window, and lets
+// a test act while the export runs.
+class RecordingProgress : public ui::HeadlessProgress {
+ public:
+  RecordingProgress(std::vector<std::string>* log, std::function<void()>* on_show)
+      : log_(log), on_show_(on_show) {}
+  void ShowProgress(int max, const std::string& msg) override {
+    log_->push_back(msg);
+    if (*on_show_) (*on_show_)();
+    HeadlessProgress::ShowProgress(max, msg);
+  }
+
+ private:
+  std::vector<std::string>* log_;
+  std::function<void()>* on_show_;
+};
+
 class ExportTest : public ::testing::Test {
  protected:
   // Runs the entry as the host does, for user U1 and April 2012 unless told otherwise.
@@ -50,7 +70,7 @@ class ExportTest : public ::testing::Test {
     params.Period = 201204;
     glexport::ExportOptions options;
     options.MakeProgress = [this] {
-      auto progress = std::make_unique<ui::HeadlessProgress>();
+      auto progress = std::make_unique<RecordingProgress>(&progress_log_, &on_progress_);
       if (cancel_after_) progress->CancelAfter(*cancel_after_);
       return progress;
     };
@@ -84,16 +104,18 @@ class ExportTest : public ::testing::Test {
   std::unique_ptr<db::Fixture> payroll_;
   std::string database1_ = "DSN=ORACLE1";
   std::optional<int> cancel_after_;
+  std::vector<std::string> progress_log_;
+  std::function<void()> on_progress_;
   std::optional<odbc::Login> typed_login_;
   std::vector<std::string> prompts_;
 };
 
-TEST_F(ExportTest, ClientCodeWithoutTargetRaisesTheBatchThenFails) {
+TEST_F(ExportTest, ClientCodeWithoutTargetFailsAndKeepsTheBatch) {
   payroll_ = exporttest::PayrollDatabase();
   Run("qi");  // lower case is not the QI target
   EXPECT_EQ(messages_.Texts(),
             std::vector<std::string>{"Process Function : The client code 'qi' has no accounting target"});
-  EXPECT_EQ(GLPara("qi", "BATCH"), "           2");
+  EXPECT_EQ(GLPara("qi", "BATCH"), "1");
   EXPECT_EQ(GLPara("QI", "BATCH"), "41");
 }
 
@@ -181,7 +203,7 @@ TEST_F(TempJournalTest, WithoutClientSettingTheDefaultConnectionIsUsed) {
   EXPECT_EQ(Select(target_, "SELECT COUNT(*) FROM TEMP_JOURNAL"), (Rows{{"5"}}));
 }
 
-TEST_F(TempJournalTest, RefusedConnectionAsksForALoginOnceAndCancelEnds) {
+TEST_F(TempJournalTest, RefusedConnectionAsksForALoginOnceAndCancelEndsWithoutUsingABatch) {
   payroll_ =
       exporttest::PayrollDatabase(layout_ +
                                   "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('DROMIK', 'DBPATH', "
@@ -190,13 +212,16 @@ TEST_F(TempJournalTest, RefusedConnectionAsksForALoginOnceAndCancelEnds) {
   EXPECT_EQ(prompts_, std::vector<std::string>{"TEMP_JOURNAL clerk"});
   ASSERT_EQ(messages_.Texts().size(), 1u);
   EXPECT_EQ(messages_.Texts()[0].rfind("Process Function : connect", 0), 0u) << messages_.Texts()[0];
-  EXPECT_EQ(GLPara("DROMIK", "BATCH"), "           8");
+  EXPECT_EQ(GLPara("DROMIK", "BATCH"), "7");
 }
 
 // Targets on the PostgreSQL server: the link tables, the journal interface table (two routes).
 class PostgresExportTest : public ExportTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { UsePostgresTargets(); }
+
+  // The accounting tables on the server, the login "apps" and the secrets that reach them.
+  void UsePostgresTargets() {
     server_ = odbctest::Postgres();
     if (server_ == nullptr) GTEST_FAIL() << odbctest::PostgresStartError();
     admin_.Connect(server_->ConnectionString(), server_->login());
@@ -254,49 +279,42 @@ TEST_F(PostgresExportTest, LinkTablesGetOneHeaderAndOneLinePerJournalLine) {
   EXPECT_EQ(GLPara("MUB", "BATCH"), "         100");
 }
 
-TEST_F(PostgresExportTest, EmptyJournalStillStoresTheHeader) {
-  payroll_ = exporttest::PayrollDatabase(kLinkLayout);
-  Run("MUB", "NOBODY");
-  EXPECT_EQ(messages_.Texts().back(), "-- EXPORT COMPLETED --  Credit$ 0.00 Debit$ 0.00 Total Records 0");
-  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKHEAD"), (Rows{{"1"}}));
-  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE"), (Rows{{"0"}}));
-}
-
-TEST_F(PostgresExportTest, InvalidCodeOnALineEndsTheExportWithoutItsLines) {
+TEST_F(PostgresExportTest, InvalidCodeOnALineTakesTheHeaderBackToo) {
   payroll_ = exporttest::PayrollDatabase(kLinkLayout + Layout("('D','MUB','FILLER','BAD','')"));
   Run("MUB");
   EXPECT_EQ(messages_.Texts().back(), "Process Function : Invalid Code BAD");
-  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKHEAD"), (Rows{{"1"}}));
+  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKHEAD"), (Rows{{"0"}}));
   EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE"), (Rows{{"0"}}));
 }
 
-TEST_F(PostgresExportTest, CancelCommitsTheLinesPostedSoFar) {
-  payroll_ = exporttest::PayrollDatabase(kLinkLayout);
-  cancel_after_ = 11 + 2;  // the header's eleven rows step too
-  Run("MUB");
-  EXPECT_EQ(messages_.Texts().back(), "-- EXPORT COMPLETED --  Credit$ 3500.25 Debit$ 0.00 Total Records 10");
-  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE"), (Rows{{"2"}}));
-}
-
 // Seven lines with a twenty-row line layout: a commit after lines 3 and 6 and at the end. A CHECK that
-// fails at one line shows which transactions stayed.
+// fails at one line takes the committed lines and the header away again. A header that does not carry
+// the batch could not be found again: then everything waits for one commit at the end.
 TEST_F(PostgresExportTest, LinkLinesCommitOnceMoreThanFiftyAssignmentsArePending) {
   std::string journal =
       "INSERT INTO GLCOST (DEBIT_CREDIT, COST_CENTRE, GLCODE, AMOUNT, GLDESC, USERID) VALUES ";
   for (int i = 1; i <= 7; ++i)
     journal += std::string(i > 1 ? "," : "") + "('D', '100', 'G" + std::to_string(i) + "', 10, 'LINE', 'C7')";
   std::string layout =
-      "('D','MUB','LINKCODE','BATCH',''), ('D','MUB','ACCODE','GL#',''), "
+      "('H','MUB','LINKCODE','BATCH',''), ('D','MUB','LINKCODE','BATCH',''), ('D','MUB','ACCODE','GL#',''), "
       "('D','MUB','VALUEDOC','AMT',''), ('D','MUB','LINENUM','NUM',''), ('D','MUB','DESCR','DESCR','')";
   for (int i = 0; i < 15; ++i) layout += ", ('D','MUB','FILLER','FIX','x')";
   payroll_ = exporttest::PayrollDatabase(journal + ";\n" + Layout(layout));
 
   struct Case {
+    bool header_keyed;
     int failing_line;
     std::string kept;
   };
-  const std::vector<Case> cases = {{0, "7"}, {1, "0"}, {3, "0"}, {4, "3"}, {6, "3"}, {7, "6"}};
+  const std::vector<Case> cases = {{true, 0, "7"}, {true, 1, "0"},  {true, 3, "0"}, {true, 4, "0"},
+                                   {true, 7, "0"}, {false, 0, "7"}, {false, 7, "0"}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.header_keyed ? "header keyed by the batch" : "header without the batch");
+    if (!c.header_keyed) {
+      db::Query unkeyed(payroll_->connection());
+      unkeyed.SetSql("UPDATE GLTBLSPEC SET FIELDNAME = 'DOCCODE' WHERE RECTYPE = 'H' AND ID = 'MUB'");
+      unkeyed.ExecSQL();
+    }
     admin_.Execute("DELETE FROM OAS_LINKHEAD");
     admin_.Execute("DELETE FROM OAS_LINKLINE");
     admin_.Execute("ALTER TABLE OAS_LINKLINE DROP CONSTRAINT IF EXISTS failing_line");
@@ -304,12 +322,25 @@ TEST_F(PostgresExportTest, LinkLinesCommitOnceMoreThanFiftyAssignmentsArePending
       admin_.Execute("ALTER TABLE OAS_LINKLINE ADD CONSTRAINT failing_line CHECK (ACCODE <> 'G" +
                      std::to_string(c.failing_line) + "')");
     messages_.Clear();
+    progress_log_.clear();
+    const std::string batch = GLPara("MUB", "BATCH");
     Run("MUB", "C7");
     EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE"), (Rows{{c.kept}}))
         << "failing line " << c.failing_line;
-    // The header is stored before the lines, outside their transactions.
-    EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKHEAD"), (Rows{{"1"}}))
+    EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKHEAD"), (Rows{{c.failing_line == 0 ? "1" : "0"}}))
         << "failing line " << c.failing_line;
+    std::vector<std::string> commits;
+    for (const std::string& message : progress_log_)
+      if (message.rfind("Commit date", 0) == 0) commits.push_back(message);
+    if (!c.header_keyed) {
+      EXPECT_EQ(commits, std::vector<std::string>{});
+    } else if (c.failing_line == 0 || c.failing_line == 7) {
+      EXPECT_EQ(commits, (std::vector<std::string>{"Commit date in progress. Record# 60",
+                                                   "Commit date in progress. Record# 120"}));
+    }
+    if (c.failing_line > 0) {
+      EXPECT_EQ(GLPara("MUB", "BATCH"), batch) << "failing line " << c.failing_line;
+    }
     const std::string last = messages_.Texts().back();
     if (c.failing_line == 0) {
       EXPECT_EQ(last, "-- EXPORT COMPLETED --  Credit$ 0.00 Debit$ 70.00 Total Records 140");
@@ -377,14 +408,14 @@ TEST_F(PostgresExportTest, RefusedLoginAsksOnceAndTheTypedLoginIsUsed) {
   EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM GL.GL_INTERFACE"), (Rows{{"5"}}));
 }
 
-TEST_F(PostgresExportTest, CancelledLoginPromptEndsAfterTheBatchWasRaised) {
+TEST_F(PostgresExportTest, CancelledLoginPromptEndsWithoutUsingABatch) {
   payroll_ = exporttest::PayrollDatabase(kJournalInterfaceLayout);
   UseSecrets({{"BEK_GL_PASSWORD", "wrong"}});
   Run("BEK");
   ASSERT_EQ(messages_.Texts().size(), 1u);
   EXPECT_EQ(messages_.Texts()[0].rfind("Process Function : connect", 0), 0u) << messages_.Texts()[0];
   EXPECT_EQ(messages_.Texts()[0].find("wrong"), std::string::npos) << "the password is never shown";
-  EXPECT_EQ(GLPara("BEK", "BATCH"), "           6");
+  EXPECT_EQ(GLPara("BEK", "BATCH"), "5");
 }
 
 TEST_F(PostgresExportTest, JournalInterfaceOverAdoFixesSegmentsAndLedger) {
@@ -407,5 +438,216 @@ TEST_F(PostgresExportTest, JournalInterfaceOverAdoFixesSegmentsAndLedger) {
             {"6100", "N", "00000000", "000", "0", "2021"}}));
   EXPECT_EQ(GLPara("QI", "BATCH"), "          42");
 }
+
+enum class Driver { kPostgres, kSqlite };
+
+// Every target on both drivers, with its fifth line (the only amount of 2000) refused by the target and
+// with a cancel after the fourth line: the target tables hold what they held before, nothing claims
+// completion, the failure is shown and the batch counter keeps its value. The link tables commit every
+// third line here, so their rows of the export are taken away again after commits.
+class AllOrNothingTest : public PostgresExportTest, public ::testing::WithParamInterface<Driver> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Driver::kPostgres) {
+      UsePostgresTargets();
+      admin_.Execute(
+          "ALTER TABLE TEMP_JOURNAL ADD COLUMN GLCODE VARCHAR(30), ADD COLUMN AMOUNT NUMERIC(19,4)");
+      return;
+    }
+    const std::string target = exporttest::SqliteWithGlConnectionString(dir_ / "acct.db");
+    admin_.Connect(target);
+    exporttest::LoadAccountingSchema(admin_, false, true);
+    for (const char* column :
+         {"OAS_LINKLINE ADD COLUMN ACCODE CHAR(40)", "OAS_LINKLINE ADD COLUMN VALUEDOC NUMERIC",
+          "OAS_LINKLINE ADD COLUMN LINENUM INTEGER", "OAS_LINKLINE ADD COLUMN DESCR CHAR(40)",
+          "OAS_LINKLINE ADD COLUMN FILLER CHAR(10)", "TEMP_JOURNAL ADD COLUMN GLCODE CHAR(30)",
+          "TEMP_JOURNAL ADD COLUMN AMOUNT NUMERIC"})
+      admin_.Execute(std::string("ALTER TABLE ") + column);
+    database1_ = target;
+    UseSecrets({{"ADO_CONNECTION_STRING", "Provider=MSDASQL.1;Extended Properties=\"" + target + "\""}});
+  }
+
+  // Rows of earlier exports: another batch's link rows, this period's and another period's interface
+  // rows, a staging row.
+  void ResetTargets() {
+    const char* statements[] = {
+        "DELETE FROM OAS_LINKHEAD",
+        "DELETE FROM OAS_LINKLINE",
+        "DELETE FROM GL.GL_INTERFACE",
+        "DELETE FROM TEMP_JOURNAL",
+        "INSERT INTO OAS_LINKHEAD (LINKCODE, DOCCODE) VALUES ('OLD', 'PAYROLL')",
+        "INSERT INTO OAS_LINKLINE (LINKCODE, ACCODE, VALUEDOC) VALUES ('OLD', '6100', 2000)",
+        "INSERT INTO GL.GL_INTERFACE (SEGMENT1, ENTERED_DR, REFERENCE2) "
+        "VALUES ('EARLIER', 2000, 'EXTERNAL PAYROLL - Apr-12')",
+        "INSERT INTO GL.GL_INTERFACE (SEGMENT1, REFERENCE2) VALUES ('KEEP', 'EXTERNAL PAYROLL - Mar-12')",
+        "INSERT INTO TEMP_JOURNAL (GLCODE, AMOUNT) VALUES ('OLD', 2000)"};
+    for (const auto& [client, refused] : kRefused) {
+      const auto& [table, column] = refused;
+      if (GetParam() == Driver::kPostgres) {
+        admin_.Execute("ALTER TABLE " + table + " DROP CONSTRAINT IF EXISTS failing_line");
+      } else {
+        admin_.Execute(std::string("DROP TRIGGER IF EXISTS ") + (table.rfind("GL.", 0) == 0 ? "GL." : "") +
+                       "failing_line_" + column);
+      }
+    }
+    for (const char* statement : statements) admin_.Execute(statement);
+  }
+
+  // The target refuses an amount of 2000 in the client's table from now on.
+  void RefuseFifthLine(const std::string& client) {
+    const auto& [table, column] = kRefused.at(client);
+    if (GetParam() == Driver::kPostgres) {
+      admin_.Execute("ALTER TABLE " + table + " ADD CONSTRAINT failing_line CHECK (" + column +
+                     " <> 2000) NOT VALID");
+      return;
+    }
+    const bool in_gl = table.rfind("GL.", 0) == 0;
+    admin_.Execute(std::string("CREATE TRIGGER ") + (in_gl ? "GL." : "") + "failing_line_" + column +
+                   " BEFORE INSERT ON " + (in_gl ? table.substr(3) : table) + " WHEN NEW." + column +
+                   " = 2000 BEGIN SELECT RAISE(ABORT, 'failing_line'); END");
+  }
+
+  // The payroll database with a layout for every target; the link lines commit every third line.
+  void UseAllLayouts() {
+    std::string link_lines =
+        "('D','MUB','LINKCODE','BATCH',''), ('D','MUB','ACCODE','GL#',''), "
+        "('D','MUB','VALUEDOC','AMT',''), ('D','MUB','LINENUM','NUM',''), "
+        "('D','MUB','DESCR','DESCR','')";
+    for (int i = 0; i < 15; ++i) link_lines += ", ('D','MUB','FILLER','FIX','x')";
+    payroll_ = exporttest::PayrollDatabase(
+        Layout("('H','MUB','LINKCODE','BATCH',''), ('H','MUB','DOCCODE','','PAYROLL')") + Layout(link_lines) +
+        kJournalInterfaceLayout +
+        Layout("('D','QI','SEGMENT1','GL#',''), ('D','QI','ENTERED_DR','AMT_DR','')") +
+        Layout("('D','DROMIK','GLCODE','GL#',''), ('D','DROMIK','AMOUNT','AMT','')"));
+  }
+
+  // Every target row, sorted, by table.
+  std::map<std::string, Rows> Snapshot() {
+    std::map<std::string, Rows> tables;
+    for (const char* table : {"OAS_LINKHEAD", "OAS_LINKLINE", "GL.GL_INTERFACE", "TEMP_JOURNAL"}) {
+      Rows rows = Select(admin_, std::string("SELECT * FROM ") + table);
+      std::sort(rows.begin(), rows.end());
+      tables[table] = rows;
+    }
+    return tables;
+  }
+
+  // The table and the amount column that refuse the fifth line, by client.
+  const std::map<std::string, std::pair<std::string, std::string>> kRefused = {
+      {"MUB", {"OAS_LINKLINE", "VALUEDOC"}},
+      {"BEK", {"GL.GL_INTERFACE", "ENTERED_DR"}},
+      {"QI", {"GL.GL_INTERFACE", "ENTERED_DR"}},
+      {"DROMIK", {"TEMP_JOURNAL", "AMOUNT"}}};
+  testsupport::TempDir dir_;
+};
+
+TEST_P(AllOrNothingTest, FailedOrCancelledExportLeavesTheTargetAsItWas) {
+  UseAllLayouts();
+
+  struct Case {
+    std::string client;
+    bool cancel;       // else the target refuses the fifth line
+    int header_steps;  // progress steps before the first line
+  };
+  const std::vector<Case> cases = {{"MUB", false, 2},    {"MUB", true, 2},   {"BEK", false, 0},
+                                   {"BEK", true, 0},     {"QI", false, 0},   {"QI", true, 0},
+                                   {"DROMIK", false, 0}, {"DROMIK", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.client + (c.cancel ? " cancelled after line 4" : " refused at line 5"));
+    ResetTargets();
+    const std::map<std::string, Rows> before = Snapshot();
+    const std::string batch = GLPara(c.client, "BATCH");
+    messages_.Clear();
+    progress_log_.clear();
+    cancel_after_.reset();
+    if (c.cancel) {
+      cancel_after_ = c.header_steps + 4;
+    } else {
+      RefuseFifthLine(c.client);
+    }
+    Run(c.client);
+    EXPECT_EQ(Snapshot(), before);
+    for (const std::string& text : messages_.Texts())
+      EXPECT_EQ(text.find("COMPLETED"), std::string::npos) << text;
+    ASSERT_FALSE(messages_.Texts().empty());
+    const std::string shown = messages_.Texts().back();
+    if (c.cancel) {
+      EXPECT_EQ(shown, "Process Function : the export was cancelled; nothing was exported");
+    } else {
+      EXPECT_EQ(shown.rfind("Process Function : ", 0), 0u) << shown;
+      EXPECT_NE(shown.find("failing_line"), std::string::npos) << shown;
+    }
+    EXPECT_EQ(GLPara(c.client, "BATCH"), batch);
+    if (c.client == "MUB") {
+      EXPECT_NE(std::find(progress_log_.begin(), progress_log_.end(), "Commit date in progress. Record# 60"),
+                progress_log_.end())
+          << "the first three lines were committed before the failure";
+    }
+  }
+}
+
+// A user without journal lines: no target is touched (not even the link header), nothing claims
+// success, the counter stays.
+TEST_P(AllOrNothingTest, EmptyJournalExportsNothing) {
+  UseAllLayouts();
+  ResetTargets();
+  const std::map<std::string, Rows> before = Snapshot();
+  for (const std::string client : {"MUB", "BEK", "QI", "DROMIK", "qi"}) {
+    SCOPED_TRACE(client);
+    messages_.Clear();
+    const std::string batch = GLPara(client, "BATCH");
+    Run(client, "NOBODY");
+    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"No GL data generated!"});
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(GLPara(client, "BATCH"), batch);
+  }
+}
+
+// Another export raised the counter while this one ran: the failed export does not put it back.
+TEST_P(AllOrNothingTest, CounterRaisedMeanwhileIsLeftAsItIs) {
+  UseAllLayouts();
+  ResetTargets();
+  cancel_after_ = 1;
+  on_progress_ = [this] {
+    db::Query update(payroll_->connection());
+    update.SetSql("UPDATE GLPARA SET PARAMETER = '         200' WHERE CODE = 'BEK' AND \"KEY\" = 'BATCH'");
+    update.ExecSQL();
+  };
+  Run("BEK");
+  EXPECT_EQ(messages_.Texts().back(), "Process Function : the export was cancelled; nothing was exported");
+  EXPECT_EQ(GLPara("BEK", "BATCH"), "         200");
+}
+
+// The link rows already committed cannot be taken back: the failure says so, and the batch number stays
+// used, since rows carrying it remain.
+TEST_P(AllOrNothingTest, LinkRowsThatCannotBeRemovedKeepTheBatchUsed) {
+  UseAllLayouts();
+  ResetTargets();
+  RefuseFifthLine("MUB");
+  if (GetParam() == Driver::kPostgres) {
+    admin_.Execute(
+        "CREATE FUNCTION keep_rows() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RAISE EXCEPTION ''kept''; "
+        "END'");
+    admin_.Execute(
+        "CREATE TRIGGER keep_head BEFORE DELETE ON OAS_LINKHEAD FOR EACH ROW EXECUTE FUNCTION keep_rows()");
+  } else {
+    admin_.Execute(
+        "CREATE TRIGGER keep_head BEFORE DELETE ON OAS_LINKHEAD BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  }
+  Run("MUB");
+  ASSERT_EQ(messages_.Texts().size(), 2u);
+  EXPECT_NE(messages_.Texts()[0].find("failing_line"), std::string::npos) << messages_.Texts()[0];
+  EXPECT_EQ(messages_.Texts()[1].rfind("Process Function : the rows of batch 100 could not be removed: ", 0),
+            0u)
+      << messages_.Texts()[1];
+  EXPECT_NE(messages_.Texts()[1].find("kept"), std::string::npos) << messages_.Texts()[1];
+  EXPECT_EQ(Select(admin_, "SELECT COUNT(*) FROM OAS_LINKLINE WHERE LINKCODE = '         100'"),
+            (Rows{{"3"}}));
+  EXPECT_EQ(GLPara("MUB", "BATCH"), "         100");
+}
+
+// One prefix per driver: a selected "Postgres" case starts the server.
+INSTANTIATE_TEST_SUITE_P(Postgres, AllOrNothingTest, ::testing::Values(Driver::kPostgres));
+INSTANTIATE_TEST_SUITE_P(Sqlite, AllOrNothingTest, ::testing::Values(Driver::kSqlite));
 
 }  // namespace
