@@ -32,6 +32,7 @@ void Connection::Connect(std::string_view connection_string, const Login& login)
   description_ = detail::Mask(full, password_);
   const std::string action = "connect (" + description_ + ")";
 
+  detail::EnsureUtf8CharacterType();
   SQLHDBC dbc = SQL_NULL_HDBC;
   SQLHENV env = detail::Environment();
   detail::Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, action, password_);

@@ -2,10 +2,30 @@
 #include "platform/odbc/handles.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include <langinfo.h>
 
 #include "platform/odbc/connection_string.h"
 
 namespace odbc::detail {
+
+void EnsureUtf8CharacterType() {
+  // Drivers convert between their wide and narrow texts with the C library's character type, and
+  // psqlODBC takes it from the environment again at connect; our texts are UTF-8, so under a "C" or
+  // "POSIX" locale (an account without LANG) every non-ASCII text failed with "Could not convert from
+  // wide characters to the current locale".
+  const auto utf8 = [] {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  };
+  if (utf8()) return;
+  const char* all = std::getenv("LC_ALL");
+  setenv(all != nullptr && *all != '\0' ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
+  std::setlocale(LC_CTYPE, "");
+}
 
 SQLHENV Environment() {
   static SQLHENV env = [] {

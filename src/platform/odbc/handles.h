@@ -12,6 +12,9 @@
 
 namespace odbc::detail {
 
+// Makes the character type of the process UTF-8 when the locale has none (drivers convert texts by it).
+void EnsureUtf8CharacterType();
+
 // One ODBC 3 environment for the process, made on first use.
 SQLHENV Environment();
 

@@ -1,6 +1,10 @@
 // The connection layer against real drivers: SQLite (libsqliteodbc) and PostgreSQL (psqlODBC).
+#include <clocale>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +154,44 @@ TEST_P(DriverTest, LongTextIsReadWhole) {
   select.Execute();
   ASSERT_TRUE(select.Fetch());
   EXPECT_EQ(select.GetText("BODY"), body);
+}
+
+// An account without LANG runs under the "C" locale; psqlODBC then refused every non-ASCII text.
+TEST_P(DriverTest, NonAsciiTextIsStoredUnderALocaleWithoutCharacterSet) {
+  // The process as such an account starts it: no locale variables, the "C" character type.
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  std::vector<std::pair<std::string, std::string>> variables;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    if (const char* value = std::getenv(name)) variables.emplace_back(name, value);
+    unsetenv(name);
+  }
+  struct Restore {
+    std::string locale;
+    std::vector<std::pair<std::string, std::string>> variables;
+    ~Restore() {
+      for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(name);
+      for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
+      std::setlocale(LC_CTYPE, locale.c_str());
+    }
+  } restore{saved, variables};
+  std::setlocale(LC_CTYPE, "C");
+  Connection plain;
+  if (GetParam() == Driver::kPostgres) {
+    plain.Connect(odbctest::Postgres()->ConnectionString(), odbctest::Postgres()->login());
+  } else {
+    plain.Connect("Driver=SQLite3;Database=" + (dir_->path() / "acct.db").string());
+  }
+  const std::string text = "Caf\u00e9 \u00a3 \u20ac";
+  plain.Execute("CREATE TABLE NAMES (NAME VARCHAR(40))");
+  Statement insert(plain);
+  insert.Prepare("INSERT INTO NAMES (NAME) VALUES (?)");
+  insert.Bind(1, text);
+  insert.Execute();
+  Statement select(plain);
+  select.Prepare("SELECT NAME FROM NAMES");
+  select.Execute();
+  ASSERT_TRUE(select.Fetch());
+  EXPECT_EQ(select.GetText("NAME"), text);
 }
 
 TEST_P(DriverTest, ResultColumnsAreFoundWithoutRegardToCaseAndTheFirstDuplicateWins) {
