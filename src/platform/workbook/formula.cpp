@@ -762,6 +762,7 @@ class Eval {
     if (n.text == "ABS") return Val(Value::Number(std::fabs(x)));
     double digits;
     if (!ToNumber(Scalar(*n.args[1]), digits, err)) return Val(err);
+    if (!std::isfinite(x) || !std::isfinite(digits)) return Err(CellError::kNum);
     const int d = static_cast<int>(std::trunc(std::clamp(digits, -308.0, 308.0)));
     const double scale = std::pow(10.0, std::abs(d));
     double scaled = d >= 0 ? x * scale : x / scale;
@@ -769,7 +770,7 @@ class Eval {
     std::snprintf(buf, sizeof buf, "%.15g", scaled);
     scaled = std::round(std::strtod(buf, nullptr));
     const double z = d >= 0 ? scaled / scale : scaled * scale;
-    if (!std::isfinite(z)) return std::isfinite(x) ? Val(Value::Number(x)) : Err(CellError::kNum);
+    if (!std::isfinite(z)) return Val(Value::Number(x));  // too many digits to round at all
     return Val(Value::Number(z));
   }
 

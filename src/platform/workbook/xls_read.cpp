@@ -165,22 +165,25 @@ class XlsReader {
 
   Workbook Read() {
     Globals();
-    for (const auto& sh : sheets_) {
-      Sheet& sheet = book_.AddSheet(sh.name);
-      SheetRecords(sheet, sh.offset);
+    for (const auto& sh : sheets_) book_.AddSheet(sh.name);
+    // Names first, so that formulas name only those the model holds.
+    for (size_t i = 0; i < names_.size(); ++i) {
+      try {
+        book_.DefineName(names_[i].name, names_[i].sheet, names_[i].area);
+      } catch (const Error&) {
+        // a name our model cannot hold (built-in, duplicate) is left out
+        name_of_record_[name_record_[i]].reset();
+      }
+    }
+    for (size_t i = 0; i < sheets_.size(); ++i) {
+      Sheet& sheet = book_.sheet(static_cast<int>(i));
+      SheetRecords(sheet, sheets_[i].offset);
       if (date1904_) ShiftDates(sheet);
     }
     if (book_.SheetCount() == 0) throw Error("the workbook has no worksheet");
     book_.SetActiveSheet(0);
     if (active_tab_ < sheet_of_tab_.size() && sheet_of_tab_[active_tab_] >= 0) {
       book_.SetActiveSheet(sheet_of_tab_[active_tab_]);
-    }
-    for (const auto& n : names_) {
-      try {
-        book_.DefineName(n.name, n.sheet, n.area);
-      } catch (const Error&) {
-        // a name our model cannot hold (built-in, duplicate) is left out
-      }
     }
     return std::move(book_);
   }
@@ -324,6 +327,7 @@ class XlsReader {
     if (sheet < 0) return;
     const Range area{{Get16(rgce, 3), Get16(rgce, 7) & 0xFF}, {Get16(rgce, 5), Get16(rgce, 9) & 0xFF}};
     names_.push_back({name, sheet, area});
+    name_record_.push_back(name_of_record_.size() - 1);
     name_of_record_.back() = name;
   }
 
@@ -619,6 +623,7 @@ class XlsReader {
   std::vector<std::string> sst_;
   std::vector<uint16_t> extern_sheet_;
   std::vector<std::optional<std::string>> name_of_record_;
+  std::vector<size_t> name_record_;  // the NAME record of each of names_
   // Shared formulas of the sheet being read, by their first cell, and the cells that use them.
   struct SharedCell {
     uint16_t row, col, first_row;

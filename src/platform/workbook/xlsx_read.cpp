@@ -396,7 +396,8 @@ class XlsxReader {
     const pugi::xml_node v = Child(c, "v");
     const char* text = v.text().get();
     if (type == "inlineStr") return Value::Text(TextOf(Child(c, "is")));
-    if (!v) return Child(c, "f") && type == "str" ? Value::Text("") : Value();
+    // openpyxl writes formula cells with an empty <v/>: no cached result, as when <v> is missing.
+    if (!v || (*text == '\0' && Child(c, "f"))) return Child(c, "f") && type == "str" ? Value::Text("") : Value();
     if (type == "s") {
       const unsigned long i = std::strtoul(text, nullptr, 10);
       if (i >= sst_.size()) Damaged("string index");
