@@ -275,7 +275,9 @@ class XlsReader {
           for (size_t i = 0; i < n; ++i) {
             const uint16_t book = Get16(b, 2 + i * 6);
             const bool internal = book < supbook_internal.size() && supbook_internal[book];
-            extern_sheet.push_back(internal ? Get16(b, 4 + i * 6) : 0xFFFF);
+            // An entry spanning several sheets (Sheet1:Sheet3) is not one sheet our model can name.
+            const bool one_sheet = Get16(b, 4 + i * 6) == Get16(b, 6 + i * 6);
+            extern_sheet.push_back(internal && one_sheet ? Get16(b, 4 + i * 6) : 0xFFFF);
           }
           break;
         }

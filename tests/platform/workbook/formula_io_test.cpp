@@ -218,6 +218,7 @@ TEST(XlsFormulas, FormulasOfAnotherWriterStayFormulas) {
       "s.write(4, 0, xlwt.Formula('SQRT(A1*4)'))\n"
       "s.write(5, 0, xlwt.Formula('ROUND(A4/7,2)&\" total\"'))\n"
       "b.add_sheet('Head').write(0, 0, xlwt.Formula('Lines!A4*2'))\n"
+      "s.write(6, 0, xlwt.Formula('SUM(Lines:Head!A1)'))\n"
       "b.save(sys.argv[1])\n"
       "print('ok')\n",
       {(dir / "other.xls").string()});
@@ -228,6 +229,7 @@ TEST(XlsFormulas, FormulasOfAnotherWriterStayFormulas) {
   EXPECT_EQ(lines.FormulaText(5, 0), "=ROUND(A4/7,2)&\" total\"");
   EXPECT_EQ(book.sheet(1).FormulaText(0, 0), "='Lines'!A4*2");
   ASSERT_NE(lines.Find(4, 0)->formula, nullptr);  // SQRT: kept as its tokens
+  EXPECT_EQ(lines.Find(6, 0)->formula, nullptr);  // over several sheets: only its result
   const Value sqrt_before = lines.Get(4, 0);
   lines.SetNumber(0, 0, 9);
   book.Save(dir / "saved.xls", SaveFormat::kXls);
@@ -241,7 +243,7 @@ TEST(XlsFormulas, FormulasOfAnotherWriterStayFormulas) {
   // ... and is still a formula: LibreOffice computes it again from the new input, and agrees with every
   // other result we stored.
   EXPECT_EQ(wbtest::LibreOfficeDisagreements(dir / "saved.xls"),
-            "Lines!A5 file=" + sqrt_before.ToText() + " libreoffice=6\ncompared 7\n");
+            "Lines!A5 file=" + sqrt_before.ToText() + " libreoffice=6\ncompared 8\n");
 }
 
 TEST(XlsFormulas, SharedFormulasOfASpreadsheetProgramAreExpanded) {
