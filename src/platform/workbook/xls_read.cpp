@@ -471,12 +471,9 @@ class XlsReader {
         case 0x0006:
           pos = Formula(sheet, b, pos);
           break;
-        case 0x04BC: {  // SHRFMLA
-          if (b.size() < 10 || 10 + size_t{Get16(b, 8)} > b.size()) Damaged("SHRFMLA");
-          const size_t cce = Get16(b, 8);
-          shared_[{Get16(b, 0), static_cast<uint8_t>(b[4])}] = {b.substr(10, cce), b.substr(10 + cce)};
+        case 0x04BC:
+          SharedFormula(b);
           break;
-        }
         case 0x00E5: {  // MERGEDCELLS
           if (b.size() < 2) Damaged("MERGEDCELLS");
           const size_t n = std::min<size_t>(Get16(b, 0), (b.size() - 2) / 8);
@@ -539,6 +536,13 @@ class XlsReader {
     }
   }
 
+  // SHRFMLA: the tokens a range of cells shares, by the range's first cell.
+  void SharedFormula(std::string_view b) {
+    if (b.size() < 10 || 10 + size_t{Get16(b, 8)} > b.size()) Damaged("SHRFMLA");
+    const size_t cce = Get16(b, 8);
+    shared_[{Get16(b, 0), static_cast<uint8_t>(b[4])}] = {b.substr(10, cce), b.substr(10 + cce)};
+  }
+
   // Cells of shared formulas, once the sheet's SHRFMLA records are all known. A cell pointing at no
   // shared formula belongs to an array or table formula, which stays its cached result.
   void SharedFormulas(Sheet& sheet) {
@@ -595,6 +599,7 @@ class XlsReader {
             break;
           }
           if (s.type != 0x04BC && s.type != 0x0221 && s.type != 0x0236) break;
+          if (s.type == 0x04BC) SharedFormula(s.body);  // passed over here, so taken in here
           p = s.next;
         }
         Put(sheet, b, text);

@@ -258,6 +258,7 @@ TEST(XlsFormulas, SharedFormulasOfASpreadsheetProgramAreExpanded) {
       "    s.cell(r, 1, r)\n"
       "    s.cell(r, 2, 2 * r)\n"
       "    s.cell(r, 3, '=A%d*B%d+$A$1' % (r, r))\n"
+      "    s.cell(r, 4, '=A%d&\"x\"' % r)\n"
       "b.save(sys.argv[1] + '/sh.xlsx')\n"
       "subprocess.run(['soffice', '-env:UserInstallation=file://' + sys.argv[1] + '/profile', '--headless',\n"
       "                '--convert-to', 'xls', '--outdir', sys.argv[1], sys.argv[1] + '/sh.xlsx'],\n"
@@ -270,12 +271,16 @@ TEST(XlsFormulas, SharedFormulasOfASpreadsheetProgramAreExpanded) {
   EXPECT_EQ(s.FormulaText(0, 2), "=A1*B1+$A$1");
   EXPECT_EQ(s.FormulaText(4, 2), "=A5*B5+$A$1");
   EXPECT_EQ(s.FormulaText(9, 2), "=A10*B10+$A$1");
+  // Text results: the STRING record comes after the shared formula's record.
+  EXPECT_EQ(s.FormulaText(0, 3), "=A1&\"x\"");
+  EXPECT_EQ(s.FormulaText(6, 3), "=A7&\"x\"");
   s.SetNumber(0, 0, 100);
   book.Save(dir / "saved.xls", SaveFormat::kXls);
   const std::string d = wbtest::XlrdDump(dir / "saved.xls");
   EXPECT_THAT(d, HasSubstr("C1 number 300.0 "));
   EXPECT_THAT(d, HasSubstr("C5 number 150.0 "));
-  EXPECT_EQ(wbtest::LibreOfficeDisagreements(dir / "saved.xls"), "compared 30\n");
+  EXPECT_THAT(d, HasSubstr("D1 text 100x "));
+  EXPECT_EQ(wbtest::LibreOfficeDisagreements(dir / "saved.xls"), "compared 40\n");
 }
 
 TEST(XlsxFormulas, FormulaTextAndSharedFormulasAreRead) {
