@@ -537,6 +537,88 @@ TEST(TemplateRoute, TemplateWorkbookIsLoadedAndDetailsGoToItsSecondSheet) {
   EXPECT_THAT(d, HasSubstr("B3 text 5000C01A"));
 }
 
+// A client template with totals under the detail area and on its first sheet; the sample amount 12 in C2
+// is what the cached totals hold before a run.
+void WriteTotalsTemplate(const std::filesystem::path& path) {
+  if (path.extension() == ".xlsx") {
+    const std::string out = wbtest::Python(
+        "import sys, openpyxl\n"
+        "b = openpyxl.Workbook()\n"
+        "h = b.active\n"
+        "h.title = 'Head'\n"
+        "h['A1'] = 'Journal'\n"
+        "h['B3'] = '=Lines!C20-Lines!D20'\n"
+        "h['B4'] = '=ROUND(AVERAGE(Lines!C2:C19),2)'\n"
+        "s = b.create_sheet('Lines')\n"
+        "s['C2'] = 12\n"
+        "s['C20'] = '=SUM(C2:C19)'\n"
+        "s['D20'] = '=SUM(D2:D19)'\n"
+        "s['E20'] = '=COUNT(C2:C19)'\n"
+        "s['F20'] = '=IF(C20=D20,\"balanced\",\"check\")'\n"
+        "b.save(sys.argv[1])\n"
+        "print('ok')\n",
+        {path.string()});
+    ASSERT_EQ(out, "ok\n");
+    return;
+  }
+  workbook::Workbook tpl;
+  workbook::Sheet& head = tpl.AddSheet("Head");
+  workbook::Sheet& lines = tpl.AddSheet("Lines");
+  head.SetText(0, 0, "Journal");
+  head.SetFormula("B3", "=Lines!C20-Lines!D20");
+  head.SetFormula("B4", "=ROUND(AVERAGE(Lines!C2:C19),2)");
+  lines.SetNumber(1, 2, 12);
+  lines.SetFormula("C20", "=SUM(C2:C19)");
+  lines.SetFormula("D20", "=SUM(D2:D19)");
+  lines.SetFormula("E20", "=COUNT(C2:C19)");
+  lines.SetFormula("F20", "=IF(C20=D20,\"balanced\",\"check\")");
+  tpl.Save(path, workbook::SaveFormat::kXls);
+}
+
+TEST(TemplateRoute, TotalsOfTheTemplateFollowTheDetailRows) {
+  testsupport::TempDir saved;
+  for (const std::string name : {"tpl.xls", "tpl.xlsx"}) {
+    SCOPED_TRACE(name);
+    ProgramEnv env(Param("SAPO", "STDEXCEL", "YES") + Param("SAPO", "TEMPLATE", "") +
+                   Layout("SAPO", {{{"D10", "C", "DR", "", ""}}, {{"D11", "D", "CR", "", ""}}}));
+    WriteTotalsTemplate(env.Path(name));
+    db::Query q(env.data_module->AdsConnection1);
+    q.SetSql("UPDATE GLPARA SET PARAMETER=:P WHERE CODE='SAPO' AND \"KEY\"='TEMPLATE'");
+    q.SetParam("P", env.Path(name));
+    q.ExecSQL();
+    if (name == "tpl.xlsx") {
+      // Our reading of the template's formulas is what openpyxl reads.
+      const workbook::Workbook tpl = workbook::Workbook::Open(env.Path(name));
+      EXPECT_EQ(wbtest::Python("import sys, openpyxl\n"
+                               "b = openpyxl.load_workbook(sys.argv[1])\n"
+                               "print(b['Head']['B4'].value, b['Lines']['F20'].value)\n",
+                               {env.Path(name)}),
+                tpl.sheet(0).FormulaText(3, 1) + " " + tpl.sheet(1).FormulaText(19, 5) + "\n");
+    }
+    env.state.CompanyCode = "SAPO";
+    env.Generate("SAPO", "s.xls");
+    ASSERT_THAT(env.messages.Texts(), testing::ElementsAre("File successfully generated in " + env.Path("s.xls")));
+    // Details from row 2 in DEBIT_CREDIT order: the credit 150.5, then the debits 100 and 50.5.
+    const std::string d = env.Dump("s.xls");
+    EXPECT_THAT(d, HasSubstr("C2 number 0.0 "));
+    EXPECT_THAT(d, HasSubstr("C20 number 150.5 "));
+    EXPECT_THAT(d, HasSubstr("D20 number 150.5 "));
+    EXPECT_THAT(d, HasSubstr("E20 number 3.0 "));
+    EXPECT_THAT(d, HasSubstr("F20 text balanced "));
+    EXPECT_THAT(d, HasSubstr("B3 number 0.0 "));
+    EXPECT_THAT(d, HasSubstr("B4 number 50.17 "));
+    // Still formulas in the file written.
+    const workbook::Workbook out = workbook::Workbook::Open(env.Path("s.xls"));
+    EXPECT_EQ(out.sheet(1).FormulaText(19, 2), "=SUM(C2:C19)");
+    std::filesystem::copy_file(env.Path("s.xls"), saved / (name + ".xls"));
+  }
+  if (!wbtest::HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  // LibreOffice recalculating the files finds the results we stored.
+  for (const std::string name : {"tpl.xls", "tpl.xlsx"}) {
+    EXPECT_EQ(wbtest::LibreOfficeDisagreements(saved / (name + ".xls")), "compared 13\n") << name;
+  }
+}
+
 TEST(TemplateRoute, FailureMidRoutineLeavesNoProgressNoFileAndNoSuccessMessage) {
   ProgramEnv env(Param("ACMEX", "STDEXCEL", "YES") +
                  Layout("ACMEX", {{{"D10", "A", "FIELD", "NO_SUCH_COLUMN", ""}}}));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -47,6 +48,12 @@ constexpr FunctionInfo kFunctions[] = {
     {"IF", 1, 2, 3, "V"},
     {"VLOOKUP", 102, 3, 4, "VRV"},
     {"SUMIF", 345, 2, 3, "RVR"},
+    {"ROUND", 27, 2, 2, "V"},
+    {"ABS", 24, 1, 1, "V"},
+    {"AVERAGE", 5, 1, 30, "R"},
+    {"MIN", 6, 1, 30, "R"},
+    {"MAX", 7, 1, 30, "R"},
+    {"COUNT", 0, 1, 30, "R"},
 };
 
 const FunctionInfo* FindFunction(std::string_view upper) {
@@ -434,8 +441,13 @@ class Compiler {
         const FunctionInfo* info = FindFunction(n.text);
         const std::string_view classes = info->classes;
         for (size_t i = 0; i < n.args.size(); ++i) Emit(*n.args[i], classes[std::min(i, classes.size() - 1)]);
-        out_ += static_cast<char>(0x02 | 0x40);
-        out_ += static_cast<char>(n.args.size());
+        // Functions with a fixed number of arguments take tFunc, which readers expect for them.
+        if (info->min_args == info->max_args) {
+          out_ += static_cast<char>(0x01 | 0x40);
+        } else {
+          out_ += static_cast<char>(0x02 | 0x40);
+          out_ += static_cast<char>(n.args.size());
+        }
         detail::Put16(out_, info->index);
         break;
       }
@@ -661,15 +673,18 @@ class Eval {
   }
 
   Result Function(const Node& n) {
-    if (n.text == "SUM") return Sum(n);
+    if (n.text == "SUM" || n.text == "AVERAGE" || n.text == "MIN" || n.text == "MAX") return Aggregate(n);
+    if (n.text == "COUNT") return Count(n);
+    if (n.text == "ROUND" || n.text == "ABS") return Rounding(n);
     if (n.text == "IF") return If(n);
     if (n.text == "SUMIF") return SumIf(n);
     return VLookup(n);
   }
 
-  Result Sum(const Node& n) {
-    double total = 0;
-    Value err;
+  // Numbers of SUM-like arguments: the numbers of areas (texts, Booleans and empty cells left out), and
+  // every direct argument converted. The first error met is the result.
+  template <typename F>
+  bool EachNumber(const Node& n, Value& err, F&& f) {
     for (const auto& arg : n.args) {
       const Result r = Run(*arg);
       if (r.is_range) {
@@ -679,18 +694,79 @@ class Eval {
             err = v;
             ok = false;
           } else if (v.IsNumber()) {
-            total += v.number();
+            f(v.number());
           }
           return ok;
         });
-        if (!ok) return Val(err);
+        if (!ok) return false;
       } else {
         double x;
-        if (!ToNumber(r.value, x, err)) return Val(err);
-        total += x;
+        if (!ToNumber(r.value, x, err)) return false;
+        f(x);
       }
     }
+    return true;
+  }
+
+  Result Aggregate(const Node& n) {
+    double total = 0, low = HUGE_VAL, high = -HUGE_VAL;
+    size_t count = 0;
+    Value err;
+    const bool ok = EachNumber(n, err, [&](double x) {
+      total += x;
+      low = std::min(low, x);
+      high = std::max(high, x);
+      ++count;
+    });
+    if (!ok) return Val(err);
+    if (n.text == "AVERAGE") {
+      if (count == 0) return Err(CellError::kDiv0);
+      return Val(Value::Number(total / static_cast<double>(count)));
+    }
+    if (n.text == "MIN") return Val(Value::Number(count ? low : 0));
+    if (n.text == "MAX") return Val(Value::Number(count ? high : 0));
+    if (!std::isfinite(total)) return Err(CellError::kNum);
     return Val(Value::Number(total));
+  }
+
+  // COUNT never fails: numbers in areas, and direct arguments that convert to a number.
+  Result Count(const Node& n) {
+    double count = 0;
+    for (const auto& arg : n.args) {
+      const Result r = Run(*arg);
+      if (r.is_range) {
+        ForEachCell(r, [&](int, int, const Value& v) {
+          if (v.IsNumber()) ++count;
+          return true;
+        });
+      } else {
+        double x;
+        Value ignored;
+        if (!r.value.IsEmpty() && ToNumber(r.value, x, ignored)) ++count;
+      }
+    }
+    return Val(Value::Number(count));
+  }
+
+  // ROUND rounds halves away from zero on the number as shown to 15 digits, so ROUND(2.675,2) is 2.68
+  // as in a spreadsheet, not 2.67 as the binary value would give.
+  Result Rounding(const Node& n) {
+    double x;
+    Value err;
+    if (!ToNumber(Scalar(*n.args[0]), x, err)) return Val(err);
+    if (n.text == "ABS") return Val(Value::Number(std::fabs(x)));
+    double digits;
+    if (!ToNumber(Scalar(*n.args[1]), digits, err)) return Val(err);
+    if (!std::isfinite(x) || !std::isfinite(digits)) return Err(CellError::kNum);
+    const int d = static_cast<int>(std::trunc(std::clamp(digits, -308.0, 308.0)));
+    const double scale = std::pow(10.0, std::abs(d));
+    double scaled = d >= 0 ? x * scale : x / scale;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", scaled);
+    scaled = std::round(std::strtod(buf, nullptr));
+    const double z = d >= 0 ? scaled / scale : scaled * scale;
+    if (!std::isfinite(z)) return Val(Value::Number(x));  // too many digits to round at all
+    return Val(Value::Number(z));
   }
 
   Result If(const Node& n) {
@@ -855,7 +931,15 @@ std::shared_ptr<Formula> ParseFormula(std::string_view text) {
   return f;
 }
 
+std::optional<XlsFunction> XlsFunctionByIndex(uint16_t index) {
+  for (const auto& f : kFunctions) {
+    if (f.index == index) return XlsFunction{f.name, f.min_args, f.max_args};
+  }
+  return std::nullopt;
+}
+
 std::string CompileFormula(const Formula& formula, const Workbook& book) {
+  if (!formula.root) return formula.xls_tokens;
   Compiler c(book);
   try {
     c.Emit(*formula.root, 'V');
@@ -913,6 +997,10 @@ Value Evaluator::Compute(int sheet, int row, int col) {
   uint8_t& st = state_[key];
   if (st == 2) return c->value;
   if (st == 1) CircularReference(s, row, col);
+  if (!c->formula->root) {
+    st = 2;
+    return c->value;
+  }
   if (depth_ >= kMaxCellDepth) throw DeeperCell{sheet, row, col};
   st = 1;
   ++depth_;

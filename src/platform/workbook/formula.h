@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,15 +18,41 @@ struct Node;
 // A parsed formula. Sheet references keep the sheet's name, resolved when the formula is written or
 // evaluated, so a formula may name a sheet that is added later.
 struct Formula {
-  std::string text;  // as given, with the leading "="
+  std::string text;  // as given, with the leading "="; empty for a formula kept only as .xls tokens
+  // Null for a formula we read but cannot compute: the cell keeps the cached result it came with.
   std::shared_ptr<const Node> root;
+  // The .xls tokens and their extra data of a formula read from a file whose tokens we do not decode,
+  // written back unchanged.
+  std::string xls_tokens;
+  std::string xls_extra;
 };
 
 // Parses "=..." and throws Error naming the formula when it is not in the subset: numbers, "texts",
 // TRUE/FALSE, cell and area references (with $ and an optional sheet name, quoted when needed), defined
 // names, + - * / & unary minus and plus, = <> < <= > >=, parentheses, and the functions SUM, SUMIF, IF and
-// VLOOKUP.
+// VLOOKUP, ROUND, ABS, AVERAGE, MIN, MAX, COUNT.
 std::shared_ptr<Formula> ParseFormula(std::string_view text);
+
+// A function of the subset by its .xls function number, for the token reader.
+struct XlsFunction {
+  const char* name;
+  int min_args;
+  int max_args;
+};
+std::optional<XlsFunction> XlsFunctionByIndex(uint16_t index);
+
+// One end of a cell reference in a formula's text, handed to a ReferenceMover, which may change `cell`.
+struct ReferenceEnd {
+  std::string_view sheet;  // as written, unquoted; empty without a sheet
+  bool has_sheet = false;
+  bool abs_row = false;
+  bool abs_col = false;
+  CellRef cell;
+};
+using ReferenceMover = std::function<void(ReferenceEnd&)>;
+// The formula text with every cell reference (each end of an area apart) as `move` leaves it; texts in
+// quotes, function names and defined names are untouched. Throws Error when a reference leaves the sheet.
+std::string MoveReferences(std::string_view text, const ReferenceMover& move);
 
 // The token bytes of the .xls format. Sheet references compile to the external-sheet entry whose index is
 // the sheet's index, and names to their 1-based position in the workbook's names; the writer lays both out

@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +29,24 @@ std::string WriteXls(Workbook& book);
 std::string WriteText(const Workbook& book, SaveFormat format);
 Workbook ReadXls(std::string_view bytes);
 Workbook ReadXlsx(std::string_view bytes);
+
+// What the token reader needs from the file's global tables: the name of the sheet, or its index in the
+// model, behind an EXTERNSHEET entry, and a name by its 1-based NAME record number; nullopt when the entry
+// is outside the workbook or left out.
+struct XlsFormulaTables {
+  std::function<std::optional<std::string>(uint16_t ixti)> sheet_name;
+  std::function<std::optional<int>(uint16_t ixti)> sheet_index;
+  std::function<std::optional<std::string>(uint16_t index)> name;
+};
+// A shared formula's tokens made those of the cell (row, col): its relative references become plain ones.
+std::optional<std::string> ExpandSharedTokens(std::string_view tokens, int row, int col);
+// The formula of an .xls cell: parsed from its decoded text, else kept as its tokens (and extra data);
+// nullptr when it can be neither (names, other workbooks, unknown tokens).
+std::shared_ptr<Formula> FormulaFromXls(std::string_view tokens, std::string_view extra,
+                                        const XlsFormulaTables& tables);
+// Moves the references of kept tokens for `count` rows inserted at `at_row` of sheet `sheet`; false when
+// a reference would leave the sheet or a token cannot be stepped through.
+bool InsertRowsInXlsTokens(std::string& tokens, int sheet_of_formula, int sheet, int at_row, int count);
 
 // Built-in number formats of the .xls/.xlsx formats by index ("" when the index is not built in).
 std::string BuiltinNumberFormat(int index);

@@ -482,6 +482,72 @@ void Sheet::Merge(const Range& range) {
   merges_.push_back(range);
 }
 
+void Sheet::InsertRows(int at, int count) {
+  CheckCell(at, 0);
+  if (count <= 0) return;
+  const int last_used = std::max(RowCount(), row_heights_.empty() ? 0 : row_heights_.rbegin()->first + 1);
+  if (at < last_used && last_used + count > kMaxRows) {
+    throw Error("Cannot insert " + std::to_string(count) + " rows into sheet " + name_ +
+                ": its last rows would leave the sheet");
+  }
+  const int me = book_->SheetIndex(name_);
+  const auto move_row = [&](int& row) {
+    if (row < at) return;
+    if (row + count >= kMaxRows) {
+      throw Error("Cannot insert " + std::to_string(count) + " rows into sheet " + name_ +
+                  ": a formula would refer past the last row");
+    }
+    row += count;
+  };
+  // Every formula of the workbook that refers to this sheet is moved first, so a failure changes nothing.
+  struct Moved {
+    Cell* cell;
+    std::shared_ptr<Formula> formula;
+  };
+  std::vector<Moved> moved;
+  for (int i = 0; i < book_->SheetCount(); ++i) {
+    Sheet& s = book_->sheet(i);
+    for (auto& row : s.rows_) {
+      for (Cell& c : row) {
+        if (!c.formula) continue;
+        auto f = std::make_shared<Formula>(*c.formula);
+        if (!f->xls_tokens.empty()) {
+          if (!detail::InsertRowsInXlsTokens(f->xls_tokens, i, me, at, count)) {
+            throw Error("Cannot insert " + std::to_string(count) + " rows into sheet " + name_ +
+                        ": a formula would refer past the last row");
+          }
+        } else {
+          f->text = MoveReferences(f->text, [&](ReferenceEnd& end) {
+            if ((end.has_sheet ? book_->SheetIndex(end.sheet) : i) == me) move_row(end.cell.row);
+          });
+          if (f->root) f->root = ParseFormula(f->text)->root;
+        }
+        moved.push_back({&c, std::move(f)});
+      }
+    }
+  }
+  std::vector<Range> merges = merges_;
+  for (Range& m : merges) {
+    move_row(m.first.row);
+    move_row(m.last.row);
+  }
+  std::vector<DefinedName> names = book_->names_;
+  for (DefinedName& n : names) {
+    if (n.sheet != me) continue;
+    move_row(n.area.first.row);
+    move_row(n.area.last.row);
+  }
+  for (Moved& m : moved) m.cell->formula = std::move(m.formula);
+  merges_ = std::move(merges);
+  book_->names_ = std::move(names);
+  if (static_cast<size_t>(at) < rows_.size()) {
+    rows_.insert(rows_.begin() + at, static_cast<size_t>(count), std::vector<Cell>());
+  }
+  std::map<int, double> heights;
+  for (const auto& [row, points] : row_heights_) heights[row < at ? row : row + count] = points;
+  row_heights_ = std::move(heights);
+}
+
 // ---- workbook ----
 
 Workbook::Workbook() { styles_.push_back(Style{}); }

@@ -160,6 +160,11 @@ class Sheet {
   void SetAsTyped(int row, int col, std::string_view input);
   void SetAsTyped(std::string_view a1, std::string_view input);
   void Clear(int row, int col);
+  // Inserts `count` empty rows before row `at` as a spreadsheet does: the rows from `at` on move down with
+  // their heights, merged areas and names below or spanning `at` move or grow, and so do the references of
+  // every formula of the workbook to this sheet, absolute or relative. Throws Error when a used row or a
+  // reference would leave the sheet.
+  void InsertRows(int at, int count);
 
   // Read access; cells outside the used area are empty.
   const Cell* Find(int row, int col) const;

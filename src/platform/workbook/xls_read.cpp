@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sys/codepage.h"
+#include "platform/workbook/formula.h"
 #include "platform/workbook/internal.h"
 
 namespace workbook::detail {
@@ -164,22 +165,25 @@ class XlsReader {
 
   Workbook Read() {
     Globals();
-    for (const auto& sh : sheets_) {
-      Sheet& sheet = book_.AddSheet(sh.name);
-      SheetRecords(sheet, sh.offset);
+    for (const auto& sh : sheets_) book_.AddSheet(sh.name);
+    // Names first, so that formulas name only those the model holds.
+    for (size_t i = 0; i < names_.size(); ++i) {
+      try {
+        book_.DefineName(names_[i].name, names_[i].sheet, names_[i].area);
+      } catch (const Error&) {
+        // a name our model cannot hold (built-in, duplicate) is left out
+        name_of_record_[name_record_[i]].reset();
+      }
+    }
+    for (size_t i = 0; i < sheets_.size(); ++i) {
+      Sheet& sheet = book_.sheet(static_cast<int>(i));
+      SheetRecords(sheet, sheets_[i].offset);
       if (date1904_) ShiftDates(sheet);
     }
     if (book_.SheetCount() == 0) throw Error("the workbook has no worksheet");
     book_.SetActiveSheet(0);
     if (active_tab_ < sheet_of_tab_.size() && sheet_of_tab_[active_tab_] >= 0) {
       book_.SetActiveSheet(sheet_of_tab_[active_tab_]);
-    }
-    for (const auto& n : names_) {
-      try {
-        book_.DefineName(n.name, n.sheet, n.area);
-      } catch (const Error&) {
-        // a name our model cannot hold (built-in, duplicate) is left out
-      }
     }
     return std::move(book_);
   }
@@ -206,7 +210,7 @@ class XlsReader {
       throw Error("it is not an Excel 97-2003 workbook (older Excel versions cannot be read)");
     }
     size_t pos = r.next;
-    std::vector<uint16_t> extern_sheet;
+    std::vector<uint16_t>& extern_sheet = extern_sheet_;
     std::vector<bool> supbook_internal;
     for (;;) {
       r = RecordAt(stream_, pos);
@@ -271,7 +275,9 @@ class XlsReader {
           for (size_t i = 0; i < n; ++i) {
             const uint16_t book = Get16(b, 2 + i * 6);
             const bool internal = book < supbook_internal.size() && supbook_internal[book];
-            extern_sheet.push_back(internal ? Get16(b, 4 + i * 6) : 0xFFFF);
+            // An entry spanning several sheets (Sheet1:Sheet3) is not one sheet our model can name.
+            const bool one_sheet = Get16(b, 4 + i * 6) == Get16(b, 6 + i * 6);
+            extern_sheet.push_back(internal && one_sheet ? Get16(b, 4 + i * 6) : 0xFFFF);
           }
           break;
         }
@@ -301,6 +307,7 @@ class XlsReader {
   }
 
   void Name(std::string_view b, const std::vector<uint16_t>& extern_sheet) {
+    name_of_record_.emplace_back();  // formulas number the NAME records from 1
     if (b.size() < 15) return;
     const uint16_t flags = Get16(b, 0);
     const size_t cch = static_cast<uint8_t>(b[3]);
@@ -322,6 +329,8 @@ class XlsReader {
     if (sheet < 0) return;
     const Range area{{Get16(rgce, 3), Get16(rgce, 7) & 0xFF}, {Get16(rgce, 5), Get16(rgce, 9) & 0xFF}};
     names_.push_back({name, sheet, area});
+    name_record_.push_back(name_of_record_.size() - 1);
+    name_of_record_.back() = name;
   }
 
   uint32_t StyleOfXf(uint16_t xf) {
@@ -398,7 +407,10 @@ class XlsReader {
         continue;
       }
       if (r.type == 0x000A) {
-        if (depth-- == 0) return;
+        if (depth-- == 0) {
+          SharedFormulas(sheet);
+          return;
+        }
         continue;
       }
       if (depth > 0) continue;
@@ -459,6 +471,9 @@ class XlsReader {
         case 0x0006:
           pos = Formula(sheet, b, pos);
           break;
+        case 0x04BC:
+          SharedFormula(b);
+          break;
         case 0x00E5: {  // MERGEDCELLS
           if (b.size() < 2) Damaged("MERGEDCELLS");
           const size_t n = std::min<size_t>(Get16(b, 0), (b.size() - 2) / 8);
@@ -491,9 +506,74 @@ class XlsReader {
     }
   }
 
+  XlsFormulaTables Tables() const {
+    const auto sheet_index = [this](uint16_t ixti) -> std::optional<int> {
+      if (ixti >= extern_sheet_.size() || extern_sheet_[ixti] >= sheet_of_tab_.size()) return std::nullopt;
+      const int sheet = sheet_of_tab_[extern_sheet_[ixti]];
+      if (sheet < 0) return std::nullopt;
+      return sheet;
+    };
+    XlsFormulaTables t;
+    t.sheet_index = sheet_index;
+    t.sheet_name = [this, sheet_index](uint16_t ixti) -> std::optional<std::string> {
+      const std::optional<int> sheet = sheet_index(ixti);
+      if (!sheet) return std::nullopt;
+      return sheets_[static_cast<size_t>(*sheet)].name;
+    };
+    t.name = [this](uint16_t index) -> std::optional<std::string> {
+      if (index == 0 || index > name_of_record_.size()) return std::nullopt;
+      return name_of_record_[index - 1];
+    };
+    return t;
+  }
+
+  // The formula of a cell whose cached result is in place; a formula that cannot be kept leaves the
+  // result alone.
+  void KeepFormula(Sheet& sheet, uint16_t row, uint16_t col, std::string_view tokens, std::string_view extra) {
+    if (col >= kMaxColumns) return;
+    if (std::shared_ptr<workbook::Formula> f = FormulaFromXls(tokens, extra, Tables())) {
+      CellAt(sheet, row, col).formula = std::move(f);
+    }
+  }
+
+  // SHRFMLA: the tokens a range of cells shares, by the range's first cell.
+  void SharedFormula(std::string_view b) {
+    if (b.size() < 10 || 10 + size_t{Get16(b, 8)} > b.size()) Damaged("SHRFMLA");
+    const size_t cce = Get16(b, 8);
+    shared_[{Get16(b, 0), static_cast<uint8_t>(b[4])}] = {b.substr(10, cce), b.substr(10 + cce)};
+  }
+
+  // Cells of shared formulas, once the sheet's SHRFMLA records are all known. A cell pointing at no
+  // shared formula belongs to an array or table formula, which stays its cached result.
+  void SharedFormulas(Sheet& sheet) {
+    for (const SharedCell& c : shared_cells_) {
+      const auto it = shared_.find({c.first_row, c.first_col});
+      if (it == shared_.end()) continue;
+      if (const auto tokens = ExpandSharedTokens(it->second.first, c.row, c.col)) {
+        KeepFormula(sheet, c.row, c.col, *tokens, it->second.second);
+      }
+    }
+    shared_cells_.clear();
+    shared_.clear();
+  }
+
   // FORMULA with its cached result; a text result follows in a STRING record. Returns the next position.
   size_t Formula(Sheet& sheet, std::string_view b, size_t pos) {
     if (b.size() < 20) Damaged("FORMULA");
+    const size_t cce = b.size() >= 22 ? Get16(b, 20) : 0;
+    if (22 + cce > b.size()) Damaged("FORMULA");
+    const std::string_view tokens = b.substr(22, cce);
+    if (cce == 5 && tokens[0] == 0x01) {
+      shared_cells_.push_back({Get16(b, 0), Get16(b, 2), Get16(tokens, 1), static_cast<uint8_t>(tokens[3])});
+    } else if (cce > 0) {
+      pos = CachedResult(sheet, b, pos);
+      KeepFormula(sheet, Get16(b, 0), Get16(b, 2), tokens, b.substr(22 + cce));
+      return pos;
+    }
+    return CachedResult(sheet, b, pos);
+  }
+
+  size_t CachedResult(Sheet& sheet, std::string_view b, size_t pos) {
     if (Get16(b, 12) != 0xFFFF) {
       Put(sheet, b, Value::Number(DoubleAt(b, 6)));
       return pos;
@@ -519,6 +599,7 @@ class XlsReader {
             break;
           }
           if (s.type != 0x04BC && s.type != 0x0221 && s.type != 0x0236) break;
+          if (s.type == 0x04BC) SharedFormula(s.body);  // passed over here, so taken in here
           p = s.next;
         }
         Put(sheet, b, text);
@@ -547,6 +628,16 @@ class XlsReader {
   std::vector<int> sheet_of_tab_;
   std::vector<DefinedName> names_;
   std::vector<std::string> sst_;
+  std::vector<uint16_t> extern_sheet_;
+  std::vector<std::optional<std::string>> name_of_record_;
+  std::vector<size_t> name_record_;  // the NAME record of each of names_
+  // Shared formulas of the sheet being read, by their first cell, and the cells that use them.
+  struct SharedCell {
+    uint16_t row, col, first_row;
+    uint8_t first_col;
+  };
+  std::map<std::pair<uint16_t, uint8_t>, std::pair<std::string_view, std::string_view>> shared_;
+  std::vector<SharedCell> shared_cells_;
   bool date1904_ = false;
   size_t active_tab_ = 0;
   size_t budget_ = 0;

@@ -318,14 +318,18 @@ std::string SheetStream(const Workbook& book, int index, StringTable& sst) {
         const Cell& cell = cells[c];
         const uint16_t xf = static_cast<uint16_t>(kFirstCellXf + cell.style);
         const int col = static_cast<int>(c);
-        if (cell.formula) {
+        // A formula read from an .xlsx that we cannot compile has no tokens: its result is written.
+        if (cell.formula && (cell.formula->root || !cell.formula->xls_tokens.empty())) {
           const std::string tokens = CompileFormula(*cell.formula, book);
-          CellHeader(out, 0x0006, static_cast<uint16_t>(22 + tokens.size()), r, col, xf);
+          const std::string& extra = cell.formula->xls_extra;
+          if (22 + tokens.size() + extra.size() > kMaxRecordData) throw Error("a formula is too long");
+          CellHeader(out, 0x0006, static_cast<uint16_t>(22 + tokens.size() + extra.size()), r, col, xf);
           FormulaResult(out, cell.value);
           Put16(out, 0);
           Put32(out, 0);
           Put16(out, static_cast<uint32_t>(tokens.size()));
           out += tokens;
+          out += extra;
           if (cell.value.IsText() && !cell.value.text().empty()) {
             body.clear();
             PutLongString(body, cell.value.text());

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include "platform/workbook/formula.h"
 #include "platform/workbook/internal.h"
 
 namespace workbook::detail {
@@ -312,6 +313,7 @@ class XlsxReader {
       }
     });
     int row = -1;
+    std::map<std::string, SharedFormula> shared;
     EachChild(Child(root, "sheetData"), "row", [&](pugi::xml_node r) {
       row = Attr(r, "r") ? static_cast<int>(Attr(r, "r").as_uint()) - 1 : row + 1;
       if (row < 0) Damaged("row number");
@@ -341,6 +343,7 @@ class XlsxReader {
         if (date1904 && cell.value.IsNumber() && sheet.IsDate(cell_row, col)) {
           cell.value = Value::Number(cell.value.number() + 1462);
         }
+        if (const pugi::xml_node f = Child(c, "f")) cell.formula = FormulaOf(f, cell_row, col, shared);
       });
     });
     EachChild(Child(root, "mergeCells"), "mergeCell", [&](pugi::xml_node m) {
@@ -352,12 +355,55 @@ class XlsxReader {
     });
   }
 
+  struct SharedFormula {
+    std::string text;
+    CellRef at;
+  };
+
+  // The formula of a cell; a shared one is the text of its first cell with the relative references moved
+  // by the distance between the cells. A formula outside our subset keeps its text but is not computed (its
+  // cell keeps the cached result); array formulas, and cells of a shared formula whose first cell we have
+  // not met, stay their results.
+  static std::shared_ptr<Formula> FormulaOf(pugi::xml_node f, int row, int col,
+                                            std::map<std::string, SharedFormula>& shared) {
+    const std::string_view type = Attr(f, "t").value();
+    if (type == "array" || type == "dataTable") return nullptr;
+    std::string text = std::string("=") + f.text().get();
+    if (type == "shared") {
+      const std::string si = Attr(f, "si").value();
+      if (Attr(f, "ref")) {
+        shared[si] = {text, {row, col}};
+      } else {
+        const auto it = shared.find(si);
+        if (it == shared.end()) return nullptr;
+        const int dr = row - it->second.at.row, dc = col - it->second.at.col;
+        try {
+          text = MoveReferences(it->second.text, [&](ReferenceEnd& end) {
+            if (!end.abs_row) end.cell.row += dr;
+            if (!end.abs_col) end.cell.col += dc;
+          });
+        } catch (const Error&) {
+          return nullptr;
+        }
+      }
+    }
+    if (text.size() < 2) return nullptr;
+    try {
+      return ParseFormula(text);
+    } catch (const Error&) {
+      auto kept = std::make_shared<Formula>();
+      kept->text = std::move(text);
+      return kept;
+    }
+  }
+
   Value CellValue(pugi::xml_node c) {
     const std::string_view type = Attr(c, "t").value();
     const pugi::xml_node v = Child(c, "v");
     const char* text = v.text().get();
     if (type == "inlineStr") return Value::Text(TextOf(Child(c, "is")));
-    if (!v) return Child(c, "f") && type == "str" ? Value::Text("") : Value();
+    // openpyxl writes formula cells with an empty <v/>: no cached result, as when <v> is missing.
+    if (!v || (*text == '\0' && Child(c, "f"))) return Child(c, "f") && type == "str" ? Value::Text("") : Value();
     if (type == "s") {
       const unsigned long i = std::strtoul(text, nullptr, 10);
       if (i >= sst_.size()) Damaged("string index");

@@ -1,4 +1,4 @@
-// Helpers of the workbook tests: what the third-party reader (xlrd) sees in a file we wrote.
+// Helpers of the workbook tests: what third-party readers (xlrd, LibreOffice) see in a file we wrote.
 #pragma once
 
 #include <filesystem>
@@ -9,13 +9,25 @@
 
 namespace wbtest {
 
-// xlrd's reading of a .xls file, one fact per line (see xlrd_dump.py); fails the test when xlrd fails.
-inline std::string XlrdDump(const std::filesystem::path& file) {
+// The output of one of this folder's python scripts run on a file; the failure when the script fails.
+inline std::string ScriptOn(const char* script, const char* what, const std::filesystem::path& file) {
   std::string out;
-  const auto script = testsupport::SourceDir() / "tests/platform/workbook/xlrd_dump.py";
-  const int rc = testsupport::RunProgram({testsupport::kSystemPython, script.string(), file.string()}, &out);
-  if (rc != 0) return "xlrd failed with exit code " + std::to_string(rc) + ":\n" + out;
+  const auto path = testsupport::SourceDir() / "tests/platform/workbook" / script;
+  const int rc = testsupport::RunProgram({testsupport::kSystemPython, path.string(), file.string()}, &out);
+  if (rc != 0) return std::string(what) + " failed with exit code " + std::to_string(rc) + ":\n" + out;
   return out;
+}
+
+// xlrd's reading of a .xls file, one fact per line (see xlrd_dump.py); fails the test when xlrd fails.
+inline std::string XlrdDump(const std::filesystem::path& file) { return ScriptOn("xlrd_dump.py", "xlrd", file); }
+
+// Where LibreOffice is installed; tests that recalculate with it skip without it.
+inline bool HaveLibreOffice() { return std::filesystem::exists("/usr/bin/soffice"); }
+
+// The cells of a .xls file whose value LibreOffice, recalculating every formula, finds different from the
+// value stored in the file, one "Sheet!A1 file=... libreoffice=..." line each, then "compared N".
+inline std::string LibreOfficeDisagreements(const std::filesystem::path& file) {
+  return ScriptOn("libreoffice_check.py", "LibreOffice check", file);
 }
 
 // Runs a small python program with arguments; returns its output (or the failure).
@@ -26,6 +38,32 @@ inline std::string Python(const std::string& code, const std::vector<std::string
   const int rc = testsupport::RunProgram(argv, &out);
   if (rc != 0) return "python failed with exit code " + std::to_string(rc) + ":\n" + out;
   return out;
+}
+
+// An .xlsx package of one sheet "S" with the given sheet XML, defined names (the inside of definedNames)
+// and shared strings (the inside of sst), as a spreadsheet program saves it with cached results, which
+// openpyxl cannot write. Returns "ok\n" or the failure.
+inline std::string HandMadeXlsx(const std::filesystem::path& path, const std::string& sheet_xml,
+                                const std::string& names_xml = {}, const std::string& strings_xml = {}) {
+  return Python(
+      "import sys, zipfile\n"
+      "main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'\n"
+      "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+      "z.writestr('[Content_Types].xml', '<Types "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>')\n"
+      "z.writestr('xl/workbook.xml', '<workbook xmlns=\"' + main + '\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+      "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+      "<definedNames>' + sys.argv[3] + '</definedNames></workbook>')\n"
+      "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"x\" Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+      "if sys.argv[4]:\n"
+      "    z.writestr('xl/sharedStrings.xml', '<sst xmlns=\"' + main + '\">' + sys.argv[4] + '</sst>')\n"
+      "z.writestr('xl/worksheets/sheet1.xml', sys.argv[2])\n"
+      "z.close()\n"
+      "print('ok')\n",
+      {path.string(), sheet_xml, names_xml, strings_xml});
 }
 
 }  // namespace wbtest

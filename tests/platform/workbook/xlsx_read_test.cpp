@@ -69,34 +69,18 @@ TEST(XlsxRead, FormulaCachedValuesAndInlineStrings) {
   // openpyxl stores no cached results, so the sheet XML is written here as a spreadsheet program saves it.
   testsupport::TempDir dir;
   const auto path = dir / "cached.xlsx";
-  const std::string out = wbtest::Python(
-      "import sys, zipfile\n"
-      "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
-      "z.writestr('[Content_Types].xml', '<Types "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>')\n"
-      "z.writestr('xl/workbook.xml', '<workbook "
-      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-      "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
-      "<definedNames><definedName name=\"Area\">S!$A$1:$B$2</definedName></definedNames></workbook>')\n"
-      "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"x\" Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
-      "z.writestr('xl/sharedStrings.xml', '<sst "
-      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-      "<si><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r><rPh><t>x</t></rPh></si></sst>')\n"
-      "z.writestr('xl/worksheets/sheet1.xml', '<x:worksheet "
-      "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+  const std::string out = wbtest::HandMadeXlsx(
+      path,
+      "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
       "<x:row r=\"1\"><x:c r=\"A1\"><x:v>2</x:v></x:c><x:c r=\"B1\"><x:f>A1*2</x:f><x:v>4</x:v></x:c>"
       "<x:c r=\"C1\" t=\"str\"><x:f>\"a\"&amp;A1</x:f><x:v>a2</x:v></x:c>"
       "<x:c r=\"D1\" t=\"b\"><x:f>A1&gt;1</x:f><x:v>1</x:v></x:c>"
       "<x:c r=\"E1\" t=\"e\"><x:f>1/0</x:f><x:v>#DIV/0!</x:v></x:c></x:row>"
       "<x:row><x:c t=\"inlineStr\"><x:is><x:t>inline</x:t></x:is></x:c><x:c><x:v>7</x:v></x:c><x:c "
       "t=\"s\"><x:v>0</x:v></x:c></x:row>"
-      "</x:sheetData></x:worksheet>')\n"
-      "z.close()\n"
-      "print('ok')\n",
-      {path.string()});
+      "</x:sheetData></x:worksheet>",
+      "<definedName name=\"Area\">S!$A$1:$B$2</definedName>",
+      "<si><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r><rPh><t>x</t></rPh></si>");
   ASSERT_EQ(out, "ok\n");
   Workbook book = Workbook::Open(path);
   const Sheet& s = book.sheet(0);
