@@ -66,11 +66,12 @@ std::string FileNameInFolder(std::string_view name) {
   return out;
 }
 
-std::pair<std::string, std::string> ExpandPathTemplate(std::string_view path,
-                                                       const std::function<std::string(std::string_view)>& expand) {
+std::pair<std::string, std::string> ExpandPathTemplate(
+    std::string_view path, const std::function<std::string(std::string_view)>& expand) {
   std::string folder;
   size_t pos = 0;
-  for (size_t end = path.find_first_of("\\/"); end != std::string_view::npos; end = path.find_first_of("\\/", pos)) {
+  for (size_t end = path.find_first_of("\\/"); end != std::string_view::npos;
+       end = path.find_first_of("\\/", pos)) {
     const std::string_view part = path.substr(pos, end - pos);
     const std::string expanded = expand(part);
     folder += expanded == part ? CleanFileName(part) : FileNameInFolder(CleanFileName(expanded));

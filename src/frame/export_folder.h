@@ -4,8 +4,8 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "platform/sys/paths.h"
 
@@ -34,7 +34,7 @@ std::string FileNameInFolder(std::string_view name);
 // that separator, as written) and the name. expand fills each part between separators; every part is
 // passed through CleanFileName, and a part that expand changed, like the name, also through
 // FileNameInFolder: the folders are the setting's own and values from data only ever fill names.
-std::pair<std::string, std::string> ExpandPathTemplate(std::string_view path,
-                                                       const std::function<std::string(std::string_view)>& expand);
+std::pair<std::string, std::string> ExpandPathTemplate(
+    std::string_view path, const std::function<std::string(std::string_view)>& expand);
 
 }  // namespace frame

@@ -222,8 +222,9 @@ TUploadFileName TUploadWriter::ProposedFileName(char mode) const {
   }
 
   if (const auto tmpl = param("FILENAME")) {
-    auto [folder, name] = frame::ExpandPathTemplate(
-        frame::AllTrim(*tmpl), [&](std::string_view part) { return glengine::ExpandFileTags(part, st, today); });
+    auto [folder, name] = frame::ExpandPathTemplate(frame::AllTrim(*tmpl), [&](std::string_view part) {
+      return glengine::ExpandFileTags(part, st, today);
+    });
     result.Folder = StoredFolder(folder);
     result.Name = name;
   }

@@ -194,7 +194,7 @@ TEST_F(UploadWriterTest, AFileNotCompletedKeepsTheEarlierFileAndTheCounters) {
     SCOPED_TRACE(c.name);
     testsupport::FaultyFolder folder(c.fault.value_or(WriteFault::kFileSizeLimit));
     if (!folder.Available()) continue;  // no tmpfs for this process
-    env.reset();  // the services of one environment at a time
+    env.reset();                        // the services of one environment at a time
     Make("GARVIL", std::string(kFixedLayout) + "UPDATE OUTGL_D SET CODE = 'GARVIL';" + c.sql + R"SQL(
 INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('GARVIL', 'BATCH', '9');
 )SQL");

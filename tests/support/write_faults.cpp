@@ -1,15 +1,14 @@
 #include "support/write_faults.h"
 
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -34,7 +33,8 @@ std::string FaultName(WriteFault fault) {
 
 FaultyFolder::FaultyFolder(WriteFault fault) : fault_(fault), folder_(dir_ / "folder") {
   std::filesystem::create_directory(folder_);
-  const bool needs_mount = fault == WriteFault::kDiskFull || (fault == WriteFault::kReadOnly && ::geteuid() == 0);
+  const bool needs_mount =
+      fault == WriteFault::kDiskFull || (fault == WriteFault::kReadOnly && ::geteuid() == 0);
   if (!needs_mount) return;
   mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, kTmpfsSize) == 0;
   available_ = mounted_;

@@ -1,11 +1,10 @@
 // Folders whose writes fail on purpose: a full disk, a read-only folder, a file-size limit.
 #pragma once
 
-#include <sys/resource.h>
-
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "support/test_paths.h"

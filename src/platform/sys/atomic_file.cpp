@@ -1,14 +1,13 @@
 // Files replaced whole: written beside the target under a temporary name and renamed over it when complete.
 #include "platform/sys/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sys {
 
@@ -48,7 +47,7 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
     temporary_.clear();  // not ours to remove
     Fail(error);
   }
-  struct stat earlier{};
+  struct stat earlier {};
   if (::stat(target_.c_str(), &earlier) == 0) ::fchmod(fd_, earlier.st_mode & 07777);
   buffer_.reserve(kBufferSize);
 }

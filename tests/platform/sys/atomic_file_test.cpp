@@ -1,10 +1,9 @@
 #include "platform/sys/atomic_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,7 @@ TEST(AtomicFile, ReplacesTheFileWholeAndKeepsItsPermissions) {
   sys::AtomicFile file(target);
   file.Write("new ");
   EXPECT_EQ(ReadFile(target), "earlier, longer content");  // nothing shows before the commit
-  file.Write(std::string(100000, 'x'));                      // past the buffer
+  file.Write(std::string(100000, 'x'));                    // past the buffer
   file.Commit();
   EXPECT_EQ(ReadFile(target), "new " + std::string(100000, 'x'));
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
@@ -93,7 +92,8 @@ TEST_P(AtomicFileFaults, AFailedWriteKeepsTheEarlierFileAndSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, AtomicFileFaults,
-                         ::testing::Values(testsupport::WriteFault::kDiskFull, testsupport::WriteFault::kReadOnly,
+                         ::testing::Values(testsupport::WriteFault::kDiskFull,
+                                           testsupport::WriteFault::kReadOnly,
                                            testsupport::WriteFault::kFileSizeLimit));
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST_P(WorkbookSaveFaults, EveryFormatKeepsTheEarlierFileAndNamesTheFileAndCause
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, WorkbookSaveFaults,
-                         ::testing::Values(WriteFault::kDiskFull, WriteFault::kReadOnly, WriteFault::kFileSizeLimit));
+                         ::testing::Values(WriteFault::kDiskFull, WriteFault::kReadOnly,
+                                           WriteFault::kFileSizeLimit));
 
 }  // namespace
 }  // namespace workbook
