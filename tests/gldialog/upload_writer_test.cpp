@@ -171,6 +171,19 @@ TEST_F(UploadWriterTest, ExistingFileIsReplaced) {
   EXPECT_EQ(ReadBytes(Out("fixed.txt")), ReadBytes(Golden("fixed_width.txt")));
 }
 
+// The layout's counter and the company's header counter on one row: the header sees the value the
+// layout raised, and both are saved once the file is complete.
+TEST_F(UploadWriterTest, CountersRaisedTwiceOnOneRowAreSavedWithTheFile) {
+  Make("GARVIL", std::string(kFixedLayout) + R"SQL(
+UPDATE OUTGL_D SET CODE = 'GARVIL';
+INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('GARVIL', 'BATCH', '9');
+)SQL");
+  env->files.QueueAnswer(Out("g.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  EXPECT_EQ(ReadBytes(Out("g.txt")).substr(0, 9), "HDR11    ");
+  EXPECT_EQ(env->Param("GARVIL", "BATCH"), "11");
+}
+
 // A file that cannot be completed (the disk, the folder, a record that fails half-way, the save dialog
 // cancelled) leaves the earlier file as it was, no temporary file, and both batch counters unraised: the
 // header's company counter and the layout's own.
