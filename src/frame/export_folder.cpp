@@ -58,4 +58,27 @@ std::string ExportPath(std::string_view stored, std::string_view setting, const 
   return ExportFolder(setting) + mapped;
 }
 
+std::string FileNameInFolder(std::string_view name) {
+  std::string out;
+  for (char c : name)
+    if (c != '/' && c != '\\' && c != ':') out.push_back(c);
+  if (out.find_first_not_of('.') == std::string::npos) out.clear();
+  return out;
+}
+
+std::pair<std::string, std::string> ExpandPathTemplate(
+    std::string_view path, const std::function<std::string(std::string_view)>& expand) {
+  std::string folder;
+  size_t pos = 0;
+  for (size_t end = path.find_first_of("\\/"); end != std::string_view::npos;
+       end = path.find_first_of("\\/", pos)) {
+    const std::string_view part = path.substr(pos, end - pos);
+    const std::string expanded = expand(part);
+    folder += expanded == part ? CleanFileName(part) : FileNameInFolder(CleanFileName(expanded));
+    folder += path[end];
+    pos = end + 1;
+  }
+  return {folder, FileNameInFolder(CleanFileName(expand(path.substr(pos))))};
+}
+
 }  // namespace frame

@@ -2,8 +2,10 @@
 // user's documents, never the program's folder.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/sys/paths.h"
 
@@ -22,5 +24,17 @@ std::string ExportFolder(std::string_view setting);
 // mapped through the drive map; a name without a folder, or a relative path, lies in the export folder.
 // An empty path stays empty.
 std::string ExportPath(std::string_view stored, std::string_view setting, const sys::DriveMap& drives);
+
+// The one rule for a file name built from data (tag values, company ids, descriptions): no folder
+// separator and no drive colon, and a name of dots alone becomes empty, so the name stays in the folder
+// it is put in whatever the data hold.
+std::string FileNameInFolder(std::string_view name);
+
+// A stored path with tags ("D:\out\GL_<#COMPANY>.txt") split at its last separator into the folder (with
+// that separator, as written) and the name. expand fills each part between separators; every part is
+// passed through CleanFileName, and a part that expand changed, like the name, also through
+// FileNameInFolder: the folders are the setting's own and values from data only ever fill names.
+std::pair<std::string, std::string> ExpandPathTemplate(
+    std::string_view path, const std::function<std::string(std::string_view)>& expand);
 
 }  // namespace frame

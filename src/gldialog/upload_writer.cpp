@@ -36,28 +36,12 @@ int64_t CounterValue(const std::string& text) {
   return std::stoll(t);
 }
 
-// Writes value into the GLPARA row (code, key) at once.
-void PostParam(db::Dataset& table, std::string_view code, std::string_view key, const std::string& value) {
-  if (!glengine::FindParam(table, code, key)) return;
-  table.Edit();
-  table.SetField("PARAMETER", db::Value(value));
-  table.Post();
-}
-
 // The folder and name parts of a stored path: split at its last "\" or "/".
 std::pair<std::string, std::string> SplitStored(std::string_view path) {
   const size_t cut = path.find_last_of("\\/");
   if (cut == std::string_view::npos) return {std::string(), std::string(path)};
   return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
 }
-
-std::string WithoutSeparators(std::string s) {
-  std::erase(s, '/');
-  std::erase(s, '\\');
-  return s;
-}
-
-bool OnlyDots(std::string_view s) { return s.find_first_not_of('.') == std::string_view::npos; }
 
 }  // namespace
 
@@ -96,12 +80,34 @@ std::string TUploadWriter::StoredFolder(const std::string& folder) const {
   return folder.empty() ? ExportFolder() : frame::ExportPath(folder, context_.ExportFolder, context_.Drives);
 }
 
+std::optional<std::string> TUploadWriter::Counter(const std::string& code) const {
+  for (auto it = raised_.rbegin(); it != raised_.rend(); ++it)
+    if (it->Code == code) return it->Value;
+  return glengine::FindParam(*context_.State->ParamTable, code, "BATCH");
+}
+
+void TUploadWriter::RaiseCounter(const std::string& code, const std::string& value) {
+  raised_.push_back({code, value});
+}
+
+// Into the GLPARA rows BATCH, once the file that used the values is complete.
+void TUploadWriter::SaveCounters() {
+  if (raised_.empty()) return;
+  db::Dataset& table = *context_.State->ParamTable;
+  for (const RaisedCounter& counter : raised_) {
+    if (!glengine::FindParam(table, counter.Code, "BATCH")) continue;
+    table.Edit();
+    table.SetField("PARAMETER", db::Value(counter.Value));
+    table.Post();
+  }
+  raised_.clear();
+}
+
 void TUploadWriter::ReloadLayout() { layout_ = LoadUploadLayout(*context_.Connection, context_.State->GLID); }
 
 void TUploadWriter::WriteLine(const std::string& line) {
-  if (!out_.is_open()) throw std::logic_error("The text upload file is not open.");
-  out_ << sys::Utf8ToCp1252(line) << "\r\n";
-  if (!out_) throw std::runtime_error("Unable to write to " + context_.ChosenFileName);
+  if (!out_) throw std::logic_error("The text upload file is not open.");
+  out_->Write(sys::Utf8ToCp1252(line) + "\r\n");
   if (context_.Viewer != nullptr)
     context_.Viewer->wwDBRichEdit1->appendPlainText(QString::fromStdString(line));
 }
@@ -153,12 +159,12 @@ void TUploadWriter::OrderJournal() {
   journal.Open();
 }
 
-// The batch counters kept on the layout id's GLPARA row BATCH; posted before the file is written.
+// The batch counters kept on the layout id's GLPARA row BATCH; raised before the file is written.
 void TUploadWriter::RaiseLayoutBatch() {
   glengine::TGLRunState& st = *context_.State;
   const std::string& id = st.GLID;
   if (!IsOneOf(id, {"LAZ", "BOLVINTA", "KEB", "GARVIL"}) || st.ParamTable == nullptr) return;
-  const auto param = glengine::FindParam(*st.ParamTable, id, "BATCH");
+  const auto param = Counter(id);
   if (!param) return;
   int64_t counter = CounterValue(*param);
   if (id == "BOLVINTA") {
@@ -166,7 +172,7 @@ void TUploadWriter::RaiseLayoutBatch() {
   } else {
     counter += 1;
   }
-  PostParam(*st.ParamTable, id, "BATCH", std::to_string(counter));
+  RaiseCounter(id, std::to_string(counter));
   if (id == "LAZ") context_.BatchNo = "S" + std::to_string(counter);
   if (id == "BOLVINTA")
     context_.BatchNo = frame::PadL(std::to_string(counter), 3, '0') + "-" +
@@ -216,27 +222,13 @@ TUploadFileName TUploadWriter::ProposedFileName(char mode) const {
   }
 
   if (const auto tmpl = param("FILENAME")) {
-    // The folder is the setting's own; tag values only ever fill names, so data cannot add or climb
-    // folders.
-    auto [folder_template, name_template] = SplitStored(frame::AllTrim(*tmpl));
-    std::string folder;
-    size_t pos = 0;
-    while (pos < folder_template.size()) {
-      const size_t end = folder_template.find_first_of("\\/", pos);
-      const std::string segment = folder_template.substr(pos, end - pos);
-      std::string expanded =
-          WithoutSeparators(frame::CleanFileName(glengine::ExpandFileTags(segment, st, today)));
-      if (expanded != segment && OnlyDots(expanded)) expanded.clear();
-      folder += expanded;
-      if (end == std::string::npos) break;
-      folder += '/';
-      pos = end + 1;
-    }
+    auto [folder, name] = frame::ExpandPathTemplate(frame::AllTrim(*tmpl), [&](std::string_view part) {
+      return glengine::ExpandFileTags(part, st, today);
+    });
     result.Folder = StoredFolder(folder);
-    result.Name = frame::CleanFileName(glengine::ExpandFileTags(name_template, st, today));
+    result.Name = name;
   }
-  result.Name = WithoutSeparators(result.Name);
-  if (OnlyDots(result.Name)) result.Name.clear();
+  result.Name = frame::FileNameInFolder(result.Name);
   if (!result.Folder.empty() && result.Folder.back() != '/') result.Folder += '/';
   return result;
 }
@@ -249,12 +241,12 @@ void TUploadWriter::ApplyDelimiter(const TUploadField& row, std::string& line) c
 void TUploadWriter::WriteHeaderRecord() {
   glengine::TGLRunState& st = *context_.State;
   if (st.ParamTable != nullptr) {
-    if (const auto batch = glengine::FindParam(*st.ParamTable, st.CompanyCode, "BATCH")) {
+    if (const auto batch = Counter(st.CompanyCode)) {
       if (st.CompanyCode == "GIV") {
         context_.BatchNo = *batch;
       } else {
         const std::string next = std::to_string(CounterValue(*batch) + 1);
-        PostParam(*st.ParamTable, st.CompanyCode, "BATCH", next);
+        RaiseCounter(st.CompanyCode, next);
         context_.BatchNo = next;
       }
     }
@@ -347,6 +339,7 @@ bool TUploadWriter::WriteUploadFile(char mode) {
   if (mode != ' ' && mode != 'H' && mode != 'D')
     throw std::invalid_argument("Upload file mode must be ' ', 'H' or 'D'.");
   mode_ = mode;
+  raised_.clear();
   glengine::TGLRunState& st = *context_.State;
   const std::string& id = st.GLID;
   if (st.CompanyCode == "BREKUN") {
@@ -359,6 +352,7 @@ bool TUploadWriter::WriteUploadFile(char mode) {
   ReloadLayout();
   if (id == "KULMA") {
     steps_.WriteInterfaceRecords(*this);
+    SaveCounters();
     ui::Messages().Inform("Information", " - EXPORT GL FILE COMPLETED - ");
     return true;
   }
@@ -375,13 +369,12 @@ bool TUploadWriter::WriteUploadFile(char mode) {
   }
   if (std::filesystem::path(*chosen).extension().empty()) *chosen += "." + proposal.DefaultExtension;
   context_.ChosenFileName = *chosen;
-  out_.open(*chosen, std::ios::binary | std::ios::trunc);
-  if (!out_) throw std::runtime_error("Cannot create file " + *chosen);
-
-  struct Closer {
-    std::ofstream& out;
-    ~Closer() { out.close(); }
-  } closer{out_};
+  // Whatever stops the file half-way leaves the earlier file; only a complete one takes its name.
+  struct Discard {
+    std::unique_ptr<sys::AtomicFile>& out;
+    ~Discard() { out.reset(); }
+  } discard{out_};
+  out_ = std::make_unique<sys::AtomicFile>(*chosen);
 
   if (IsOneOf(id, {"SLEM", "VUL"})) WriteFixedLines();
   if (id == "KEB") steps_.WriteSapColumnLines(*this);
@@ -407,8 +400,8 @@ bool TUploadWriter::WriteUploadFile(char mode) {
   }
   if (context_.HasTrailerLayout) WriteTrailerRecord();
   if (id == "TORVELI") steps_.WriteSecondJournal(*this);
-  out_.close();
-  if (!out_) throw std::runtime_error("Unable to write to " + *chosen);
+  out_->Commit();
+  SaveCounters();
 
   if (context_.Viewer != nullptr) {
     context_.Viewer->ReportKind = "BANKDISK";

@@ -2,12 +2,15 @@
 // the file in Windows-1252 with CR LF, and the report viewer.
 #pragma once
 
-#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gldialog/upload_eval.h"
 #include "gldialog/upload_layout.h"
+#include "platform/sys/atomic_file.h"
 
 namespace gldialog {
 
@@ -44,7 +47,9 @@ class TUploadWriter {
 
   // Writes the file of mode ' ' (all records), 'H' (header file) or 'D' (detail file). Returns false
   // when the user cancelled the save dialog (nothing written, "Unable to generate the Export file!"
-  // shown). Evaluator and I/O errors close the file with what was written and are raised.
+  // shown). The file replaces an earlier one only when complete, and the batch counters it raises are
+  // saved only then: evaluator and I/O errors are raised and leave the earlier file and the counters as
+  // they were.
   bool WriteUploadFile(char mode);
 
   // The name proposed in the save dialog for mode, from the run and GLPARA.
@@ -74,12 +79,22 @@ class TUploadWriter {
   std::string ExportFolder() const;
   // The folder part of a stored name as written here (the export folder when it is empty or relative).
   std::string StoredFolder(const std::string& folder) const;
+  // A GLPARA counter as this file sees it: the value it raised, else the saved one.
+  std::optional<std::string> Counter(const std::string& code) const;
+  void RaiseCounter(const std::string& code, const std::string& value);
+  void SaveCounters();
+
+  struct RaisedCounter {
+    std::string Code;
+    std::string Value;
+  };
 
   TUploadContext& context_;
   TUploadClientSteps default_steps_;
   TUploadClientSteps& steps_;
   TUploadLayout layout_;
-  std::ofstream out_;
+  std::unique_ptr<sys::AtomicFile> out_;
+  std::vector<RaisedCounter> raised_;
   char mode_ = ' ';
 };
 

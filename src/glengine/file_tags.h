@@ -22,7 +22,7 @@ std::string ReplaceTags(std::string_view text, const std::function<std::string(s
 
 // text with every tag replaced: "<#" immediately followed by the name, up to the next ">" (text
 // after the name and before ">" is ignored). Text outside tags is copied; a "<#" without a closing
-// ">" is copied as it is. The result is not cleaned: file names pass it through CleanFileName.
+// ">" is copied as it is. The result is not cleaned: file names expand through frame::ExpandPathTemplate.
 std::string ExpandFileTags(std::string_view text, const TGLRunState& state, sys::Date today);
 std::string ExpandFileTags(std::string_view text, const TGLRunState& state);
 

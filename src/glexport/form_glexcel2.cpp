@@ -50,12 +50,6 @@ TFormGLexcel2::Route Automation(std::string id) {
           false};
 }
 
-void RemoveQuietly(const std::string& path) {
-  if (path.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-}
-
 class ExportProgramWindow : public ui::ModalWindow {
  public:
   explicit ExportProgramWindow(TFormGLexcel2& form) : form_(form) {}
@@ -217,7 +211,8 @@ TFormGLexcel2::~TFormGLexcel2() {
 void TFormGLexcel2::keyPressEvent(QKeyEvent* event) {
   const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) button->click();
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
+      button->click();
     return;
   }
   QDialog::keyPressEvent(event);
@@ -249,7 +244,10 @@ void TFormGLexcel2::FormShow() {
   AdsTableMisc.Open();
   cbb1->setVisible(state_.CompanyCode == "U3O");
   if (auto name = CompanyParam("FILENAME")) {
-    SetText(Edit1, frame::CleanFileName(glengine::ExpandFileTags(frame::AllTrim(*name), state_, Today)));
+    const auto [folder, file] = frame::ExpandPathTemplate(
+        frame::AllTrim(*name),
+        [this](std::string_view part) { return glengine::ExpandFileTags(part, state_, Today); });
+    SetText(Edit1, folder + file);
   }
   const auto show_second = [this] {
     Label2->setVisible(true);
@@ -311,10 +309,8 @@ const TFormGLexcel2::Route& TFormGLexcel2::ChooseRoute() {
 }
 
 void TFormGLexcel2::Button1Click() {
-  const std::string first = OutputPath(Text(Edit1));
-  const std::string second = OutputPath(Text(EditName));
-  RemoveQuietly(first);
-  RemoveQuietly(second);
+  // The earlier files stay until their replacements are complete: a run that fails or writes nothing
+  // leaves them as they were.
   AdsTableGLPARA.Close();
   AdsTableGLPARA.Open();
   if (ClientCode == "XXX" && GroupCode.empty()) GroupCode = LayoutParam("GROUPCODE").value_or(std::string());
@@ -395,14 +391,7 @@ void TFormGLexcel2::OpenJournal(const std::string& sql) {
 
 std::string TFormGLexcel2::SaveByName(const std::string& file_name, bool csv_by_name) {
   const std::string path = OutputPath(file_name);
-  RemoveQuietly(path);
-  bool saved = false;
-  try {
-    saved = SaveWorkbook(path, csv_by_name && file_name.find(".CSV") != std::string::npos ? 7 : 2);
-  } catch (...) {
-    RemoveQuietly(path);  // never leave a partly written file under the user's name
-    throw;
-  }
+  const bool saved = SaveWorkbook(path, csv_by_name && file_name.find(".CSV") != std::string::npos ? 7 : 2);
   // The blank name has been told; no completion may follow a file that was not written.
   if (!saved) throw NothingSaved();
   written_.push_back(path);

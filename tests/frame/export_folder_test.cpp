@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,42 @@ TEST_F(ExportFolderTest, StoredPathsWithoutAFolderLandInTheExportFolder) {
       {"   ", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(frame::ExportPath(c.stored, setting, drives), c.path) << c.stored;
+}
+
+// Values from data fill names only: separators, drive colons and names of dots alone go; the template's
+// own folders (dots included) stay, cleaned like every name.
+TEST(NamesFromData, FillNamesAndNeverFolders) {
+  const auto expand = [](std::string_view part) {
+    std::string out(part);
+    for (const auto& [tag, value] : {std::pair<std::string, std::string>{"<#ID>", "../victim/pwn"},
+                                     {"<#DOTS>", ".."},
+                                     {"<#DRIVE>", "C:x"},
+                                     {"<#CO>", "A-1"}}) {
+      if (const size_t at = out.find(tag); at != std::string::npos) out.replace(at, tag.size(), value);
+    }
+    return out;
+  };
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"<#ID>.xls", "", "..victimpwn.xls"},
+      {"D:\\out\\<#ID>\\x.txt", "D:\\out\\..victimpwn\\", "x.txt"},
+      {"D:\\out\\<#DOTS>\\<#DOTS>", "D:\\out\\\\", ""},
+      {"../up/<#CO>.txt", "../up/", "A1.txt"},
+      {"<#DRIVE>.xls", "", "Cx.xls"},
+      {"GL-<#CO>.txt", "", "GLA1.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frame::ExpandPathTemplate(c.path, expand),
+              std::make_pair(std::string(c.folder), std::string(c.name)))
+        << c.path;
+  }
+  EXPECT_EQ(frame::FileNameInFolder("a/b\\c:d.txt"), "abcd.txt");
+  EXPECT_EQ(frame::FileNameInFolder("./.."), "");
+  EXPECT_EQ(frame::FileNameInFolder("...x"), "...x");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gldialog/upload_layout.h"
 #include "gldialog/viewer.h"
 #include "platform/db/query.h"
+#include "support/write_faults.h"
 
 namespace {
 
@@ -141,15 +142,14 @@ TEST_F(UploadWriterTest, JournalOfZeroAmountsGivesHeaderAndTrailerOnly) {
   EXPECT_EQ(env->context.JournalLineCount, 3);
 }
 
-TEST_F(UploadWriterTest, CancelledSaveDialogWritesNothingButKeepsTheRaisedBatch) {
+TEST_F(UploadWriterTest, CancelledSaveDialogWritesNothingAndRaisesNoBatch) {
   Make("GARVIL", std::string(kFixedLayout) + R"SQL(
 UPDATE OUTGL_D SET CODE = 'GARVIL';
 INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('GARVIL', 'BATCH', '9');
 )SQL");
   env->files.QueueAnswer(std::nullopt);
   EXPECT_FALSE(gldialog::WriteUploadFile(env->context, ' '));
-  EXPECT_EQ(env->Param("GARVIL", "BATCH"), "10");
-  EXPECT_EQ(env->context.BatchNo, "JV10");
+  EXPECT_EQ(env->Param("GARVIL", "BATCH"), "9");
   ASSERT_EQ(env->messages.Records().size(), 1u);
   EXPECT_EQ(env->messages.Records()[0].text, "Unable to generate the Export file!");
   EXPECT_TRUE(fs::is_empty(env->dir.path()));
@@ -171,13 +171,66 @@ TEST_F(UploadWriterTest, ExistingFileIsReplaced) {
   EXPECT_EQ(ReadBytes(Out("fixed.txt")), ReadBytes(Golden("fixed_width.txt")));
 }
 
-TEST_F(UploadWriterTest, EvaluatorErrorClosesTheFileWithWhatWasWritten) {
-  Make("ACME",
-       std::string(kFixedLayout) + "UPDATE OUTGL_D SET FORMULA_CODE = 'CUR' WHERE FIELDTYPE = 'D06';");
-  env->files.QueueAnswer(Out("e.txt").string());
-  EXPECT_THROW(gldialog::WriteUploadFile(env->context, ' '), std::runtime_error);
-  EXPECT_EQ(ReadBytes(Out("e.txt")), "HDR42    31012024  \r\n");
-  EXPECT_EQ(env->Param("ACME", "BATCH"), "42");
+// The layout's counter and the company's header counter on one row: the header sees the value the
+// layout raised, and both are saved once the file is complete.
+TEST_F(UploadWriterTest, CountersRaisedTwiceOnOneRowAreSavedWithTheFile) {
+  Make("GARVIL", std::string(kFixedLayout) + R"SQL(
+UPDATE OUTGL_D SET CODE = 'GARVIL';
+INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('GARVIL', 'BATCH', '9');
+)SQL");
+  env->files.QueueAnswer(Out("g.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  EXPECT_EQ(ReadBytes(Out("g.txt")).substr(0, 9), "HDR11    ");
+  EXPECT_EQ(env->Param("GARVIL", "BATCH"), "11");
+}
+
+// A file that cannot be completed (the disk, the folder, a record that fails half-way, the save dialog
+// cancelled) leaves the earlier file as it was, no temporary file, and both batch counters unraised: the
+// header's company counter and the layout's own.
+TEST_F(UploadWriterTest, AFileNotCompletedKeepsTheEarlierFileAndTheCounters) {
+  using testsupport::WriteFault;
+  struct Case {
+    const char* name;
+    std::optional<WriteFault> fault;
+    std::string sql;
+    bool cancel;
+  };
+  const std::string fails_half_way = "UPDATE OUTGL_D SET FORMULA_CODE = 'CUR' WHERE FIELDTYPE = 'D06';";
+  const Case cases[] = {
+      {"disk full", WriteFault::kDiskFull, "", false},
+      {"read-only folder", WriteFault::kReadOnly, "", false},
+      {"file size limit", WriteFault::kFileSizeLimit, "", false},
+      {"stops half-way", std::nullopt, fails_half_way, false},
+      {"cancelled", std::nullopt, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::FaultyFolder folder(c.fault.value_or(WriteFault::kFileSizeLimit));
+    if (!folder.Available()) continue;  // no tmpfs for this process
+    env.reset();                        // the services of one environment at a time
+    Make("GARVIL", std::string(kFixedLayout) + "UPDATE OUTGL_D SET CODE = 'GARVIL';" + c.sql + R"SQL(
+INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('GARVIL', 'BATCH', '9');
+)SQL");
+    const fs::path path = folder / "upload.txt";
+    std::ofstream(path) << "earlier upload";
+    env->files.QueueAnswer(c.cancel ? std::nullopt : std::optional<std::string>(path.string()));
+    if (c.fault) folder.Arm();
+    std::string error;
+    try {
+      EXPECT_EQ(gldialog::WriteUploadFile(env->context, ' '), !c.cancel);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    folder.Disarm();
+    if (c.fault) {
+      EXPECT_EQ(error, "Cannot write the file " + path.string() + ": " + folder.Cause());
+    } else if (!c.sql.empty()) {
+      EXPECT_EQ(error, "Unable to Locate Currency Code in the Setup Parameter!");
+    }
+    EXPECT_EQ(ReadBytes(path), "earlier upload");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"upload.txt"});
+    EXPECT_EQ(env->Param("GARVIL", "BATCH"), "9");
+  }
 }
 
 TEST_F(UploadWriterTest, UnbuiltClientPieceFailsInsteadOfWritingAWrongFile) {

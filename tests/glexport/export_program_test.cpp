@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -31,6 +32,7 @@
 #include "platform/ui/windows.h"
 #include "platform/workbook/oracle.h"
 #include "support/test_paths.h"
+#include "support/write_faults.h"
 
 namespace {
 
@@ -209,13 +211,50 @@ TEST(ExportProgramDispatch, TheGroupCodeOfTheColumnMapLayoutComesFromItsParamete
   EXPECT_EQ(env.form->GroupCode, "PAYROLL");
 }
 
-TEST(ExportProgramDispatch, PressingDeletesTheOldOutputFiles) {
-  ProgramEnv env;
-  std::ofstream(env.Path("old.xls")) << "old";
-  std::ofstream(env.Path("old2.xls")) << "old";
-  env.Generate("VORT", "old.xls", "old2.xls");
-  EXPECT_FALSE(std::filesystem::exists(env.Path("old.xls")));
-  EXPECT_FALSE(std::filesystem::exists(env.Path("old2.xls")));
+// "Generate File" deletes nothing: the earlier files stay until complete new ones replace them, so a run
+// that fails for the folder, the disk or its own data, or a routine not in this version, leaves them as
+// they were, with no temporary file, and the error names the file and the cause.
+TEST(ExportProgramDispatch, AFailedRunKeepsTheEarlierFiles) {
+  using testsupport::WriteFault;
+  struct Case {
+    const char* name;
+    const char* layout;
+    std::optional<WriteFault> fault;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"disk full", "GUMRA", WriteFault::kDiskFull, ""},
+      {"read-only folder", "GUMRA", WriteFault::kReadOnly, ""},
+      {"file size limit", "GUMRA", WriteFault::kFileSizeLimit, ""},
+      {"fails half-way", "PERVA", std::nullopt, "NO_SUCH_COLUMN"},
+      {"routine not available", "VORT", std::nullopt, "DOVORT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::FaultyFolder folder(c.fault.value_or(WriteFault::kFileSizeLimit));
+    if (!folder.Available()) continue;  // no tmpfs for this process
+    ProgramEnv env(Layout("GUMRA", {{{"D10", "A", "ACT#", "", ""}}}) +
+                   Layout("PERVA", {{{"D10", "A", "FIELD", "NO_SUCH_COLUMN", ""}}}));
+    std::ofstream(folder / "old.xls") << "earlier workbook";
+    std::ofstream(folder / "old2.xls") << "earlier second workbook";
+    env.form->ClientCode = c.layout;
+    env.form->Edit1->setText(QString::fromStdString((folder / "old.xls").string()));
+    env.form->EditName->setText(QString::fromStdString((folder / "old2.xls").string()));
+    if (c.fault) folder.Arm();
+    env.form->Button1Click();
+    folder.Disarm();
+    ASSERT_EQ(env.messages.Records().size(), 1u);
+    EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kError);
+    const std::string& error = env.messages.Records()[0].text;
+    if (c.fault) {
+      EXPECT_EQ(error, "Cannot write the file " + (folder / "old.xls").string() + ": " + folder.Cause());
+    } else {
+      EXPECT_THAT(error, HasSubstr(c.error));
+    }
+    EXPECT_EQ(testsupport::ReadFile(folder / "old.xls"), "earlier workbook");
+    EXPECT_EQ(testsupport::ReadFile(folder / "old2.xls"), "earlier second workbook");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"old.xls", "old2.xls"}));
+  }
 }
 
 TEST(ExportProgramDispatch, ShownThroughTheWindowServiceItGeneratesClosesAndHandsBackTheButtons) {
@@ -260,6 +299,34 @@ TEST(ExportProgramNames, FilenameTemplateIsExpandedAndCleaned) {
   env.form->ClientCode = "GUMRA";
   env.form->FormShow();
   EXPECT_EQ(env.form->Edit1->text().toStdString(), "C:\\OUT\\A1GL_2012.xls");
+}
+
+// A company id of "../victim/pwn" fills a name, never a folder: the workbook lands in the chosen folder
+// and the file it pointed at is left alone.
+TEST(ExportProgramNames, NamesFromDataStayInsideTheChosenFolder) {
+  struct Case {
+    const char* filename;
+    const char* folder;
+  };
+  const Case cases[] = {{"<#COMID>.xls", "export"}, {"D:\\gl\\<#COMID>.xls", "gl"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filename);
+    ProgramEnv env(
+        Param("ACME", "FILENAME", c.filename) +
+        "UPDATE GLPARA SET PARAMETER = '../victim/pwn' WHERE CODE = 'ACME' AND \"KEY\" = 'COMID';" +
+        Layout("GUMRA", {{{"D10", "A", "ACT#", "", ""}}}));
+    std::filesystem::create_directories(env.dir / "victim");
+    std::filesystem::create_directories(env.dir / "gl");
+    std::ofstream(env.dir / "victim" / "pwn.xls") << "not yours";
+    env.form->Drives = {{'D', env.dir.path().string()}};
+    env.form->ClientCode = "GUMRA";
+    env.form->FormShow();
+    EXPECT_THAT(env.form->Edit1->text().toStdString(), testing::EndsWith("..victimpwn.xls"));
+    env.form->Button1Click();
+    EXPECT_EQ(testsupport::ReadFile(env.dir / "victim" / "pwn.xls"), "not yours");
+    EXPECT_TRUE(std::filesystem::exists(env.dir / c.folder / "..victimpwn.xls"));
+    EXPECT_THAT(env.Dump(std::string(c.folder) + "/..victimpwn.xls"), HasSubstr("sheet Journal"));
+  }
 }
 
 TEST(ExportProgramNames, SecondFileLayoutsShowTheSecondNameAndTakeTheirKeys) {

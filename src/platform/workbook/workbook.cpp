@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/sys/atomic_file.h"
 #include "platform/sys/codepage.h"
 #include "platform/workbook/formula.h"
 #include "platform/workbook/internal.h"
@@ -733,10 +734,11 @@ void Workbook::Save(const std::filesystem::path& path, SaveFormat format) {
   } catch (const Error& e) {
     throw Error("Cannot save " + path.string() + ": " + e.what());
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw Error("Cannot write the file " + path.string());
+  try {
+    sys::WriteFileAtomically(path, bytes);
+  } catch (const sys::FileError& e) {
+    throw Error(e.what());
+  }
 }
 
 Workbook Workbook::FromXlsBytes(std::string_view bytes) { return detail::ReadXls(bytes); }

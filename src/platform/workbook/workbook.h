@@ -278,7 +278,8 @@ class Workbook {
   // Recomputes the cached result of every formula. Saving does it first.
   void Recalculate();
 
-  // Writes the workbook in the numbered format. Errors (including an unwritable path) name the file.
+  // Writes the workbook in the numbered format, replacing the file only once the new one is complete: a
+  // failed save leaves the earlier file. Errors (including an unwritable path) name the file and why.
   void Save(const std::filesystem::path& path, SaveFormat format);
   void Save(const std::filesystem::path& path, int format);
   // The bytes a save would write.

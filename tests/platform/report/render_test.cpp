@@ -1,12 +1,9 @@
 // Qt side of reports: PDF read back by pdftotext, printing, the preview window and its scripted form.
 #include "platform/report/render.h"
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -20,6 +17,7 @@
 #include "platform/ui/printers.h"
 #include "platform/ui/windows.h"
 #include "support/test_paths.h"
+#include "support/write_faults.h"
 
 namespace report {
 namespace {
@@ -95,15 +93,15 @@ TEST(ReportPdf, AFileThatCannotBeWrittenRaisesItsPathAndCauseAndLeavesNoFile) {
   testsupport::TempDir dir;
   const std::filesystem::path read_only = dir / "read-only";
   std::filesystem::create_directory(read_only);
-  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(read_only,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   // The superuser writes into any folder of the file system; a read-only mount refuses it too.
   const std::filesystem::path unwritable = access(read_only.c_str(), W_OK) == 0 ? "/proc" : read_only;
   struct Case {
     std::filesystem::path file;
     const char* cause;
   };
-  const Case cases[] = {{dir / "missing" / "x.pdf", "No such file or directory"},
-                        {unwritable / "x.pdf", ""}};
+  const Case cases[] = {{dir / "missing" / "x.pdf", "No such file or directory"}, {unwritable / "x.pdf", ""}};
   for (const Case& c : cases) {
     try {
       WritePdf(TwoPageReport(), c.file.string());
@@ -120,30 +118,32 @@ TEST(ReportPdf, AFileThatCannotBeWrittenRaisesItsPathAndCauseAndLeavesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(read_only));
 }
 
-// A disk that fills up while the pages are written: the cut-off file never takes the target's name.
-TEST(ReportPdf, AWriteThatFailsMidwayKeepsTheOldFileAndLeavesNoTemporaryOne) {
-  testsupport::TempDir dir;
-  const std::string pdf = (dir / "journal.pdf").string();
+// A disk that fills up, a folder that refuses the file, a file-size limit: the cut-off file never takes
+// the target's name, and the earlier report stays.
+class ReportPdfFaults : public ::testing::TestWithParam<testsupport::WriteFault> {};
+
+TEST_P(ReportPdfFaults, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryOne) {
+  testsupport::FaultyFolder folder(GetParam());
+  if (!folder.Available()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string pdf = (folder / "journal.pdf").string();
   std::ofstream(pdf) << "previous report";
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 2000;  // far less than the two pages
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  folder.Arm();
   std::string error;
   try {
     WritePdf(TwoPageReport(), pdf);
   } catch (const ReportError& e) {
     error = e.what();
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous_handler);
+  folder.Disarm();
   EXPECT_TRUE(Contains(error, "Cannot write the report to " + pdf + ": ")) << error;
-  std::ifstream in(pdf);
-  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "previous report");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_EQ(testsupport::ReadFile(pdf), "previous report");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"journal.pdf"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReportPdfFaults,
+                         ::testing::Values(testsupport::WriteFault::kDiskFull,
+                                           testsupport::WriteFault::kReadOnly,
+                                           testsupport::WriteFault::kFileSizeLimit));
 
 TEST(ReportPreview, ScriptedPreviewRendersToPdfAndCloses) {
   testsupport::TempDir dir;
