@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,19 @@ inline uint16_t Get16(std::string_view s, size_t at) {
 }
 inline uint32_t Get32(std::string_view s, size_t at) {
   return Get16(s, at) | (uint32_t{Get16(s, at + 2)} << 16);
+}
+
+// The number an RK value (.xls) stands for: a 30-bit integer or the top 30 bits of a double, the low bit
+// asking for a division by 100.
+inline double RkValue(uint32_t rk) {
+  double v;
+  if (rk & 2) {
+    v = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+  } else {
+    const uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
+    std::memcpy(&v, &bits, sizeof v);
+  }
+  return (rk & 1) ? v / 100 : v;
 }
 
 }  // namespace workbook::detail

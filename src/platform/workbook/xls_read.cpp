@@ -115,17 +115,6 @@ std::string StringIn(std::string_view body, size_t& at, bool long_length) {
   return sys::Utf16LeToUtf8(u16);
 }
 
-double RkValue(uint32_t rk) {
-  double v;
-  if (rk & 2) {
-    v = static_cast<double>(static_cast<int32_t>(rk) >> 2);
-  } else {
-    const uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
-    std::memcpy(&v, &bits, sizeof v);
-  }
-  return (rk & 1) ? v / 100 : v;
-}
-
 double DoubleAt(std::string_view body, size_t at) {
   const uint64_t bits = Get32(body, at) | (uint64_t{Get32(body, at + 4)} << 32);
   double v;

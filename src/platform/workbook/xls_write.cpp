@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -230,6 +231,41 @@ class CellRecord {
   size_t n_ = 0;
 };
 
+// The RK form of a number when it holds the number exactly: a 30-bit integer or the top 30 bits of the
+// double, either possibly divided by 100 on reading. Every candidate is decoded as a reader decodes it and
+// kept only when the bits come back unchanged (-0.0 keeps its sign, 1/3 stays a NUMBER).
+std::optional<uint32_t> RkOf(double v) {
+  const auto bits_of = [](double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+  };
+  const uint64_t want = bits_of(v);
+  const auto exact = [&](uint32_t rk) { return bits_of(RkValue(rk)) == want; };
+  const auto as_integer = [](double d) -> std::optional<uint32_t> {
+    constexpr double kLimit = 1 << 29;  // 30-bit signed
+    if (!(d >= -kLimit && d < kLimit) || d != std::trunc(d)) return std::nullopt;
+    return (static_cast<uint32_t>(static_cast<int32_t>(d)) << 2) | 2u;
+  };
+  const auto as_high_bits = [&](double d) -> std::optional<uint32_t> {
+    const uint64_t b = bits_of(d);
+    if ((b & 0x3FFFFFFFFull) != 0) return std::nullopt;
+    return static_cast<uint32_t>(b >> 32);
+  };
+  if (const auto rk = as_integer(v); rk && exact(*rk)) return rk;
+  if (const auto rk = as_high_bits(v); rk && exact(*rk)) return rk;
+  const double cents = v * 100;
+  if (const auto rk = as_integer(std::nearbyint(cents)); rk && exact(*rk | 1u)) return *rk | 1u;
+  if (const auto rk = as_high_bits(cents); rk && exact(*rk | 1u)) return *rk | 1u;
+  return std::nullopt;
+}
+
+// A plain number cell's RK form; formula cells keep FORMULA (or NUMBER for a result without tokens).
+std::optional<uint32_t> RkOf(const Cell& cell) {
+  if (cell.formula || !cell.value.IsNumber()) return std::nullopt;
+  return RkOf(cell.value.number());
+}
+
 void CellHeader(std::string& out, uint16_t type, uint16_t size, int row, int col, uint16_t xf) {
   CellRecord(type, size, row, col, xf).AppendTo(out);
 }
@@ -349,9 +385,32 @@ std::string SheetStream(const Workbook& book, int index, StringTable& sst) {
             break;
           }
           case Value::Kind::kNumber: {
-            CellRecord rec(0x0203, 14, r, col, xf);
-            rec.Double(cell.value.number());
-            rec.AppendTo(out);
+            const std::optional<uint32_t> rk = RkOf(cell);
+            if (!rk) {
+              CellRecord rec(0x0203, 14, r, col, xf);
+              rec.Double(cell.value.number());
+              rec.AppendTo(out);
+              break;
+            }
+            // Neighbours that are RK numbers too share one MULRK record.
+            size_t last = c;
+            while (last + 1 < cells.size() && RkOf(cells[last + 1])) ++last;
+            if (last == c) {
+              CellRecord rec(0x027E, 10, r, col, xf);
+              rec.U32(*rk);
+              rec.AppendTo(out);
+              break;
+            }
+            body.clear();
+            Put16(body, static_cast<uint32_t>(r));
+            Put16(body, static_cast<uint32_t>(col));
+            for (size_t k = c; k <= last; ++k) {
+              Put16(body, kFirstCellXf + cells[k].style);
+              Put32(body, *RkOf(cells[k]));
+            }
+            Put16(body, static_cast<uint32_t>(last));
+            Record(out, 0x00BD, body);
+            c = last;
             break;
           }
           case Value::Kind::kBoolean:

@@ -1,4 +1,7 @@
 // Tests of the .xls writer: every file is read back by xlrd, the third-party oracle.
+#include <bit>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "oracle.h"
@@ -41,6 +44,100 @@ TEST(XlsWrite, ValuesTypesAndFormatsReadBackByXlrd) {
             "B3 error #N/A fmt=General\n"
             "C3 date 41029.0 fmt=dd/mm/yyyy\n"
             "A4 text Caf\xC3\xA9 \xE4\xB8\xAD fmt=General\n");
+}
+
+// The cell records of the first sheet of a workbook we wrote ("RK A1", "MULRK B2:C2", "NUMBER D2" ...): our
+// compound document holds the Workbook stream in one run of sectors from the second.
+std::string CellRecords(const std::string& file) {
+  const auto u16 = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8);
+  };
+  std::string out;
+  int eofs = 0;
+  for (size_t pos = 512; pos + 4 <= file.size() && eofs < 2;) {
+    const unsigned type = u16(pos), len = u16(pos + 2);
+    const size_t body = pos + 4;
+    pos = body + len;
+    if (type == 0x000A) ++eofs;
+    const std::map<unsigned, std::string> names = {
+        {0x027E, "RK"}, {0x0203, "NUMBER"}, {0x00BD, "MULRK"}, {0x0006, "FORMULA"}};
+    const auto name = names.find(type);
+    if (name == names.end()) continue;
+    const int row = static_cast<int>(u16(body)), col = static_cast<int>(u16(body + 2));
+    out += name->second + " " + CellName(row, col);
+    if (type == 0x00BD) out += ":" + CellName(row, static_cast<int>(u16(body + len - 2)));
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(XlsWrite, NumbersAreRkRecordsOnlyWhereTheyReadBackExactly) {
+  struct Case {
+    double value;
+    const char* record;
+    const char* xlrd;  // repr() of what xlrd reads
+  };
+  const Case cases[] = {
+      {0, "RK", "0.0"},
+      {-7, "RK", "-7.0"},
+      {536870911, "RK", "536870911.0"},        // largest 30-bit integer
+      {-536870912, "RK", "-536870912.0"},      // smallest
+      {536870913, "NUMBER", "536870913.0"},    // past 30 bits, low bits of the double set
+      {1073741824, "RK", "1073741824.0"},      // 2^30: the top bits of the double are enough
+      {1234.56, "RK", "1234.56"},              // cents: 123456 / 100
+      {-0.01, "RK", "-0.01"},
+      {0.1, "RK", "0.1"},
+      {5368709.11, "RK", "5368709.11"},        // 536870911 cents
+      {12345678.91, "NUMBER", "12345678.91"},  // too many cents for 30 bits
+      {0.5, "RK", "0.5"},
+      {-0.0, "RK", "-0.0"},                    // the top bits keep the sign; the integer form would not
+      {1.0 / 3, "NUMBER", "0.3333333333333333"},
+      {1e300, "NUMBER", "1e+300"},
+      {1e-300, "NUMBER", "1e-300"},
+      {41029, "RK", "41029.0"},
+  };
+  Workbook book;
+  Sheet& s = book.AddSheet("V");
+  std::string want_records, want_xlrd = "sheet V rows=" + std::to_string(std::size(cases) + 1) + " cols=7\n";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int row = static_cast<int>(i);
+    s.SetNumber(row, 0, cases[i].value);
+    want_records += std::string(cases[i].record) + " " + CellName(row, 0) + "\n";
+    want_xlrd += CellName(row, 0) + " number " + cases[i].xlrd + " fmt=General\n";
+  }
+  // One row: runs of RK neighbours share a MULRK, keeping each cell's format; a NUMBER or a formula
+  // (whose cached result stays in its FORMULA record) ends a run.
+  const int row = static_cast<int>(std::size(cases));
+  s.SetNumber(row, 0, 1);
+  s.SetNumber(row, 1, 2.5);
+  s.SetNumberFormat(ParseRange("B18"), "#,##0.00");
+  s.SetNumber(row, 2, 0.3);
+  s.SetNumber(row, 3, 1.0 / 7);
+  s.SetNumber(row, 4, 4);
+  s.SetFormula(row, 5, "=E18*2");
+  s.SetNumber(row, 6, 9);
+  want_records += "MULRK A18:C18\nNUMBER D18\nRK E18\nFORMULA F18\nRK G18\n";
+  want_xlrd +=
+      "A18 number 1.0 fmt=General\n"
+      "B18 number 2.5 fmt=#,##0.00\n"
+      "C18 number 0.3 fmt=General\n"
+      "D18 number 0.14285714285714285 fmt=General\n"
+      "E18 number 4.0 fmt=General\n"
+      "F18 number 8.0 fmt=General\n"
+      "G18 number 9.0 fmt=General\n";
+
+  testsupport::TempDir dir;
+  const auto path = dir / "numbers.xls";
+  book.Save(path, SaveFormat::kXls);
+  EXPECT_EQ(CellRecords(book.SaveToBytes(SaveFormat::kXls)), want_records);
+  EXPECT_EQ(wbtest::XlrdDump(path), want_xlrd);
+  // Our reader gets the same bits back, the sign of -0.0 included.
+  const Workbook back = Workbook::Open(path);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Value v = back.sheet(0).Get(static_cast<int>(i), 0);
+    ASSERT_TRUE(v.IsNumber()) << cases[i].xlrd;
+    EXPECT_EQ(std::bit_cast<uint64_t>(v.number()), std::bit_cast<uint64_t>(cases[i].value)) << cases[i].xlrd;
+  }
 }
 
 TEST(XlsWrite, FontsFillsAlignmentBordersAndPaletteColours) {
