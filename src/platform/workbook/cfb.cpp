@@ -103,7 +103,7 @@ std::string WriteCompoundFile(std::string_view stream_name,
   return out;
 }
 
-std::string ReadCompoundStream(std::string_view file, std::string_view stream_name) {
+std::string_view ReadCompoundStream(std::string_view file, std::string_view stream_name, std::string& storage) {
   if (file.size() < 512 || file.substr(0, 8) != std::string_view(kSignature, 8)) {
     throw Error("it is not an Excel 97-2003 workbook");
   }
@@ -202,9 +202,21 @@ std::string ReadCompoundStream(std::string_view file, std::string_view stream_na
   }
   const size_t size = found->size;
   if (size > file.size()) Corrupt("stream size");
-  std::string out;
+  std::string& out = storage;
+  out.clear();
   if (size >= Get32(file, 56)) {
-    for (uint32_t s : chain(found->start, fat, n_sectors)) {
+    const std::vector<uint32_t> sectors = chain(found->start, fat, n_sectors);
+    // A stream in one run of sectors (as writers lay out a file written at once) is read where it lies.
+    const size_t needed = (size + ss - 1) / ss;
+    bool one_run = needed > 0 && sectors.size() >= needed;
+    for (size_t i = 1; one_run && i < needed; ++i) one_run = sectors[i] == sectors[i - 1] + 1;
+    if (one_run) {
+      const size_t off = (size_t{sectors[0]} + 1) * ss;
+      if (off + size > file.size()) Corrupt("stream shorter than its size");
+      return file.substr(off, size);
+    }
+    out.reserve(std::min(size, sectors.size() * ss));
+    for (uint32_t s : sectors) {
       if (out.size() >= size) break;
       out += sector(s);
     }

@@ -24,7 +24,8 @@ uint16_t NearestPaletteIndex(uint32_t windows_rgb);
 std::string WriteCompoundFile(std::string_view stream_name,
                               const std::vector<std::string_view>& stream_parts);
 // Throws Error (without the file name) when the bytes are no compound document or the stream is missing.
-std::string ReadCompoundStream(std::string_view file, std::string_view stream_name);
+// The stream is a view into `file` when its sectors follow one another, else into `storage`.
+std::string_view ReadCompoundStream(std::string_view file, std::string_view stream_name, std::string& storage);
 
 std::string WriteXls(Workbook& book);
 std::string WriteText(const Workbook& book, SaveFormat format);

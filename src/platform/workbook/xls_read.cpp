@@ -146,7 +146,7 @@ struct Font {
 
 class XlsReader {
  public:
-  explicit XlsReader(std::string stream) : stream_(std::move(stream)) {
+  explicit XlsReader(std::string_view stream) : stream_(stream) {
     palette_.assign(DefaultPalette().begin(), DefaultPalette().end());
     // A generous allowance of cell slots for the file's size; only a damaged or hostile file reaches it.
     budget_ = 2'000'000 + stream_.size() * 8;
@@ -606,7 +606,7 @@ class XlsReader {
     }
   }
 
-  std::string stream_;
+  std::string_view stream_;  // records are read where they lie
   Workbook book_;
   std::vector<Font> fonts_;
   std::map<uint16_t, std::string> formats_;
@@ -635,7 +635,8 @@ class XlsReader {
 }  // namespace
 
 Workbook ReadXls(std::string_view bytes) {
-  XlsReader reader(ReadCompoundStream(bytes, "Workbook"));
+  std::string storage;
+  XlsReader reader(ReadCompoundStream(bytes, "Workbook", storage));
   return reader.Read();
 }
 

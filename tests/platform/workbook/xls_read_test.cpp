@@ -198,8 +198,9 @@ TEST(XlsRead, WorkbookStreamComesFromTheRootStorageNotFromAnEmbeddedObject) {
   root.AddSheet("Second").SetNumber(2, 1, 7);
   Workbook inner;
   inner.AddSheet("Embedded").SetText(0, 0, "embedded");
-  const std::string inner_stream =
-      detail::ReadCompoundStream(inner.SaveToBytes(SaveFormat::kXls), "Workbook");
+  const std::string inner_file = inner.SaveToBytes(SaveFormat::kXls);
+  std::string storage;
+  const std::string inner_stream(detail::ReadCompoundStream(inner_file, "Workbook", storage));
   testsupport::TempDir dir;
   const auto path = dir / "with-object.xls";
   WriteAll(path, WithEmbeddedWorkbook(root.SaveToBytes(SaveFormat::kXls), inner_stream));
