@@ -1,10 +1,12 @@
 // Excel 2007+ (.xlsx) reader: the zip package with libzip, its XML parts with pugixml.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -83,30 +85,52 @@ class Package {
 
   bool Has(const std::string& name) { return zip_name_locate(zip_, name.c_str(), 0) >= 0; }
 
-  std::string Read(const std::string& name) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(zip_, name.c_str(), 0, &st) != 0) Damaged("missing part " + name);
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartSize) Damaged("part too large: " + name);
-    zip_file_t* f = zip_fopen(zip_, name.c_str(), 0);
-    if (!f) Damaged("cannot read part " + name);
-    std::string out;
-    char buf[65536];
-    for (;;) {
-      const zip_int64_t n = zip_fread(f, buf, sizeof buf);
-      if (n < 0) {
-        zip_fclose(f);
-        Damaged("cannot read part " + name);
-      }
-      if (n == 0) break;
-      // The size in the directory may lie; the data read is bounded all the same.
-      if (out.size() + static_cast<size_t>(n) > kMaxPartSize) {
-        zip_fclose(f);
-        Damaged("part too large: " + name);
-      }
-      out.append(buf, static_cast<size_t>(n));
+  // A part read piece by piece, so a large sheet need not be held whole.
+  class PartStream {
+   public:
+    PartStream(zip_t* zip, const std::string& name) : name_(name) {
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat(zip, name.c_str(), 0, &st) != 0) Damaged("missing part " + name);
+      if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartSize) Damaged("part too large: " + name);
+      size_hint_ = (st.valid & ZIP_STAT_SIZE) ? static_cast<size_t>(st.size) : 0;
+      file_ = zip_fopen(zip, name.c_str(), 0);
+      if (!file_) Damaged("cannot read part " + name);
     }
-    zip_fclose(f);
+    ~PartStream() { zip_fclose(file_); }
+    PartStream(const PartStream&) = delete;
+    PartStream& operator=(const PartStream&) = delete;
+
+    size_t size_hint() const { return size_hint_; }
+    // Appends the next piece to `out`; false at the end of the part.
+    bool More(std::string& out) {
+      const size_t at = out.size();
+      out.resize(at + kPiece);
+      const zip_int64_t n = zip_fread(file_, out.data() + at, kPiece);
+      out.resize(at + static_cast<size_t>(std::max<zip_int64_t>(n, 0)));
+      if (n < 0) Damaged("cannot read part " + name_);
+      // The size in the directory may lie; the data read is bounded all the same.
+      read_ += static_cast<size_t>(n);
+      if (read_ > kMaxPartSize) Damaged("part too large: " + name_);
+      return n > 0;
+    }
+
+   private:
+    static constexpr size_t kPiece = 65536;
+    std::string name_;
+    zip_file_t* file_ = nullptr;
+    size_t size_hint_ = 0;
+    size_t read_ = 0;
+  };
+
+  std::unique_ptr<PartStream> Stream(const std::string& name) { return std::make_unique<PartStream>(zip_, name); }
+
+  std::string Read(const std::string& name) {
+    PartStream in(zip_, name);
+    std::string out;
+    out.reserve(in.size_hint());
+    while (in.More(out)) {
+    }
     return out;
   }
 
@@ -301,8 +325,87 @@ class XlsxReader {
     return c;
   }
 
+  // The start tag of sheetData (any prefix) in the XML read so far: where it starts and ends, and its prefix.
+  struct DataTag {
+    size_t begin = 0, end = 0;
+    std::string prefix;
+    bool empty = false;  // <sheetData/>
+  };
+  static std::optional<DataTag> FindDataTag(std::string_view xml) {
+    constexpr std::string_view kName = "sheetData";
+    for (size_t p = xml.find(kName); p != std::string_view::npos; p = xml.find(kName, p + 1)) {
+      size_t lt = p;
+      while (lt > 0 && (std::isalnum(static_cast<unsigned char>(xml[lt - 1])) || xml[lt - 1] == ':' ||
+                        xml[lt - 1] == '_' || xml[lt - 1] == '-' || xml[lt - 1] == '.')) {
+        --lt;
+      }
+      if (lt == 0 || xml[lt - 1] != '<') continue;
+      const std::string_view prefix = xml.substr(lt, p - lt);
+      if (!prefix.empty() && prefix.back() != ':') continue;
+      const size_t after = p + kName.size();
+      if (after >= xml.size()) return std::nullopt;  // more to read
+      if (std::string_view(" \t\r\n/>").find(xml[after]) == std::string_view::npos) continue;
+      const size_t gt = xml.find('>', after);
+      if (gt == std::string_view::npos) return std::nullopt;
+      return DataTag{lt - 1, gt + 1, std::string(prefix), xml[gt - 1] == '/'};
+    }
+    return std::nullopt;
+  }
+
+  // A sheet part is read in pieces of whole rows: each piece is parsed, taken into the model and dropped,
+  // so the whole XML and its whole tree are never held at once. What is around the rows (column widths,
+  // merged areas) is parsed as a small document of its own.
   void SheetPart(Sheet& sheet, const std::string& part, bool date1904) {
-    const pugi::xml_document doc = Parse(pkg_.Read(part), part, kTextParse);
+    constexpr size_t kRowsPiece = 1 << 20;
+    const std::unique_ptr<Package::PartStream> in = pkg_.Stream(part);
+    std::string buf;
+    std::optional<DataTag> tag;
+    bool more = true;
+    while (!(tag = FindDataTag(buf)) && (more = in->More(buf))) {
+    }
+    std::string outer;  // the part without its rows
+    RowState state;
+    if (!tag) {
+      outer = std::move(buf);
+    } else {
+      outer = buf.substr(0, tag->begin) + "<" + tag->prefix + "sheetData/>";
+      buf.erase(0, tag->end);
+      if (!tag->empty) {
+        const std::string row_end = "</" + tag->prefix + "row>";
+        const std::string data_end = "</" + tag->prefix + "sheetData";
+        size_t want = kRowsPiece;
+        for (;;) {
+          while (buf.size() < want && (more = in->More(buf))) {
+          }
+          const size_t end = buf.find(data_end);
+          size_t cut = end;
+          if (end == std::string::npos) {
+            cut = buf.rfind(row_end);
+            if (cut != std::string::npos) cut += row_end.size();
+          }
+          if (cut == std::string::npos) {
+            if (!more) Damaged("XML of " + part);
+            want = buf.size() * 2;  // a row longer than a piece: read on
+            continue;
+          }
+          Rows(sheet, part, buf.data(), cut, date1904, state);
+          if (end != std::string::npos) {
+            const size_t gt = buf.find('>', end);
+            if (gt == std::string::npos) Damaged("XML of " + part);
+            outer.append(buf, gt + 1);
+            break;
+          }
+          buf.erase(0, cut);
+          want = kRowsPiece;
+        }
+      } else {
+        outer += buf;
+      }
+      std::string().swap(buf);
+      while (in->More(outer)) {
+      }
+    }
+    const pugi::xml_document doc = Parse(outer, part, kTextParse);
     const pugi::xml_node root = doc.document_element();
     EachChild(Child(root, "cols"), "col", [&](pugi::xml_node c) {
       const unsigned first = Attr(c, "min").as_uint(1), last = Attr(c, "max").as_uint(first);
@@ -312,40 +415,8 @@ class XlsxReader {
         sheet.SetColumnWidth(static_cast<int>(i - 1), width);
       }
     });
-    int row = -1;
-    std::map<std::string, SharedFormula> shared;
-    EachChild(Child(root, "sheetData"), "row", [&](pugi::xml_node r) {
-      row = Attr(r, "r") ? static_cast<int>(Attr(r, "r").as_uint()) - 1 : row + 1;
-      if (row < 0) Damaged("row number");
-      if (Attr(r, "customHeight").as_bool() && Attr(r, "ht") && row < kMaxRows) {
-        sheet.SetRowHeight(row, std::clamp(Attr(r, "ht").as_double(), 0.0, 409.0));
-      }
-      int col = -1;
-      EachChild(r, "c", [&](pugi::xml_node c) {
-        int cell_row = row;
-        if (pugi::xml_attribute ref = Attr(c, "r")) {
-          CellRef at;
-          try {
-            at = ParseCellRef(ref.value());
-          } catch (const Error&) {
-            throw Error("the sheet " + sheet.name() + " has a cell " + ref.value() +
-                        " beyond the 65536 rows and 256 columns that can be read");
-          }
-          cell_row = at.row;
-          col = at.col;
-        } else {
-          ++col;
-        }
-        Cell& cell = CellAt(sheet, cell_row, col);
-        const unsigned s = Attr(c, "s").as_uint();
-        if (s < xf_styles_.size()) cell.style = xf_styles_[s];
-        cell.value = CellValue(c);
-        if (date1904 && cell.value.IsNumber() && sheet.IsDate(cell_row, col)) {
-          cell.value = Value::Number(cell.value.number() + 1462);
-        }
-        if (const pugi::xml_node f = Child(c, "f")) cell.formula = FormulaOf(f, cell_row, col, shared);
-      });
-    });
+    // A part with no sheetData start tag found (damaged or unusual): its rows, if any, are in the document.
+    if (!tag) EachChild(Child(root, "sheetData"), "row", [&](pugi::xml_node r) { Row(sheet, r, date1904, state); });
     EachChild(Child(root, "mergeCells"), "mergeCell", [&](pugi::xml_node m) {
       try {
         sheet.Merge(ParseRange(Attr(m, "ref").value()));
@@ -359,6 +430,53 @@ class XlsxReader {
     std::string text;
     CellRef at;
   };
+
+  // What one row needs from the rows before it.
+  struct RowState {
+    int row = -1;
+    std::map<std::string, SharedFormula> shared;
+  };
+
+  // Whole rows of sheetData, parsed where they lie (the text is changed) as a fragment.
+  void Rows(Sheet& sheet, const std::string& part, char* xml, size_t size, bool date1904, RowState& state) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(xml, size, kTextParse | pugi::parse_fragment)) Damaged("XML of " + part);
+    EachChild(doc, "row", [&](pugi::xml_node r) { Row(sheet, r, date1904, state); });
+  }
+
+  void Row(Sheet& sheet, pugi::xml_node r, bool date1904, RowState& state) {
+    int& row = state.row;
+    row = Attr(r, "r") ? static_cast<int>(Attr(r, "r").as_uint()) - 1 : row + 1;
+    if (row < 0) Damaged("row number");
+    if (Attr(r, "customHeight").as_bool() && Attr(r, "ht") && row < kMaxRows) {
+      sheet.SetRowHeight(row, std::clamp(Attr(r, "ht").as_double(), 0.0, 409.0));
+    }
+    int col = -1;
+    EachChild(r, "c", [&](pugi::xml_node c) {
+      int cell_row = row;
+      if (pugi::xml_attribute ref = Attr(c, "r")) {
+        CellRef at;
+        try {
+          at = ParseCellRef(ref.value());
+        } catch (const Error&) {
+          throw Error("the sheet " + sheet.name() + " has a cell " + ref.value() +
+                      " beyond the 65536 rows and 256 columns that can be read");
+        }
+        cell_row = at.row;
+        col = at.col;
+      } else {
+        ++col;
+      }
+      Cell& cell = CellAt(sheet, cell_row, col);
+      const unsigned s = Attr(c, "s").as_uint();
+      if (s < xf_styles_.size()) cell.style = xf_styles_[s];
+      cell.value = CellValue(c);
+      if (date1904 && cell.value.IsNumber() && sheet.IsDate(cell_row, col)) {
+        cell.value = Value::Number(cell.value.number() + 1462);
+      }
+      if (const pugi::xml_node f = Child(c, "f")) cell.formula = FormulaOf(f, cell_row, col, state.shared);
+    });
+  }
 
   // The formula of a cell; a shared one is the text of its first cell with the relative references moved
   // by the distance between the cells. A formula outside our subset keeps its text but is not computed (its

@@ -42,9 +42,11 @@ inline std::string Python(const std::string& code, const std::vector<std::string
 
 // An .xlsx package of one sheet "S" with the given sheet XML, defined names (the inside of definedNames)
 // and shared strings (the inside of sst), as a spreadsheet program saves it with cached results, which
-// openpyxl cannot write. Returns "ok\n" or the failure.
+// openpyxl cannot write. A sheet too large for a program argument is given as a python expression
+// (`sheet_python`) instead. Returns "ok\n" or the failure.
 inline std::string HandMadeXlsx(const std::filesystem::path& path, const std::string& sheet_xml,
-                                const std::string& names_xml = {}, const std::string& strings_xml = {}) {
+                                const std::string& names_xml = {}, const std::string& strings_xml = {},
+                                const std::string& sheet_python = "sys.argv[2]") {
   return Python(
       "import sys, zipfile\n"
       "main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'\n"
@@ -60,7 +62,7 @@ inline std::string HandMadeXlsx(const std::filesystem::path& path, const std::st
       "<Relationship Id=\"rId1\" Type=\"x\" Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
       "if sys.argv[4]:\n"
       "    z.writestr('xl/sharedStrings.xml', '<sst xmlns=\"' + main + '\">' + sys.argv[4] + '</sst>')\n"
-      "z.writestr('xl/worksheets/sheet1.xml', sys.argv[2])\n"
+      "z.writestr('xl/worksheets/sheet1.xml', " + sheet_python + ")\n"
       "z.close()\n"
       "print('ok')\n",
       {path.string(), sheet_xml, names_xml, strings_xml});

@@ -10,6 +10,79 @@
 namespace workbook {
 namespace {
 
+// A sheet of several megabytes is read in pieces of whole rows: rows counted without numbers, a shared
+// formula met in the first piece and used in the last, a row longer than a piece, and what stands before
+// and after the rows (widths, merged areas) all read as from one document.
+TEST(XlsxRead, LargeSheetReadInPiecesOfRows) {
+  testsupport::TempDir dir;
+  const auto path = dir / "large.xlsx";
+  const std::string sheet =
+      "'<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<x:cols><x:col min=\"2\" max=\"2\" width=\"30\"/></x:cols><x:sheetData>"
+      "<x:row><x:c><x:v>0</x:v></x:c><x:c t=\"inlineStr\"><x:is><x:t>line 0</x:t></x:is></x:c>"
+      "<x:c><x:f t=\"shared\" ref=\"C1:C40000\" si=\"0\">A1*2</x:f><x:v>0</x:v></x:c></x:row>' + "
+      "''.join('<x:row><x:c><x:v>%d</x:v></x:c><x:c t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\">"
+      "line %d &amp; more </x:t></x:is></x:c><x:c><x:f t=\"shared\" si=\"0\"/><x:v>%d</x:v></x:c></x:row>'"
+      " % (i, i, 2 * i) for i in range(1, 40000)) + "
+      "'<x:row r=\"40002\"><x:c r=\"A40002\" t=\"inlineStr\"><x:is><x:t>' + 'w' * 3000000 + "
+      "'</x:t></x:is></x:c></x:row><x:row r=\"40003\"/></x:sheetData>"
+      "<x:mergeCells count=\"1\"><x:mergeCell ref=\"D1:E1\"/></x:mergeCells></x:worksheet>'";
+  ASSERT_EQ(wbtest::HandMadeXlsx(path, "", "", "", sheet), "ok\n");
+  const Workbook book = Workbook::Open(path);
+  const Sheet& s = book.sheet(0);
+  EXPECT_EQ(s.RowCount(), 40002);
+  for (const int row : {0, 1, 9999, 25000, 39999}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(s.Get(row, 0), Value::Number(row));
+    EXPECT_EQ(s.Get(row, 1), Value::Text(row == 0 ? "line 0" : "line " + std::to_string(row) + " & more "));
+    EXPECT_EQ(s.Get(row, 2), Value::Number(2 * row));
+    EXPECT_EQ(s.FormulaText(row, 2), "=A" + std::to_string(row + 1) + "*2");
+  }
+  EXPECT_TRUE(s.Get(40000, 0).IsEmpty());
+  EXPECT_EQ(s.Get(40001, 0).text().size(), 3000000u);
+  EXPECT_DOUBLE_EQ(*s.ColumnWidth(1), 30);
+  EXPECT_EQ(s.merges(), std::vector<Range>{ParseRange("D1:E1")});
+}
+
+// The rows are found by the sheetData tag whatever its form; a sheet whose rows never end is damaged.
+TEST(XlsxRead, SheetDataTagForms) {
+  const std::string ns = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  const std::string merge = "<mergeCells><mergeCell ref=\"A3:B3\"/></mergeCells></worksheet>";
+  struct Case {
+    std::string xml;
+    int rows;  // -1: damaged
+  };
+  const Case cases[] = {
+      {ns + "<sheetData/>" + merge, 0},
+      {ns + merge, 0},
+      {ns + "<sheetData\n><row><c><v>1</v></c></row><row/></sheetData >" + merge, 1},
+      {ns + "<sheetDataX/><sheetData><row><c><v>1</v></c></row></sheetData>" + merge, 1},
+      {ns + "<sheetData><row><c><v>1</v></c></row>", -1},
+      {ns + "<sheetData><row><c><v>1</v></c>", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    testsupport::TempDir dir;
+    const auto path = dir / "tag.xlsx";
+    ASSERT_EQ(wbtest::HandMadeXlsx(path, c.xml), "ok\n");
+    if (c.rows < 0) {
+      try {
+        Workbook::Open(path);
+        ADD_FAILURE() << "opened";
+      } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("the file is damaged"), std::string::npos) << e.what();
+      }
+      continue;
+    }
+    const Workbook book = Workbook::Open(path);
+    EXPECT_EQ(book.sheet(0).RowCount(), c.rows);
+    if (c.rows > 0) {
+      EXPECT_EQ(book.sheet(0).Get(0, 0), Value::Number(1));
+    }
+    EXPECT_EQ(book.sheet(0).merges(), std::vector<Range>{ParseRange("A3:B3")});
+  }
+}
+
 TEST(XlsxRead, WorkbookMadeByOpenpyxl) {
   testsupport::TempDir dir;
   const auto path = dir / "book.xlsx";
