@@ -66,7 +66,7 @@ std::string CellErrorText(CellError e);
 // A typed cell value.
 class Value {
  public:
-  enum class Kind { kEmpty, kText, kNumber, kBoolean, kError };
+  enum class Kind : uint8_t { kEmpty, kText, kNumber, kBoolean, kError };
 
   Value() = default;
   static Value Text(std::string text);
@@ -91,9 +91,10 @@ class Value {
   bool operator==(const Value&) const = default;
 
  private:
-  Kind kind_ = Kind::kEmpty;
+  // Largest first, the two one-byte members last: a sheet holds one per cell, so padding counts.
   std::string text_;
   double number_ = 0;
+  Kind kind_ = Kind::kEmpty;
   CellError error_ = CellError::kNull;
 };
 

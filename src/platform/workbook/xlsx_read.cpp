@@ -356,7 +356,7 @@ class XlsxReader {
   // so the whole XML and its whole tree are never held at once. What is around the rows (column widths,
   // merged areas) is parsed as a small document of its own.
   void SheetPart(Sheet& sheet, const std::string& part, bool date1904) {
-    constexpr size_t kRowsPiece = 1 << 20;
+    constexpr size_t kRowsPiece = 256 << 10;
     const std::unique_ptr<Package::PartStream> in = pkg_.Stream(part);
     std::string buf;
     std::optional<DataTag> tag;
