@@ -192,6 +192,40 @@ std::string WithEmbeddedWorkbook(std::string file, std::string embedded) {
   return file;
 }
 
+// A Workbook stream whose sectors do not follow one another (a file edited in place) is gathered along
+// its chain; one in a single run is read where it lies. Both read the same.
+TEST(XlsRead, StreamInScatteredSectorsIsReadAlongItsChain) {
+  Workbook book;
+  Sheet& s = book.AddSheet("Ledger");
+  for (int r = 0; r < 300; ++r) {
+    s.SetText(r, 0, "line " + std::to_string(r));
+    s.SetNumber(r, 1, r * 1.25);
+  }
+  const std::string file = book.SaveToBytes(SaveFormat::kXls);
+  const uint32_t dir_at = (detail::Get32(file, 48) + 1) * 512;
+  const uint32_t fat_at = (detail::Get32(file, 76) + 1) * 512;
+  const uint32_t count = detail::Get32(file, dir_at + 128 + 120) / 512;
+  ASSERT_GT(count, 8u);
+  ASSERT_EQ(detail::Get32(file, dir_at + 128 + 116), 0u);
+  std::string scattered = file;  // the stream's sectors in reverse order
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = count - 1 - i;
+    scattered.replace((at + 1) * 512, 512, file, (i + 1) * 512, 512);
+    Set32(scattered, fat_at + at * 4, i + 1 < count ? at - 1 : 0xFFFFFFFE);
+  }
+  Set32(scattered, dir_at + 128 + 116, count - 1);
+  for (const std::string_view bytes : {std::string_view(file), std::string_view(scattered)}) {
+    const Workbook back = Workbook::FromXlsBytes(bytes);
+    ASSERT_EQ(back.sheet(0).RowCount(), 300);
+    for (int r : {0, 150, 299}) {
+      EXPECT_EQ(back.sheet(0).Get(r, 0), Value::Text("line " + std::to_string(r)));
+      EXPECT_EQ(back.sheet(0).Get(r, 1), Value::Number(r * 1.25));
+    }
+  }
+  Set32(scattered, fat_at + (count - 1) * 4, 0xFFFFFFFE);  // the chain now ends after its first sector
+  EXPECT_THROW(Workbook::FromXlsBytes(scattered), Error);
+}
+
 TEST(XlsRead, WorkbookStreamComesFromTheRootStorageNotFromAnEmbeddedObject) {
   Workbook root;
   root.AddSheet("Ledger").SetText(0, 0, "root");
