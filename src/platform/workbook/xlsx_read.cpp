@@ -331,15 +331,18 @@ class XlsxReader {
     std::string prefix;
     bool empty = false;  // <sheetData/>
   };
-  static std::optional<DataTag> FindDataTag(std::string_view xml) {
+  // `from` is where the search goes on once more has been read, so the part is scanned once.
+  static std::optional<DataTag> FindDataTag(std::string_view xml, size_t& from) {
     constexpr std::string_view kName = "sheetData";
-    for (size_t p = xml.find(kName); p != std::string_view::npos; p = xml.find(kName, p + 1)) {
-      size_t lt = p;
-      while (lt > 0 && (std::isalnum(static_cast<unsigned char>(xml[lt - 1])) || xml[lt - 1] == ':' ||
+    constexpr size_t kMaxPrefix = 64;
+    for (size_t p = xml.find(kName, from); p != std::string_view::npos; p = xml.find(kName, p + 1)) {
+      from = p;
+      size_t lt = p;  // back over the prefix, bounded so that a run of names is not walked again and again
+      while (lt > 0 && p - lt <= kMaxPrefix && (std::isalnum(static_cast<unsigned char>(xml[lt - 1])) || xml[lt - 1] == ':' ||
                         xml[lt - 1] == '_' || xml[lt - 1] == '-' || xml[lt - 1] == '.')) {
         --lt;
       }
-      if (lt == 0 || xml[lt - 1] != '<') continue;
+      if (lt == 0 || p - lt > kMaxPrefix || xml[lt - 1] != '<') continue;
       const std::string_view prefix = xml.substr(lt, p - lt);
       if (!prefix.empty() && prefix.back() != ':') continue;
       const size_t after = p + kName.size();
@@ -349,6 +352,7 @@ class XlsxReader {
       if (gt == std::string_view::npos) return std::nullopt;
       return DataTag{lt - 1, gt + 1, std::string(prefix), xml[gt - 1] == '/'};
     }
+    from = xml.size() >= kName.size() ? xml.size() - kName.size() + 1 : 0;  // a name cut at the end
     return std::nullopt;
   }
 
@@ -361,7 +365,8 @@ class XlsxReader {
     std::string buf;
     std::optional<DataTag> tag;
     bool more = true;
-    while (!(tag = FindDataTag(buf)) && (more = in->More(buf))) {
+    size_t from = 0;
+    while (!(tag = FindDataTag(buf, from)) && (more = in->More(buf))) {
     }
     std::string outer;  // the part without its rows
     RowState state;

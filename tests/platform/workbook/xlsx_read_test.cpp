@@ -48,11 +48,15 @@ TEST(XlsxRead, LargeSheetReadInPiecesOfRows) {
 TEST(XlsxRead, SheetDataTagForms) {
   const std::string ns = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
   const std::string merge = "<mergeCells><mergeCell ref=\"A3:B3\"/></mergeCells></worksheet>";
+  // The part is read 64 KB at a time: this puts the tag's name across the first boundary.
+  std::string far = ns + "<!--";
+  far += std::string(65536 - 4 - 1 - far.size() - 3, 'x') + "--><sheetData>";
   struct Case {
     std::string xml;
     int rows;  // -1: damaged
   };
   const Case cases[] = {
+      {far + "<row><c><v>1</v></c></row></sheetData>" + merge, 1},
       {ns + "<sheetData/>" + merge, 0},
       {ns + merge, 0},
       {ns + "<sheetData\n><row><c><v>1</v></c></row><row/></sheetData >" + merge, 1},
