@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ std::string WriteXls(Workbook& book);
 std::string WriteText(const Workbook& book, SaveFormat format);
 Workbook ReadXls(std::string_view bytes);
 Workbook ReadXlsx(std::string_view bytes);
+// The same from a file of `size` bytes, read where needed instead of held whole.
+Workbook ReadXlsxFile(const std::filesystem::path& file, size_t size);
 
 // What the token reader needs from the file's global tables: the name of the sheet, or its index in the
 // model, behind an EXTERNSHEET entry, and a name by its 1-based NAME record number; nullopt when the entry

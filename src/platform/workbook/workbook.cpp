@@ -754,13 +754,16 @@ Workbook Workbook::Open(const std::filesystem::path& path) {
   if (ec) throw Error("Cannot open " + path.string() + ": the file does not exist or cannot be read");
   // Far beyond any workbook of the format's limits; refuses to read arbitrary large files into memory.
   if (size > (1ULL << 30)) throw Error("Cannot open " + path.string() + ": the file is too large");
-  // Read at its size in one piece: a growing buffer would hold up to twice the file for a moment.
   std::ifstream in(path, std::ios::binary);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!in) throw Error("Cannot open " + path.string() + ": the file cannot be read");
   try {
-    return ext == ".xls" ? detail::ReadXls(bytes) : detail::ReadXlsx(bytes);
+    // A package is read part by part from the file.
+    if (ext == ".xlsx") return detail::ReadXlsxFile(path, static_cast<size_t>(size));
+    // Read at its size in one piece: a growing buffer would hold up to twice the file for a moment.
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!in) throw Error("the file cannot be read");
+    return detail::ReadXls(bytes);
   } catch (const Error& e) {
     throw Error("Cannot open " + path.string() + ": " + e.what());
   }

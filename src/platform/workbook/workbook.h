@@ -130,10 +130,11 @@ bool IsDateFormat(std::string_view number_format);
 class Workbook;
 struct Formula;
 
+// A sheet holds one per cell: the style sits in the value's tail padding, 64 bytes instead of 72.
 struct Cell {
-  Value value;                       // for a formula: its cached result
-  std::shared_ptr<Formula> formula;  // set for formula cells
-  uint32_t style = 0;                // index into the workbook's style table
+  [[no_unique_address]] Value value;  // for a formula: its cached result
+  uint32_t style = 0;                 // index into the workbook's style table
+  std::shared_ptr<Formula> formula;   // set for formula cells
 };
 
 class Sheet {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,14 +69,13 @@ class Package {
   explicit Package(std::string_view bytes) {
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
-    if (!src) Damaged("zip");
-    zip_ = zip_open_from_source(src, ZIP_RDONLY, &err);
-    zip_error_fini(&err);
-    if (!zip_) {
-      zip_source_free(src);
-      throw Error("it is not an Excel workbook (.xlsx)");
-    }
+    Open(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err), err);
+  }
+  // Over the file itself, read where needed: the package is never held whole.
+  explicit Package(const std::filesystem::path& file) {
+    zip_error_t err;
+    zip_error_init(&err);
+    Open(zip_source_file_create(file.c_str(), 0, -1, &err), err);
   }
   ~Package() {
     if (zip_) zip_discard(zip_);
@@ -135,6 +135,19 @@ class Package {
   }
 
  private:
+  void Open(zip_source_t* src, zip_error_t& err) {
+    if (!src) {
+      zip_error_fini(&err);
+      Damaged("zip");
+    }
+    zip_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+    zip_error_fini(&err);
+    if (!zip_) {
+      zip_source_free(src);
+      throw Error("it is not an Excel workbook (.xlsx)");
+    }
+  }
+
   zip_t* zip_ = nullptr;
 };
 
@@ -186,6 +199,7 @@ std::optional<CellError> ErrorOf(std::string_view text) {
 class XlsxReader {
  public:
   explicit XlsxReader(std::string_view bytes) : pkg_(bytes), budget_(2'000'000 + bytes.size() * 8) {}
+  XlsxReader(const std::filesystem::path& file, size_t size) : pkg_(file), budget_(2'000'000 + size * 8) {}
 
   Workbook Read() {
     const std::string wb_xml = pkg_.Read("xl/workbook.xml");
@@ -582,5 +596,6 @@ class XlsxReader {
 }  // namespace
 
 Workbook ReadXlsx(std::string_view bytes) { return XlsxReader(bytes).Read(); }
+Workbook ReadXlsxFile(const std::filesystem::path& file, size_t size) { return XlsxReader(file, size).Read(); }
 
 }  // namespace workbook::detail
