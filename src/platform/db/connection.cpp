@@ -154,12 +154,12 @@ void Connection::RowChanging(void* self, sqlite3*, int, const char*, const char*
 void Connection::RolledBack(void* self) {
   auto* c = static_cast<Connection*>(self);
   c->everything_changed_ = ++c->changes_;
-  c->holds_write_lock_ = c->version_known_ = false;
+  c->holds_write_lock_ = c->version_known_ = c->temp_work_ = false;
 }
 
 int Connection::Committing(void* self) {
   auto* c = static_cast<Connection*>(self);
-  c->holds_write_lock_ = c->version_known_ = false;
+  c->holds_write_lock_ = c->version_known_ = c->temp_work_ = false;
   return 0;
 }
 
@@ -173,6 +173,8 @@ int Connection::Authorize(void* self, int action, const char* first, const char*
     case SQLITE_DROP_TABLE:
     case SQLITE_ALTER_TABLE:
     case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
       c->everything_changed_ = ++c->changes_;
       break;
     default:
@@ -222,12 +224,31 @@ void Connection::BeginTransaction() {
   holds_write_lock_ = true;
 }
 
+void Connection::BeginTempTransaction() {
+  if (InTransaction()) throw Error("a transaction is already active");
+  ExecScript("BEGIN DEFERRED");
+  temp_work_ = true;
+}
+
+void Connection::BeforeWrite(std::string_view table) {
+  if (!temp_work_ || !InTransaction()) return;
+  if (!table.empty()) {
+    sqlite3_stmt* stmt =
+        CachedStatement("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    detail::StatementUse use(stmt);
+    detail::Bind(stmt, 1, std::string(table));
+    if (detail::Step(stmt)) return;
+  }
+  Commit();
+}
+
 void Connection::Commit() {
   if (!InTransaction()) throw Error("no transaction is active");
   ExecScript("COMMIT");
 }
 
 void Connection::Rollback() {
+  temp_work_ = false;
   if (InTransaction()) ExecScript("ROLLBACK");
 }
 
