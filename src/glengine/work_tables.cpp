@@ -81,7 +81,8 @@ int64_t DeleteUserRows(const UserRows& rows) {
 namespace {
 
 // The shared table's statements of one kind (table or index), in creation order.
-std::vector<std::string> SchemaSql(db::Connection& connection, const std::string& type, const std::string& table) {
+std::vector<std::string> SchemaSql(db::Connection& connection, const std::string& type,
+                                   const std::string& table) {
   db::Query query(connection);
   query.SetSql(
       "SELECT sql AS V FROM main.sqlite_master WHERE type = :TYPE AND tbl_name = :T COLLATE NOCASE "
@@ -101,7 +102,8 @@ std::string InTemp(const std::string& sql, bool index) {
   std::string upper = sql;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const size_t at = upper.find(word);
-  if (at == std::string::npos) throw db::Error("cannot copy the work table: " + sql.substr(0, sql.find('\n')));
+  if (at == std::string::npos)
+    throw db::Error("cannot copy the work table: " + sql.substr(0, sql.find('\n')));
   if (!index) return sql.substr(0, at) + "TEMP " + sql.substr(at);
   size_t name = upper.find_first_not_of(' ', at + word.size());
   if (upper.compare(name, 13, "IF NOT EXISTS") == 0) name = upper.find_first_not_of(' ', name + 13);
@@ -116,9 +118,12 @@ RunWorkRows::RunWorkRows(db::Connection& connection, std::string user_id, std::v
     for (const std::string& table : tables) {
       const auto create = SchemaSql(connection_, "table", table);
       if (create.empty()) continue;
+      // A copy left by a run whose connection went on would be stale.
+      connection_.ExecScript("DROP TABLE IF EXISTS temp." + db::QuoteName(table));
       connection_.ExecScript(InTemp(create.front(), false));
       tables_.push_back(table);
-      for (const std::string& index : SchemaSql(connection_, "index", table)) connection_.ExecScript(InTemp(index, true));
+      for (const std::string& index : SchemaSql(connection_, "index", table))
+        connection_.ExecScript(InTemp(index, true));
       db::Query copy(connection_);
       copy.SetSql("INSERT INTO temp." + db::QuoteName(table) + " SELECT * FROM main." + db::QuoteName(table) +
                   " WHERE USERID = :USERID ORDER BY rowid");
@@ -144,14 +149,17 @@ void RunWorkRows::Publish() {
                              db::QuoteName(table) + " ORDER BY rowid");
     }
   });
-  Drop();
+  // Left in place, a copy would hide the published rows from the dialog's reports on this connection.
+  for (const std::string& table : tables_) connection_.ExecScript("DROP TABLE temp." + db::QuoteName(table));
+  tables_.clear();
 }
 
 void RunWorkRows::Drop() noexcept {
   try {
-    for (const std::string& table : tables_) connection_.ExecScript("DROP TABLE IF EXISTS temp." + db::QuoteName(table));
+    for (const std::string& table : tables_)
+      connection_.ExecScript("DROP TABLE IF EXISTS temp." + db::QuoteName(table));
   } catch (...) {
-    // The copies go with the connection at the latest.
+    // The next run drops a copy left here before it makes its own.
   }
   tables_.clear();
 }

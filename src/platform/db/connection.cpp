@@ -126,7 +126,8 @@ void Connection::Connect() {
   everything_changed_ = ++changes_;
   try {
     // A page cache large enough for a company's work tables; the default 2 MB makes every seek a read.
-    ExecScript("PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536");
+    // The temp schema (a build's copies of its work rows) has a cache of its own.
+    ExecScript("PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536; PRAGMA temp.cache_size=-65536");
   } catch (const Error& e) {
     sqlite3_close(db_);
     db_ = nullptr;
