@@ -524,7 +524,7 @@ void TDataGL1::BuildPayrollJournal() {
   // The journal is published when the build ends as the run describes its ends (done, stopped on unmapped
   // items, cancelled, or a build error with the lines written so far); a build that breaks off on anything
   // else publishes nothing and the user's previous journal stays.
-  RunWorkRows rows(Connection(), RunUserId(), {"GLCOST", "GLCOST2"});
+  RunWorkRows rows(Connection(), RunUserId(), {"GLCOST", "GLCOST2", "P_HIST3"});
   try {
     LastBuild.Outcome = GeneralBuild(*this);
   } catch (const BuildError& e) {

@@ -120,15 +120,20 @@ RunWorkRows::RunWorkRows(db::Connection& connection, std::string user_id, std::v
       if (create.empty()) continue;
       // A copy left by a run whose connection went on would be stale.
       connection_.ExecScript("DROP TABLE IF EXISTS temp." + db::QuoteName(table));
+      Copy copy{table, ""};
+      for (const db::ColumnDef& column : connection_.GetTableInfo(table)->columns) {
+        if (column.kind == db::ColumnKind::kAutoInc) continue;
+        copy.Columns += (copy.Columns.empty() ? "" : ",") + db::QuoteName(column.name);
+      }
       connection_.ExecScript(InTemp(create.front(), false));
-      tables_.push_back(table);
+      copies_.push_back(copy);
       for (const std::string& index : SchemaSql(connection_, "index", table))
         connection_.ExecScript(InTemp(index, true));
-      db::Query copy(connection_);
-      copy.SetSql("INSERT INTO temp." + db::QuoteName(table) + " SELECT * FROM main." + db::QuoteName(table) +
+      db::Query rows(connection_);
+      rows.SetSql("INSERT INTO temp." + db::QuoteName(table) + " SELECT * FROM main." + db::QuoteName(table) +
                   " WHERE USERID = :USERID ORDER BY rowid");
-      copy.SetParam("USERID", db::Value(user_id_));
-      copy.ExecSQL();
+      rows.SetParam("USERID", db::Value(user_id_));
+      rows.ExecSQL();
     }
   } catch (...) {
     Drop();
@@ -140,28 +145,29 @@ RunWorkRows::~RunWorkRows() { Drop(); }
 
 void RunWorkRows::Publish() {
   InTransaction(connection_, [&] {
-    for (const std::string& table : tables_) {
+    for (const Copy& copy : copies_) {
       db::Query del(connection_);
-      del.SetSql("DELETE FROM main." + db::QuoteName(table) + " WHERE USERID = :USERID");
+      del.SetSql("DELETE FROM main." + db::QuoteName(copy.Table) + " WHERE USERID = :USERID");
       del.SetParam("USERID", db::Value(user_id_));
       del.ExecSQL();
-      connection_.ExecScript("INSERT INTO main." + db::QuoteName(table) + " SELECT * FROM temp." +
-                             db::QuoteName(table) + " ORDER BY rowid");
+      connection_.ExecScript("INSERT INTO main." + db::QuoteName(copy.Table) + " (" + copy.Columns +
+                             ") SELECT " + copy.Columns + " FROM temp." + db::QuoteName(copy.Table) +
+                             " ORDER BY rowid");
     }
   });
   // Left in place, a copy would hide the published rows from the dialog's reports on this connection.
-  for (const std::string& table : tables_) connection_.ExecScript("DROP TABLE temp." + db::QuoteName(table));
-  tables_.clear();
+  for (const Copy& copy : copies_) connection_.ExecScript("DROP TABLE temp." + db::QuoteName(copy.Table));
+  copies_.clear();
 }
 
 void RunWorkRows::Drop() noexcept {
   try {
-    for (const std::string& table : tables_)
-      connection_.ExecScript("DROP TABLE IF EXISTS temp." + db::QuoteName(table));
+    for (const Copy& copy : copies_)
+      connection_.ExecScript("DROP TABLE IF EXISTS temp." + db::QuoteName(copy.Table));
   } catch (...) {
     // The next run drops a copy left here before it makes its own.
   }
-  tables_.clear();
+  copies_.clear();
 }
 
 bool AddToLine(db::Dataset& cost, const LineWrite& write) {

@@ -40,7 +40,9 @@ int64_t DeleteUserRows(const UserRows& rows);
 // writes "GLCOST" unchanged without holding the shared table. Publish replaces the user's rows in the
 // shared tables with the copies in one short transaction: the later of two runs of one user replaces
 // the earlier whole and never adds to it. Without Publish (a build that broke off) the copies are
-// dropped and the user's shared rows stay as they were. Tables the database lacks are left out.
+// dropped and the user's shared rows stay as they were. Tables the database lacks are left out. An
+// AUTOINCREMENT key is given anew on publish (in the order the rows were written): the run's keys could be
+// another user's by then.
 class RunWorkRows {
  public:
   RunWorkRows(db::Connection& connection, std::string user_id, std::vector<std::string> tables);
@@ -53,7 +55,12 @@ class RunWorkRows {
   void Drop() noexcept;
   db::Connection& connection_;
   std::string user_id_;
-  std::vector<std::string> tables_;  // the copies made
+  struct Copy {
+    std::string Table;
+    std::string
+        Columns;  // published: every column but an AUTOINCREMENT key, which the shared table renumbers
+  };
+  std::vector<Copy> copies_;
 };
 
 // One posting under the write rule: the key values of the dataset's current index (its first

@@ -81,7 +81,8 @@ TEST(ConcurrentBuild, AnotherUsersBuildMidwayCompletesAndBothJournalsStand) {
   ASSERT_NO_FATAL_FAILURE(RunOverlapping(o, "USERB"));
   EXPECT_EQ(o.b.Journal(), kMappedJournal);
   EXPECT_EQ(enginetest::JournalByAccount(o.b.db->connection(), "USERB"), userb);
-  EXPECT_EQ(o.b.Q("SELECT count(*) AS V FROM temp.sqlite_master"), "0");  // reports read the shared rows
+  EXPECT_EQ(o.b.Q("SELECT count(*) AS V FROM temp.sqlite_master WHERE name NOT LIKE 'sqlite%'"),
+            "0");  // reports read the shared rows
   EXPECT_NE(userb, "");
 }
 
@@ -102,7 +103,7 @@ TEST(ConcurrentBuild, ABuildThatBreaksOffLeavesTheUsersPreviousJournal) {
   EXPECT_EQ(status.Outcome, Outcome::kFailed);
   EXPECT_EQ(status.Message, "workstation lost");
   EXPECT_EQ(o.b.Journal(), kMappedJournal);
-  EXPECT_EQ(o.b.Q("SELECT count(*) AS V FROM temp.sqlite_master"), "0");
+  EXPECT_EQ(o.b.Q("SELECT count(*) AS V FROM temp.sqlite_master WHERE name NOT LIKE 'sqlite%'"), "0");
 }
 
 TEST(ConcurrentBuild, ACancelledBuildReplacesThePreviousJournalWithWhatItLeft) {
