@@ -307,10 +307,11 @@ bool KlombPassesOver(TDataGL1& d) {
 }
 
 // The employee loop writes in transactions of whole employees, each committed once it has been open for
-// kWriteSlice: the postings reach the file in a few syncs instead of one per row or per employee (the build
-// was bound by locking and syncing), and other users' builds still get in between employees. What is open
-// is committed on every way out, as the single writes were, so nothing written before a failure or a cancel
-// (error-log rows included) is lost. A caller's own transaction is left to the caller.
+// kWriteSlice: the postings go in a few commits instead of one per row or per employee. The journal lines go
+// to the build's own temp copies of the work tables (RunWorkRows), so a slice takes no lock on the shared
+// database; a write to a shared table (error log, cost-centre amounts) ends the slice first and runs on its
+// own. What is open is committed on every way out, as the single writes were, so nothing written before a
+// failure or a cancel (error-log rows included) is lost. A caller's own transaction is left to the caller.
 class EmployeeWrites {
  public:
   static constexpr std::chrono::milliseconds kWriteSlice{100};
@@ -327,7 +328,7 @@ class EmployeeWrites {
   }
   void EmployeeStarts() {
     if (!own_ || connection_.InTransaction()) return;
-    connection_.BeginTransaction();
+    connection_.BeginTempTransaction();
     opened_ = std::chrono::steady_clock::now();
   }
   void EmployeeDone() {
@@ -520,12 +521,21 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
 
 void TDataGL1::BuildPayrollJournal() {
   LastBuild = {};
+  // The journal is published when the build ends as the run describes its ends (done, stopped on unmapped
+  // items, cancelled, or a build error with the lines written so far); a build that breaks off on anything
+  // else publishes nothing and the user's previous journal stays.
+  RunWorkRows rows(Connection(), RunUserId(), {"GLCOST", "GLCOST2", "P_HIST3"});
   try {
     LastBuild.Outcome = GeneralBuild(*this);
+  } catch (const BuildError& e) {
+    LastBuild = {BuildOutcome::kFailed, e.what()};
+    rows.Publish();
+    throw;
   } catch (const std::exception& e) {
     LastBuild = {BuildOutcome::kFailed, e.what()};
     throw;
   }
+  rows.Publish();
 }
 
 TDataGL1::BuildStatus TDataGL1::RunPayrollJournal() {

@@ -1,6 +1,7 @@
 // The GLCOST/GLCOST2 write rule, user-scoped deletes, normalisation and the debit/credit fill.
 #include "glengine/work_tables.h"
 
+#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -75,6 +76,98 @@ int64_t DeleteUserRows(const UserRows& rows) {
   query.SetSql("DELETE FROM " + db::QuoteName(rows.Table) + " WHERE USERID = :USERID");
   query.SetParam("USERID", db::Value(rows.UserId));
   return query.ExecSQL();
+}
+
+namespace {
+
+// The shared table's statements of one kind (table or index), in creation order.
+std::vector<std::string> SchemaSql(db::Connection& connection, const std::string& type,
+                                   const std::string& table) {
+  db::Query query(connection);
+  query.SetSql(
+      "SELECT sql AS V FROM main.sqlite_master WHERE type = :TYPE AND tbl_name = :T COLLATE NOCASE "
+      "AND sql IS NOT NULL ORDER BY rowid");
+  query.SetParam("TYPE", db::Value(type));
+  query.SetParam("T", db::Value(table));
+  query.Open();
+  std::vector<std::string> out;
+  for (query.First(); !query.Eof(); query.Next()) out.push_back(query.FieldByName("V").AsString());
+  return out;
+}
+
+// The same statement made in the temp schema: "CREATE TABLE x" -> "CREATE TEMP TABLE x",
+// "CREATE [UNIQUE] INDEX "n" ON x" -> "... INDEX temp."n" ON x" (an index name is per schema).
+std::string InTemp(const std::string& sql, bool index) {
+  const std::string word = index ? "INDEX" : "TABLE";
+  std::string upper = sql;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const size_t at = upper.find(word);
+  if (at == std::string::npos)
+    throw db::Error("cannot copy the work table: " + sql.substr(0, sql.find('\n')));
+  if (!index) return sql.substr(0, at) + "TEMP " + sql.substr(at);
+  size_t name = upper.find_first_not_of(' ', at + word.size());
+  if (upper.compare(name, 13, "IF NOT EXISTS") == 0) name = upper.find_first_not_of(' ', name + 13);
+  return sql.substr(0, name) + "temp." + sql.substr(name);
+}
+
+}  // namespace
+
+RunWorkRows::RunWorkRows(db::Connection& connection, std::string user_id, std::vector<std::string> tables)
+    : connection_(connection), user_id_(std::move(user_id)) {
+  try {
+    for (const std::string& table : tables) {
+      const auto create = SchemaSql(connection_, "table", table);
+      if (create.empty()) continue;
+      // A copy left by a run whose connection went on would be stale.
+      connection_.ExecScript("DROP TABLE IF EXISTS temp." + db::QuoteName(table));
+      Copy copy{table, ""};
+      for (const db::ColumnDef& column : connection_.GetTableInfo(table)->columns) {
+        if (column.kind == db::ColumnKind::kAutoInc) continue;
+        copy.Columns += (copy.Columns.empty() ? "" : ",") + db::QuoteName(column.name);
+      }
+      connection_.ExecScript(InTemp(create.front(), false));
+      copies_.push_back(copy);
+      for (const std::string& index : SchemaSql(connection_, "index", table))
+        connection_.ExecScript(InTemp(index, true));
+      db::Query rows(connection_);
+      rows.SetSql("INSERT INTO temp." + db::QuoteName(table) + " SELECT * FROM main." + db::QuoteName(table) +
+                  " WHERE USERID = :USERID ORDER BY rowid");
+      rows.SetParam("USERID", db::Value(user_id_));
+      rows.ExecSQL();
+    }
+  } catch (...) {
+    Drop();
+    throw;
+  }
+}
+
+RunWorkRows::~RunWorkRows() { Drop(); }
+
+void RunWorkRows::Publish() {
+  InTransaction(connection_, [&] {
+    for (const Copy& copy : copies_) {
+      db::Query del(connection_);
+      del.SetSql("DELETE FROM main." + db::QuoteName(copy.Table) + " WHERE USERID = :USERID");
+      del.SetParam("USERID", db::Value(user_id_));
+      del.ExecSQL();
+      connection_.ExecScript("INSERT INTO main." + db::QuoteName(copy.Table) + " (" + copy.Columns +
+                             ") SELECT " + copy.Columns + " FROM temp." + db::QuoteName(copy.Table) +
+                             " ORDER BY rowid");
+    }
+  });
+  // Left in place, a copy would hide the published rows from the dialog's reports on this connection.
+  for (const Copy& copy : copies_) connection_.ExecScript("DROP TABLE temp." + db::QuoteName(copy.Table));
+  copies_.clear();
+}
+
+void RunWorkRows::Drop() noexcept {
+  try {
+    for (const Copy& copy : copies_)
+      connection_.ExecScript("DROP TABLE IF EXISTS temp." + db::QuoteName(copy.Table));
+  } catch (...) {
+    // The next run drops a copy left here before it makes its own.
+  }
+  copies_.clear();
 }
 
 bool AddToLine(db::Dataset& cost, const LineWrite& write) {

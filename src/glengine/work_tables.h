@@ -35,6 +35,34 @@ struct UserRows {
 // touched.
 int64_t DeleteUserRows(const UserRows& rows);
 
+// A build's own copies of the user's rows of the shared work tables: while the object lives the
+// connection's TEMP tables of the same names and shape hold them, so every step of the build reads and
+// writes "GLCOST" unchanged without holding the shared table. Publish replaces the user's rows in the
+// shared tables with the copies in one short transaction: the later of two runs of one user replaces
+// the earlier whole and never adds to it. Without Publish (a build that broke off) the copies are
+// dropped and the user's shared rows stay as they were. Tables the database lacks are left out. An
+// AUTOINCREMENT key is given anew on publish (in the order the rows were written): the run's keys could be
+// another user's by then.
+class RunWorkRows {
+ public:
+  RunWorkRows(db::Connection& connection, std::string user_id, std::vector<std::string> tables);
+  ~RunWorkRows();
+  RunWorkRows(const RunWorkRows&) = delete;
+  RunWorkRows& operator=(const RunWorkRows&) = delete;
+  void Publish();
+
+ private:
+  void Drop() noexcept;
+  db::Connection& connection_;
+  std::string user_id_;
+  struct Copy {
+    std::string Table;
+    std::string
+        Columns;  // published: every column but an AUTOINCREMENT key, which the shared table renumbers
+  };
+  std::vector<Copy> copies_;
+};
+
 // One posting under the write rule: the key values of the dataset's current index (its first
 // Key.size() fields), the signed amount, and what to fill on the line.
 struct LineWrite {

@@ -232,4 +232,24 @@ TEST(FillDebitCreditColumns, SignedGLAmountAndAbsoluteSidesForTheUserOnly) {
       "A1 -12.50 0.00 12.50|A2 7.00 7.00 0.00|A3 0.00 0.00 0.00|B1 0.00 0.00 0.00");
 }
 
+TEST(RunWorkRows, AnAutoIncrementKeyIsGivenAnewOnPublishSoAnotherUsersRowsWrittenMeanwhileStay) {
+  auto db = enginetest::PayrollDb(
+      {}, "INSERT INTO P_HIST3 (USERID, EMP_CODE) VALUES ('USERA', 'OLD'), ('USERB', 'B1');");
+  auto& c = db->connection();
+  const std::string rows = "SELECT USERID || ' ' || EMP_CODE AS V FROM P_HIST3 ORDER BY ID";
+  {
+    glengine::RunWorkRows run(c, "USERA", {"P_HIST3", "NO_SUCH_TABLE"});
+    c.ExecScript("INSERT INTO P_HIST3 (USERID, EMP_CODE) VALUES ('USERA', 'E1'), ('USERA', 'E2')");
+    db::Connection other(db->file().string());
+    other.Connect();
+    other.ExecScript("INSERT INTO P_HIST3 (USERID, EMP_CODE) VALUES ('USERB', 'B2'), ('USERB', 'B3')");
+    EXPECT_EQ(enginetest::Column(other, rows), "USERA OLD|USERB B1|USERB B2|USERB B3");
+    run.Publish();
+  }
+  EXPECT_EQ(enginetest::Column(c, rows), "USERB B1|USERB B2|USERB B3|USERA OLD|USERA E1|USERA E2");
+  EXPECT_EQ(
+      enginetest::Column(c, "SELECT count(*) AS V FROM temp.sqlite_master WHERE name NOT LIKE 'sqlite%'"),
+      "0");
+}
+
 }  // namespace

@@ -126,7 +126,8 @@ void Connection::Connect() {
   everything_changed_ = ++changes_;
   try {
     // A page cache large enough for a company's work tables; the default 2 MB makes every seek a read.
-    ExecScript("PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536");
+    // The temp schema (a build's copies of its work rows) has a cache of its own.
+    ExecScript("PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536; PRAGMA temp.cache_size=-65536");
   } catch (const Error& e) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -154,12 +155,12 @@ void Connection::RowChanging(void* self, sqlite3*, int, const char*, const char*
 void Connection::RolledBack(void* self) {
   auto* c = static_cast<Connection*>(self);
   c->everything_changed_ = ++c->changes_;
-  c->holds_write_lock_ = c->version_known_ = false;
+  c->holds_write_lock_ = c->version_known_ = c->temp_work_ = false;
 }
 
 int Connection::Committing(void* self) {
   auto* c = static_cast<Connection*>(self);
-  c->holds_write_lock_ = c->version_known_ = false;
+  c->holds_write_lock_ = c->version_known_ = c->temp_work_ = false;
   return 0;
 }
 
@@ -173,6 +174,8 @@ int Connection::Authorize(void* self, int action, const char* first, const char*
     case SQLITE_DROP_TABLE:
     case SQLITE_ALTER_TABLE:
     case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
       c->everything_changed_ = ++c->changes_;
       break;
     default:
@@ -222,12 +225,31 @@ void Connection::BeginTransaction() {
   holds_write_lock_ = true;
 }
 
+void Connection::BeginTempTransaction() {
+  if (InTransaction()) throw Error("a transaction is already active");
+  ExecScript("BEGIN DEFERRED");
+  temp_work_ = true;
+}
+
+void Connection::BeforeWrite(std::string_view table) {
+  if (!temp_work_ || !InTransaction()) return;
+  if (!table.empty()) {
+    sqlite3_stmt* stmt =
+        CachedStatement("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    detail::StatementUse use(stmt);
+    detail::Bind(stmt, 1, std::string(table));
+    if (detail::Step(stmt)) return;
+  }
+  Commit();
+}
+
 void Connection::Commit() {
   if (!InTransaction()) throw Error("no transaction is active");
   ExecScript("COMMIT");
 }
 
 void Connection::Rollback() {
+  temp_work_ = false;
   if (InTransaction()) ExecScript("ROLLBACK");
 }
 

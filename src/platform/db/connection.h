@@ -67,6 +67,13 @@ class Connection {
 
   // For loaders and bulk writers. Begin raises when a transaction is already open.
   void BeginTransaction();
+  // A transaction for writes to this connection's TEMP tables: it takes no lock on the shared
+  // database, so other connections write while it is open. Before a write to a shared table it is
+  // committed, and that write runs on its own with the busy wait: a write inside it would otherwise
+  // fail at once whenever another connection committed since it first read.
+  void BeginTempTransaction();
+  // Called by the layer before it writes to table (empty: a statement whose tables are not known).
+  void BeforeWrite(std::string_view table);
   void Commit();
   void Rollback();
   bool InTransaction() const;
@@ -112,6 +119,7 @@ class Connection {
   uint64_t everything_changed_ = 0;                        // changes_ at the last rollback or schema change
   std::unordered_map<std::string, uint64_t> table_changed_;  // table -> changes_ at its last change
   bool holds_write_lock_ = false;   // inside BeginTransaction's transaction
+  bool temp_work_ = false;          // inside BeginTempTransaction's transaction
   bool version_known_ = false;      // data_version_ read while holding the write lock
   int64_t data_version_ = 0;
 };

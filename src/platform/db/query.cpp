@@ -87,6 +87,7 @@ void Query::BindAll(sqlite3_stmt* stmt, std::string_view sql) const {
 
 int64_t Query::ExecSQL() {
   CloseIfOpen();
+  connection().BeforeWrite({});
   const std::string sql = Sql();
   return connection().RunStatements(sql, [&](sqlite3_stmt* stmt) { BindAll(stmt, sql); });
 }

@@ -358,6 +358,7 @@ void TableCursor::Refetch() {
 }
 
 void TableCursor::Insert(const std::vector<Stored>& row) {
+  connection_.BeforeWrite(info_->name);
   int autoinc = -1;
   for (size_t i = 0; i < info_->columns.size(); ++i)
     if (info_->columns[i].kind == ColumnKind::kAutoInc) autoinc = static_cast<int>(i);
@@ -406,6 +407,7 @@ void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>
     bound.push_back(i);
   }
   if (bound.empty()) return;
+  connection_.BeforeWrite(info_->name);
   std::string sql = "UPDATE " + table_sql_ + " SET " + sets +
                     " WHERE rowid=" + Placeholder(static_cast<int>(bound.size()) + 1);
   auto it = prepared_by_sql_.find(sql);
@@ -430,6 +432,7 @@ void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>
 }
 
 bool TableCursor::Remove() {
+  connection_.BeforeWrite(info_->name);
   Prepared& p = Statement(0xFFFD, [&] { return "DELETE FROM " + table_sql_ + " WHERE rowid = ?1"; });
   {
     StatementUse use(p.stmt);

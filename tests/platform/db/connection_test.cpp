@@ -24,6 +24,14 @@ std::string ErrorOf(const std::function<void()>& f) {
   return "(no error)";
 }
 
+// The first row's V of a query.
+std::string Column(db::Connection& connection, const std::string& sql) {
+  db::Query q(connection);
+  q.SetSql(sql);
+  q.Open();
+  return q.FieldByName("V").AsString();
+}
+
 TEST(ConnectionTest, AMissingPathIsAnErrorNamingItAndNothingIsCreated) {
   testsupport::TempDir tmp;
   const fs::path cases[] = {tmp / "no-such-folder", tmp / "missing.add",
@@ -91,6 +99,36 @@ TEST(ConnectionTest, AFailedStatementCarriesTheEngineTextAndTheFirstLineOfItsSql
   EXPECT_NE(error.find("no such column: NO_SUCH_COLUMN"), std::string::npos) << error;
   EXPECT_NE(error.find("SELECT NO_SUCH_COLUMN"), std::string::npos) << error;
   EXPECT_EQ(error.find("FROM GLCOST"), std::string::npos) << error;
+}
+
+TEST(ConnectionTest, ATempTransactionLetsOthersWriteAndEndsBeforeItsOwnSharedWrite) {
+  auto fx = dbtest::MakeDb();
+  auto& c = fx->connection();
+  c.ExecScript("CREATE TEMP TABLE GLCOST AS SELECT * FROM main.GLCOST WHERE 0");
+  c.BeginTempTransaction();
+  db::Table work(c, "GLCOST");
+  work.Open();
+  work.Append();
+  work.SetField("GLCODE", db::Value("6100"));
+  work.Post();
+  db::Table para(c, "GLPARA");
+  para.Open();
+  EXPECT_EQ(para.RecordCount(), 0);  // a read of the shared database inside the transaction
+  EXPECT_TRUE(c.InTransaction());    // the temp write kept it open
+
+  db::Connection other(fx->file().string());
+  other.Connect();
+  other.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('OTHER')");  // no wait for the open transaction
+
+  // A write inside would fail at once: the other commit came after this transaction's read.
+  para.Append();
+  para.SetField("CODE", db::Value("OWN"));
+  para.Post();
+  EXPECT_FALSE(c.InTransaction());
+  EXPECT_EQ(Column(other, "SELECT group_concat(CODE, '|') AS V FROM (SELECT CODE FROM GLPARA ORDER BY CODE)"),
+            "OTHER|OWN");
+  EXPECT_EQ(Column(other, "SELECT count(*) AS V FROM GLCOST"), "0");
+  EXPECT_EQ(Column(c, "SELECT GLCODE AS V FROM GLCOST"), "6100");
 }
 
 TEST(ConnectionTest, RolledBackTransactionLeavesNoRowsAndCommittedKeepsThem) {
