@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   const std::vector<int> sizes = bench::CompanySizes(argc, argv, {1000, 10000, 40000, 100000});
   bench::HeadlessRun run;
 
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gl_bench_glbuild";
+  const std::filesystem::path dir = bench::ScratchDir("gl_bench_glbuild");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "VARDO.Ini").close();

@@ -44,7 +44,7 @@ struct Result {
 FILE* StartChild(const std::string& self, const std::filesystem::path& file, const std::filesystem::path& settings,
                  const std::string& user) {
   const std::string command = "'" + self + "' --child '" + file.string() + "' '" + settings.string() + "' '" +
-                              user + "' 2>&1";
+                              user + "'";
   return popen(command.c_str(), "r");
 }
 
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--child") return RunChild(argc, argv);
   const std::vector<int> sizes = bench::CompanySizes(argc, argv, {40000});
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gl_bench_twousers";
+  const std::filesystem::path dir = bench::ScratchDir("gl_bench_twousers");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto settings = dir / "VARDO.Ini";

@@ -1,6 +1,8 @@
 // What the GL-build benchmarks share: the services of a headless run and the general build timed alone.
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -19,6 +21,11 @@
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
+
+// A folder of this process's own under the temporary folder: other runs of the benchmark may be going on.
+inline std::filesystem::path ScratchDir(const std::string& name) {
+  return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+}
 
 inline double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();

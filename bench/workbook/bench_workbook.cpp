@@ -3,6 +3,7 @@
 // python3-xlrd and python3-openpyxl on the same files (time and peak memory, each side in a process of its own).
 #include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -52,7 +53,14 @@ const std::vector<JournalLine>& Journal() {
   return lines;
 }
 
-std::filesystem::path OutPath(const char* name) { return std::filesystem::temp_directory_path() / name; }
+// Files go to a folder of the run's own (other runs may be going on); the children are given its name.
+std::filesystem::path& OutDir() {
+  static std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("gl_bench_workbook-" + std::to_string(getpid()));
+  return dir;
+}
+
+std::filesystem::path OutPath(const char* name) { return OutDir() / name; }
 
 void BM_JournalAsXls(benchmark::State& state) {
   const auto& lines = Journal();
@@ -188,9 +196,11 @@ struct Child {
   double peak_mib = 0;
 };
 
-Child RunChild(const std::vector<std::string>& args) {
+// A child's peak counts what the process that started it held when it started (Linux carries the spawning
+// process's peak over the exec), so the readers are started from a small process of their own (--compare).
+Child RunChild(const std::vector<std::string>& args, const char* out_name = "bench_workbook_child.txt") {
   Child child;
-  const auto out_file = OutPath("bench_workbook_child.txt");
+  const auto out_file = OutPath(out_name);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -230,7 +240,7 @@ void CompareReaders(const std::string& self, const std::filesystem::path& file, 
   std::printf("%-5s ours:   %s s read, cells %s; peak %.1f MiB\n", file.extension().c_str() + 1,
               ours.ok ? ours.out.substr(0, ours.out.find(' ')).c_str() : ("FAILED " + ours.out).c_str(),
               ours.ok ? ours.out.substr(ours.out.find(' ') + 1).c_str() : "-", ours.peak_mib);
-  std::printf("%-5s %-8s%s s read, cells %s; peak %.1f MiB\n", "", python_name,
+  std::printf("%-5s %-9s%s s read, cells %s; peak %.1f MiB\n", "", python_name,
               theirs.ok ? theirs.out.substr(0, theirs.out.find(' ')).c_str() : ("FAILED " + theirs.out).c_str(),
               theirs.ok ? theirs.out.substr(theirs.out.find(' ') + 1).c_str() : "-", theirs.peak_mib);
   if (ours.ok && theirs.ok) {
@@ -283,11 +293,20 @@ class RatioReporter : public bench::TimesReporter {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--read") return ReadChild(argv[2]);
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  if (argc == 3 && std::string(argv[1]) == "--compare") {
+    OutDir() = argv[2];
+    CompareWithPython(self);
+    return 0;
+  }
+  std::filesystem::create_directories(OutDir());
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::fflush(stdout);
-  CompareWithPython(std::filesystem::canonical("/proc/self/exe").string());
-  return 0;
+  const Child compare = RunChild({self, "--compare", OutDir().string()}, "bench_workbook_compare.txt");
+  std::printf("%s\n", compare.out.c_str());
+  std::filesystem::remove_all(OutDir());
+  return compare.ok ? 0 : 1;
 }
