@@ -27,27 +27,37 @@ constexpr const char* kRunEmployees =
     "RUN AS (SELECT H.* FROM P_HTRX H JOIN EMPSERV S ON S.EMP_NO = H.EMPCODE AND S.USERID = :USER "
     "WHERE H.PERIOD = :PERIOD AND H.CYCLE = :CYCLE)";
 
-// An amount per employee and pay item, posted on the item's line by the employee's cost-centre shares:
-// (account, cost centre, amount with debits positive).
-std::string PostByLine(const std::string& amounts) {
-  return "WITH " + std::string(kRunEmployees) + ", AMOUNTS(EMPCODE, ITEM, AMOUNT) AS (" + amounts +
-         ") SELECT G.GLCODE, C.COST_CENTRE, "
-         "SUM(CASE B.DEBIT_CREDIT WHEN 'D' THEN 1 ELSE -1 END * A.AMOUNT * C.PERCENT / 100) "
-         "FROM AMOUNTS A JOIN GLBODY B ON B.ALLOW_DED_CODE = A.ITEM "
+// Amounts already split by the employees' cost-centre shares and summed per (item, cost centre), posted
+// on each item's line: (account, cost centre, amount with debits positive). Summing per cost centre
+// before the mapping keeps the rows the mapping sees to a few hundred.
+std::string PostByLine(const std::string& by_centre) {
+  return "WITH " + std::string(kRunEmployees) + ", BY_CENTRE(ITEM, COST_CENTRE, AMOUNT) AS (" + by_centre +
+         ") SELECT G.GLCODE, X.COST_CENTRE, SUM(CASE B.DEBIT_CREDIT WHEN 'D' THEN 1 ELSE -1 END * X.AMOUNT) "
+         "FROM BY_CENTRE X JOIN GLBODY B ON B.ALLOW_DED_CODE = X.ITEM "
          "JOIN GLHEADER G ON G.DEBIT_CREDIT = B.DEBIT_CREDIT AND G.\"LINE\" = B.\"LINE\" AND G.CATEGORY = 'NONE' "
-         "JOIN COSTCTR C ON C.EMPCODE = A.EMPCODE AND C.PERIOD = :PERIOD "
-         "WHERE A.AMOUNT <> 0 GROUP BY G.GLCODE, C.COST_CENTRE";
+         "GROUP BY G.GLCODE, X.COST_CENTRE";
 }
 
-// Pay totals kept on the pay header: (item, expression of the header's row R), one row per pair.
+// The employee's share of a cost centre, as a factor.
+constexpr const char* kShare = " * C.PERCENT / 100";
+constexpr const char* kShares = " JOIN COSTCTR C ON C.EMPCODE = R.EMPCODE AND C.PERIOD = :PERIOD";
+
+// Pay totals kept on the pay header (item, expression of the header row R): every column summed per cost
+// centre in one pass, then one row per item and cost centre.
 std::string HeaderColumns(const std::vector<std::pair<const char*, const char*>>& columns) {
-  std::string items, amount;
-  for (const auto& [item, expression] : columns) {
-    items += std::string(items.empty() ? "" : ", ") + "('" + item + "')";
-    amount += std::string(" WHEN '") + item + "' THEN " + expression;
+  std::string items, sums, pick;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    std::string column("A");
+    column += std::to_string(i);
+    const std::string item = columns[i].first;
+    if (i > 0) items += ", ";
+    items.append("('").append(item).append("')");
+    sums.append(", SUM(").append(columns[i].second).append(kShare).append(") AS ").append(column);
+    pick.append(" WHEN '").append(item).append("' THEN S.").append(column);
   }
-  return "SELECT R.EMPCODE, I.ITEM, CASE I.ITEM" + amount + " END FROM RUN R, (SELECT column1 AS ITEM FROM (VALUES " +
-         items + ")) I";
+  return "SELECT I.ITEM, S.COST_CENTRE, CASE I.ITEM" + pick + " END FROM (SELECT C.COST_CENTRE" + sums +
+         " FROM RUN R" + kShares + " GROUP BY C.COST_CENTRE) S, (SELECT column1 AS ITEM FROM (VALUES " + items +
+         ")) I";
 }
 
 struct Kind {
@@ -56,23 +66,25 @@ struct Kind {
 };
 
 // Approved claims of the run: the claims posting takes their employer part, by the columns given.
-std::string Claims(const std::string& by) {
+std::string Claims(const std::string& by, bool join_run) {
   return "SELECT M.EMPCODE, M.ALLW_DED_CODE AS ITEM, " + by +
-         " SUM(M.EMPLOYER_AMOUNT) AS ERAMT, SUM(M.GST_AMOUNT) AS GST FROM MEDICAL M "
-         "JOIN RUN R ON R.EMPCODE = M.EMPCODE WHERE M.PAYPERIOD = :PERIOD AND M.PAYCYCLE = :CYCLE "
-         "AND M.CLAIM_APPROVED = 1 AND M.HOLD_PAYMENT <> 'Y' GROUP BY " + by + " M.EMPCODE, M.ALLW_DED_CODE";
+         " SUM(M.EMPLOYER_AMOUNT) AS ERAMT, SUM(M.GST_AMOUNT) AS GST FROM MEDICAL M " +
+         (join_run ? "JOIN RUN R ON R.EMPCODE = M.EMPCODE " : "") +
+         "WHERE M.PAYPERIOD = :PERIOD AND M.PAYCYCLE = :CYCLE AND M.CLAIM_APPROVED = 1 AND M.HOLD_PAYMENT <> 'Y' "
+         "GROUP BY " + by + " M.EMPCODE, M.ALLW_DED_CODE";
 }
 
 std::vector<Kind> LowerBoundKinds() {
   return {
       // Pay items (one row per employee, run and item); funds post their absolute value; a claimed item
-      // keeps what the claims posting does not take.
+      // keeps what the claims posting does not take (the claims are joined to rows of the run already).
       {"pay items",
-       PostByLine("SELECT D.EMPCODE, D.ALLW_DED_CODE, CASE WHEN D.ALLW_DED_CODE IN "
-                  "('COMC','CDAC','SINDA','MOSQ','EUCF') THEN ABS(D.AMOUNT) ELSE D.AMOUNT - COALESCE(M.ERAMT, 0) END "
-                  "FROM P_DTRXAW D JOIN RUN R ON R.EMPCODE = D.EMPCODE "
-                  "LEFT JOIN (" + Claims("") + ") M ON M.EMPCODE = D.EMPCODE AND M.ITEM = D.ALLW_DED_CODE "
-                  "WHERE D.PERIOD = :PERIOD AND D.CYCLE = :CYCLE")},
+       PostByLine("SELECT D.ALLW_DED_CODE, C.COST_CENTRE, SUM(CASE WHEN D.ALLW_DED_CODE IN "
+                  "('COMC','CDAC','SINDA','MOSQ','EUCF') THEN ABS(D.AMOUNT) ELSE D.AMOUNT - COALESCE(M.ERAMT, 0) "
+                  "END" + std::string(kShare) + ") FROM P_DTRXAW D JOIN RUN R ON R.EMPCODE = D.EMPCODE" + kShares +
+                  " LEFT JOIN (" + Claims("", false) +
+                  ") M ON M.EMPCODE = D.EMPCODE AND M.ITEM = D.ALLW_DED_CODE "
+                  "WHERE D.PERIOD = :PERIOD AND D.CYCLE = :CYCLE GROUP BY D.ALLW_DED_CODE, C.COST_CENTRE")},
       {"pay totals", PostByLine(HeaderColumns({{"BASIC", "R.BASIC"},
                                                {"TOTAL_NPL", "R.TOTAL_NPL"},
                                                {"OTAMT", "R.OTAMT"},
@@ -87,7 +99,7 @@ std::vector<Kind> LowerBoundKinds() {
       // Claims: the employer part net of GST on the item's account (header of the run's category key),
       // the GST on the GST account, by the claim's cost centre.
       {"claims",
-       "WITH " + std::string(kRunEmployees) + ", CLAIMS AS (" + Claims("M.COST_CENTRE,") +
+       "WITH " + std::string(kRunEmployees) + ", CLAIMS AS (" + Claims("M.COST_CENTRE,", true) +
            ") SELECT G.GLCODE, M.COST_CENTRE, SUM(CASE B.DEBIT_CREDIT WHEN 'D' THEN 1 ELSE -1 END * "
            "(M.ERAMT - M.GST)) FROM CLAIMS M JOIN GLBODY B ON B.ALLOW_DED_CODE = M.ITEM "
            "JOIN GLHEADER G ON G.DEBIT_CREDIT = B.DEBIT_CREDIT AND G.\"LINE\" = B.\"LINE\" AND "
