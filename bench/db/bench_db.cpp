@@ -1,8 +1,9 @@
-// Cost of the database layer's table cursor against the raw SQLite C API running the same statements.
+// Cost of the database layer's table cursor against two baselines on the raw SQLite C API: "Raw" runs the
+// layer's own keyset statements (the cost of the layer's code), "Plain" the statements an application
+// would write by hand for the same work (the cost of the keyset approach as well).
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 #include "platform/db/fixture.h"
+#include "ratio_reporter.h"
 #include "platform/db/table.h"
 
 namespace {
@@ -274,35 +276,93 @@ void RawIndexWalk(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
 }
 
+// By hand: one statement adds to the first row of the key; nothing is read back.
+void PlainFindKeyEditPost(benchmark::State& state) {
+  auto& d = Data();
+  sqlite3_stmt* add = nullptr;
+  sqlite3_prepare_v2(d.raw,
+                     "UPDATE GLCOST SET AMOUNT = AMOUNT + ?8 WHERE rowid = (SELECT rowid FROM GLCOST WHERE "
+                     "DEBIT_CREDIT=?1 AND COST_CENTRE=?2 AND GLCODE=?3 AND CHAR1=?4 AND CHAR2=?5 AND GLLINE=?6 "
+                     "AND DEPARTMENT=?7 LIMIT 1)",
+                     -1, &add, nullptr);
+  Batch batch(d.raw);
+  size_t n = 0;
+  for (auto _ : state) {
+    const Key& k = d.keys[n++ % d.keys.size()];
+    for (int j = 0; j < 7; ++j)
+      sqlite3_bind_text(add, j + 1, k[j].data(), static_cast<int>(k[j].size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(add, 8, 0.01);
+    if (sqlite3_step(add) != SQLITE_DONE || sqlite3_changes(d.raw) != 1) state.SkipWithError("key not found");
+    sqlite3_reset(add);
+  }
+  sqlite3_finalize(add);
+}
+
+// By hand: the columns given, the table's defaults for the rest.
+void PlainAppendPost(benchmark::State& state) {
+  auto& d = Data();
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(d.raw,
+                     "INSERT INTO GLCOST (DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,GLLINE,DEPARTMENT,USERID,AMOUNT) "
+                     "VALUES (?1,?2,?3,?4,?5,'NEW','BENCH',?6)",
+                     -1, &ins, nullptr);
+  Batch batch(d.raw);
+  for (auto _ : state) {
+    Key k = KeyOf(d.appended++);
+    int column = 1;
+    for (int j : {0, 1, 2, 3, 5})
+      sqlite3_bind_text(ins, column++, k[static_cast<size_t>(j)].data(),
+                        static_cast<int>(k[static_cast<size_t>(j)].size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(ins, 6, 123.45);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+}
+
+// By hand: one statement stepped through the index order, every column read as the cursor reads it.
+void PlainIndexWalk(benchmark::State& state) {
+  auto& d = Data();
+  sqlite3_stmt* walk = nullptr;
+  sqlite3_prepare_v2(d.raw, ("SELECT " + kSelectList + " FROM GLCOST" + kOrder).c_str(), -1, &walk, nullptr);
+  std::vector<std::string> text(40);
+  int64_t rows = 0;
+  for (auto _ : state) {
+    double total = 0, amount = 0;
+    while (sqlite3_step(walk) == SQLITE_ROW) {
+      ReadRow(walk, text, amount);
+      total += amount;
+      ++rows;
+    }
+    sqlite3_reset(walk);
+    benchmark::DoNotOptimize(total);
+  }
+  sqlite3_finalize(walk);
+  state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(LayerFindKeyEditPost);
 BENCHMARK(RawFindKeyEditPost);
+BENCHMARK(PlainFindKeyEditPost);
 BENCHMARK(LayerAppendPost);
 BENCHMARK(RawAppendPost);
+BENCHMARK(PlainAppendPost);
 BENCHMARK(LayerIndexWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(RawIndexWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PlainIndexWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Prints the usual table, then each layer figure as a ratio to its raw twin.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints the usual table, then each layer figure as a ratio to its two twins.
+class RatioReporter : public bench::TimesReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) {
-      std::string name = r.benchmark_name();
-      times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
-    }
-  }
   void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nlayer / raw sqlite3 (same statements), target <= 2.0:\n");
+    TimesReporter::Finalize();
+    std::printf("\nlayer / raw sqlite3 (the layer's own statements), target <= 2.0; layer / plain SQL by hand:\n");
     for (const char* op : {"FindKeyEditPost", "AppendPost", "IndexWalk"}) {
-      auto l = times_.find(std::string("Layer") + op), r = times_.find(std::string("Raw") + op);
-      if (l != times_.end() && r != times_.end() && r->second > 0)
-        std::printf("  %-16s %.2f\n", op, l->second / r->second);
+      const std::string layer = std::string("Layer") + op;
+      const double raw = Ratio(layer, std::string("Raw") + op), plain = Ratio(layer, std::string("Plain") + op);
+      if (raw > 0 || plain > 0) std::printf("  %-16s raw %.2f   plain %.2f\n", op, raw, plain);
     }
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
