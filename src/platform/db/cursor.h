@@ -44,6 +44,17 @@ class Cursor {
   virtual void Update(const std::vector<Stored>& row, const std::vector<char>& dirty) = 0;
   // Removes the current row and moves to the row after its key; false when there is none.
   virtual bool Remove() = 0;
+
+  // The current row's rowid, to come back to it with Restore; false when the source cannot.
+  virtual bool RowidOfCurrent(int64_t& rowid) const {
+    (void)rowid;
+    return false;
+  }
+  // Stands on a row taken earlier with its rowid and values, without reading it.
+  virtual void Restore(int64_t rowid, const std::vector<Stored>& row) {
+    (void)rowid;
+    (void)row;
+  }
 };
 
 }  // namespace db::detail

@@ -21,11 +21,11 @@ void Dataset::Open() {
   defs_ = made->Columns();
   source_columns_ = defs_.size();
   for (const auto& [name, kind] : calc_specs_) defs_.push_back(ColumnDef{name, kind, 0, true});
-  by_upper_name_.clear();
-  for (size_t i = 0; i < defs_.size(); ++i)
-    by_upper_name_.emplace(ToUpper(defs_[i].name), static_cast<int>(i));
+  by_name_.clear();
+  for (size_t i = 0; i < defs_.size(); ++i) by_name_.emplace(defs_[i].name, static_cast<int>(i));
   calc_values_.assign(calc_specs_.size(), Value());
   cursor_ = std::move(made);
+  ++open_count_;
   state_ = State::kBrowse;
   connection_.Register(this);
   try {
@@ -224,9 +224,36 @@ bool Dataset::Locate(std::string_view fields, const std::vector<Value>& values, 
   return true;
 }
 
+RowMark Dataset::MarkRow() const {
+  RowMark mark;
+  if (!Active() || !cursor_->HasRow() || !cursor_->RowidOfCurrent(mark.rowid)) return mark;
+  mark.valid = true;
+  mark.row = cursor_->Row();
+  return mark;
+}
+
+bool Dataset::GoToMark(const RowMark& mark) {
+  CheckBrowse("move");
+  if (!mark.valid) return false;
+  cursor_->Restore(mark.rowid, mark.row);
+  eof_ = bof_ = false;
+  Landed();
+  return true;
+}
+
+size_t Dataset::NoCaseHash::operator()(std::string_view name) const {
+  // FNV-1a over the ASCII upper case, matching EqualsNoCase.
+  uint64_t h = 14695981039346656037ull;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    h = (h ^ static_cast<uint64_t>(u >= 'a' && u <= 'z' ? u - 32 : u)) * 1099511628211ull;
+  }
+  return static_cast<size_t>(h);
+}
+
 int Dataset::FieldIndex(std::string_view name) const {
-  auto it = by_upper_name_.find(ToUpper(name));
-  return it == by_upper_name_.end() ? -1 : it->second;
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? -1 : it->second;
 }
 
 Value Dataset::FieldByName(std::string_view name) const {

@@ -185,9 +185,14 @@ bool TableCursor::Fetch(Prepared& p, const std::vector<Stored>& key, size_t key_
   BindFilters(p, static_cast<int>(key_params) + 1);
   if (!Step(p.stmt)) return false;
   rowid_ = sqlite3_column_int64(p.stmt, 0);
-  for (size_t i = 0; i < row_.size(); ++i) row_[i] = ReadColumn(p.stmt, static_cast<int>(i) + 1);
+  ReadRow(p.stmt);
   has_row_ = true;
   return true;
+}
+
+void TableCursor::ReadRow(sqlite3_stmt* stmt) {
+  // Most moves land on a row of the same shape: its texts are read into the buffers the last row left.
+  for (size_t i = 0; i < row_.size(); ++i) ReadColumnInto(stmt, static_cast<int>(i) + 1, row_[i]);
 }
 
 std::vector<Stored> TableCursor::CurrentKey() const {
@@ -354,7 +359,7 @@ void TableCursor::Refetch() {
   StatementUse use(p.stmt);
   Bind(p.stmt, 1, rowid_);
   if (!Step(p.stmt)) return;
-  for (size_t i = 0; i < row_.size(); ++i) row_[i] = ReadColumn(p.stmt, static_cast<int>(i) + 1);
+  ReadRow(p.stmt);
 }
 
 void TableCursor::Insert(const std::vector<Stored>& row) {

@@ -47,6 +47,11 @@ class TableCursor : public Cursor {
   void Insert(const std::vector<Stored>& row) override;
   void Update(const std::vector<Stored>& row, const std::vector<char>& dirty) override;
   bool Remove() override;
+  bool RowidOfCurrent(int64_t& rowid) const override {
+    rowid = rowid_;
+    return has_row_;
+  }
+  void Restore(int64_t rowid, const std::vector<Stored>& row) override { SetCurrent(rowid, row); }
 
   // Puts the cursor on a row its caller already holds (a cached copy's current row) without reading it.
   void SetCurrent(int64_t rowid, const std::vector<Stored>& row) {
@@ -73,6 +78,7 @@ class TableCursor : public Cursor {
   void BindFilters(Prepared& p, int first_param);
   void BindNamed(Prepared& p);
   std::vector<Stored> CurrentKey() const;
+  void ReadRow(sqlite3_stmt* stmt);
   void CheckStamps(const std::vector<Stored>& row) const;
   bool IsInside(int64_t rowid);
   void Refetch();
