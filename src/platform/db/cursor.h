@@ -16,7 +16,10 @@ class Cursor {
   virtual ~Cursor() = default;
   virtual const std::vector<ColumnDef>& Columns() const = 0;
   virtual bool HasRow() const = 0;
+  // The whole current row.
   virtual const std::vector<Stored>& Row() const = 0;
+  // One column of the current row: a source may read the columns nobody has asked for yet on demand.
+  virtual const Stored& Column(size_t column) const { return Row()[column]; }
 
   virtual bool MoveFirst() = 0;
   virtual bool MoveLast() = 0;
@@ -45,16 +48,10 @@ class Cursor {
   // Removes the current row and moves to the row after its key; false when there is none.
   virtual bool Remove() = 0;
 
-  // The current row's rowid, to come back to it with Restore; false when the source cannot.
-  virtual bool RowidOfCurrent(int64_t& rowid) const {
-    (void)rowid;
-    return false;
-  }
-  // Stands on a row taken earlier with its rowid and values, without reading it.
-  virtual void Restore(int64_t rowid, const std::vector<Stored>& row) {
-    (void)rowid;
-    (void)row;
-  }
+  // The current row as a mark to come back to with Restore; not valid when the source cannot.
+  virtual RowMark MarkCurrent() const { return {}; }
+  // Stands on a row marked earlier, without reading it.
+  virtual void Restore(const RowMark& mark) { (void)mark; }
 };
 
 }  // namespace db::detail

@@ -225,17 +225,14 @@ bool Dataset::Locate(std::string_view fields, const std::vector<Value>& values, 
 }
 
 RowMark Dataset::MarkRow() const {
-  RowMark mark;
-  if (!Active() || !cursor_->HasRow() || !cursor_->RowidOfCurrent(mark.rowid)) return mark;
-  mark.valid = true;
-  mark.row = cursor_->Row();
-  return mark;
+  if (!Active() || !cursor_->HasRow()) return {};
+  return cursor_->MarkCurrent();
 }
 
 bool Dataset::GoToMark(const RowMark& mark) {
   CheckBrowse("move");
   if (!mark.valid) return false;
-  cursor_->Restore(mark.rowid, mark.row);
+  cursor_->Restore(mark);
   eof_ = bof_ = false;
   Landed();
   return true;
@@ -269,10 +266,11 @@ Value Dataset::Field(int index) const {
   size_t i = static_cast<size_t>(index);
   if (!Active() || i >= defs_.size()) throw Error("field not found: #" + std::to_string(index));
   if (i >= source_columns_) return calc_values_[i - source_columns_];
-  if (state_ == State::kEdit || state_ == State::kInsert)
+  // While editing, a field not changed is the row in hand's, which a source may read on demand.
+  if (state_ == State::kInsert || (state_ == State::kEdit && dirty_[i]))
     return FromStored(buffer_[i], defs_[i], connection_.GetDateFormat());
   if (!cursor_->HasRow()) return Value().set_date_format(connection_.GetDateFormat());
-  return FromStored(cursor_->Row()[i], defs_[i], connection_.GetDateFormat());
+  return FromStored(cursor_->Column(i), defs_[i], connection_.GetDateFormat());
 }
 
 void Dataset::SetField(std::string_view name, const Value& value) {
@@ -311,7 +309,8 @@ void Dataset::Edit() {
   CheckBrowse("edit");
   if (!cursor_->Writable()) throw Error("the dataset is read-only");
   if (!cursor_->HasRow()) throw Error("there is no row to edit");
-  buffer_ = cursor_->Row();
+  // Only the changed fields are written; the others are read from the row in hand.
+  buffer_.assign(source_columns_, Stored());
   dirty_.assign(source_columns_, 0);
   state_ = State::kEdit;
 }

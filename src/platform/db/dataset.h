@@ -21,13 +21,6 @@ struct LocateOptions {
   bool partial_key = false;  // a value matches the start of the field
 };
 
-// A copy of a row and its place, to stand on it again without reading it (Dataset::GoToMark).
-struct RowMark {
-  bool valid = false;
-  int64_t rowid = 0;
-  std::vector<Stored> row;
-};
-
 // What Table and Query have in common, so that the business code can hand either to a routine.
 //
 // Navigation follows the original cursors: First sets Bof, Last sets Eof; Next past the last row
