@@ -54,10 +54,10 @@ namespace {
 
 constexpr const char* kCostCentreIndex = "EMPCODE;PERIOD;COST_CENTRE";
 
-// The employee's COSTCTR rows of the period, in cost-centre order; the table is left where the walk
-// ended.
+// The employee's COSTCTR rows of the period, in cost-centre order, each with its mark when marks is
+// given; the table is left where the walk ended.
 std::vector<CostCentreShare> CostCentreRows(db::Dataset& table, const std::string& emp_code,
-                                            const std::string& period) {
+                                            const std::string& period, std::vector<db::RowMark>* marks = nullptr) {
   UseIndex(table, kCostCentreIndex);
   std::vector<CostCentreShare> rows;
   if (!table.FindKey({db::Value(emp_code), db::Value(period)})) return rows;
@@ -67,6 +67,7 @@ std::vector<CostCentreShare> CostCentreRows(db::Dataset& table, const std::strin
       break;
     }
     rows.push_back({table.FieldByName("COST_CENTRE").AsString(), table.FieldByName("PERCENT").AsCurrency()});
+    if (marks != nullptr) marks->push_back(table.MarkRow());
   }
   return rows;
 }
@@ -106,8 +107,8 @@ void TDataGL1::SplitByCostCentre(sys::Currency amount) {
   const auto percents = PercentsOf(rows);
   const auto shares = SplitShares(amount, percents);
   for (size_t i = 0; i < rows.size(); ++i) {
-    // The writers read the row in hand; posting may move the table, so each row is sought again.
-    wwTableCostTable.FindKey({db::Value(emp_code), db::Value(RunPeriod), db::Value(rows[i].CostCentre)});
+    // The writers read the row in hand; posting may move the table, so each share stands on its row again.
+    StandOnCostCentreRow(emp_code, i, rows[i].CostCentre);
     AllocPercent = rows[i].Percent;
     PostGLAmount(shares[i]);
   }
@@ -118,15 +119,28 @@ const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::
   // An employee's amounts are split one by one over the same rows: they are walked once while unchanged.
   if (cost_centre_table_.empty())
     cost_centre_table_ = Connection().GetTableInfo(wwTableCostTable.TableName())->name;
-  const uint64_t stamp = Connection().ChangeStamp(cost_centre_table_);
-  const int64_t version = Connection().DataVersion();
-  const CostCentreRowsRead* read = cost_centre_rows_ ? &*cost_centre_rows_ : nullptr;
-  if (read == nullptr || read->EmpCode != emp_code || read->Period != RunPeriod || read->Stamp != stamp ||
-      read->Version != version) {
-    cost_centre_rows_ = CostCentreRowsRead{emp_code, RunPeriod, stamp, version,
-                                           CostCentreRows(wwTableCostTable, emp_code, RunPeriod)};
+  if (!cost_centre_rows_ || !CostCentreRowsCurrent(*cost_centre_rows_, emp_code)) {
+    CostCentreRowsRead read{emp_code, RunPeriod, Connection().ChangeStamp(cost_centre_table_),
+                            Connection().DataVersion(), {}, {}};
+    read.Rows = CostCentreRows(wwTableCostTable, emp_code, RunPeriod, &read.Marks);
+    cost_centre_rows_ = std::move(read);
   }
   return cost_centre_rows_->Rows;
+}
+
+bool TDataGL1::CostCentreRowsCurrent(const CostCentreRowsRead& read, const std::string& emp_code) {
+  return read.EmpCode == emp_code && read.Period == RunPeriod &&
+         read.Stamp == Connection().ChangeStamp(cost_centre_table_) && read.Version == Connection().DataVersion();
+}
+
+void TDataGL1::StandOnCostCentreRow(const std::string& emp_code, size_t index, const std::string& cost_centre) {
+  // The row as read serves while COSTCTR is unchanged since (the same test as for the rows themselves).
+  if (cost_centre_rows_ && index < cost_centre_rows_->Marks.size() &&
+      CostCentreRowsCurrent(*cost_centre_rows_, emp_code) &&
+      wwTableCostTable.GoToMark(cost_centre_rows_->Marks[index])) {
+    return;
+  }
+  wwTableCostTable.FindKey({db::Value(emp_code), db::Value(RunPeriod), db::Value(cost_centre)});
 }
 
 void TDataGL1::AllocateToCostCentres(sys::Currency amount) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/data_module.h"
@@ -422,10 +423,24 @@ class TDataGL1 {
     uint64_t Stamp = 0;
     int64_t Version = 0;
     std::vector<CostCentreShare> Rows;
+    std::vector<db::RowMark> Marks;  // each row as read, so a share stands on it without a seek
   };
   const std::vector<CostCentreShare>& EmployeeCostCentreRows(const std::string& emp_code);
+  bool CostCentreRowsCurrent(const CostCentreRowsRead& read, const std::string& emp_code);
+  void StandOnCostCentreRow(const std::string& emp_code, size_t index, const std::string& cost_centre);
   std::optional<CostCentreRowsRead> cost_centre_rows_;
   std::string cost_centre_table_;
+
+  struct NettWagesWorkedOut {
+    uint64_t Opens = 0;  // of the bank query
+    uint64_t Stamp = 0;  // of EMP_BNK
+    int64_t Version = 0;
+    std::unordered_map<std::string, sys::Currency> Values;  // by employee, account and nett wage
+  };
+  sys::Currency WorkOutActualNettWage(const std::string& emp_code, const std::string& account_no,
+                                      sys::Currency nett);
+  NettWagesWorkedOut nett_wages_;
+  std::string bank_table_;
 
   bool emp_misc_found_ = false;
   bool account_found_ = false;

@@ -99,6 +99,24 @@ sys::Currency TDataGL1::CalcActualNettWage() {
   const std::string emp_code = CurrentText(row, "EMPCODE");
   const std::string account_no = CurrentText(row, "BANK_AC_NO");
   const sys::Currency nett = row.FieldByName("NETT_WAGE").AsCurrency();
+  // The cursor lands on a bank row again at every walk of the employee's rows: the share is worked out
+  // once per row and opening of the query while EMP_BNK is unchanged, so its check logs once per row.
+  if (bank_table_.empty()) bank_table_ = Connection().GetTableInfo(TableEmpBnk.TableName())->name;
+  const uint64_t opens = TableEmpTrxHdr.OpenCount();
+  const uint64_t stamp = Connection().ChangeStamp(bank_table_);
+  const int64_t version = Connection().DataVersion();
+  if (nett_wages_.Opens != opens || nett_wages_.Stamp != stamp || nett_wages_.Version != version) {
+    nett_wages_ = NettWagesWorkedOut{opens, stamp, version, {}};
+  }
+  std::string key = emp_code + '\n' + account_no + '\n' + nett.ToPlainString();
+  if (auto it = nett_wages_.Values.find(key); it != nett_wages_.Values.end()) return it->second;
+  const sys::Currency share = WorkOutActualNettWage(emp_code, account_no, nett);
+  nett_wages_.Values.emplace(std::move(key), share);
+  return share;
+}
+
+sys::Currency TDataGL1::WorkOutActualNettWage(const std::string& emp_code, const std::string& account_no,
+                                              sys::Currency nett) {
   UseIndex(TableEmpBnk, "EMP_CODE;BANK_ID;BANK_AC_NO");
   std::vector<BankAccount> accounts;
   if (TableEmpBnk.FindKey({db::Value(emp_code)})) {

@@ -195,6 +195,41 @@ TEST(BankSplit, PercentageSharesAddUpToTheNetPayWithTheRemainderOnTheLastAccount
   EXPECT_EQ(d.CashTotal, Currency());
 }
 
+// The cursor lands on a bank row at every walk: the share is worked out once per row and opening of
+// the query (its check logs once per row), and again when EMP_BNK changes.
+TEST(BankSplit, SharesAreWorkedOutOncePerRowUntilTheAccountsChangeOrTheQueryReopens) {
+  WriterEnv w("KAF",
+              "INSERT INTO EMP_BNK (EMP_CODE, BANK_ID, BANK_AC_NO, AMOUNT) VALUES "
+              "('E1', 'DBS', 'A-1', 60), ('E1', 'OCBC', 'B-1', 50);\n");
+  auto& d = w.data();
+  auto shares = [&d] {
+    std::string out;
+    for (d.TableEmpTrxHdr.First(); !d.TableEmpTrxHdr.Eof(); d.TableEmpTrxHdr.Next()) {
+      if (!out.empty()) out += "|";
+      out += glengine::TDataGL1::CurrentText(d.TableEmpTrxHdr, "BANK_AC_NO") + " " +
+             d.TableEmpTrxHdr.FieldByName("ActualNettWage").AsCurrency().ToPlainString();
+    }
+    return out;
+  };
+  auto checks_logged = [&w] {
+    const std::string log = w.Log();
+    const std::string check = "Employee #E1 Fixed Amount cannot greater than nettwage !";
+    int count = 0;
+    for (size_t at = log.find(check); at != std::string::npos; at = log.find(check, at + 1)) ++count;
+    return count;
+  };
+  OpenBankSplit(d, "100");
+  EXPECT_EQ(shares(), "A-1 60.0000|B-1 50.0000");
+  EXPECT_EQ(shares(), "A-1 60.0000|B-1 50.0000");
+  EXPECT_EQ(checks_logged(), 2);
+  OpenBankSplit(d, "100");
+  EXPECT_EQ(shares(), "A-1 60.0000|B-1 50.0000");
+  EXPECT_EQ(checks_logged(), 4);
+  w.connection().ExecScript("UPDATE EMP_BNK SET AMOUNT = 30 WHERE BANK_AC_NO = 'B-1'");
+  EXPECT_EQ(shares(), "A-1 60.0000|B-1 30.0000");
+  EXPECT_EQ(checks_logged(), 4);
+}
+
 // KAF posts the bank part through its settlement lines: a summary line for all but the end-of-month
 // giro, a journal line for all but the bank, cash and cheque lines.
 TEST(BankSplit, KafPostsTheBankPartOnItsSummaryAndJournalLinesByLine) {

@@ -40,6 +40,14 @@ ColumnDef ColumnFromDeclType(std::string name, std::string_view decl_type, bool 
 // A value as SQLite stores it: NULL, integer, real or text.
 using Stored = std::variant<std::monostate, int64_t, double, std::string>;
 
+// A copy of a row and its place, to stand on it again without reading it (Dataset::GoToMark).
+struct RowMark {
+  bool valid = false;
+  int64_t rowid = 0;
+  std::vector<Stored> row;
+  std::vector<char> read;  // which columns of row were read (empty: all)
+};
+
 // The typed value of a stored one in a column of this kind.
 Value FromStored(const Stored& stored, const ColumnDef& column, DateFormat format);
 // The stored form of a value written into a column of this kind: text right-trimmed and cut to the

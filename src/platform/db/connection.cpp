@@ -59,6 +59,16 @@ Stored ReadColumn(sqlite3_stmt* stmt, int column) {
   }
 }
 
+void ReadColumnInto(sqlite3_stmt* stmt, int column, Stored& into) {
+  auto* text_in_place = std::get_if<std::string>(&into);
+  if (text_in_place == nullptr || sqlite3_column_type(stmt, column) != SQLITE_TEXT) {
+    into = ReadColumn(stmt, column);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  text_in_place->assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
 StatementUse::~StatementUse() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);

@@ -147,6 +147,8 @@ namespace detail {
 [[noreturn]] void ThrowEngineError(sqlite3* db, std::string_view sql);
 void Bind(sqlite3_stmt* stmt, int index, const Stored& value);
 Stored ReadColumn(sqlite3_stmt* stmt, int column);
+// Reads a column into a value of a row read before: a text column keeps the text's buffer.
+void ReadColumnInto(sqlite3_stmt* stmt, int column, Stored& into);
 // Resets a statement and clears its bindings when the scope ends.
 class StatementUse {
  public:

@@ -16,7 +16,10 @@ class Cursor {
   virtual ~Cursor() = default;
   virtual const std::vector<ColumnDef>& Columns() const = 0;
   virtual bool HasRow() const = 0;
+  // The whole current row.
   virtual const std::vector<Stored>& Row() const = 0;
+  // One column of the current row: a source may read the columns nobody has asked for yet on demand.
+  virtual const Stored& Column(size_t column) const { return Row()[column]; }
 
   virtual bool MoveFirst() = 0;
   virtual bool MoveLast() = 0;
@@ -44,6 +47,11 @@ class Cursor {
   virtual void Update(const std::vector<Stored>& row, const std::vector<char>& dirty) = 0;
   // Removes the current row and moves to the row after its key; false when there is none.
   virtual bool Remove() = 0;
+
+  // The current row as a mark to come back to with Restore; not valid when the source cannot.
+  virtual RowMark MarkCurrent() const { return {}; }
+  // Stands on a row marked earlier, without reading it.
+  virtual void Restore(const RowMark& mark) { (void)mark; }
 };
 
 }  // namespace db::detail

@@ -21,11 +21,11 @@ void Dataset::Open() {
   defs_ = made->Columns();
   source_columns_ = defs_.size();
   for (const auto& [name, kind] : calc_specs_) defs_.push_back(ColumnDef{name, kind, 0, true});
-  by_upper_name_.clear();
-  for (size_t i = 0; i < defs_.size(); ++i)
-    by_upper_name_.emplace(ToUpper(defs_[i].name), static_cast<int>(i));
+  by_name_.clear();
+  for (size_t i = 0; i < defs_.size(); ++i) by_name_.emplace(defs_[i].name, static_cast<int>(i));
   calc_values_.assign(calc_specs_.size(), Value());
   cursor_ = std::move(made);
+  ++open_count_;
   state_ = State::kBrowse;
   connection_.Register(this);
   try {
@@ -224,9 +224,33 @@ bool Dataset::Locate(std::string_view fields, const std::vector<Value>& values, 
   return true;
 }
 
+RowMark Dataset::MarkRow() const {
+  if (!Active() || !cursor_->HasRow()) return {};
+  return cursor_->MarkCurrent();
+}
+
+bool Dataset::GoToMark(const RowMark& mark) {
+  CheckBrowse("move");
+  if (!mark.valid) return false;
+  cursor_->Restore(mark);
+  eof_ = bof_ = false;
+  Landed();
+  return true;
+}
+
+size_t Dataset::NoCaseHash::operator()(std::string_view name) const {
+  // FNV-1a over the ASCII upper case, matching EqualsNoCase.
+  uint64_t h = 14695981039346656037ull;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    h = (h ^ static_cast<uint64_t>(u >= 'a' && u <= 'z' ? u - 32 : u)) * 1099511628211ull;
+  }
+  return static_cast<size_t>(h);
+}
+
 int Dataset::FieldIndex(std::string_view name) const {
-  auto it = by_upper_name_.find(ToUpper(name));
-  return it == by_upper_name_.end() ? -1 : it->second;
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? -1 : it->second;
 }
 
 Value Dataset::FieldByName(std::string_view name) const {
@@ -242,10 +266,11 @@ Value Dataset::Field(int index) const {
   size_t i = static_cast<size_t>(index);
   if (!Active() || i >= defs_.size()) throw Error("field not found: #" + std::to_string(index));
   if (i >= source_columns_) return calc_values_[i - source_columns_];
-  if (state_ == State::kEdit || state_ == State::kInsert)
+  // While editing, a field not changed is the row in hand's, which a source may read on demand.
+  if (state_ == State::kInsert || (state_ == State::kEdit && dirty_[i]))
     return FromStored(buffer_[i], defs_[i], connection_.GetDateFormat());
   if (!cursor_->HasRow()) return Value().set_date_format(connection_.GetDateFormat());
-  return FromStored(cursor_->Row()[i], defs_[i], connection_.GetDateFormat());
+  return FromStored(cursor_->Column(i), defs_[i], connection_.GetDateFormat());
 }
 
 void Dataset::SetField(std::string_view name, const Value& value) {
@@ -284,7 +309,8 @@ void Dataset::Edit() {
   CheckBrowse("edit");
   if (!cursor_->Writable()) throw Error("the dataset is read-only");
   if (!cursor_->HasRow()) throw Error("there is no row to edit");
-  buffer_ = cursor_->Row();
+  // Only the changed fields are written; the others are read from the row in hand.
+  buffer_.assign(source_columns_, Stored());
   dirty_.assign(source_columns_, 0);
   state_ = State::kEdit;
 }

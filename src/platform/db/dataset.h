@@ -1,6 +1,7 @@
 // The dataset of the payroll database layer: navigation, indexes, ranges, fields and editing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ class Dataset {
   void Open();
   void Close();
   bool Active() const { return cursor_ != nullptr; }
+  // How many times the dataset has been opened: keeps what a caller works out from its rows to one opening.
+  uint64_t OpenCount() const { return open_count_; }
   State state() const { return state_; }
   Connection& connection() const { return connection_; }
 
@@ -68,6 +71,12 @@ class Dataset {
   void CancelRange();
   // First row in index order whose fields ("A;B") equal the values; moves there when found.
   bool Locate(std::string_view fields, const std::vector<Value>& values, LocateOptions options = {});
+
+  // The current row as a mark (not valid without a row or where the source keeps no rowids).
+  RowMark MarkRow() const;
+  // Stands on a marked row again without reading it: for a caller whose own test says the row has
+  // not changed since. False, without moving, for a mark that is not valid.
+  bool GoToMark(const RowMark& mark);
 
   int FieldCount() const { return static_cast<int>(defs_.size()); }
   const std::string& FieldName(int index) const { return defs_.at(static_cast<size_t>(index)).name; }
@@ -120,13 +129,24 @@ class Dataset {
   Connection& connection_;
   std::unique_ptr<detail::Cursor> cursor_;
   State state_ = State::kInactive;
+  uint64_t open_count_ = 0;
   bool eof_ = true;
   bool bof_ = true;
   bool index_by_name_ = false;
   std::string index_spec_;
   std::vector<ColumnDef> defs_;  // source columns, then calculated fields
   size_t source_columns_ = 0;
-  std::unordered_map<std::string, int> by_upper_name_;
+  // Looked up on every field read: hashed and compared without regard to case, so a look-up makes
+  // no upper-cased copy of the name.
+  struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
+  };
+  std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> by_name_;
   std::vector<std::pair<std::string, ColumnKind>> calc_specs_;
   std::vector<Value> calc_values_;
   bool calculating_ = false;

@@ -1,6 +1,7 @@
 // Keyset cursor over one table: each move, seek and write is one cached prepared statement.
 #include "platform/db/table_cursor.h"
 
+#include <algorithm>
 #include <regex>
 
 #include <sqlite3.h>
@@ -21,13 +22,15 @@ TableCursor::TableCursor(Connection& connection, std::shared_ptr<const TableInfo
       index_(default_index),
       default_index_(std::move(default_index)) {
   table_sql_ = QuoteName(info_->name);
-  select_list_ = "rowid";
+  all_columns_ = "rowid";
   for (const auto& c : info_->columns) {
-    select_list_ += "," + QuoteName(c.name);
+    all_columns_ += "," + QuoteName(c.name);
     if (c.kind == ColumnKind::kAny) refetch_after_write_ = true;
   }
   for (const auto& p : params_) bound_.push_back(ToStored(p.value, ColumnDef{}, connection_.GetDateFormat()));
   row_.assign(info_->columns.size(), Stored());
+  loaded_.assign(row_.size(), 0);
+  wanted_.assign(row_.size(), 0);
 
   // "COL = :PARAM" / "COL = 'text'" / "COL = 12" terms joined by AND: a new row is given these
   // values, and a row that would not keep them is refused.
@@ -67,6 +70,86 @@ TableCursor::TableCursor(Connection& connection, std::shared_ptr<const TableInfo
           ToStored(value, info_->columns[static_cast<size_t>(column)], connection_.GetDateFormat()));
     }
   }
+  // A move reads what it compares and checks: the index and the WHERE's stamped columns.
+  for (const auto& [column, k] : stamps_) wanted_[static_cast<size_t>(column)] = 1;
+  for (int c : index_) wanted_[static_cast<size_t>(c)] = 1;
+  BuildSelectList();
+}
+
+void TableCursor::BuildSelectList() {
+  select_list_ = "rowid";
+  selected_.clear();
+  for (size_t i = 0; i < wanted_.size(); ++i) {
+    if (!wanted_[i]) continue;
+    select_list_ += "," + QuoteName(info_->columns[i].name);
+    selected_.push_back(i);
+  }
+  prepared_.clear();
+}
+
+void TableCursor::Want(size_t column) {
+  if (wanted_[column]) return;
+  wanted_[column] = 1;
+  BuildSelectList();
+}
+
+void TableCursor::LoadRest() const {
+  // The cursor is only ever made as a mutable object; reading on demand is not a change of its row.
+  auto* self = const_cast<TableCursor*>(this);
+  Prepared& p = self->Statement(
+      0xFFFC, [&] { return "SELECT " + all_columns_ + " FROM " + table_sql_ + " WHERE rowid = ?1"; });
+  StatementUse use(p.stmt);
+  Bind(p.stmt, 1, rowid_);
+  const bool found = Step(p.stmt);
+  for (size_t i = 0; i < row_.size(); ++i) {
+    if (loaded_[i]) continue;
+    // A row deleted since the move has nothing more to give: its unread columns read as NULL.
+    if (found) {
+      ReadColumnInto(p.stmt, static_cast<int>(i) + 1, row_[i]);
+    } else {
+      row_[i] = Stored();
+    }
+    loaded_[i] = 1;
+  }
+}
+
+const std::vector<Stored>& TableCursor::Row() const {
+  if (has_row_ && std::find(loaded_.begin(), loaded_.end(), 0) != loaded_.end()) LoadRest();
+  return row_;
+}
+
+const Stored& TableCursor::Column(size_t column) const {
+  if (has_row_ && !loaded_[column]) {
+    const_cast<TableCursor*>(this)->Want(column);
+    LoadRest();
+  }
+  return row_[column];
+}
+
+RowMark TableCursor::MarkCurrent() const {
+  RowMark mark;
+  if (!has_row_) return mark;
+  mark.valid = true;
+  mark.rowid = rowid_;
+  mark.row = row_;
+  mark.read = loaded_;
+  return mark;
+}
+
+void TableCursor::Restore(const RowMark& mark) {
+  rowid_ = mark.rowid;
+  row_ = mark.row;
+  if (mark.read.empty()) {
+    loaded_.assign(row_.size(), 1);
+  } else {
+    loaded_ = mark.read;
+  }
+  has_row_ = true;
+}
+
+void TableCursor::TakeWholeRow(const std::vector<Stored>& row) {
+  row_ = row;
+  loaded_.assign(row_.size(), 1);
 }
 
 TableCursor::Prepared TableCursor::Prepare(const std::string& sql) {
@@ -185,15 +268,21 @@ bool TableCursor::Fetch(Prepared& p, const std::vector<Stored>& key, size_t key_
   BindFilters(p, static_cast<int>(key_params) + 1);
   if (!Step(p.stmt)) return false;
   rowid_ = sqlite3_column_int64(p.stmt, 0);
-  for (size_t i = 0; i < row_.size(); ++i) row_[i] = ReadColumn(p.stmt, static_cast<int>(i) + 1);
+  ReadRow(p.stmt);
   has_row_ = true;
   return true;
+}
+
+void TableCursor::ReadRow(sqlite3_stmt* stmt) {
+  // Most moves land on a row of the same shape: its texts are read into the buffers the last row left.
+  for (size_t k = 0; k < selected_.size(); ++k) ReadColumnInto(stmt, static_cast<int>(k) + 1, row_[selected_[k]]);
+  loaded_ = wanted_;
 }
 
 std::vector<Stored> TableCursor::CurrentKey() const {
   std::vector<Stored> key;
   key.reserve(index_.size() + 1);
-  for (int c : index_) key.push_back(row_[static_cast<size_t>(c)]);
+  for (int c : index_) key.push_back(Column(static_cast<size_t>(c)));
   key.emplace_back(rowid_);
   return key;
 }
@@ -287,7 +376,8 @@ void TableCursor::SetIndex(std::vector<int> columns) {
   has_range_ = false;
   low_.clear();
   high_.clear();
-  prepared_.clear();
+  for (int c : index_) wanted_[static_cast<size_t>(c)] = 1;
+  BuildSelectList();
 }
 
 std::vector<int> TableCursor::NamedIndex(const std::string& name) const {
@@ -349,12 +439,8 @@ void TableCursor::GuardedWrite(const std::function<void()>& write, const std::fu
 }
 
 void TableCursor::Refetch() {
-  Prepared& p = Statement(
-      0xFFFE, [&] { return "SELECT " + select_list_ + " FROM " + table_sql_ + " WHERE rowid = ?1"; });
-  StatementUse use(p.stmt);
-  Bind(p.stmt, 1, rowid_);
-  if (!Step(p.stmt)) return;
-  for (size_t i = 0; i < row_.size(); ++i) row_[i] = ReadColumn(p.stmt, static_cast<int>(i) + 1);
+  loaded_.assign(row_.size(), 0);
+  LoadRest();
 }
 
 void TableCursor::Insert(const std::vector<Stored>& row) {
@@ -378,7 +464,8 @@ void TableCursor::Insert(const std::vector<Stored>& row) {
   if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
   sqlite3_stmt* stmt = it->second.stmt;
   auto saved = row_;
-  row_ = row;  // the stamps are checked on the row being written
+  auto saved_loaded = loaded_;
+  TakeWholeRow(row);  // the stamps are checked on the row being written
   try {
     GuardedWrite(
         [&] {
@@ -389,6 +476,7 @@ void TableCursor::Insert(const std::vector<Stored>& row) {
         [&] { return static_cast<int64_t>(sqlite3_last_insert_rowid(connection_.handle())); });
   } catch (...) {
     row_ = std::move(saved);
+    loaded_ = std::move(saved_loaded);
     throw;
   }
   rowid_ = sqlite3_last_insert_rowid(connection_.handle());
@@ -413,8 +501,13 @@ void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>
   auto it = prepared_by_sql_.find(sql);
   if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
   sqlite3_stmt* stmt = it->second.stmt;
+  // Only the changed fields of row are meant: the others are the row in hand's.
   auto saved = row_;
-  row_ = row;
+  auto saved_loaded = loaded_;
+  for (size_t i : bound) {
+    row_[i] = row[i];
+    loaded_[i] = 1;
+  }
   try {
     GuardedWrite(
         [&] {
@@ -426,6 +519,7 @@ void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>
         [&] { return rowid_; });
   } catch (...) {
     row_ = std::move(saved);
+    loaded_ = std::move(saved_loaded);
     throw;
   }
   if (refetch_after_write_) Refetch();

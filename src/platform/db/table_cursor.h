@@ -28,7 +28,8 @@ class TableCursor : public Cursor {
 
   const std::vector<ColumnDef>& Columns() const override { return info_->columns; }
   bool HasRow() const override { return has_row_; }
-  const std::vector<Stored>& Row() const override { return row_; }
+  const std::vector<Stored>& Row() const override;
+  const Stored& Column(size_t column) const override;
   bool MoveFirst() override;
   bool MoveLast() override;
   bool MoveNext() override;
@@ -47,11 +48,14 @@ class TableCursor : public Cursor {
   void Insert(const std::vector<Stored>& row) override;
   void Update(const std::vector<Stored>& row, const std::vector<char>& dirty) override;
   bool Remove() override;
+  RowMark MarkCurrent() const override;
+  void Restore(const RowMark& mark) override;
 
   // Puts the cursor on a row its caller already holds (a cached copy's current row) without reading it.
   void SetCurrent(int64_t rowid, const std::vector<Stored>& row) {
     rowid_ = rowid;
     row_ = row;
+    loaded_.assign(row_.size(), 1);
     has_row_ = true;
   }
   int64_t CurrentRowid() const { return rowid_; }
@@ -73,6 +77,14 @@ class TableCursor : public Cursor {
   void BindFilters(Prepared& p, int first_param);
   void BindNamed(Prepared& p);
   std::vector<Stored> CurrentKey() const;
+  // Reads the selected columns of a move's row (the rowid is column 0).
+  void ReadRow(sqlite3_stmt* stmt);
+  // Moves select the columns asked for so far; a column asked for the first time is read with the rest
+  // of the row by rowid and selected from then on.
+  void Want(size_t column);
+  void BuildSelectList();
+  void LoadRest() const;
+  void TakeWholeRow(const std::vector<Stored>& row);
   void CheckStamps(const std::vector<Stored>& row) const;
   bool IsInside(int64_t rowid);
   void Refetch();
@@ -83,7 +95,10 @@ class TableCursor : public Cursor {
   Connection& connection_;
   std::shared_ptr<const TableInfo> info_;
   std::string table_sql_;
-  std::string select_list_;
+  std::string select_list_;  // rowid and the wanted columns
+  std::string all_columns_;  // rowid and every column
+  std::vector<char> wanted_;
+  std::vector<size_t> selected_;  // the wanted columns in select order
   std::string fixed_where_;
   std::vector<Param> params_;
   std::vector<Stored> bound_;                   // params_ as bound
@@ -98,7 +113,9 @@ class TableCursor : public Cursor {
   std::unordered_map<uint32_t, Prepared> prepared_;
   std::unordered_map<std::string, Prepared> prepared_by_sql_;
   bool has_row_ = false;
-  std::vector<Stored> row_;
+  // Filled on demand by the const readers.
+  mutable std::vector<Stored> row_;
+  mutable std::vector<char> loaded_;
   int64_t rowid_ = 0;
 };
 

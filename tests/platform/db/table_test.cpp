@@ -286,6 +286,60 @@ TEST_P(TableTest, FieldNamesAreCaseInsensitive) {
   EXPECT_THROW(cost_->FieldByName("POSTINGKEY"), db::Error);
 }
 
+// A move reads only the columns asked for so far; the others are read on demand, from the same row.
+TEST_P(TableTest, ColumnsFirstAskedForAfterAMoveAndFieldsAnEditLeavesAreTheRowInHands) {
+  db::Table fresh(fx_->connection(), "GLCOST");
+  fresh.SetIndexFields("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+  fresh.Open();
+  ASSERT_TRUE(fresh.FindKey({"D", "CC1", "5000", "E2"}));
+  ASSERT_TRUE(cost_->FindKey({"D", "CC1", "5000", "E2"}));
+  EXPECT_EQ(fresh.FieldByName("AMOUNT").AsCurrency(), cost_->FieldByName("AMOUNT").AsCurrency());
+  fresh.Next();
+  cost_->Next();
+  EXPECT_EQ(fresh.FieldByName("AMOUNT").AsCurrency(), cost_->FieldByName("AMOUNT").AsCurrency());
+  EXPECT_EQ(fresh.FieldByName("EMPCODE").AsString(), "E9");
+
+  ASSERT_TRUE(fresh.FindKey({"D", "CC1", "5000", "E2"}));
+  fresh.Edit();
+  fresh.SetField("AMOUNT", db::Value(Currency::FromUnits(9)));
+  EXPECT_EQ(fresh.FieldByName("AMOUNT").AsCurrency(), Currency::FromUnits(9));
+  EXPECT_EQ(fresh.FieldByName("GLCODE").AsString(), "5000");
+  EXPECT_EQ(fresh.FieldByName("EMPCODE").AsString(), "E2");
+  fresh.Post();
+  EXPECT_EQ(fresh.FieldByName("AMOUNT").AsCurrency(), Currency::FromUnits(9));
+  EXPECT_EQ(fresh.FieldByName("EMPCODE").AsString(), "E2");
+  ASSERT_TRUE(cost_->FindKey({"D", "CC1", "5000", "E2"}));
+  EXPECT_EQ(cost_->FieldByName("AMOUNT").AsCurrency(), Currency::FromUnits(9));
+  EXPECT_EQ(cost_->FieldByName("COST_CENTRE").AsString(), "CC1");
+}
+
+TEST_P(TableTest, AMarkedRowIsStoodOnAgainWithoutASeekAndMovesOnFromItsPlace) {
+  ASSERT_TRUE(cost_->FindKey({"D", "CC1", "5000", "E2"}));
+  const db::RowMark mark = cost_->MarkRow();
+  cost_->Last();
+  if (GetParam()) {
+    // The table held in memory keeps no rowids to come back to: the caller seeks instead.
+    EXPECT_FALSE(mark.valid);
+    EXPECT_FALSE(cost_->GoToMark(mark));
+    EXPECT_EQ(cost_->FieldByName("EMPCODE").AsString(), "E3");
+    return;
+  }
+  ASSERT_TRUE(mark.valid);
+  ASSERT_TRUE(cost_->GoToMark(mark));
+  EXPECT_FALSE(cost_->Eof());
+  EXPECT_FALSE(cost_->Bof());
+  EXPECT_EQ(cost_->FieldByName("EMPCODE").AsString(), "E2");
+  cost_->Edit();
+  cost_->SetField("AMOUNT", db::Value(Currency::FromUnits(7)));
+  cost_->Post();
+  cost_->Next();
+  EXPECT_EQ(cost_->FieldByName("EMPCODE").AsString(), "E9");
+  ASSERT_TRUE(cost_->FindKey({"D", "CC1", "5000", "E2"}));
+  EXPECT_EQ(cost_->FieldByName("AMOUNT").AsCurrency(), Currency::FromUnits(7));
+  cost_->Close();
+  EXPECT_THROW(cost_->GoToMark(mark), db::Error);
+}
+
 TEST_P(TableTest, LocateFindsByAnyFieldsWithOptionalCaseAndPrefixMatching) {
   EXPECT_TRUE(cost_->Locate("EMPCODE", {"E2"}));
   EXPECT_EQ(cost_->FieldByName("AMOUNT").AsString(), "50.25");
