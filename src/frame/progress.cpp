@@ -15,6 +15,10 @@ ui::Progress& Form() {
 
 void ShowProgress(int max, const std::string& msg) { Form().ShowProgress(max, msg); }
 bool StepProgress() { return Form().StepProgress(); }
+void CloseProgressIfAny() {
+  if (FormMsg != nullptr) CloseProgress();
+}
+
 void CloseProgress() { Form().CloseProgress(); }
 
 }  // namespace frame

@@ -19,5 +19,7 @@ void ShowProgress(int max, const std::string& msg);
 bool StepProgress();
 // Clears the stop request and hides the window.
 void CloseProgress();
+// CloseProgress when the module has a progress window (a step that may run without one).
+void CloseProgressIfAny();
 
 }  // namespace frame

@@ -97,10 +97,6 @@ class RunInProgress {
   TQRJNDia& d_;
 };
 
-void CloseProgressIfAny() {
-  if (frame::FormMsg != nullptr) frame::CloseProgress();
-}
-
 JournalQueryInput QueryInput(TQRJNDia& d) {
   return {d.CompanyCode, d.wwDBComboBox1->Value(), d.wwDBComboBox1->ItemIndex(), d.CallerParams.UserId};
 }
@@ -274,7 +270,7 @@ void ExportFinalStep(TQRJNDia& d, TRunTargets& targets) {
   if (!In(d.GLID, {"MUB", "QI", "BEK", "POJ", "VORT", "GRUVIT", "ZANTUL", "TUK", "DRUMON", "TOZ"}))
     targets.WriteUploadFile(d, ' ');
   if (In(d.GLID, {"GRENO", "PUVANE", "BOLTAR"})) targets.ShowExportProgram(d);
-  CloseProgressIfAny();
+  frame::CloseProgressIfAny();
 }
 
 }  // namespace
@@ -482,13 +478,13 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
   } catch (const glengine::NotBuiltError&) {
     // A build that stops on an error leaves its progress window up, and the modal window would hold
     // the dialog after the run.
-    CloseProgressIfAny();
+    frame::CloseProgressIfAny();
     throw;
   } catch (const std::exception& e) {
     built = {BuildOutcome::kFailed, e.what()};
   }
   if (built.Outcome == BuildOutcome::kFailed) {
-    CloseProgressIfAny();
+    frame::CloseProgressIfAny();
     ui::Messages().Error("Error", built.Message);
     return;
   }

@@ -120,8 +120,7 @@ const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::
   if (cost_centre_table_.empty())
     cost_centre_table_ = Connection().GetTableInfo(wwTableCostTable.TableName())->name;
   if (!cost_centre_rows_ || !CostCentreRowsCurrent(*cost_centre_rows_, emp_code)) {
-    CostCentreRowsRead read{emp_code, RunPeriod, Connection().ChangeStamp(cost_centre_table_),
-                            Connection().DataVersion(), {}, {}};
+    CostCentreRowsRead read{emp_code, RunPeriod, Connection().StateOf(cost_centre_table_), {}, {}};
     read.Rows = CostCentreRows(wwTableCostTable, emp_code, RunPeriod, &read.Marks);
     cost_centre_rows_ = std::move(read);
   }
@@ -130,7 +129,7 @@ const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::
 
 bool TDataGL1::CostCentreRowsCurrent(const CostCentreRowsRead& read, const std::string& emp_code) {
   return read.EmpCode == emp_code && read.Period == RunPeriod &&
-         read.Stamp == Connection().ChangeStamp(cost_centre_table_) && read.Version == Connection().DataVersion();
+         read.State == Connection().StateOf(cost_centre_table_);
 }
 
 void TDataGL1::StandOnCostCentreRow(const std::string& emp_code, size_t index, const std::string& cost_centre) {

@@ -420,8 +420,7 @@ class TDataGL1 {
   // the data version they were read under: read again once either moves.
   struct CostCentreRowsRead {
     std::string EmpCode, Period;
-    uint64_t Stamp = 0;
-    int64_t Version = 0;
+    db::Connection::TableState State;  // of COSTCTR
     std::vector<CostCentreShare> Rows;
     std::vector<db::RowMark> Marks;  // each row as read, so a share stands on it without a seek
   };
@@ -433,8 +432,7 @@ class TDataGL1 {
 
   struct NettWagesWorkedOut {
     uint64_t Opens = 0;  // of the bank query
-    uint64_t Stamp = 0;  // of EMP_BNK
-    int64_t Version = 0;
+    db::Connection::TableState State;  // of EMP_BNK
     std::unordered_map<std::string, sys::Currency> Values;  // by employee, account and nett wage
   };
   sys::Currency WorkOutActualNettWage(const std::string& emp_code, const std::string& account_no,

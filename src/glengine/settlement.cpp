@@ -103,11 +103,8 @@ sys::Currency TDataGL1::CalcActualNettWage() {
   // once per row and opening of the query while EMP_BNK is unchanged, so its check logs once per row.
   if (bank_table_.empty()) bank_table_ = Connection().GetTableInfo(TableEmpBnk.TableName())->name;
   const uint64_t opens = TableEmpTrxHdr.OpenCount();
-  const uint64_t stamp = Connection().ChangeStamp(bank_table_);
-  const int64_t version = Connection().DataVersion();
-  if (nett_wages_.Opens != opens || nett_wages_.Stamp != stamp || nett_wages_.Version != version) {
-    nett_wages_ = NettWagesWorkedOut{opens, stamp, version, {}};
-  }
+  const db::Connection::TableState state = Connection().StateOf(bank_table_);
+  if (nett_wages_.Opens != opens || !(nett_wages_.State == state)) nett_wages_ = NettWagesWorkedOut{opens, state, {}};
   std::string key = emp_code + '\n' + account_no + '\n' + nett.ToPlainString();
   if (auto it = nett_wages_.Values.find(key); it != nett_wages_.Values.end()) return it->second;
   const sys::Currency share = WorkOutActualNettWage(emp_code, account_no, nett);

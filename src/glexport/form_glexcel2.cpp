@@ -321,16 +321,16 @@ void TFormGLexcel2::Button1Click() {
     if (!route.Completion.empty()) ui::Messages().Inform("Information", WithWrittenPaths(route.Completion));
   } catch (const NothingSaved&) {
     FreeWorkbook();
-    if (frame::FormMsg != nullptr) frame::CloseProgress();
+    frame::CloseProgressIfAny();
     return;
   } catch (const std::exception& e) {
     // The half-built workbook goes; the window stays open for another attempt.
     FreeWorkbook();
-    if (frame::FormMsg != nullptr) frame::CloseProgress();
+    frame::CloseProgressIfAny();
     ui::Messages().Error("Error", e.what());
     return;
   }
-  if (frame::FormMsg != nullptr) frame::CloseProgress();
+  frame::CloseProgressIfAny();
 }
 
 void TFormGLexcel2::SpeedButton1Click() {

@@ -94,6 +94,13 @@ class Connection {
   // other connections' commits. A copy read when both were the same as now is current.
   uint64_t ChangeStamp(const std::string& table) const;
   int64_t DataVersion();
+  // Both of the above in one value: something read from the table while the state was the same is current.
+  struct TableState {
+    uint64_t Stamp = 0;
+    int64_t Version = 0;
+    bool operator==(const TableState&) const = default;
+  };
+  TableState StateOf(const std::string& table) { return {ChangeStamp(table), DataVersion()}; }
   void Unregister(Dataset* dataset) { open_datasets_.erase(dataset); }
 
  private:
