@@ -98,7 +98,7 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   std::string& JournalSource = Upload.JournalSource;
   std::string& IsoCurrency = Upload.IsoCurrency;
   std::string& BankGLCode = Upload.BankGLCode;
-  std::string InterfaceDate;
+  std::string& InterfaceDate = Upload.InterfaceDate;
   std::string& BatchNo = Upload.BatchNo;
   std::string ArchivePath;
   std::string TabFileName;

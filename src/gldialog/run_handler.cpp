@@ -14,6 +14,7 @@
 
 #include "frame/progress.h"
 #include "frame/secrets.h"
+#include "frame/strings.h"
 #include "gldialog/glpara.h"
 #include "gldialog/journal_reports.h"
 #include "gldialog/qrjn_dialog.h"
@@ -24,8 +25,10 @@
 #include "glengine/errors.h"
 #include "glexport/form_glexcel2.h"
 #include "glexport/povak8_loader.h"
+#include "platform/db/table.h"
 #include "platform/report/db_source.h"
 #include "platform/report/template.h"
+#include "platform/sys/paths.h"
 #include "platform/sys/process.h"
 #include "platform/ui/messages.h"
 
@@ -259,9 +262,10 @@ void ExportFinalStep(TQRJNDia& d, TRunTargets& targets) {
   }
   d.TabFileName = "PAYROLL" + d.PeriodText.substr(4, 2) + d.PeriodText.substr(0, 4) + ".txt";
   if (!d.ArchivePath.empty()) {
-    if (d.GLID == "MELKORAS" && !std::filesystem::exists(d.ArchivePath + d.TabFileName)) {
+    const std::string archive = sys::MapStoredPath(d.ArchivePath + d.TabFileName, d.Drives);
+    if (d.GLID == "MELKORAS" && !std::filesystem::exists(archive)) {
       targets.WriteTabPayrollFile(d);
-      ui::Messages().Inform("Information", "Export Completed\n" + d.ArchivePath + d.TabFileName);
+      ui::Messages().Inform("Information", "Export Completed\n" + archive);
     } else {
       ui::Messages().Warn("Warning", "File Exist.");
     }
@@ -273,6 +277,31 @@ void ExportFinalStep(TQRJNDia& d, TRunTargets& targets) {
   frame::CloseProgressIfAny();
 }
 
+// Step 7 of layout KULMA: the accounting interface table that GLPARA PATH names (its folder and ".ADT"
+// dropped), checked before anything is written. The writer empties and fills it in one step.
+void OpenInterfaceTable(TQRJNDia& d) {
+  d.Table1.Close();
+  d.BatchNo = Param(d, "BATCH").value_or("");
+  d.InterfaceDate = Param(d, "DATE").value_or("");
+  const std::string stored = frame::AllTrim(Param(d, "PATH").value_or(""));
+  const std::string mapped = sys::MapStoredPath(stored, d.Drives);
+  const std::string name = db::StripTableExtension(mapped.substr(mapped.find_last_of('/') + 1));
+  const std::string not_found = "The interface table named by GLPARA PATH was not found: " + stored;
+  if (name.empty()) throw std::runtime_error(not_found);
+  d.Table1.SetTableName(name);
+  try {
+    d.Table1.Open();
+  } catch (const db::Error&) {
+    throw std::runtime_error(not_found);
+  }
+  for (const char* column : {"type", "TRNNO", "TRN_DATE", "GLCODE", "LOCATION", "AMOUNT", "CLASS"}) {
+    if (d.Table1.HasField(column)) continue;
+    d.Table1.Close();
+    throw std::runtime_error("The interface table named by GLPARA PATH has no column " + std::string(column) +
+                             ": " + stored);
+  }
+}
+
 }  // namespace
 
 void LinkUploadContext(TQRJNDia& d) {
@@ -282,6 +311,7 @@ void LinkUploadContext(TQRJNDia& d) {
   c.Journal = &d.wwTableGL;
   c.Reference = d.FormRef.get();
   c.Viewer = d.FormViewer.get();
+  c.InterfaceTable = &d.Table1;
   c.ExportFolder = d.DataModule.ExportFolderSetting;
 }
 
@@ -363,7 +393,16 @@ void TRunTargets::WriteUploadFile(TQRJNDia& d, char mode) {
   gldialog::WriteUploadFile(d.Upload, mode);
 }
 
-void TRunTargets::WriteTabPayrollFile(TQRJNDia&) { glengine::RaiseNotBuilt("tab-separated payroll file"); }
+void TRunTargets::WriteTabPayrollFile(TQRJNDia& d) {
+  if (const auto outbound = Param(d, "OUTBPATH")) d.OutboundPath = frame::AllTrim(*outbound);
+  // Reopened without the amount filter: the file has a line for every journal line.
+  d.wwTableGLFiltered = false;
+  d.SetJournalQuery();
+  d.wwTableGLFiltered = true;
+  d.wwTableGL.Open();
+  LinkUploadContext(d);
+  gldialog::WriteTabPayrollFile(d.Upload, sys::MapStoredPath(d.OutboundPath + d.TabFileName, d.Drives));
+}
 
 void TRunTargets::RunGLListing(TQRJNDia&) { glengine::RaiseNotBuilt("GL listing (TFormGLPivot)"); }
 
@@ -463,7 +502,7 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
     }
   }
   // 7.
-  if (d.GLID == "KULMA") glengine::RaiseNotBuilt("interface table of layout KULMA");
+  if (d.GLID == "KULMA") OpenInterfaceTable(d);
   // 8. The build block: a failure is shown, and a build that did not finish ends the run here.
   BuildResult built;
   try {

@@ -10,6 +10,7 @@
 #include "glengine/run_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/table.h"
 #include "platform/sys/currency.h"
 #include "platform/sys/date.h"
 #include "platform/sys/paths.h"
@@ -30,12 +31,14 @@ struct TUploadContext {
   db::Query* Journal = nullptr;          // the journal query, standing on the line being written
   const TFormRef* Reference = nullptr;   // posting date, "Transaction Ref:", "Description"
   TFormViewer* Viewer = nullptr;         // shows the written lines
+  db::Table* InterfaceTable = nullptr;   // the accounting interface table of layout KULMA (Table1)
 
   // Run values the dialog sets.
   std::string BankGLCode;
   std::string IsoCurrency;
   std::string JournalSource = "GPY";
-  std::string BatchNo;  // from GLPARA by the run; replaced by the batch counters
+  std::string BatchNo;        // from GLPARA by the run; replaced by the batch counters
+  std::string InterfaceDate;  // GLPARA DATE of layout KULMA: the interface records' TRN_DATE
   bool HasHeaderLayout = false;
   bool HasBodyLayout = false;
   bool HasTrailerLayout = false;

@@ -13,7 +13,6 @@
 #include "frame/export_folder.h"
 #include "frame/strings.h"
 #include "gldialog/viewer.h"
-#include "glengine/errors.h"
 #include "glengine/file_tags.h"
 #include "platform/db/query.h"
 #include "platform/sys/codepage.h"
@@ -24,8 +23,6 @@
 namespace gldialog {
 
 namespace {
-
-const char* const kNotGenerated = "Unable to generate the Export file!";
 
 int64_t CounterValue(const std::string& text) {
   const std::string t = frame::AllTrim(text);
@@ -43,28 +40,12 @@ std::pair<std::string, std::string> SplitStored(std::string_view path) {
   return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
 }
 
+// A name without extension gets the default one.
+std::string WithExtension(const std::string& path, const std::string& extension) {
+  return std::filesystem::path(path).extension().empty() ? path + "." + extension : path;
+}
+
 }  // namespace
-
-// ---- Client pieces not built here --------------------------------------------------------------
-
-void TUploadClientSteps::WriteSemicolonFile(TUploadWriter&) { glengine::RaiseNotBuilt("WriteSemicolonFile"); }
-void TUploadClientSteps::WriteInterfaceRecords(TUploadWriter&) {
-  glengine::RaiseNotBuilt("WriteInterfaceRecords");
-}
-void TUploadClientSteps::FillInterfaceColumn(TUploadWriter&, const TUploadField&) {
-  glengine::RaiseNotBuilt("FillInterfaceColumn");
-}
-void TUploadClientSteps::WriteSapColumnLines(TUploadWriter&) {
-  glengine::RaiseNotBuilt("WriteSapColumnLines");
-}
-void TUploadClientSteps::WriteJibHeadingLines(TUploadWriter&) {
-  glengine::RaiseNotBuilt("WriteJibHeadingLines");
-}
-void TUploadClientSteps::WriteProjectGroups(TUploadWriter&) { glengine::RaiseNotBuilt("WriteProjectGroups"); }
-void TUploadClientSteps::WriteEmployeeGroups(TUploadWriter&) {
-  glengine::RaiseNotBuilt("WriteEmployeeGroups");
-}
-void TUploadClientSteps::WriteSecondJournal(TUploadWriter&) { glengine::RaiseNotBuilt("WriteSecondJournal"); }
 
 // ---- Writer ------------------------------------------------------------------------------------
 
@@ -108,8 +89,37 @@ void TUploadWriter::ReloadLayout() { layout_ = LoadUploadLayout(*context_.Connec
 void TUploadWriter::WriteLine(const std::string& line) {
   if (!out_) throw std::logic_error("The text upload file is not open.");
   out_->Write(sys::Utf8ToCp1252(line) + "\r\n");
-  if (context_.Viewer != nullptr)
+  if (to_viewer_ && context_.Viewer != nullptr)
     context_.Viewer->wwDBRichEdit1->appendPlainText(QString::fromStdString(line));
+}
+
+void TUploadWriter::WriteFile(const std::string& path, bool to_viewer, const std::function<void()>& lines) {
+  // Whatever stops the file half-way leaves the earlier file; only a complete one takes its name.
+  struct Discard {
+    std::unique_ptr<sys::AtomicFile>& out;
+    ~Discard() { out.reset(); }
+  } discard{out_};
+  out_ = std::make_unique<sys::AtomicFile>(path);
+  to_viewer_ = to_viewer;
+  lines();
+  out_->Commit();
+}
+
+std::optional<std::string> TUploadWriter::ChooseFile(const TUploadFileName& proposal) const {
+  std::optional<std::string> chosen =
+      ui::Files().SaveFileName("Save As", proposal.Path(), "TXT (*.TXT);;CSV (*.CSV)");
+  if (chosen) *chosen = WithExtension(*chosen, proposal.DefaultExtension);
+  return chosen;
+}
+
+void TUploadWriter::OpenJournal(const std::string& table, const std::string& order) {
+  db::Query& journal = *context_.Journal;
+  journal.Close();
+  journal.SetIndexFields("");
+  journal.ClearParams();
+  journal.SetSql("SELECT * FROM " + table + " WHERE USERID = :USERID ORDER BY " + order);
+  journal.SetParam("USERID", context_.State->CallerParams.UserId);
+  journal.Open();
 }
 
 // Totals and line count over the run user's journal; a failing query is shown and the file goes on.
@@ -149,14 +159,10 @@ void TUploadWriter::CountJournal() {
 void TUploadWriter::OrderJournal() {
   const std::string& company = context_.State->CompanyCode;
   std::string order;
-  if (IsOneOf(company, {"JOV2", "JOV"})) order = "EMPCODE, \"LINE\"";
+  if (IsOneOf(company, {"JOV2", "JOV"})) order = kEmployeeLineOrder;
   if (company == "VORT2") order = "CST_DESC";
   if (IsOneOf(company, {"VALDRU2", "BAMILTO"})) order = "\"LINE\"";
-  if (order.empty()) return;
-  db::Query& journal = *context_.Journal;
-  journal.SetSql("SELECT * FROM GLCOST WHERE USERID = :USERID ORDER BY " + order);
-  journal.SetParam("USERID", context_.State->CallerParams.UserId);
-  journal.Open();
+  if (!order.empty()) OpenJournal("GLCOST", order);
 }
 
 // The batch counters kept on the layout id's GLPARA row BATCH; raised before the file is written.
@@ -282,7 +288,8 @@ void TUploadWriter::WriteDetailRecord() {
   ++context_.DetailLineNo;
   const std::string& id = context_.State->GLID;
   const bool interface_record = id == "KULMA";
-  std::string line;
+  std::string& line = detail_line_;
+  line.clear();
   for (const TUploadField& row : layout_.Record('D')) {
     if (row.FormulaCode == "SPC") {
       line += frame::Space(row.Width());
@@ -340,11 +347,12 @@ bool TUploadWriter::WriteUploadFile(char mode) {
     throw std::invalid_argument("Upload file mode must be ' ', 'H' or 'D'.");
   mode_ = mode;
   raised_.clear();
+  context_.ChosenFileName.clear();
   glengine::TGLRunState& st = *context_.State;
   const std::string& id = st.GLID;
   if (st.CompanyCode == "BREKUN") {
     steps_.WriteSemicolonFile(*this);
-    return true;
+    return !context_.ChosenFileName.empty();
   }
   CountJournal();
   OrderJournal();
@@ -358,49 +366,41 @@ bool TUploadWriter::WriteUploadFile(char mode) {
   }
 
   const TUploadFileName proposal = ProposedFileName(mode);
-  std::optional<std::string> chosen =
-      ui::Files().SaveFileName("Save As", proposal.Path(), "TXT (*.TXT);;CSV (*.CSV)");
+  std::optional<std::string> chosen = ChooseFile(proposal);
   if (!chosen) {
     if (id != "TOSK") {
-      ui::Messages().Inform("Information", kNotGenerated);
+      ui::Messages().Inform("Information", kExportFileNotGenerated);
       return false;
     }
-    chosen = proposal.Path();
+    chosen = WithExtension(proposal.Path(), proposal.DefaultExtension);
   }
-  if (std::filesystem::path(*chosen).extension().empty()) *chosen += "." + proposal.DefaultExtension;
   context_.ChosenFileName = *chosen;
-  // Whatever stops the file half-way leaves the earlier file; only a complete one takes its name.
-  struct Discard {
-    std::unique_ptr<sys::AtomicFile>& out;
-    ~Discard() { out.reset(); }
-  } discard{out_};
-  out_ = std::make_unique<sys::AtomicFile>(*chosen);
-
-  if (IsOneOf(id, {"SLEM", "VUL"})) WriteFixedLines();
-  if (id == "KEB") steps_.WriteSapColumnLines(*this);
-  if (id == "JIB") {
-    steps_.WriteJibHeadingLines(*this);
-    ReloadLayout();
-  }
-  if (id != "JOV2") {
-    if (context_.HasHeaderLayout || IsOneOf(id, {"NUP", "GARVIL", "BUNZ", "PEW", "BOLTAR", "IVU", "FEG"})) {
-      WriteHeaderRecord();
-      context_.HasHeaderLayout = false;
-    } else if (IsOneOf(id, {"PLUV", "MIR"}) && mode == 'H') {
-      WriteHeaderRecord();
+  WriteFile(*chosen, true, [&] {
+    if (IsOneOf(id, {"SLEM", "VUL"})) WriteFixedLines();
+    if (id == "KEB") steps_.WriteSapColumnLines(*this);
+    if (id == "JIB") {
+      steps_.WriteJibHeadingLines(*this);
+      ReloadLayout();
     }
-  }
-  if (context_.HasBodyLayout) WriteBodyRecord();
-  if (id == "JOV2") {
-    steps_.WriteEmployeeGroups(*this);
-  } else if (id == "TOLMAR") {
-    steps_.WriteProjectGroups(*this);
-  } else if (mode == ' ' || mode == 'D') {
-    WriteDetails();
-  }
-  if (context_.HasTrailerLayout) WriteTrailerRecord();
-  if (id == "TORVELI") steps_.WriteSecondJournal(*this);
-  out_->Commit();
+    if (id != "JOV2") {
+      if (context_.HasHeaderLayout || IsOneOf(id, {"NUP", "GARVIL", "BUNZ", "PEW", "BOLTAR", "IVU", "FEG"})) {
+        WriteHeaderRecord();
+        context_.HasHeaderLayout = false;
+      } else if (IsOneOf(id, {"PLUV", "MIR"}) && mode == 'H') {
+        WriteHeaderRecord();
+      }
+    }
+    if (context_.HasBodyLayout) WriteBodyRecord();
+    if (id == "JOV2") {
+      steps_.WriteEmployeeGroups(*this);
+    } else if (id == "TOLMAR") {
+      steps_.WriteProjectGroups(*this);
+    } else if (mode == ' ' || mode == 'D') {
+      WriteDetails();
+    }
+    if (context_.HasTrailerLayout) WriteTrailerRecord();
+    if (id == "TORVELI") steps_.WriteSecondJournal(*this);
+  });
   SaveCounters();
 
   if (context_.Viewer != nullptr) {

@@ -2,6 +2,7 @@
 // the file in Windows-1252 with CR LF, and the report viewer.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,12 +18,13 @@ namespace gldialog {
 class TUploadWriter;
 
 // The pieces of a few client layouts that are fixed in code. The writer calls them at their place in
-// the file; each default raises glengine::NotBuiltError naming the step, so a layout whose piece is
-// missing fails instead of writing a wrong file.
+// the file; they share its file, the detail line being built and the run's counters. Virtual so that a
+// test can stand in for one piece.
 class TUploadClientSteps {
  public:
   virtual ~TUploadClientSteps() = default;
   virtual void WriteSemicolonFile(TUploadWriter& writer);                            // company BREKUN
+  virtual void WriteSemicolonLines(TUploadWriter& writer);                           // company BREKUN
   virtual void WriteInterfaceRecords(TUploadWriter& writer);                         // layout KULMA
   virtual void FillInterfaceColumn(TUploadWriter& writer, const TUploadField& row);  // layout KULMA
   virtual void WriteSapColumnLines(TUploadWriter& writer);                           // layout KEB
@@ -61,12 +63,25 @@ class TUploadWriter {
   void WriteDetailRecord();
   void WriteTrailerRecord();
   void WriteFixedLines();
-  // One line into the file (Windows-1252, CR LF) and into the viewer.
+  // One line into the file (Windows-1252, CR LF) and, for the layout's own file, into the viewer.
   void WriteLine(const std::string& line);
+  // Writes the whole file at path through lines, which calls WriteLine: under a temporary name, put in
+  // place only when lines returns, so an error half-way leaves the earlier file. to_viewer: the lines
+  // also go into the report viewer.
+  void WriteFile(const std::string& path, bool to_viewer, const std::function<void()>& lines);
+  // The save dialog on proposal: the chosen path (with the proposal's default extension when it has
+  // none), or nullopt when the user cancelled.
+  std::optional<std::string> ChooseFile(const TUploadFileName& proposal) const;
+  // Reopens the journal query on the run user's rows of table in order (an ORDER BY list), whatever
+  // filter the dialog had on it.
+  void OpenJournal(const std::string& table, const std::string& order);
+  // The detail record being built (what its fields have appended so far).
+  const std::string& DetailLine() const { return detail_line_; }
   // Reads the layout rows again (after a client piece changed them).
   void ReloadLayout();
 
   TUploadContext& Context() { return context_; }
+  const TUploadContext& Context() const { return context_; }
   const TUploadLayout& Layout() const { return layout_; }
   char Mode() const { return mode_; }
 
@@ -94,6 +109,8 @@ class TUploadWriter {
   TUploadClientSteps& steps_;
   TUploadLayout layout_;
   std::unique_ptr<sys::AtomicFile> out_;
+  bool to_viewer_ = false;
+  std::string detail_line_;
   std::vector<RaisedCounter> raised_;
   char mode_ = ' ';
 };
@@ -101,5 +118,15 @@ class TUploadWriter {
 // The entry the GL run handler calls for a layout routed to the text upload writer: mode ' ' for
 // most layouts, 'H' then 'D' for the layouts delivered as two files.
 bool WriteUploadFile(TUploadContext& context, char mode, TUploadClientSteps* steps = nullptr);
+
+// The tab-separated payroll journal of layout MELKORAS at path: a heading line, the "H" line and one
+// "L" line for each line of the context's journal query as it stands open.
+void WriteTabPayrollFile(TUploadContext& context, const std::string& path);
+
+// The order of the journal of the layouts grouped by employee.
+inline constexpr const char* kEmployeeLineOrder = "EMPCODE, \"LINE\"";
+
+// The message shown when the user cancels the save dialog of an upload file.
+inline constexpr const char* kExportFileNotGenerated = "Unable to generate the Export file!";
 
 }  // namespace gldialog

@@ -233,10 +233,42 @@ INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('GARVIL', 'BATCH', '9');
   }
 }
 
-TEST_F(UploadWriterTest, UnbuiltClientPieceFailsInsteadOfWritingAWrongFile) {
-  Make("JOV2", std::string(kFixedLayout) + "UPDATE OUTGL_D SET CODE = 'JOV2';");
-  env->files.QueueAnswer(Out("j.txt").string());
-  EXPECT_THROW(gldialog::WriteUploadFile(env->context, ' '), std::logic_error);
+// Stands in for the client pieces: each writes its mark through the writer's line output.
+class MarkingSteps : public gldialog::TUploadClientSteps {
+ public:
+  void WriteSapColumnLines(gldialog::TUploadWriter& w) override { w.WriteLine("<KEB>"); }
+  void WriteJibHeadingLines(gldialog::TUploadWriter& w) override { w.WriteLine("<JIB>"); }
+  void WriteProjectGroups(gldialog::TUploadWriter& w) override { w.WriteLine("<TOLMAR>"); }
+  void WriteEmployeeGroups(gldialog::TUploadWriter& w) override { w.WriteLine("<JOV2>"); }
+  void WriteSecondJournal(gldialog::TUploadWriter& w) override { w.WriteLine("<TORVELI>"); }
+};
+
+// Heading pieces come before the header, the groupings take the place of the details (JOV2 without
+// the header), the second journal follows the trailer.
+TEST_F(UploadWriterTest, ClientPiecesRunAtTheirPlaceInTheFile) {
+  struct Case {
+    const char* layout;
+    std::vector<std::string> starts;  // the first three characters of each line
+  };
+  const Case cases[] = {
+      {"KEB", {"<KE", "HDR", "610", "210", "TRL"}},
+      {"JIB", {"<JI", "HDR", "610", "210", "TRL"}},
+      {"TOLMAR", {"HDR", "<TO", "TRL"}},
+      {"JOV2", {"<JO", "TRL"}},
+      {"TORVELI", {"HDR", "610", "210", "TRL", "<TO"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    env.reset();
+    Make(c.layout, std::string(kFixedLayout) + "UPDATE OUTGL_D SET CODE = '" + c.layout + "';");
+    env->files.QueueAnswer(Out("c.txt").string());
+    MarkingSteps steps;
+    ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' ', &steps));
+    std::istringstream text(ReadBytes(Out("c.txt")));
+    std::vector<std::string> starts;
+    for (std::string line; std::getline(text, line);) starts.push_back(line.substr(0, 3));
+    EXPECT_EQ(starts, c.starts);
+  }
 }
 
 // ---- File names ---------------------------------------------------------------------------------
