@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -396,9 +397,9 @@ void TRunTargets::WriteUploadFile(TQRJNDia& d, char mode) {
 void TRunTargets::WriteTabPayrollFile(TQRJNDia& d) {
   if (const auto outbound = Param(d, "OUTBPATH")) d.OutboundPath = frame::AllTrim(*outbound);
   // Reopened without the amount filter: the file has a line for every journal line.
-  d.wwTableGLFiltered = false;
+  const bool filtered = std::exchange(d.wwTableGLFiltered, false);
   d.SetJournalQuery();
-  d.wwTableGLFiltered = true;
+  d.wwTableGLFiltered = filtered;
   d.wwTableGL.Open();
   LinkUploadContext(d);
   gldialog::WriteTabPayrollFile(d.Upload, sys::MapStoredPath(d.OutboundPath + d.TabFileName, d.Drives));

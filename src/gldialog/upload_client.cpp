@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/dates.h"
@@ -121,35 +122,6 @@ std::string SemicolonFileName(const glengine::TGLRunState& st) {
   return frame::FileNameInFolder(frame::CleanFileName(name));
 }
 
-}  // namespace
-
-// ---- Heading lines ----------------------------------------------------------------------------
-
-void TUploadClientSteps::WriteSapColumnLines(TUploadWriter& writer) {
-  std::vector<std::string> names, headings, types;
-  for (const SapColumn& column : kSapColumns) {
-    names.emplace_back(column.Name);
-    headings.emplace_back(column.Heading);
-    types.emplace_back(column.Type);
-  }
-  for (const auto* line : {&names, &headings, &types}) writer.WriteLine(Join(*line, "\t"));
-}
-
-// The layout's row D29 is rewritten at every run, as the accounting system's import expects the
-// location there; the writer reads the layout again afterwards.
-void TUploadClientSteps::WriteJibHeadingLines(TUploadWriter& writer) {
-  db::Query update(*writer.Context().Connection);
-  update.SetSql(
-      "UPDATE OUTGL_D SET FORMULA_CODE = 'LOC', COL_TO = 2 WHERE CODE = 'JIB' AND FIELDTYPE = 'D29'");
-  update.ExecSQL();
-  writer.WriteLine(Join(std::vector<std::string>(kJibFieldGroups.begin(), kJibFieldGroups.end()), "\t"));
-  writer.WriteLine(kJibHeadings);
-}
-
-// ---- Grouped records and the second journal ---------------------------------------------------
-
-namespace {
-
 // Walks the journal as it stands open: the header record before the first line of each new value of
 // field (lines before the first non-empty value form no group), the detail record of every line.
 void WriteGroups(TUploadWriter& writer, std::string_view field, const std::function<void()>& group_started,
@@ -169,6 +141,31 @@ void WriteGroups(TUploadWriter& writer, std::string_view field, const std::funct
 }
 
 }  // namespace
+
+// ---- Heading lines ----------------------------------------------------------------------------
+
+void TUploadClientSteps::WriteSapColumnLines(TUploadWriter& writer) {
+  std::vector<std::string> names, headings, types;
+  for (const SapColumn& column : kSapColumns) {
+    names.emplace_back(column.Name);
+    headings.emplace_back(column.Heading);
+    types.emplace_back(column.Type);
+  }
+  for (const auto* line : {&names, &headings, &types}) writer.WriteLine(Join(*line, "\t"));
+}
+
+// Field D29 of this file is always the location, whatever the layout row was set to: the row is
+// rewritten at every run, and the writer reads the layout again afterwards.
+void TUploadClientSteps::WriteJibHeadingLines(TUploadWriter& writer) {
+  db::Query update(*writer.Context().Connection);
+  update.SetSql(
+      "UPDATE OUTGL_D SET FORMULA_CODE = 'LOC', COL_TO = 2 WHERE CODE = 'JIB' AND FIELDTYPE = 'D29'");
+  update.ExecSQL();
+  writer.WriteLine(Join(std::vector<std::string>(kJibFieldGroups.begin(), kJibFieldGroups.end()), "\t"));
+  writer.WriteLine(kJibHeadings);
+}
+
+// ---- Grouped records and the second journal ---------------------------------------------------
 
 void TUploadClientSteps::WriteProjectGroups(TUploadWriter& writer) {
   TUploadContext& c = writer.Context();
