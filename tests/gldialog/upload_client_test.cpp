@@ -127,6 +127,19 @@ TEST_F(UploadClientTest, MelkorasArchiveFileOnTheMappedDriveStopsTheExport) {
   EXPECT_FALSE(fs::exists(Out("out/PAYROLL072012.txt")));
 }
 
+// A file that cannot be written is an error naming it, and "Export Completed" is not said.
+TEST_F(UploadClientTest, MelkorasFileThatCannotBeWrittenIsNotReportedCompleted) {
+  auto d = Dialog("MELKORAS");  // the folder C:\out\ does not exist
+  std::string error;
+  try {
+    d->BitBtn2Click(d->BitBtn3);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_THAT(error, HasSubstr("Cannot write the file " + Out("out/PAYROLL072012.txt").string()));
+  EXPECT_TRUE(env_.messages.Texts().empty());
+}
+
 // ---- KULMA: the interface table ---------------------------------------------------------------
 
 TEST_F(UploadClientTest, KulmaFillsItsInterfaceTableWithOneRowPerLineWithAnAmount) {
