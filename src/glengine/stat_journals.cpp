@@ -79,8 +79,10 @@ const StatLines kProductiveHours = {
      "Unable to locate GL Line :  PRODHRS  DR/CR : D"},
 };
 const StatLines kOvertimeHours = {
-    {"C", "OTHRS", "OTHRS", true, "3000", "PY51B", "OT HOURS", "Unable to locate GL Line :  OTHRS  DR/CR : C"},
-    {"D", "OTHRS", "OTHRS{code}", true, "3000", "PY51B", "{rate}", "Unable to locate GL Line :  OTHRS  DR/CR : D"},
+    {"C", "OTHRS", "OTHRS", true, "3000", "PY51B", "OT HOURS",
+     "Unable to locate GL Line :  OTHRS  DR/CR : C"},
+    {"D", "OTHRS", "OTHRS{code}", true, "3000", "PY51B", "{rate}",
+     "Unable to locate GL Line :  OTHRS  DR/CR : D"},
 };
 // PY51(B) computed: paid hours less leave hours, overtime hours.
 const StatLines kComputedHours = {
@@ -89,7 +91,8 @@ const StatLines kComputedHours = {
     {"C", "PRODHRS", "PRODHRS", true, "051", "PY51(B)", "", "Unable to locate GL Line :  OTHRS  DR/CR : C"},
 };
 const StatLines kComputedOvertimeHours = {
-    {"C", "OTHRS", "OTHRS", true, "3000", "PY51(B)", "OT HOURS", "Unable to locate GL Line :  OTHRS  DR/CR : C"},
+    {"C", "OTHRS", "OTHRS", true, "3000", "PY51(B)", "OT HOURS",
+     "Unable to locate GL Line :  OTHRS  DR/CR : C"},
     {"D", "OTHRS", "OTHRS{code}", true, "3100", "PY51(B)", "{rate}",
      "Unable to locate GL Line :  OTHRS  DR/CR : D"},
 };
@@ -121,7 +124,8 @@ const StatLines kAnnualLeaveTakenHours = {
 };
 
 // Leave codes PY50(B) leaves to the other journals.
-const std::vector<std::string> kLeaveCodesNotInPY50B = {"ABSENT", "ANNU", "BT", "NPL", "NPLHOUR", "PRL3", "UL"};
+const std::vector<std::string> kLeaveCodesNotInPY50B = {"ABSENT",  "ANNU", "BT", "NPL",
+                                                        "NPLHOUR", "PRL3", "UL"};
 // Leave codes PY51(A) posts no hours for.
 const std::set<std::string> kLeaveCodesNotInPY51A = {"ANNU", "BT", "UL"};
 
@@ -142,9 +146,10 @@ struct RowTexts {
 };
 
 std::string Expand(std::string_view pattern, const RowTexts& row) {
-  static const std::pair<const char*, std::string RowTexts::*> kFields[] = {
-      {"{line}", &RowTexts::Line}, {"{code}", &RowTexts::Code}, {"{rate}", &RowTexts::Rate},
-      {"{period}", &RowTexts::Period}};
+  static const std::pair<const char*, std::string RowTexts::*> kFields[] = {{"{line}", &RowTexts::Line},
+                                                                            {"{code}", &RowTexts::Code},
+                                                                            {"{rate}", &RowTexts::Rate},
+                                                                            {"{period}", &RowTexts::Period}};
   std::string out(pattern);
   for (const auto& [name, field] : kFields) {
     const std::string_view token(name);
@@ -167,10 +172,12 @@ struct SourceSpec {
 };
 
 // The employee columns every source row carries, under the names the builds read.
-constexpr const char* kEmployeeColumns[][2] = {
-    {"EMPSERV.CATEGORY", "CATEGORY_CODE"},      {"EMPSERV.SECTION", "SECTION_CODE"},
-    {"EMPSERV.COST_CENTRE", "COST_CENTRE_CODE"}, {"EMPLOYEE.NEW_SALARY", "NEW_SALARY"},
-    {"EMPLOYEE.DAY_WORK_PERWEEK", "DAY_WORK_PERWEEK"}, {"EMPLOYEE.PAY_GROUP", "PAY_GROUP"}};
+constexpr const char* kEmployeeColumns[][2] = {{"EMPSERV.CATEGORY", "CATEGORY_CODE"},
+                                               {"EMPSERV.SECTION", "SECTION_CODE"},
+                                               {"EMPSERV.COST_CENTRE", "COST_CENTRE_CODE"},
+                                               {"EMPLOYEE.NEW_SALARY", "NEW_SALARY"},
+                                               {"EMPLOYEE.DAY_WORK_PERWEEK", "DAY_WORK_PERWEEK"},
+                                               {"EMPLOYEE.PAY_GROUP", "PAY_GROUP"}};
 
 // The names of a list's values as parameters :<prefix>0, :<prefix>1, ... with the values added to spec.
 std::string InList(SourceSpec& spec, const std::string& prefix, const std::vector<std::string>& values) {
@@ -237,7 +244,8 @@ class StatRun {
 
   // The condition on a table's YEAR and MONTH (two-digit text) of the run, with its parameters.
   void RunMonth(SourceSpec& spec) {
-    spec.Conditions.push_back(spec.Table + ".\"YEAR\" = :RUN_YEAR AND " + spec.Table + ".\"MONTH\" = :RUN_MONTH");
+    spec.Conditions.push_back(spec.Table + ".\"YEAR\" = :RUN_YEAR AND " + spec.Table +
+                              ".\"MONTH\" = :RUN_MONTH");
     spec.Params.emplace_back("RUN_YEAR", db::Value(YearText()));
     spec.Params.emplace_back("RUN_MONTH", db::Value(MonthText()));
   }
@@ -272,7 +280,8 @@ class StatRun {
   }
 
   // Each line of the table: its GLLINE row, the GL header, then the line writer.
-  void Post(const StatLines& lines, sys::Currency amount, const std::string& cost_centre, const RowTexts& row) {
+  void Post(const StatLines& lines, sys::Currency amount, const std::string& cost_centre,
+            const RowTexts& row) {
     for (const StatLine& line : lines) {
       UseIndex(d_.wwTableGLline, kGLLineIndex);
       if (!d_.wwTableGLline.FindKey({db::Value(line.Side), db::Value(Expand(line.LookedUp, row))})) {
@@ -339,7 +348,8 @@ void RunStatBuild(TDataGL1& d, bool prints_log, const std::function<bool(StatRun
 // The overtime hours of PY51(B) and PY51(B) computed.
 bool PostOvertimeHours(StatRun& run, const StatLines& lines, std::string_view rate_otherwise) {
   TDataGL1& d = run.d();
-  SourceSpec spec{"P_DTRXOT", {"OTTYPE"}, "SUM(P_DTRXOT.OTHRS) AS OTHRS, SUM(P_DTRXOT.OTAMT) AS OTAMT", {}, {}};
+  SourceSpec spec{
+      "P_DTRXOT", {"OTTYPE"}, "SUM(P_DTRXOT.OTHRS) AS OTHRS, SUM(P_DTRXOT.OTAMT) AS OTAMT", {}, {}};
   run.RunPeriod(spec);
   run.PayRun(spec);
   run.OpenSource(d.adsqry2, spec);
@@ -371,8 +381,8 @@ void TDataGL1::PostStatLine(std::string description, std::string cost_centre, st
   description += " " + CurrentText(wwTableGLline, "DESC");
   UseIndex(wwTableGLCOST, kGLCostLineIndex);
   LineWrite write;
-  write.Key = {db::Value(side),      db::Value(cost_centre), db::Value(gl_code), db::Value(stat_code),
-               db::Value(""),        db::Value(line_code),   db::Value("")};
+  write.Key = {db::Value(side), db::Value(cost_centre), db::Value(gl_code), db::Value(stat_code),
+               db::Value(""),   db::Value(line_code),   db::Value("")};
   write.ForceNew = RunState.TrialCheck;  // a trial run keeps one line per call
   write.Amount = RoundToCents(amount);
   const bool numbered = wwTableGLCOST.HasField("JDTNUM");
@@ -427,7 +437,8 @@ void TDataGL1::BuildStatJournalPY51A() {
     run.RunPeriod(spec);
     run.OpenSource(adsqry1, spec);
     adsqryLV.SetSql(
-        "SELECT LEAVE_CODE, SUM(\"DAY\") AS DAYS FROM LEAV_TRX WHERE EMPCODE = :EMPCODE AND \"YEAR\" = :RUN_YEAR"
+        "SELECT LEAVE_CODE, SUM(\"DAY\") AS DAYS FROM LEAV_TRX WHERE EMPCODE = :EMPCODE AND \"YEAR\" = "
+        ":RUN_YEAR"
         " AND \"MONTH\" = :RUN_MONTH AND APPROVED = 'Y' GROUP BY LEAVE_CODE ORDER BY LEAVE_CODE");
     return run.ForEachRow(adsqry1, "Process PY51A data...", [&] {
       const std::string cost_centre = StatRun::Text(adsqry1, "COST_CENTRE_CODE");
@@ -454,8 +465,11 @@ void TDataGL1::BuildStatJournalPY51A() {
 
 void TDataGL1::BuildStatJournalPY51B() {
   RunStatBuild(*this, false, [this](StatRun& run) {
-    SourceSpec spec{"VOBTRANS", {}, "SUM(VOBTRANS.AMOUNT) AS OTHRS",
-                    {"VOBTRANS.TRANS_CODE = 'REG'", "EMPSERV.CATEGORY = 'R&F'"}, {}};
+    SourceSpec spec{"VOBTRANS",
+                    {},
+                    "SUM(VOBTRANS.AMOUNT) AS OTHRS",
+                    {"VOBTRANS.TRANS_CODE = 'REG'", "EMPSERV.CATEGORY = 'R&F'"},
+                    {}};
     run.RunPeriod(spec);
     run.OpenSource(adsqry1, spec);
     const bool done = run.ForEachRow(adsqry1, "Process PY51 Overtime data...", [&] {
@@ -471,7 +485,8 @@ void TDataGL1::BuildStatJournalPY51BComputed() {
     // Leave days of the month per employee, found by the employee code in any letter case.
     adsqryLV.Close();
     adsqryLV.SetSql(
-        "SELECT EMPCODE, SUM(\"DAY\") AS DAYS FROM LEAV_TRX WHERE \"YEAR\" = :RUN_YEAR AND \"MONTH\" = :RUN_MONTH"
+        "SELECT EMPCODE, SUM(\"DAY\") AS DAYS FROM LEAV_TRX WHERE \"YEAR\" = :RUN_YEAR AND \"MONTH\" = "
+        ":RUN_MONTH"
         " AND APPROVED = 'Y' GROUP BY EMPCODE ORDER BY EMPCODE");
     adsqryLV.ClearParams();
     adsqryLV.SetParam("RUN_YEAR", db::Value(run.YearText()));
@@ -512,8 +527,11 @@ void TDataGL1::BuildStatJournalPY51BComputed() {
 
 void TDataGL1::BuildStatJournalPY52() {
   RunStatBuild(*this, false, [this](StatRun& run) {
-    SourceSpec spec{"P_DTRXOT", {"OTTYPE"}, "SUM(P_DTRXOT.OTAMT) AS OTAMT, SUM(P_DTRXOT.OTHRS) AS OTHRS",
-                    {"ROUND(P_DTRXOT.OTHRS, 4) <> 0"}, {}};
+    SourceSpec spec{"P_DTRXOT",
+                    {"OTTYPE"},
+                    "SUM(P_DTRXOT.OTAMT) AS OTAMT, SUM(P_DTRXOT.OTHRS) AS OTHRS",
+                    {"ROUND(P_DTRXOT.OTHRS, 4) <> 0"},
+                    {}};
     run.RunPeriod(spec);
     run.PayRun(spec);
     run.OpenSource(adsqry1, spec);
@@ -529,7 +547,8 @@ void TDataGL1::BuildStatJournalPY52() {
 
 void TDataGL1::BuildStatJournalPY53() {
   RunStatBuild(*this, true, [this](StatRun& run) {
-    const RowTexts period{"", "", "", frame::MonthAbbrUpper(RunState.CallerParams.Month) + " " + run.YearText()};
+    const RowTexts period{"", "", "",
+                          frame::MonthAbbrUpper(RunState.CallerParams.Month) + " " + run.YearText()};
     SourceSpec earned{"EMP_LVTX", {}, "COUNT(*) AS BALANCE_ROWS", {"EMP_LVTX.LEAVE_CODE = 'ANNU'"}, {}};
     run.RunMonth(earned);
     run.NotTerminatedBeforeMonth(earned);
@@ -543,8 +562,11 @@ void TDataGL1::BuildStatJournalPY53() {
     });
     if (!done) return false;
 
-    SourceSpec taken{"LEAV_TRX", {}, "SUM(LEAV_TRX.\"DAY\") AS DAYS",
-                     {"LEAV_TRX.APPROVED = 'Y'", "LEAV_TRX.LEAVE_CODE = 'ANNU'"}, {}};
+    SourceSpec taken{"LEAV_TRX",
+                     {},
+                     "SUM(LEAV_TRX.\"DAY\") AS DAYS",
+                     {"LEAV_TRX.APPROVED = 'Y'", "LEAV_TRX.LEAVE_CODE = 'ANNU'"},
+                     {}};
     run.RunMonth(taken);
     run.OpenSource(adsqry2, taken);
     UseIndex(wwTableLVref, "FIN_PERIOD;EMPCODE;LEAVE_CODE;YEAR;MONTH");
