@@ -164,11 +164,18 @@ std::string Expand(std::string_view pattern, const RowTexts& row) {
 // One source query of a journal: the transaction table joined to the user's employees, with the
 // transaction table's keys and sums per employee.
 struct SourceSpec {
+  SourceSpec(std::string table, std::vector<std::string> keys, std::string sums,
+             std::vector<std::string> conditions = {})
+      : Table(std::move(table)),
+        Keys(std::move(keys)),
+        Sums(std::move(sums)),
+        Conditions(std::move(conditions)) {}
   std::string Table;
   std::vector<std::string> Keys;  // columns of Table, grouped and ordered after the employee
   std::string Sums;               // the select's aggregate columns
   std::vector<std::string> Conditions;
   std::vector<std::pair<std::string, db::Value>> Params;
+  std::string PayRun;  // the pay-run line, which brings its own " AND "
 };
 
 // The employee columns every source row carries, under the names the builds read.
@@ -231,6 +238,7 @@ class StatRun {
     query.Add("WHERE " + t + ".EMPCODE = EMPLOYEE.EMP_NO AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO");
     query.Add("  AND EMPSERV.USERID = :USERID");
     for (const auto& condition : spec.Conditions) query.Add("  AND " + condition);
+    if (!spec.PayRun.empty()) query.Add(spec.PayRun);
     const auto& caller = s_.CallerParams;
     if (!caller.EmpFilterSQL.empty()) query.Add(caller.EmpFilterSQL);
     if (!caller.EmpFilterSQL2.empty()) query.Add(caller.EmpFilterSQL2);
@@ -260,9 +268,7 @@ class StatRun {
     spec.Params.emplace_back("RUN_PERIOD", db::Value(s_.PeriodText));
   }
   void PayRun(SourceSpec& spec) {
-    const std::string run = PayRunCondition(spec.Table + ".\"CYCLE\"", s_.PeriodItem, s_.CompanyCode, false);
-    // The condition comes with its own leading " AND ".
-    if (!run.empty()) spec.Conditions.push_back("1 = 1" + run);
+    spec.PayRun = PayRunCondition(spec.Table + ".\"CYCLE\"", s_.PeriodItem, s_.CompanyCode, false);
   }
 
   // Steps through the rows of query under the progress message: the employee and category key of each
@@ -348,8 +354,7 @@ void RunStatBuild(TDataGL1& d, bool prints_log, const std::function<bool(StatRun
 // The overtime hours of PY51(B) and PY51(B) computed.
 bool PostOvertimeHours(StatRun& run, const StatLines& lines, std::string_view rate_otherwise) {
   TDataGL1& d = run.d();
-  SourceSpec spec{
-      "P_DTRXOT", {"OTTYPE"}, "SUM(P_DTRXOT.OTHRS) AS OTHRS, SUM(P_DTRXOT.OTAMT) AS OTAMT", {}, {}};
+  SourceSpec spec("P_DTRXOT", {"OTTYPE"}, "SUM(P_DTRXOT.OTHRS) AS OTHRS, SUM(P_DTRXOT.OTAMT) AS OTAMT");
   run.RunPeriod(spec);
   run.PayRun(spec);
   run.OpenSource(d.adsqry2, spec);
@@ -412,7 +417,7 @@ sys::Currency TDataGL1::AnnualLeaveEarnedInMonth() {
 
 void TDataGL1::BuildStatJournalPY50B() {
   RunStatBuild(*this, true, [this](StatRun& run) {
-    SourceSpec spec{"LEAV_TRX", {"LEAVE_CODE"}, "SUM(LEAV_TRX.\"DAY\") AS DAYS", {}, {}};
+    SourceSpec spec("LEAV_TRX", {"LEAVE_CODE"}, "SUM(LEAV_TRX.\"DAY\") AS DAYS");
     run.RunMonth(spec);
     spec.Conditions.push_back("LEAV_TRX.APPROVED = 'Y'");
     spec.Conditions.push_back("LEAV_TRX.LEAVE_CODE NOT IN " + InList(spec, "SKIP", kLeaveCodesNotInPY50B));
@@ -433,7 +438,7 @@ void TDataGL1::BuildStatJournalPY50B() {
 
 void TDataGL1::BuildStatJournalPY51A() {
   RunStatBuild(*this, true, [this](StatRun& run) {
-    SourceSpec spec{"P_HTRX", {}, "SUM(P_HTRX.PAYDAY) AS PAYDAY", {"EMPSERV.CATEGORY = 'MGT'"}, {}};
+    SourceSpec spec("P_HTRX", {}, "SUM(P_HTRX.PAYDAY) AS PAYDAY", {"EMPSERV.CATEGORY = 'MGT'"});
     run.RunPeriod(spec);
     run.OpenSource(adsqry1, spec);
     adsqryLV.SetSql(
@@ -465,11 +470,8 @@ void TDataGL1::BuildStatJournalPY51A() {
 
 void TDataGL1::BuildStatJournalPY51B() {
   RunStatBuild(*this, false, [this](StatRun& run) {
-    SourceSpec spec{"VOBTRANS",
-                    {},
-                    "SUM(VOBTRANS.AMOUNT) AS OTHRS",
-                    {"VOBTRANS.TRANS_CODE = 'REG'", "EMPSERV.CATEGORY = 'R&F'"},
-                    {}};
+    SourceSpec spec("VOBTRANS", {}, "SUM(VOBTRANS.AMOUNT) AS OTHRS",
+                    {"VOBTRANS.TRANS_CODE = 'REG'", "EMPSERV.CATEGORY = 'R&F'"});
     run.RunPeriod(spec);
     run.OpenSource(adsqry1, spec);
     const bool done = run.ForEachRow(adsqry1, "Process PY51 Overtime data...", [&] {
@@ -498,7 +500,7 @@ void TDataGL1::BuildStatJournalPY51BComputed() {
     }
     adsqryLV.Close();
 
-    SourceSpec spec{"P_HTRX", {}, "SUM(P_HTRX.PAYDAY) AS PAYDAY", {}, {}};
+    SourceSpec spec("P_HTRX", {}, "SUM(P_HTRX.PAYDAY) AS PAYDAY");
     run.RunPeriod(spec);
     run.OpenSource(adsqry1, spec);
     const bool super_user = frame::IsConfiguredUser(frame::secret::kSuperUserId, RunUserId());
@@ -527,11 +529,8 @@ void TDataGL1::BuildStatJournalPY51BComputed() {
 
 void TDataGL1::BuildStatJournalPY52() {
   RunStatBuild(*this, false, [this](StatRun& run) {
-    SourceSpec spec{"P_DTRXOT",
-                    {"OTTYPE"},
-                    "SUM(P_DTRXOT.OTAMT) AS OTAMT, SUM(P_DTRXOT.OTHRS) AS OTHRS",
-                    {"ROUND(P_DTRXOT.OTHRS, 4) <> 0"},
-                    {}};
+    SourceSpec spec("P_DTRXOT", {"OTTYPE"}, "SUM(P_DTRXOT.OTAMT) AS OTAMT, SUM(P_DTRXOT.OTHRS) AS OTHRS",
+                    {"ROUND(P_DTRXOT.OTHRS, 4) <> 0"});
     run.RunPeriod(spec);
     run.PayRun(spec);
     run.OpenSource(adsqry1, spec);
@@ -549,7 +548,7 @@ void TDataGL1::BuildStatJournalPY53() {
   RunStatBuild(*this, true, [this](StatRun& run) {
     const RowTexts period{"", "", "",
                           frame::MonthAbbrUpper(RunState.CallerParams.Month) + " " + run.YearText()};
-    SourceSpec earned{"EMP_LVTX", {}, "COUNT(*) AS BALANCE_ROWS", {"EMP_LVTX.LEAVE_CODE = 'ANNU'"}, {}};
+    SourceSpec earned("EMP_LVTX", {}, "COUNT(*) AS BALANCE_ROWS", {"EMP_LVTX.LEAVE_CODE = 'ANNU'"});
     run.RunMonth(earned);
     run.NotTerminatedBeforeMonth(earned);
     run.OpenSource(adsqry1, earned);
@@ -562,11 +561,8 @@ void TDataGL1::BuildStatJournalPY53() {
     });
     if (!done) return false;
 
-    SourceSpec taken{"LEAV_TRX",
-                     {},
-                     "SUM(LEAV_TRX.\"DAY\") AS DAYS",
-                     {"LEAV_TRX.APPROVED = 'Y'", "LEAV_TRX.LEAVE_CODE = 'ANNU'"},
-                     {}};
+    SourceSpec taken("LEAV_TRX", {}, "SUM(LEAV_TRX.\"DAY\") AS DAYS",
+                     {"LEAV_TRX.APPROVED = 'Y'", "LEAV_TRX.LEAVE_CODE = 'ANNU'"});
     run.RunMonth(taken);
     run.OpenSource(adsqry2, taken);
     UseIndex(wwTableLVref, "FIN_PERIOD;EMPCODE;LEAVE_CODE;YEAR;MONTH");
