@@ -14,9 +14,9 @@
 #include "frame/secrets.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
+#include "glengine/build_status.h"
 #include "glengine/data_module.h"
 #include "glengine/employee_rates.h"
-#include "glengine/errors.h"
 #include "glengine/lookups.h"
 #include "glengine/mapping.h"
 #include "glengine/pay_run.h"
@@ -172,7 +172,7 @@ struct SourceSpec {
         Conditions(std::move(conditions)) {}
   std::string Table;
   std::vector<std::string> Keys;  // columns of Table, grouped and ordered after the employee
-  std::string Sums;               // the select's aggregate columns
+  std::string Sums;               // the select's aggregate columns, if any
   std::vector<std::string> Conditions;
   std::vector<std::pair<std::string, db::Value>> Params;
   std::string PayRun;  // the pay-run line, which brings its own " AND "
@@ -233,7 +233,7 @@ class StatRun {
     }
     query.Close();
     query.Clear();
-    query.Add("SELECT " + columns + ", " + spec.Sums);
+    query.Add("SELECT " + columns + (spec.Sums.empty() ? "" : ", " + spec.Sums));
     query.Add("FROM " + t + ", EMPLOYEE, EMPSERV");
     query.Add("WHERE " + t + ".EMPCODE = EMPLOYEE.EMP_NO AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO");
     query.Add("  AND EMPSERV.USERID = :USERID");
@@ -327,28 +327,17 @@ class StatRun {
 
 sys::Currency Amount(long double value) { return sys::Currency::FromDouble(frame::RoundDec(value, 2)); }
 
-// The frame of a statistical build: the user's rows in the build's own copy, the journal emptied, the
-// passes, the progress closed, the listing where the journal prints it and the build's status; the
-// journal is published when the build ends as a run ends (done, cancelled, BuildError).
+// The frame of a statistical build: the journal emptied, the passes, the progress closed and the listing
+// where the journal prints it; done, or cancelled when a pass was.
 void RunStatBuild(TDataGL1& d, bool prints_log, const std::function<bool(StatRun&)>& passes) {
-  d.LastBuild = {};
-  RunWorkRows rows(d.Connection(), d.RunUserId(), {"GLCOST"});
-  try {
+  RunRecordedBuild(d, {"GLCOST"}, [&] {
     StatRun run(d);
     run.EmptyJournal();
     const bool done = passes(run);
     frame::CloseProgressIfAny();
     if (prints_log) d.ShowErrorListing();
-    d.LastBuild.Outcome = done ? TDataGL1::BuildOutcome::kDone : TDataGL1::BuildOutcome::kCancelled;
-  } catch (const BuildError& e) {
-    d.LastBuild = {TDataGL1::BuildOutcome::kFailed, e.what()};
-    rows.Publish();
-    throw;
-  } catch (const std::exception& e) {
-    d.LastBuild = {TDataGL1::BuildOutcome::kFailed, e.what()};
-    throw;
-  }
-  rows.Publish();
+    return done ? TDataGL1::BuildOutcome::kDone : TDataGL1::BuildOutcome::kCancelled;
+  });
 }
 
 // The overtime hours of PY51(B) and PY51(B) computed.
@@ -548,7 +537,7 @@ void TDataGL1::BuildStatJournalPY53() {
   RunStatBuild(*this, true, [this](StatRun& run) {
     const RowTexts period{"", "", "",
                           frame::MonthAbbrUpper(RunState.CallerParams.Month) + " " + run.YearText()};
-    SourceSpec earned("EMP_LVTX", {}, "COUNT(*) AS BALANCE_ROWS", {"EMP_LVTX.LEAVE_CODE = 'ANNU'"});
+    SourceSpec earned("EMP_LVTX", {}, "", {"EMP_LVTX.LEAVE_CODE = 'ANNU'"});
     run.RunMonth(earned);
     run.NotTerminatedBeforeMonth(earned);
     run.OpenSource(adsqry1, earned);
