@@ -340,6 +340,12 @@ TEST(StatJournalPY51BComputed, LeaveAbovePaidDaysShowsOneMessageAndPostsNothing)
   EXPECT_EQ(run.Log(), "");
 }
 
+TEST(StatJournalPY51BComputed, LeaveDaysAreFoundByTheEmployeeCodeInAnyLetterCase) {
+  VobRun run("UPDATE LEAV_TRX SET EMPCODE = 'r1' WHERE EMPCODE = 'R1';");
+  run.Run(4);
+  EXPECT_THAT(run.Lines(), testing::Contains("D C1 9500 061 PRODHRS 168.75"));
+}
+
 TEST(StatJournalPY51BComputed, TheSuperUserGetsEachEmployeesFiguresLogged) {
   VobRun run;
   run.env.secrets = frame::Secrets::FromValues(
