@@ -163,9 +163,9 @@ std::string Expand(std::string_view pattern, const RowTexts& row) {
 
 // One source query of a journal: the transaction table joined to the user's employees, with the
 // transaction table's keys and sums per employee.
-struct SourceSpec {
-  SourceSpec(std::string table, std::vector<std::string> keys, std::string sums,
-             std::vector<std::string> conditions = {})
+struct SourceQuery {
+  SourceQuery(std::string table, std::vector<std::string> keys, std::string sums,
+              std::vector<std::string> conditions = {})
       : Table(std::move(table)),
         Keys(std::move(keys)),
         Sums(std::move(sums)),
@@ -186,13 +186,13 @@ constexpr const char* kEmployeeColumns[][2] = {{"EMPSERV.CATEGORY", "CATEGORY_CO
                                                {"EMPLOYEE.DAY_WORK_PERWEEK", "DAY_WORK_PERWEEK"},
                                                {"EMPLOYEE.PAY_GROUP", "PAY_GROUP"}};
 
-// The names of a list's values as parameters :<prefix>0, :<prefix>1, ... with the values added to spec.
-std::string InList(SourceSpec& spec, const std::string& prefix, const std::vector<std::string>& values) {
+// The names of a list's values as parameters :<prefix>0, :<prefix>1, ... with the values added to source.
+std::string InList(SourceQuery& source, const std::string& prefix, const std::vector<std::string>& values) {
   std::string list;
   for (size_t i = 0; i < values.size(); ++i) {
     const std::string name = prefix + std::to_string(i);
     list += (i == 0 ? ":" : ", :") + name;
-    spec.Params.emplace_back(name, db::Value(values[i]));
+    source.Params.emplace_back(name, db::Value(values[i]));
   }
   return "(" + list + ")";
 }
@@ -217,12 +217,12 @@ class StatRun {
   }
 
   // Opens query on the source: the caller's two selection lines appended as they are.
-  void OpenSource(db::Query& query, const SourceSpec& spec) {
-    const std::string& t = spec.Table;
+  void OpenSource(db::Query& query, const SourceQuery& source) {
+    const std::string& t = source.Table;
     std::string columns = t + ".EMPCODE AS EMPCODE";
     std::string group = t + ".EMPCODE";
     std::string order = "EMPCODE";
-    for (const auto& key : spec.Keys) {
+    for (const auto& key : source.Keys) {
       columns += ", " + t + "." + key + " AS " + key;
       group += ", " + t + "." + key;
       order += ", " + key;
@@ -233,12 +233,12 @@ class StatRun {
     }
     query.Close();
     query.Clear();
-    query.Add("SELECT " + columns + (spec.Sums.empty() ? "" : ", " + spec.Sums));
+    query.Add("SELECT " + columns + (source.Sums.empty() ? "" : ", " + source.Sums));
     query.Add("FROM " + t + ", EMPLOYEE, EMPSERV");
     query.Add("WHERE " + t + ".EMPCODE = EMPLOYEE.EMP_NO AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO");
     query.Add("  AND EMPSERV.USERID = :USERID");
-    for (const auto& condition : spec.Conditions) query.Add("  AND " + condition);
-    if (!spec.PayRun.empty()) query.Add(spec.PayRun);
+    for (const auto& condition : source.Conditions) query.Add("  AND " + condition);
+    if (!source.PayRun.empty()) query.Add(source.PayRun);
     const auto& caller = s_.CallerParams;
     if (!caller.EmpFilterSQL.empty()) query.Add(caller.EmpFilterSQL);
     if (!caller.EmpFilterSQL2.empty()) query.Add(caller.EmpFilterSQL2);
@@ -246,29 +246,29 @@ class StatRun {
     query.Add("ORDER BY " + order);
     query.ClearParams();
     query.SetParam("USERID", db::Value(d_.RunUserId()));
-    for (const auto& [name, value] : spec.Params) query.SetParam(name, value);
+    for (const auto& [name, value] : source.Params) query.SetParam(name, value);
     query.Open();
   }
 
   // The condition on a table's YEAR and MONTH (two-digit text) of the run, with its parameters.
-  void RunMonth(SourceSpec& spec) {
-    spec.Conditions.push_back(spec.Table + ".\"YEAR\" = :RUN_YEAR AND " + spec.Table +
-                              ".\"MONTH\" = :RUN_MONTH");
-    spec.Params.emplace_back("RUN_YEAR", db::Value(YearText()));
-    spec.Params.emplace_back("RUN_MONTH", db::Value(MonthText()));
+  void RunMonth(SourceQuery& source) {
+    source.Conditions.push_back(source.Table + ".\"YEAR\" = :RUN_YEAR AND " + source.Table +
+                                ".\"MONTH\" = :RUN_MONTH");
+    source.Params.emplace_back("RUN_YEAR", db::Value(YearText()));
+    source.Params.emplace_back("RUN_MONTH", db::Value(MonthText()));
   }
   // Employees not terminated before the first day of the run's month.
-  void NotTerminatedBeforeMonth(SourceSpec& spec) {
-    spec.Conditions.push_back(
+  void NotTerminatedBeforeMonth(SourceQuery& source) {
+    source.Conditions.push_back(
         "(COALESCE(EMPLOYEE.TERMINATION_DATE, '') = '' OR EMPLOYEE.TERMINATION_DATE >= :MONTH_START)");
-    spec.Params.emplace_back("MONTH_START", db::Value(frame::MakeDate(s_.CallerParams.Month, Year(), 1)));
+    source.Params.emplace_back("MONTH_START", db::Value(frame::MakeDate(s_.CallerParams.Month, Year(), 1)));
   }
-  void RunPeriod(SourceSpec& spec) {
-    spec.Conditions.push_back(spec.Table + ".PERIOD = :RUN_PERIOD");
-    spec.Params.emplace_back("RUN_PERIOD", db::Value(s_.PeriodText));
+  void RunPeriod(SourceQuery& source) {
+    source.Conditions.push_back(source.Table + ".PERIOD = :RUN_PERIOD");
+    source.Params.emplace_back("RUN_PERIOD", db::Value(s_.PeriodText));
   }
-  void PayRun(SourceSpec& spec) {
-    spec.PayRun = PayRunCondition(spec.Table + ".\"CYCLE\"", s_.PeriodItem, s_.CompanyCode, false);
+  void PayRun(SourceQuery& source) {
+    source.PayRun = PayRunCondition(source.Table + ".\"CYCLE\"", s_.PeriodItem, s_.CompanyCode, false);
   }
 
   // Steps through the rows of query under the progress message: the employee and category key of each
@@ -343,10 +343,10 @@ void RunStatBuild(TDataGL1& d, bool prints_log, const std::function<bool(StatRun
 // The overtime hours of PY51(B) and PY51(B) computed.
 bool PostOvertimeHours(StatRun& run, const StatLines& lines, std::string_view rate_otherwise) {
   TDataGL1& d = run.d();
-  SourceSpec spec("P_DTRXOT", {"OTTYPE"}, "SUM(P_DTRXOT.OTHRS) AS OTHRS, SUM(P_DTRXOT.OTAMT) AS OTAMT");
-  run.RunPeriod(spec);
-  run.PayRun(spec);
-  run.OpenSource(d.adsqry2, spec);
+  SourceQuery source("P_DTRXOT", {"OTTYPE"}, "SUM(P_DTRXOT.OTHRS) AS OTHRS, SUM(P_DTRXOT.OTAMT) AS OTAMT");
+  run.RunPeriod(source);
+  run.PayRun(source);
+  run.OpenSource(d.adsqry2, source);
   return run.ForEachRow(d.adsqry2, "Process PY51 Overtime data...", [&] {
     const db::Query& q = d.adsqry2;
     const std::string type = StatRun::Text(q, "OTTYPE");
@@ -406,12 +406,13 @@ sys::Currency TDataGL1::AnnualLeaveEarnedInMonth() {
 
 void TDataGL1::BuildStatJournalPY50B() {
   RunStatBuild(*this, true, [this](StatRun& run) {
-    SourceSpec spec("LEAV_TRX", {"LEAVE_CODE"}, "SUM(LEAV_TRX.\"DAY\") AS DAYS");
-    run.RunMonth(spec);
-    spec.Conditions.push_back("LEAV_TRX.APPROVED = 'Y'");
-    spec.Conditions.push_back("LEAV_TRX.LEAVE_CODE NOT IN " + InList(spec, "SKIP", kLeaveCodesNotInPY50B));
-    run.NotTerminatedBeforeMonth(spec);
-    run.OpenSource(adsqry1, spec);
+    SourceQuery source("LEAV_TRX", {"LEAVE_CODE"}, "SUM(LEAV_TRX.\"DAY\") AS DAYS");
+    run.RunMonth(source);
+    source.Conditions.push_back("LEAV_TRX.APPROVED = 'Y'");
+    source.Conditions.push_back("LEAV_TRX.LEAVE_CODE NOT IN " +
+                                InList(source, "SKIP", kLeaveCodesNotInPY50B));
+    run.NotTerminatedBeforeMonth(source);
+    run.OpenSource(adsqry1, source);
     return run.ForEachRow(adsqry1, "Process PY50B data...", [&] {
       const double days = adsqry1.FieldByName("DAYS").AsFloat();
       if (days == 0) return;
@@ -427,9 +428,9 @@ void TDataGL1::BuildStatJournalPY50B() {
 
 void TDataGL1::BuildStatJournalPY51A() {
   RunStatBuild(*this, true, [this](StatRun& run) {
-    SourceSpec spec("P_HTRX", {}, "SUM(P_HTRX.PAYDAY) AS PAYDAY", {"EMPSERV.CATEGORY = 'MGT'"});
-    run.RunPeriod(spec);
-    run.OpenSource(adsqry1, spec);
+    SourceQuery source("P_HTRX", {}, "SUM(P_HTRX.PAYDAY) AS PAYDAY", {"EMPSERV.CATEGORY = 'MGT'"});
+    run.RunPeriod(source);
+    run.OpenSource(adsqry1, source);
     adsqryLV.SetSql(
         "SELECT LEAVE_CODE, SUM(\"DAY\") AS DAYS FROM LEAV_TRX WHERE EMPCODE = :EMPCODE AND \"YEAR\" = "
         ":RUN_YEAR"
@@ -459,10 +460,10 @@ void TDataGL1::BuildStatJournalPY51A() {
 
 void TDataGL1::BuildStatJournalPY51B() {
   RunStatBuild(*this, false, [this](StatRun& run) {
-    SourceSpec spec("VOBTRANS", {}, "SUM(VOBTRANS.AMOUNT) AS OTHRS",
-                    {"VOBTRANS.TRANS_CODE = 'REG'", "EMPSERV.CATEGORY = 'R&F'"});
-    run.RunPeriod(spec);
-    run.OpenSource(adsqry1, spec);
+    SourceQuery source("VOBTRANS", {}, "SUM(VOBTRANS.AMOUNT) AS OTHRS",
+                       {"VOBTRANS.TRANS_CODE = 'REG'", "EMPSERV.CATEGORY = 'R&F'"});
+    run.RunPeriod(source);
+    run.OpenSource(adsqry1, source);
     const bool done = run.ForEachRow(adsqry1, "Process PY51 Overtime data...", [&] {
       run.Post(kProductiveHours, Amount(adsqry1.FieldByName("OTHRS").AsFloat()),
                StatRun::Text(adsqry1, "COST_CENTRE_CODE"), {});
@@ -489,9 +490,9 @@ void TDataGL1::BuildStatJournalPY51BComputed() {
     }
     adsqryLV.Close();
 
-    SourceSpec spec("P_HTRX", {}, "SUM(P_HTRX.PAYDAY) AS PAYDAY");
-    run.RunPeriod(spec);
-    run.OpenSource(adsqry1, spec);
+    SourceQuery source("P_HTRX", {}, "SUM(P_HTRX.PAYDAY) AS PAYDAY");
+    run.RunPeriod(source);
+    run.OpenSource(adsqry1, source);
     const bool super_user = frame::IsConfiguredUser(frame::secret::kSuperUserId, RunUserId());
     const bool done = run.ForEachRow(adsqry1, "Process PY51B Leave data...", [&] {
       if (StatRun::Text(adsqry1, "CATEGORY_CODE") == "MGT") return;
@@ -518,11 +519,11 @@ void TDataGL1::BuildStatJournalPY51BComputed() {
 
 void TDataGL1::BuildStatJournalPY52() {
   RunStatBuild(*this, false, [this](StatRun& run) {
-    SourceSpec spec("P_DTRXOT", {"OTTYPE"}, "SUM(P_DTRXOT.OTAMT) AS OTAMT, SUM(P_DTRXOT.OTHRS) AS OTHRS",
-                    {"ROUND(P_DTRXOT.OTHRS, 4) <> 0"});
-    run.RunPeriod(spec);
-    run.PayRun(spec);
-    run.OpenSource(adsqry1, spec);
+    SourceQuery source("P_DTRXOT", {"OTTYPE"}, "SUM(P_DTRXOT.OTAMT) AS OTAMT, SUM(P_DTRXOT.OTHRS) AS OTHRS",
+                       {"ROUND(P_DTRXOT.OTHRS, 4) <> 0"});
+    run.RunPeriod(source);
+    run.PayRun(source);
+    run.OpenSource(adsqry1, source);
     return run.ForEachRow(adsqry1, "Process PY52 data...", [&] {
       const std::string type = StatRun::Text(adsqry1, "OTTYPE");
       const RowTexts texts{"", type, OvertimeRateText(type, ""), ""};
@@ -537,7 +538,7 @@ void TDataGL1::BuildStatJournalPY53() {
   RunStatBuild(*this, true, [this](StatRun& run) {
     const RowTexts period{"", "", "",
                           frame::MonthAbbrUpper(RunState.CallerParams.Month) + " " + run.YearText()};
-    SourceSpec earned("EMP_LVTX", {}, "", {"EMP_LVTX.LEAVE_CODE = 'ANNU'"});
+    SourceQuery earned("EMP_LVTX", {}, "", {"EMP_LVTX.LEAVE_CODE = 'ANNU'"});
     run.RunMonth(earned);
     run.NotTerminatedBeforeMonth(earned);
     run.OpenSource(adsqry1, earned);
@@ -550,8 +551,8 @@ void TDataGL1::BuildStatJournalPY53() {
     });
     if (!done) return false;
 
-    SourceSpec taken("LEAV_TRX", {}, "SUM(LEAV_TRX.\"DAY\") AS DAYS",
-                     {"LEAV_TRX.APPROVED = 'Y'", "LEAV_TRX.LEAVE_CODE = 'ANNU'"});
+    SourceQuery taken("LEAV_TRX", {}, "SUM(LEAV_TRX.\"DAY\") AS DAYS",
+                      {"LEAV_TRX.APPROVED = 'Y'", "LEAV_TRX.LEAVE_CODE = 'ANNU'"});
     run.RunMonth(taken);
     run.OpenSource(adsqry2, taken);
     UseIndex(wwTableLVref, "FIN_PERIOD;EMPCODE;LEAVE_CODE;YEAR;MONTH");
