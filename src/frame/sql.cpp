@@ -86,9 +86,15 @@ void BuildEmployeeQuery(db::Query& query, std::string_view user_id) {
 
 sys::Currency LeaveTakenInMonth(db::Dataset& table, std::string_view year, std::string_view month,
                                 std::string_view leave_code, std::string_view emp_code) {
+  return MonthBalanceChange(table, year, month, leave_code, emp_code, "TXTAKE");
+}
+
+sys::Currency MonthBalanceChange(db::Dataset& table, std::string_view year, std::string_view month,
+                                 std::string_view leave_code, std::string_view emp_code,
+                                 std::string_view column) {
   const std::string month2 = PadL(month, 2, '0');
   if (!table.FindKey({year, emp_code, leave_code, year, month2})) return sys::Currency();
-  sys::Currency taken = table.FieldByName("TXTAKE").AsCurrency();
+  sys::Currency change = table.FieldByName(column).AsCurrency();
   if (month2 != "01") {
     const std::string found_code = table.FieldByName("LEAVE_CODE").AsString();
     const std::string found_emp = table.FieldByName("empcode").AsString();
@@ -96,10 +102,10 @@ sys::Currency LeaveTakenInMonth(db::Dataset& table, std::string_view year, std::
     // On the first row there is no previous month: nothing to subtract (the row itself must not be).
     if (!table.Bof() && table.FieldByName("LEAVE_CODE").AsString() == found_code &&
         table.FieldByName("empcode").AsString() == found_emp) {
-      taken -= table.FieldByName("TXTAKE").AsCurrency();
+      change -= table.FieldByName(column).AsCurrency();
     }
   }
-  return taken;
+  return change;
 }
 
 bool EmployeeActiveInYear(db::Dataset& period_table, const db::Dataset& employee, int year) {

@@ -42,6 +42,11 @@ void BuildEmployeeQuery(db::Query& query, std::string_view user_id);
 // and employee. The table is left on the row reached.
 sys::Currency LeaveTakenInMonth(db::Dataset& table, std::string_view year, std::string_view month,
                                 std::string_view leave_code, std::string_view emp_code);
+// The same month-on-month difference of any cumulative balance column of EMP_LVTX (TXTAKE for leave
+// taken, TXTOTAL for leave earned).
+sys::Currency MonthBalanceChange(db::Dataset& table, std::string_view year, std::string_view month,
+                                 std::string_view leave_code, std::string_view emp_code,
+                                 std::string_view column);
 
 // Whether the employee (a dataset on EMPLOYEE with pay_group, last_payment_date, hired_date) belongs
 // to the payroll year, by the pay group's periods YYYY01 and YYYY12 in period_table (open on its

@@ -194,6 +194,16 @@ class TDataGL1 {
   void WriteCpfJournalFile(std::string_view cycle);
   void AddHist3Amount(std::string_view cst_code, std::string_view dept_code, sys::Currency amount);
 
+  // ---- The statistical journals' own services (stat_journals.cpp).
+  // Writes one statistical line or adds to the equal one (outside trial runs): the description gets
+  // the cost centre's CODE text and suffix on accounts that keep cost centres, then the current
+  // GLLINE row's DESC. An amount of 0 writes nothing.
+  void PostStatLine(std::string description, std::string cost_centre, std::string_view stat_code,
+                    std::string_view side, std::string_view gl_code, std::string_view line_code,
+                    sys::Currency amount, std::string_view suffix);
+  // The "ANNU" days CurrentEmpCode earned in the run's month, from the EMP_LVTX balances.
+  sys::Currency AnnualLeaveEarnedInMonth();
+
   // ---- Employer CPF of one pay item, the CPF item kinds and one pay item's amount (cpf_item_lines.cpp).
   // Posts |amount| of pay_item's employer CPF to the cost-centre report and to the debit line of the
   // account made from gl_template (its "XXXX" replaced by the section's map code); description is the

@@ -10,6 +10,7 @@
 #include "frame/progress.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
+#include "glengine/build_status.h"
 #include "glengine/data_module.h"
 #include "glengine/errors.h"
 #include "glengine/finishing_passes.h"
@@ -520,22 +521,7 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
 }  // namespace
 
 void TDataGL1::BuildPayrollJournal() {
-  LastBuild = {};
-  // The journal is published when the build ends as the run describes its ends (done, stopped on unmapped
-  // items, cancelled, or a build error with the lines written so far); a build that breaks off on anything
-  // else publishes nothing and the user's previous journal stays.
-  RunWorkRows rows(Connection(), RunUserId(), {"GLCOST", "GLCOST2", "P_HIST3"});
-  try {
-    LastBuild.Outcome = GeneralBuild(*this);
-  } catch (const BuildError& e) {
-    LastBuild = {BuildOutcome::kFailed, e.what()};
-    rows.Publish();
-    throw;
-  } catch (const std::exception& e) {
-    LastBuild = {BuildOutcome::kFailed, e.what()};
-    throw;
-  }
-  rows.Publish();
+  RunRecordedBuild(*this, {"GLCOST", "GLCOST2", "P_HIST3"}, [this] { return GeneralBuild(*this); });
 }
 
 TDataGL1::BuildStatus TDataGL1::RunPayrollJournal() {

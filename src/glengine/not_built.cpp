@@ -7,12 +7,6 @@ namespace glengine {
 
 void TDataGL1::BuildAccruedBonusJournal(std::string_view) { RaiseNotBuilt("BuildAccruedBonusJournal"); }
 void TDataGL1::BuildAccruedLeaveJournal() { RaiseNotBuilt("BuildAccruedLeaveJournal"); }
-void TDataGL1::BuildStatJournalPY50B() { RaiseNotBuilt("BuildStatJournalPY50B"); }
-void TDataGL1::BuildStatJournalPY51A() { RaiseNotBuilt("BuildStatJournalPY51A"); }
-void TDataGL1::BuildStatJournalPY51B() { RaiseNotBuilt("BuildStatJournalPY51B"); }
-void TDataGL1::BuildStatJournalPY51BComputed() { RaiseNotBuilt("BuildStatJournalPY51BComputed"); }
-void TDataGL1::BuildStatJournalPY52() { RaiseNotBuilt("BuildStatJournalPY52"); }
-void TDataGL1::BuildStatJournalPY53() { RaiseNotBuilt("BuildStatJournalPY53"); }
 void TDataGL1::BuildVesselCostJournal() { RaiseNotBuilt("BuildVesselCostJournal"); }
 void TDataGL1::BuildVendorClaimJournal() { RaiseNotBuilt("BuildVendorClaimJournal"); }
 void TDataGL1::BuildWbsClaimJournal() { RaiseNotBuilt("BuildWbsClaimJournal"); }

@@ -810,3 +810,35 @@ TEST_F(StoredTemplateTest, LustaveroTakesItsOrderTemplatesThroughTheDriveMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Company VOB's statistical journals reach the preview and the export as any build's journal does.
+TEST(StatJournalRunTest, PreviewAndExportTheStatisticalJournalOfTheReportType) {
+  auto db = qrjntest::DialogDb(
+      db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/glengine/vob_company.sql"));
+  qrjntest::DialogEnv env(*db, "VOB", "USERA");
+  report::SetScriptedPreviewFolder(env.dir.path().string());
+  env.data_module->CallerParams.Month = 10;
+  env.data_module->CallerParams.Period = 201210;
+  for (const bool export_pressed : {false, true}) {
+    SCOPED_TRACE(export_pressed ? "Export" : "Preview");
+    std::vector<std::string> calls;
+    auto d = env.MakeDialog();
+    d->FormShow();
+    d->Targets = std::make_unique<RecordingTargets>(calls);
+    d->wwDBComboBox2->SetItemIndex(1);  // "PY50(B) All Other Leave takern ( in $)"
+    d->BitBtn2Click(export_pressed ? d->BitBtn3 : d->BitBtn2);
+    EXPECT_EQ(d->TotalDebit, sys::Currency::Parse("870"));
+    EXPECT_EQ(d->TotalCredit, sys::Currency::Parse("870"));
+    if (export_pressed) {
+      EXPECT_EQ(calls, std::vector<std::string>{"Upload[ ]"});
+    } else {
+      ASSERT_EQ(d->PrintedReports.size(), 1u);
+      EXPECT_EQ(d->PrintedReports[0].Name, "ppReport1");
+      EXPECT_EQ(d->PrintedReports[0].Doc.TextsOf("ppDBCalcDR"), std::vector<std::string>{"870.00"});
+    }
+  }
+}
+
+}  // namespace

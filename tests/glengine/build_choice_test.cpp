@@ -77,16 +77,15 @@ TEST(Choice, SwitchIsAskedOnlyForJib) {
 
 TEST(RunChosenBuild, BuildNotWrittenYetRaisesNamingIt) {
   auto db = enginetest::PayrollDb(
-      {"company"}, "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VOB', 'ID', 'VOB');");
-  enginetest::EngineEnv env(*db, "VOB", "USERA");
-  env.state.ReportTypeItem = 1;
+      {"company"}, "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VALDRU2', 'ID', 'VALDRU2');");
+  enginetest::EngineEnv env(*db, "VALDRU2", "USERA");
   auto& data = env.MakeDataModule();
   try {
     glengine::RunChosenBuild(data);
     FAIL();
   } catch (const glengine::NotBuiltError& e) {
-    EXPECT_EQ(e.Step(), "BuildStatJournalPY50B");
-    EXPECT_NE(std::string(e.what()).find("BuildStatJournalPY50B"), std::string::npos);
+    EXPECT_EQ(e.Step(), "BuildVesselCostJournal");
+    EXPECT_NE(std::string(e.what()).find("BuildVesselCostJournal"), std::string::npos);
   }
 }
 
