@@ -99,7 +99,10 @@ void OpenClaimsQuery(TDataGL1& d) {
   q.Open();
 }
 
-void OpenBankQuery(TDataGL1& d) {
+}  // namespace
+
+void TDataGL1::OpenBankQuery(std::string_view run_condition) {
+  TDataGL1& d = *this;
   db::Query& q = d.TableEmpTrxHdr;
   q.Close();
   q.Clear();
@@ -111,8 +114,7 @@ void OpenBankQuery(TDataGL1& d) {
   q.Add("FROM EMPLOYEE, EMP_BNK, P_HTRX, EMPSERV");
   q.Add("WHERE EMPLOYEE.EMP_NO = EMP_BNK.EMP_CODE AND EMPLOYEE.EMP_NO = P_HTRX.EMPCODE");
   q.Add("  AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND EMPSERV.USERID = :USERID AND P_HTRX.PERIOD = :PERIOD");
-  const std::string run = SummaryRunCondition(d, false);
-  if (!run.empty()) q.Add(run);
+  if (!run_condition.empty()) q.Add(std::string(run_condition));
   AddCallerFilters(d, q);
   q.Add(
       "GROUP BY P_HTRX.EMPCODE, EMP_BNK.BANK_ID, EMP_BNK.BANK_AC_NO, EMP_BNK.BANK_CODE, EMP_BNK.BANK_BRANCH");
@@ -123,6 +125,8 @@ void OpenBankQuery(TDataGL1& d) {
   q.SetIndexFields("EMPCODE");
   q.Open();
 }
+
+namespace {
 
 void OpenEmployeeQuery(TDataGL1& d) {
   const auto& s = d.RunState;
@@ -520,13 +524,17 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
 }  // namespace
 
 void TDataGL1::BuildPayrollJournal() {
+  RecordBuild({"GLCOST", "GLCOST2", "P_HIST3"}, [this] { return GeneralBuild(*this); });
+}
+
+void TDataGL1::RecordBuild(std::vector<std::string> work_tables, const std::function<BuildOutcome()>& build) {
   LastBuild = {};
   // The journal is published when the build ends as the run describes its ends (done, stopped on unmapped
   // items, cancelled, or a build error with the lines written so far); a build that breaks off on anything
   // else publishes nothing and the user's previous journal stays.
-  RunWorkRows rows(Connection(), RunUserId(), {"GLCOST", "GLCOST2", "P_HIST3"});
+  RunWorkRows rows(Connection(), RunUserId(), std::move(work_tables));
   try {
-    LastBuild.Outcome = GeneralBuild(*this);
+    LastBuild.Outcome = build();
   } catch (const BuildError& e) {
     LastBuild = {BuildOutcome::kFailed, e.what()};
     rows.Publish();
@@ -558,7 +566,7 @@ void TDataGL1::OpenClientSumQueries() {
 
 void TDataGL1::OpenRunQueries() {
   OpenClaimsQuery(*this);
-  OpenBankQuery(*this);
+  OpenBankQuery(SummaryRunCondition(*this, false));
   OpenEmployeeQuery(*this);
 }
 
