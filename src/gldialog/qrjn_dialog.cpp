@@ -487,6 +487,7 @@ void TQRJNDia::FormShow() {
 void TQRJNDia::MakeDataModule() {
   DataGL1.reset();
   DataGL1 = std::make_unique<glengine::TDataGL1>(DataModule, RunState());
+  DataGL1->Drives = Drives;
 }
 
 void TQRJNDia::ReadControls() {

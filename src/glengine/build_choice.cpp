@@ -183,6 +183,8 @@ bool WantsCpfJournalFiles(const TGLRunState& state) {
 
 void WriteCpfJournalFiles(TDataGL1& data) {
   data.WriteCpfJournalFile("M");
+  // Esc in the first file stops the step: the user asked for no more files.
+  if (data.LastBuild.Outcome == TDataGL1::BuildOutcome::kCancelled) return;
   data.WriteCpfJournalFile("E");
 }
 

@@ -77,7 +77,7 @@ BuildChoice RunChosenBuild(TDataGL1& data);
 
 // After the build: Export with GLID 615KLOMB and the "End month" pay run write the CPF journal files.
 bool WantsCpfJournalFiles(const TGLRunState& state);
-// WriteCpfJournalFile with "M", then with "E".
+// WriteCpfJournalFile with "M", then, unless that was cancelled, with "E".
 void WriteCpfJournalFiles(TDataGL1& data);
 
 }  // namespace glengine

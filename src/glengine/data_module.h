@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "platform/db/table.h"
 #include "platform/sys/currency.h"
 #include "platform/sys/date.h"
+#include "platform/sys/paths.h"
 
 namespace glengine {
 
@@ -253,6 +255,9 @@ class TDataGL1 {
   void OpenClientSumQueries();
   // The claims, bank summary and employee summary queries of RunPeriod and the run's pay-run choice.
   void OpenRunQueries();
+  // The bank summary of the net-pay split (TableEmpTrxHdr) of RunPeriod for the pay runs of
+  // run_condition (a PayRunCondition line on P_HTRX.CYCLE; empty: every pay run).
+  void OpenBankQuery(std::string_view run_condition);
   void CountCostCentreRows();
   void PostEmployee();
   void PostEmployeeGLFile();
@@ -291,6 +296,43 @@ class TDataGL1 {
   void PostGiroCredits();
   void BuildOccupationMatrix();
   void BuildSecondJournal();
+
+  // ---- Payroll and CPF journal text files (journal_files.cpp) and the casual staff journal
+  // (casual_staff.cpp). The file steps share the posting in hand.
+  struct JournalFilePosting {
+    std::string Mode;        // DEBIT_CREDIT of a payroll file line: "1" cheque, "2" giro, "3" cash
+    std::string Side;        // the GL side the mapping is read with
+    std::string LineCode;
+    std::string Department;
+    std::string CostCentre;
+    std::string PayCode;
+    std::string Description;
+    std::string Char1;
+    std::string Char2;
+    std::string EmpCode;  // EMPCODE of the line (empty for shared giro lines)
+  };
+  JournalFilePosting FilePosting;
+  // Points wwTaBleGLcost2 at the run user's GLCOST2 rows on the index, after deleting them.
+  void PointCost2AtGLCOST2(std::string_view index_fields);
+  // Where the dialog maps the drive letters of stored paths ([PATH] DRIVES of the settings file).
+  sys::DriveMap Drives;
+  std::string PayrollFileAccount(std::string_view kind, std::string_view code);
+  void AddPayrollFileLine(const std::string& account, sys::Currency amount);
+  void PostPayrollFileEmployee(std::string_view mode);
+  std::string CpfFileAccount(std::string_view side, std::string_view line_code);
+  void AddCpfFileLine(const std::string& account, sys::Currency amount);
+  void PostCasualEmployee(const std::string& emp_code, const std::string& period, const std::string& run);
+  void BuildCasualCostCentres(const std::string& emp_code, const std::string& period, const std::string& run);
+  void SplitCasualAmount(sys::Currency amount);
+  void AddCasualLine(std::string_view side, std::string_view cost_centre, std::string_view account,
+                     std::string_view char1, std::string_view char2, std::string_view emp_code,
+                     std::string_view cost_centre_desc, sys::Currency amount);
+  // "ERR" unless the pay code's GLBODY row of the side and then its GLLINE description ("DESC") or
+  // GLHEADER account (any other field) exist.
+  std::string CasualGLValue(std::string_view side, std::string_view pay_code, std::string_view field);
+  // The field of the OT_EVENT row of the event; nullopt when there is none.
+  std::optional<std::string> OtEventText(int64_t event_id, std::string_view field);
+  std::string CodeFieldValue(std::string_view category, std::string_view code, std::string_view field);
 
   // How the last general build ended; the dialog stops before totals, preview or export unless done.
   enum class BuildOutcome { kNone, kDone, kUnmappedStop, kFailed, kCancelled };
@@ -454,7 +496,6 @@ class TDataGL1 {
   bool account_found_ = false;
   void RunCreationSteps();
   void DeleteWorkRows();
-  void PointCost2AtGLCOST2(std::string_view index_fields);
   void GiveTablePasswords();
 };
 

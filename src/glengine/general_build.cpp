@@ -100,7 +100,10 @@ void OpenClaimsQuery(TDataGL1& d) {
   q.Open();
 }
 
-void OpenBankQuery(TDataGL1& d) {
+}  // namespace
+
+void TDataGL1::OpenBankQuery(std::string_view run_condition) {
+  TDataGL1& d = *this;
   db::Query& q = d.TableEmpTrxHdr;
   q.Close();
   q.Clear();
@@ -112,8 +115,7 @@ void OpenBankQuery(TDataGL1& d) {
   q.Add("FROM EMPLOYEE, EMP_BNK, P_HTRX, EMPSERV");
   q.Add("WHERE EMPLOYEE.EMP_NO = EMP_BNK.EMP_CODE AND EMPLOYEE.EMP_NO = P_HTRX.EMPCODE");
   q.Add("  AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND EMPSERV.USERID = :USERID AND P_HTRX.PERIOD = :PERIOD");
-  const std::string run = SummaryRunCondition(d, false);
-  if (!run.empty()) q.Add(run);
+  if (!run_condition.empty()) q.Add(std::string(run_condition));
   AddCallerFilters(d, q);
   q.Add(
       "GROUP BY P_HTRX.EMPCODE, EMP_BNK.BANK_ID, EMP_BNK.BANK_AC_NO, EMP_BNK.BANK_CODE, EMP_BNK.BANK_BRANCH");
@@ -124,6 +126,8 @@ void OpenBankQuery(TDataGL1& d) {
   q.SetIndexFields("EMPCODE");
   q.Open();
 }
+
+namespace {
 
 void OpenEmployeeQuery(TDataGL1& d) {
   const auto& s = d.RunState;
@@ -544,7 +548,7 @@ void TDataGL1::OpenClientSumQueries() {
 
 void TDataGL1::OpenRunQueries() {
   OpenClaimsQuery(*this);
-  OpenBankQuery(*this);
+  OpenBankQuery(SummaryRunCondition(*this, false));
   OpenEmployeeQuery(*this);
 }
 

@@ -11,9 +11,6 @@ void TDataGL1::BuildVesselCostJournal() { RaiseNotBuilt("BuildVesselCostJournal"
 void TDataGL1::BuildVendorClaimJournal() { RaiseNotBuilt("BuildVendorClaimJournal"); }
 void TDataGL1::BuildWbsClaimJournal() { RaiseNotBuilt("BuildWbsClaimJournal"); }
 void TDataGL1::BuildCurrencyClaimJournal() { RaiseNotBuilt("BuildCurrencyClaimJournal"); }
-void TDataGL1::BuildCasualStaffJournal() { RaiseNotBuilt("BuildCasualStaffJournal"); }
-void TDataGL1::WritePayrollJournalFile() { RaiseNotBuilt("WritePayrollJournalFile"); }
-void TDataGL1::WriteCpfJournalFile(std::string_view) { RaiseNotBuilt("WriteCpfJournalFile"); }
 void TDataGL1::AddHist3Amount(std::string_view, std::string_view, sys::Currency) {
   RaiseNotBuilt("AddHist3Amount");
 }
