@@ -231,4 +231,186 @@ INSTANTIATE_TEST_SUITE_P(
                 "7777|CN|50.0000|6200||950.0000", "Unable to locate 7777"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct HeaderCase {
+  const char* name;
+  const char* company;
+  const char* label;
+  int32_t period_item;
+  const char* category;
+  const char* expected;  // GLCODE|GLLINE|GLDESC|AMOUNT
+  const char* log;
+};
+
+class PostBonusHeaderCPFTable : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(PostBonusHeaderCPFTable, BonusAndSpecialRunsShareOnTheBonusLineTheRestOnTheItemsLine) {
+  const HeaderCase& c = GetParam();
+  // Bonus run 100 and special run 50 at 60 %: F = Int(150 x 60 %) = 90.
+  CpfEnv e(c.company, RunRows(100, 50), "1000 AS CPFEMPER", c.period_item, Units(60));
+  e.data().CategoryKey = c.category;
+  e.data().PostBonusHeaderCPF("D1", "CC1", "6200", c.label, Units(600));
+  EXPECT_EQ(e.w.Rows("GLCODE,GLLINE,GLDESC,AMOUNT"), c.expected);
+  EXPECT_EQ(e.Total(), Units(600));
+  EXPECT_EQ(e.w.Log(), c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PostBonusHeaderCPFTable,
+    testing::Values(
+        HeaderCase{"AllPayRuns", "ACME", "", kAllPayRuns, "OFFICE",
+                   "6200|SAL|Salaries|510.0000|6510|BO|Employer'CPF for Bonus|90.0000", ""},
+        HeaderCase{"OldLabel", "ACME", "OLD", kAllPayRuns, "OFFICE",
+                   "6200|SAL|Salaries|510.0000|6510|BO|Employer'CPF for Bonus|90.0000", ""},
+        HeaderCase{"Toz", "TOZ", "", kAllPayRuns, "OFFICE",
+                   "6200|SAL|Salaries|510.0000|6510|BO|CPF EMPLOYER (BONUS)|90.0000", ""},
+        HeaderCase{"BonusRunAloneHasNoBonusShare", "ACME", "", kBonusRun, "OFFICE", "6200|SAL|Salaries|600.0000",
+                   ""},
+        HeaderCase{"NewLabelGoesToTheGenericWriter", "ACME", "NEW", kAllPayRuns, "OFFICE",
+                   "6200|SAL|Salaries|510.0000|6510|BO|Employer'CPF for Bonus|90.0000", ""},
+        HeaderCase{"MissingBonusHeader", "ACME", "", kAllPayRuns, "SHOP",
+                   "6200|SAL|Salaries|510.0000||BO|Employer'CPF for Bonus|90.0000",
+                   "Unable to locate GL header Line : BO  Category :SHOP Employee# E1|Unable to locate GLcode :"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PostBonusHeaderCPF, SettlementCompaniesPostBothPartsThroughTheSettlementWriter) {
+  CpfEnv e("KAF", RunRows(100, 50), "1000 AS CPFEMPER", kAllPayRuns, Units(60));
+  e.data().PostBonusHeaderCPF("D1", "CC1", "6200", "", Units(600));
+  EXPECT_EQ(e.w.Rows("GLCODE,GLLINE,AMOUNT"), "6200|SAL|510.0000|6510|BO|90.0000");
+}
+
+struct AnalysisCase {
+  const char* name;
+  const char* company;
+  const char* side;
+  const char* line;
+  const char* pay_item;
+  const char* gl_code;
+  const char* emp_code;
+  const char* expected;  // DEBIT_CREDIT|COST_CENTRE|GLCODE|CHAR1|CHAR2|GLLINE|GLDESC|DESCR|COST_CENTRE_DESC|AMOUNT
+  const char* log;
+};
+
+class PostAnalysisLineTable : public testing::TestWithParam<AnalysisCase> {};
+
+TEST_P(PostAnalysisLineTable, AnalysisTextsLineCodeAndDescriptionsBySideAndAccount) {
+  const AnalysisCase& c = GetParam();
+  CpfEnv e(c.company, "", "", kEndMonth);
+  e.w.OnLine(c.side, c.line);
+  e.data().CurrentPayItem = c.pay_item;
+  e.data().CurrentEmpCode = c.emp_code;
+  e.data().PostAnalysisLine("CC1", c.gl_code, c.line, Units(25));
+  EXPECT_EQ(e.w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,CHAR2,GLLINE,GLDESC,DESCR,COST_CENTRE_DESC,AMOUNT"),
+            c.expected);
+  EXPECT_EQ(e.w.Log(), c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PostAnalysisLineTable,
+    testing::Values(
+        AnalysisCase{"Debit", "ACME", "D", "SAL", "CPFEMPER", "6200", "E1",
+                     "D|MAPPED-CC1|6200|IO-77|VEND-9|SAL|Salaries|Head office||25.0000", ""},
+        AnalysisCase{"BonusLine", "ACME", "D", "BO", "CPFEMPER", "6200", "E1",
+                     "D|MAPPED-CC1|6200|IO-77|VEND-9|BO|Employer'CPF for Bonus|Head office||25.0000", ""},
+        AnalysisCase{"CreditOnBalanceSheet", "ACME", "C", "NET", "CPFEMPER", "2100", "E1",
+                     "C||2100|||50|Credit items|Net pay||25.0000", ""},
+        AnalysisCase{"CreditSdfKeepsItsLine", "ACME", "C", "NET", "SDF", "2100", "E1",
+                     "C||2100|||NET|Credit items|Net pay||25.0000", ""},
+        AnalysisCase{"Vostek", "VOSTEK", "D", "SAL", "CPFEMPER", "6200", "E1",
+                     "D|MAPPED-CC1|6200|||SAL|Salaries|Head office|Head office|25.0000", ""},
+        AnalysisCase{"Bek", "BEK", "D", "SAL", "CPFEMPER", "6200", "E1",
+                     "D|MAPPED-CC1|6200||||Salaries|Head office||25.0000", ""},
+        AnalysisCase{"MissingAccountAndEmpMisc", "ACME", "D", "SAL", "CPFEMPER", "6999", "E9",
+                     "D||6999|||SAL|Salaries|Head office||25.0000",
+                     "Unable to locate GLcode :6999|Unable to locate Employee# E9 in EMPMISC"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PostAnalysisLine, MergesOnItsKeyUnlessControlledOrTrial) {
+  for (const char* mode : {"plain", "control", "trial"}) {
+    CpfEnv e("ACME", "", "", kEndMonth);
+    e.w.env.state.TrialCheck = std::string(mode) == "trial";
+    for (int i = 0; i < 2; ++i) {
+      e.data().ControlFlag = std::string(mode) == "control" ? "Y" : "N";
+      e.data().PostAnalysisLine("CC1", "6200", "SAL", Units(10));
+    }
+    const std::string expected = std::string(mode) == "plain"   ? "|20.0000"
+                                 : std::string(mode) == "trial" ? "E1|10.0000|E1|10.0000"
+                                                                : "|10.0000||10.0000";
+    EXPECT_EQ(e.w.Rows("EMPCODE,AMOUNT"), expected) << mode;
+    EXPECT_EQ(e.data().wwTableGLCOST.IndexFields(), "DEBIT_CREDIT;COST_CENTRE;GLCODE;CHAR1;CHAR2;GLLINE");
+  }
+}
+
+TEST(CpfDebitLines, DescriptionsMergesAndTheIndexGivenBack) {
+  CpfEnv e("ACME", "", "", kEndMonth);
+  auto& d = e.data();
+  d.wwTableGLCOST.SetIndexFields("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+  d.PostCPFDebitLine("CC1", "6500", "BONUS", "", "", "", Units(10));
+  d.PostCPFDebitLine("CC1", "6500", "BONUS", "", "", "", Units(5));   // merges
+  d.PostCPFDebitLine("CC1", "6500", "ZZZ", "", "", "", Units(1));     // no ALLOWNCE row
+  d.PostCPFDebitLine("CC1", "6500", "", "", "", "", Units(2));        // the account's description
+  d.PostCPFDebitLine("CC1", "7777", "", "", "", "", Units(3));        // no account: blank
+  d.PostCPFDebitLine("CC1", "6500", "", "BOCPF", "A2", "A1", Units(4));  // a key never finds its line
+  d.PostCPFDebitLine("CC1", "6500", "", "BOCPF", "A2", "A1", Units(4));
+  EXPECT_EQ(d.wwTableGLCOST.IndexFields(), "DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+  d.PostBonusCPFDebitLine("CC1", "6500", "BX", Units(6));
+  d.PostBonusCPFDebitLine("CC1", "6500", "BX", Units(1));  // merges
+  d.PostBonusCPFDebitLine("CC2", "6600", "CN", Units(7));
+  d.PostBonusCPFDebitLine("CC1", "6600", "", Units(8));
+  EXPECT_EQ(d.wwTableGLCOST.IndexFields(), "DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
+  EXPECT_EQ(e.w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,CHAR1,GLLINE,GLDESC,DESCR,AMOUNT"),
+            "D|MAPPED-CC1|6500|BONUS|||CPF - Annual bonus||15.0000|"
+            "D|MAPPED-CC1|6500|ZZZ|||CPF - ZZZ||1.0000|"
+            "D|MAPPED-CC1|6500||||Bonus CPF||2.0000|"
+            "D|MAPPED-CC1|7777||||||3.0000|"
+            "D|MAPPED-CC1|6500||||Bonus CPF||4.0000|"
+            "D|MAPPED-CC1|6500||||Bonus CPF||4.0000|"
+            "D|MAPPED-CC1|6500|||BX|CPF - BONUS|CPF - BONUS|7.0000|"
+            "D|CC2|6600|||CN|CPF - COMMISSION|CPF - COMMISSION|7.0000|"
+            "D|MAPPED-CC1|6600||||Commission CPF|Commission CPF|8.0000");
+}
+
+// Every split routine posts lines that add up to the amount it was given, whatever the runs' CPF, the
+// share, the pay items and the overtime.
+TEST(CpfSplitLines, LinesOfEveryCallAddUpToItsAmount) {
+  std::mt19937 random(20261217);
+  const auto draw = [&random](int64_t low, int64_t high) {
+    return std::uniform_int_distribution<int64_t>(low, high)(random);
+  };
+  const double percents[] = {100, 60, 40, 33.33, 12.5};
+  for (int round = 0; round < 8; ++round) {
+    const int64_t bonus = draw(0, 3000), special = draw(0, 1500), employer = draw(1, 6000);
+    const double percent = percents[draw(0, 4)];
+    const int64_t amount = draw(-500, 6000);
+    const std::string rows = RunRows(bonus, special) + kRunItems +
+                             "UPDATE P_DTRXAW SET AMOUNT = " + std::to_string(draw(0, 9000)) +
+                             " WHERE ALLW_DED_CODE = 'BONUS';"
+                             "UPDATE P_DTRXAW SET AMOUNT = " + std::to_string(draw(0, 900)) +
+                             " WHERE ALLW_DED_CODE = 'COMM';";
+    const std::string summary = std::to_string(employer) + " AS CPFEMPER, " + std::to_string(draw(0, 2000)) +
+                                " AS OTAMT, " + std::to_string(draw(2000, 5000)) + " AS CPFWAGE";
+    const std::string layouts[] = {"ACME", "BEK"};
+    for (int writer = 0; writer < 5; ++writer) {
+      CpfEnv e("ACME", rows, summary, kAllPayRuns, Currency::FromDouble(percent));
+      auto& d = e.data();
+      switch (writer) {
+        case 0:
+        case 1:
+          e.w.env.state.GLID = layouts[writer];
+          d.PostBonusCPFLines("CC1", "6200", Units(amount));
+          break;
+        case 2:
+          d.PostRunCPFSplit("B", "CC1", "6200", "BO", Units(amount));
+          break;
+        case 3:
+          d.SplitCPFByOvertime("CC1", "6200", Units(amount));
+          break;
+        default:
+          d.PostBonusHeaderCPF("D1", "CC1", "6200", "", Units(amount));
+      }
+      EXPECT_EQ(e.Total(), Units(amount)) << "writer " << writer << " round " << round << " " << summary << " "
+                                          << percent << " " << bonus << "/" << special;
+    }
+  }
+}
+
 }  // namespace
