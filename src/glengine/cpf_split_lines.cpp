@@ -109,9 +109,10 @@ void SetText(db::Dataset& row, std::string_view column, std::string_view value) 
 
 }  // namespace
 
-void TDataGL1::PostCPFDebitLine(std::string_view cost_centre, std::string_view gl_code, std::string_view item_code,
-                                std::string_view line_key, std::string_view analysis2,
-                                std::string_view analysis1, sys::Currency amount) {
+void TDataGL1::PostCPFDebitLine(std::string_view cost_centre, std::string_view gl_code,
+                                std::string_view item_code, std::string_view line_key,
+                                std::string_view analysis2, std::string_view analysis1,
+                                sys::Currency amount) {
   // 1.
   const std::string centre = Mapped(*this, cost_centre);
   std::string description;
@@ -196,7 +197,8 @@ void TDataGL1::PostAnalysisLine(std::string_view cost_centre, std::string_view g
     if (new_line) {
       if (debit) {
         std::string description = CurrentText(wwTableGLline, "DESC");
-        if (ItemText == "BO") description = company == "TOZ" ? "CPF EMPLOYER (BONUS)" : "Employer'CPF for Bonus";
+        if (ItemText == "BO")
+          description = company == "TOZ" ? "CPF EMPLOYER (BONUS)" : "Employer'CPF for Bonus";
         SetText(row, "GLDESC", description);
         SetText(row, "DESCR", split_centre_text().value_or(split_centre));
       } else {
@@ -213,12 +215,14 @@ void TDataGL1::PostAnalysisLine(std::string_view cost_centre, std::string_view g
 }
 
 void TDataGL1::PostBonusHeaderCPF(std::string_view department, std::string_view cost_centre,
-                                  std::string_view gl_code, std::string_view run_label, sys::Currency amount) {
+                                  std::string_view gl_code, std::string_view run_label,
+                                  sys::Currency amount) {
   const std::string& company = RunState.CompanyCode;
   // 1.
   const auto bonus_header = DebitHeaderGLCode(*this, "BO");
   if (!bonus_header) {
-    LogError("Unable to locate GL header Line : BO  Category :" + CategoryKey + " Employee# " + CurrentEmpCode);
+    LogError("Unable to locate GL header Line : BO  Category :" + CategoryKey + " Employee# " +
+             CurrentEmpCode);
   }
   const std::string bonus_gl = bonus_header.value_or("");
   // 2-4.
@@ -231,10 +235,11 @@ void TDataGL1::PostBonusHeaderCPF(std::string_view department, std::string_view 
   const std::string line = CurrentText(wwTableGLline, "LINE");
   // 5-7.
   if (run_label == "NEW") {
-    if (!rest.IsZero()) WriteGLCostLine(std::string(cost_centre), std::string(gl_code), line,
-                                        CurrentText(wwTableGLline, "DESC"), rest);
-    if (!bonus_share.IsZero()) WriteGLCostLine(std::string(cost_centre), bonus_gl, "BO", "Employer'CPF for Bonus",
-                                               bonus_share);
+    if (!rest.IsZero())
+      WriteGLCostLine(std::string(cost_centre), std::string(gl_code), line,
+                      CurrentText(wwTableGLline, "DESC"), rest);
+    if (!bonus_share.IsZero())
+      WriteGLCostLine(std::string(cost_centre), bonus_gl, "BO", "Employer'CPF for Bonus", bonus_share);
   } else if (company == "KY" || company == "KAF") {
     if (!rest.IsZero()) PostSettlementLine(cost_centre, department, gl_code, line, rest);
     if (!bonus_share.IsZero()) PostSettlementLine(cost_centre, department, bonus_gl, "BO", bonus_share);
@@ -244,7 +249,8 @@ void TDataGL1::PostBonusHeaderCPF(std::string_view department, std::string_view 
   }
 }
 
-void TDataGL1::PostBonusCPFLines(std::string_view cost_centre, std::string_view gl_code, sys::Currency amount) {
+void TDataGL1::PostBonusCPFLines(std::string_view cost_centre, std::string_view gl_code,
+                                 sys::Currency amount) {
   // 1.
   if (RunState.PeriodItem != kBonusRunItem && RunState.PeriodItem != kAllPayRunsItem) {
     PostCPFDebitLine(cost_centre, gl_code, "", "BCPF", Char2Value, Char1Value, amount);
@@ -278,8 +284,9 @@ void TDataGL1::PostBonusCPFLines(std::string_view cost_centre, std::string_view 
     bool has_items = false;
     if (LocatePayItemRow(CurrentEmpCode, code)) {
       has_items = true;
-      for (db::Query& q = wwQueryHTRXAW; !q.Eof() && db::EqualsNoCase(CurrentText(q, "EMP_NO"), CurrentEmpCode) &&
-                                          db::EqualsNoCase(CurrentText(q, "ALLW_DED_CODE"), code);
+      for (db::Query& q = wwQueryHTRXAW;
+           !q.Eof() && db::EqualsNoCase(CurrentText(q, "EMP_NO"), CurrentEmpCode) &&
+           db::EqualsNoCase(CurrentText(q, "ALLW_DED_CODE"), code);
            q.Next()) {
         earned += q.FieldByName("AMOUNT").AsCurrency();
       }
@@ -303,8 +310,8 @@ void TDataGL1::PostBonusCPFLines(std::string_view cost_centre, std::string_view 
       PostCPFDebitLine(cost_centre, gl_code, "", "BOCPF", Char2Value, Char1Value, amount - bonus_part);
       return;
     }
-    const sys::Currency cpf =
-        sys::Currency::FromDouble(frame::RoundDec(earned.ToLongDouble() * EmployerCPFRate.ToLongDouble() / 100, 0));
+    const sys::Currency cpf = sys::Currency::FromDouble(
+        frame::RoundDec(earned.ToLongDouble() * EmployerCPFRate.ToLongDouble() / 100, 0));
     if (cpf > left) {
       PostCPFDebitLine(cost_centre, row_gl, code, "", "", "", left);
       left = sys::Currency();
@@ -325,13 +332,15 @@ void TDataGL1::PostBonusCPFLines(std::string_view cost_centre, std::string_view 
   PostCPFDebitLine(cost_centre, gl_code, "", "", "", "", amount - bonus_total);
 }
 
-void TDataGL1::SplitCPFByOvertime(std::string_view cost_centre, std::string_view gl_code, sys::Currency amount) {
+void TDataGL1::SplitCPFByOvertime(std::string_view cost_centre, std::string_view gl_code,
+                                  sys::Currency amount) {
   // 1.
   const sys::Currency overtime_pay = SummaryAmount(*this, "OTAMT");
   sys::Currency overtime;
   if (!overtime_pay.IsZero()) overtime = WholeDollars(overtime_pay, amount, SummaryAmount(*this, "CPFWAGE"));
   // 2.
-  if (!(amount - overtime).IsZero()) PostCPFDebitLine(cost_centre, gl_code, "", "", "", "", amount - overtime);
+  if (!(amount - overtime).IsZero())
+    PostCPFDebitLine(cost_centre, gl_code, "", "", "", "", amount - overtime);
   // 3.
   if (overtime.IsZero()) return;
   const auto overtime_gl = DebitHeaderGLCode(*this, "OT");
@@ -339,8 +348,8 @@ void TDataGL1::SplitCPFByOvertime(std::string_view cost_centre, std::string_view
   PostCPFDebitLine(cost_centre, overtime_gl.value_or(""), "", "", "", "", overtime);
 }
 
-void TDataGL1::PostRunCPFSplit(std::string_view /*run*/, std::string_view cost_centre, std::string_view gl_code,
-                               std::string_view /*line*/, sys::Currency amount) {
+void TDataGL1::PostRunCPFSplit(std::string_view /*run*/, std::string_view cost_centre,
+                               std::string_view gl_code, std::string_view /*line*/, sys::Currency amount) {
   // 1.
   const std::string centre = Mapped(*this, cost_centre);
   BonusRunningTotal = sys::Currency();
@@ -363,7 +372,8 @@ void TDataGL1::DistributeRunCPF(std::string_view run, std::string_view cost_cent
   rows.SetParam("TYPE", db::Value(run));
   rows.Open();
   const sys::Currency employer_cpf = SummaryAmount(*this, "CPFEMPER");
-  const sys::Currency part = employer_cpf.IsZero() ? sys::Currency() : WholeDollars(amount, run_cpf, employer_cpf);
+  const sys::Currency part =
+      employer_cpf.IsZero() ? sys::Currency() : WholeDollars(amount, run_cpf, employer_cpf);
   // 2.
   const auto find_item = [&] {
     UseIndex(AdsTableHTRXAW, "EMPCODE;PERIOD;CYCLE;ALLW_DED_CODE");

@@ -19,7 +19,8 @@ std::optional<sys::Date> EmployeeDate(const TDataGL1& d, std::string_view column
 }
 
 sys::Currency YearsSince(const TDataGL1& d, std::string_view column) {
-  return YearsSinceDate(EmployeeDate(d, column), d.DataModule.CallerParams.Year, d.DataModule.CallerParams.Month);
+  return YearsSinceDate(EmployeeDate(d, column), d.DataModule.CallerParams.Year,
+                        d.DataModule.CallerParams.Month);
 }
 
 }  // namespace
@@ -35,9 +36,9 @@ void TDataGL1::LookupEmployerCPFRate() {
   // 4-6.
   const int32_t cpf_year = CpfYearOfPeriod(RunPeriod);
   if (!FindCPFRateRow(*cpf_class, age, cpf_year)) {
-    ui::Messages().Inform("Information", "Error 1000. Unable to locate CPF table!  Employee# " + CurrentEmpCode +
-                                             " CLASS " + *cpf_class + " Age " + ShortDecimalText(age) +
-                                             " CPFYEAR " + std::to_string(cpf_year));
+    ui::Messages().Inform("Information", "Error 1000. Unable to locate CPF table!  Employee# " +
+                                             CurrentEmpCode + " CLASS " + *cpf_class + " Age " +
+                                             ShortDecimalText(age) + " CPFYEAR " + std::to_string(cpf_year));
     return;
   }
   ReadEmployerCPFRate();
@@ -76,7 +77,8 @@ sys::Currency TDataGL1::PostAdditionalWageCPF() {
   if (summary("TOTAL_CPF").IsZero()) return {};
   // 2.
   LookupEmployerCPFRate();
-  for (db::Dataset* ds : std::initializer_list<db::Dataset*>{&adstblGLBODY, &wwTableGLline1, &wwQueryBonusTable}) {
+  for (db::Dataset* ds :
+       std::initializer_list<db::Dataset*>{&adstblGLBODY, &wwTableGLline1, &wwQueryBonusTable}) {
     if (!ds->Active()) ds->Open();
   }
   BonusRunningTotal = sys::Currency();
@@ -123,7 +125,8 @@ sys::Currency TDataGL1::PostAdditionalWageCPF() {
     if (code() == "SC/IA") service_charge = amount();
   }
   const sys::Currency flexi_value = flexi + service_charge - variable;
-  for (const char* column : {"BASIC", "TOTAL_NPL", "OTAMT", "SHIFTAMT", "RESTAMT"}) ordinary_wages += summary(column);
+  for (const char* column : {"BASIC", "TOTAL_NPL", "OTAMT", "SHIFTAMT", "RESTAMT"})
+    ordinary_wages += summary(column);
 
   // 7. CPF of the listed items under the ceilings, each on its GLBONUCPFER row's account.
   const std::string section = CurrentText(wwQueryHTRX, "SECTION_CODE");

@@ -18,9 +18,10 @@ namespace {
 using Outcome = glengine::TDataGL1::BuildOutcome;
 
 // Routes employer CPF to a line other than BO, so that the bonus CPF lines do not take it.
-const char* const kCpfOnOwnLine = "UPDATE GLLINE SET LINE = 'CPFER' WHERE LINE = 'BO';"
-                                  "UPDATE GLBODY SET LINE = 'CPFER' WHERE LINE = 'BO';"
-                                  "UPDATE GLHEADER SET LINE = 'CPFER' WHERE LINE = 'BO' AND CATEGORY = 'NONE';";
+const char* const kCpfOnOwnLine =
+    "UPDATE GLLINE SET LINE = 'CPFER' WHERE LINE = 'BO';"
+    "UPDATE GLBODY SET LINE = 'CPFER' WHERE LINE = 'BO';"
+    "UPDATE GLHEADER SET LINE = 'CPFER' WHERE LINE = 'BO' AND CATEGORY = 'NONE';";
 
 struct CompanyCase {
   const char* name;
@@ -57,9 +58,10 @@ TEST_P(CpfCompanyBuild, BalancedWithEachEmployeesEmployerCpfLinesAddingUpToHisCp
   for (const auto& [employee, cpf] : {std::pair{"E1", "1156.00"}, std::pair{"E2", "680.00"}}) {
     const auto one = build(std::string("AND EMPLOYEE.EMP_NO = '") + employee + "'");
     ASSERT_EQ(one.Outcome, Outcome::kDone) << one.Message;
-    EXPECT_EQ(q("SELECT printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = 'USERA' AND DEBIT_CREDIT = 'D' "
-                "AND GLCODE NOT IN ('6100', '6150')"),
-              cpf)
+    EXPECT_EQ(
+        q("SELECT printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = 'USERA' AND DEBIT_CREDIT = 'D' "
+          "AND GLCODE NOT IN ('6100', '6150')"),
+        cpf)
         << employee;
   }
   frame::FormMsg = nullptr;
@@ -70,27 +72,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // E1: bonus 340 and commission 85 of the bonus and special runs by item, 731 left; E2 at 60 % and
         // 40 %: 102 and 68 of the bonus run's 170 on the bonus item.
-        CompanyCase{"BonusItems", "CPFCO", "",
-                    "2100 C 8640.00|2200 C 3996.00|6100 D 7300.00|6150 D 3500.00|6210 D 1241.00|6500 D 510.00|"
-                    "6600 D 85.00"},
+        CompanyCase{
+            "BonusItems", "CPFCO", "",
+            "2100 C 8640.00|2200 C 3996.00|6100 D 7300.00|6150 D 3500.00|6210 D 1241.00|6500 D 510.00|"
+            "6600 D 85.00"},
         // Layout BEK: the bonus runs' whole CPF on the bonus-CPF header's account.
-        CompanyCase{"ByHeaderLayout", "CPFBEK", "",
-                    "2100 C 8640.00|2200 C 3996.00|6100 D 7300.00|6150 D 3500.00|6210 D 1241.00|6220 D 595.00"},
+        CompanyCase{
+            "ByHeaderLayout", "CPFBEK", "",
+            "2100 C 8640.00|2200 C 3996.00|6100 D 7300.00|6150 D 3500.00|6210 D 1241.00|6220 D 595.00"},
         // CPF by overtime: E1's 300 of 6800 CPF wages take Int(51.0) of 1156 exactly.
-        CompanyCase{"OvertimeShare", "CPFOT", kCpfOnOwnLine,
-                    "2100 C 8640.00|2200 C 3996.00|6100 D 7300.00|6150 D 3500.00|6200 D 1785.00|6230 D 51.00"},
+        CompanyCase{
+            "OvertimeShare", "CPFOT", kCpfOnOwnLine,
+            "2100 C 8640.00|2200 C 3996.00|6100 D 7300.00|6150 D 3500.00|6200 D 1785.00|6230 D 51.00"},
         // The bonus and special runs' CPF on the bonus header's account, the rest on the line's.
-        CompanyCase{"BonusHeader", "BOLTAR", kCpfOnOwnLine,
-                    "2100 C 8640.00|2200 C 3996.00|6100 D 7300.00|6150 D 3500.00|6200 D 1241.00|6210 D 595.00"},
+        CompanyCase{
+            "BonusHeader", "BOLTAR", kCpfOnOwnLine,
+            "2100 C 8640.00|2200 C 3996.00|6100 D 7300.00|6150 D 3500.00|6200 D 1241.00|6210 D 595.00"},
         // Additional-wage CPF on the items' accounts: bonus 340 and 170 within the additional wages paid,
         // commission 85 under the ceiling.
-        CompanyCase{"AdditionalWages", "PUVANE", kCpfOnOwnLine,
-                    "2100 C 8640.00|2200 C 3996.00|6100 D 7300.00|6150 D 3500.00|6200 D 1241.00|6500 D 510.00|"
-                    "6600 D 85.00"}),
+        CompanyCase{
+            "AdditionalWages", "PUVANE", kCpfOnOwnLine,
+            "2100 C 8640.00|2200 C 3996.00|6100 D 7300.00|6150 D 3500.00|6200 D 1241.00|6500 D 510.00|"
+            "6600 D 85.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CpfCompanyBuildWithoutRate, EachEmployeeWithoutARateRowGetsOneMessageAndHisCpfStaysWhole) {
-  auto db = enginetest::PayrollDb({"cpf_company"}, std::string(kCpfOnOwnLine) + "UPDATE EMPLOYEE SET FUND_LEVY = 'CSM';");
+  auto db = enginetest::PayrollDb({"cpf_company"},
+                                  std::string(kCpfOnOwnLine) + "UPDATE EMPLOYEE SET FUND_LEVY = 'CSM';");
   enginetest::EngineEnv env(*db, "PUVANE", "USERA");
   ui::HeadlessProgress progress;
   frame::FormMsg = &progress;

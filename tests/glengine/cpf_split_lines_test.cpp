@@ -40,8 +40,9 @@ struct CpfEnv {
   std::string Lines() { return w.Rows("COST_CENTRE,GLCODE,EMPCODE,GLLINE,AMOUNT"); }
   Currency Total() {
     const std::string total =
-        enginetest::Column(w.connection(), "SELECT printf('%.4f', COALESCE(SUM(AMOUNT), 0)) AS V FROM GLCOST "
-                                           "WHERE USERID = 'USERA'");
+        enginetest::Column(w.connection(),
+                           "SELECT printf('%.4f', COALESCE(SUM(AMOUNT), 0)) AS V FROM GLCOST "
+                           "WHERE USERID = 'USERA'");
     return *Currency::Parse(total);
   }
   WriterEnv w;
@@ -64,7 +65,8 @@ TEST(PostBonusCPFLines, OtherPayRunChoicePostsTheWholeAmountOnOneLineKeyedBCPFTh
   e.data().PostBonusCPFLines("CC1", "6200", Units(300));
   e.data().PostBonusCPFLines("CC1", "6200", Units(200));
   EXPECT_EQ(e.w.Rows("COST_CENTRE,GLCODE,EMPCODE,CHAR1,CHAR2,GLLINE,GLDESC,AMOUNT"),
-            "MAPPED-CC1|6200|||||Allowances kept apart|300.0000|MAPPED-CC1|6200|||||Allowances kept apart|200.0000");
+            "MAPPED-CC1|6200|||||Allowances kept apart|300.0000|MAPPED-CC1|6200|||||Allowances kept "
+            "apart|200.0000");
   EXPECT_TRUE(e.w.env.messages.Texts().empty());  // no rate is looked up
 }
 
@@ -101,14 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
         BonusCase{"BonusRunAloneCountsOnlyTheBonusRun", kBonusRun, 100, 100, 30, 100, "",
                   "MAPPED-CC1|6500|BONUS||100.0000|MAPPED-CC1|6200|||0.0000"},
         // More than the items' CPF: the rest goes to the last item met, on its line.
-        BonusCase{"RestToTheLastItemMet", kAllPayRuns, 100, 400, 0, 1000, "",
-                  "MAPPED-CC1|6500|BONUS||170.0000|MAPPED-CC1|6600|COMM||230.0000|MAPPED-CC1|6200|||600.0000"},
-        BonusCase{"RestToBONUSYWhenMet", kAllPayRuns, 100, 400, 0, 1000,
-                  "INSERT INTO GLBONUCPFER (ALLW_DED_CODE, GLCODE) VALUES ('BONUSY', '6700');"
-                  "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) "
-                  "VALUES ('E1', '201210', 'B', 'BONUSY', 0);",
-                  "MAPPED-CC1|6500|BONUS||170.0000|MAPPED-CC1|6600|COMM||85.0000|MAPPED-CC1|6700|BONUSY||145.0000|"
-                  "MAPPED-CC1|6200|||600.0000"},
+        BonusCase{
+            "RestToTheLastItemMet", kAllPayRuns, 100, 400, 0, 1000, "",
+            "MAPPED-CC1|6500|BONUS||170.0000|MAPPED-CC1|6600|COMM||230.0000|MAPPED-CC1|6200|||600.0000"},
+        BonusCase{
+            "RestToBONUSYWhenMet", kAllPayRuns, 100, 400, 0, 1000,
+            "INSERT INTO GLBONUCPFER (ALLW_DED_CODE, GLCODE) VALUES ('BONUSY', '6700');"
+            "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) "
+            "VALUES ('E1', '201210', 'B', 'BONUSY', 0);",
+            "MAPPED-CC1|6500|BONUS||170.0000|MAPPED-CC1|6600|COMM||85.0000|MAPPED-CC1|6700|BONUSY||145.0000|"
+            "MAPPED-CC1|6200|||600.0000"},
         // No listed item has pay items: T on one line without account or item.
         BonusCase{"NoItemOfTheEmployee", kAllPayRuns, 100, 170, 30, 1000, "DELETE FROM P_DTRXAW;",
                   "MAPPED-CC1||||200.0000|MAPPED-CC1|6200|||800.0000"}),
@@ -126,7 +130,8 @@ TEST(PostBonusCPFLines, ByHeaderLayoutsSplitTheAmountByTheBonusRunsWholeCpf) {
       e.data().PostBonusCPFLines("CC1", "6200", Units(amount));
       lines += e.w.Rows("GLCODE,EMPCODE,CHAR1,GLLINE,AMOUNT") + ";";
     }
-    EXPECT_EQ(lines, "6520|BONUS|||60.0000|6200||||540.0000;6520|BONUS|||40.0000|6200||||360.0000;") << layout;
+    EXPECT_EQ(lines, "6520|BONUS|||60.0000|6200||||540.0000;6520|BONUS|||40.0000|6200||||360.0000;")
+        << layout;
   }
 }
 
@@ -161,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SplitCPFByOvertimeTable,
     testing::Values(
         // Int(300 / 2000 x 340) = 51 exactly (50 in floating point).
-        OvertimeCase{"ExactShare", "300 AS OTAMT, 2000 AS CPFWAGE", "OFFICE", "6200|289.0000|6530|51.0000", ""},
+        OvertimeCase{"ExactShare", "300 AS OTAMT, 2000 AS CPFWAGE", "OFFICE", "6200|289.0000|6530|51.0000",
+                     ""},
         OvertimeCase{"NoOvertime", "0 AS OTAMT, 2000 AS CPFWAGE", "OFFICE", "6200|340.0000", ""},
         OvertimeCase{"AllOvertime", "2000 AS OTAMT, 2000 AS CPFWAGE", "OFFICE", "6530|340.0000", ""},
         OvertimeCase{"NoOvertimeHeader", "300 AS OTAMT, 2000 AS CPFWAGE", "SHOP", "6200|289.0000||51.0000",
@@ -181,10 +187,12 @@ TEST(PostRunCPFSplit, TheRunsWholeCpfAgainstTheEmployeesGivesEachShareItsPart) {
   // bonus lines take 60 and 40 (the share applied twice gave 36 and 16).
   std::string lines;
   for (const auto& [percent, amount] : {std::pair{60, 600}, std::pair{40, 400}}) {
-    CpfEnv e("VUNT", RunRows(100, 0) + "INSERT INTO GLBONUCPFER (ALLW_DED_CODE, GLCODE, \"TYPE\") VALUES "
-                                       "('BONUS', '6500', 'B');"
-                                       "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) "
-                                       "VALUES ('E1', '201210', 'B', 'BONUS', 1000);",
+    CpfEnv e("VUNT",
+             RunRows(100, 0) +
+                 "INSERT INTO GLBONUCPFER (ALLW_DED_CODE, GLCODE, \"TYPE\") VALUES "
+                 "('BONUS', '6500', 'B');"
+                 "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) "
+                 "VALUES ('E1', '201210', 'B', 'BONUS', 1000);",
              "1000 AS CPFEMPER", kAllPayRuns, Units(percent));
     e.data().PostRunCPFSplit("B", "CC1", "6200", "BO", Units(amount));
     lines += e.w.Rows("GLCODE,GLLINE,GLDESC,AMOUNT") + ";";
@@ -213,23 +221,24 @@ TEST_P(PostRunCPFSplitTable, SelectedRunsOverTheirItemsAndTheRestOnTheItemsAccou
   EXPECT_EQ(e.w.Log(), c.log);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PostRunCPFSplitTable,
-    testing::Values(
-        // Type B: three rows, LOYAL without a pay item: 1000 and 500 of 1500 take Int(66.67) and
-        // Int(33.33) of 100 and nobody the remainder 1.
-        RunCase{"RowWithoutItemLeavesTheRemainder", kAllPayRuns, "",
-                "6500|BX|99.0000|6600|CN|50.0000|6200||851.0000", ""},
-        // All three found: the last takes 100 minus the first two.
-        RunCase{"LastRowTakesTheRemainder", kAllPayRuns,
-                "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) "
-                "VALUES ('E1', '201210', 'B', 'LOYAL', 1);",
-                "6500|BX|99.0000|6501|BX|1.0000|6600|CN|50.0000|6200||850.0000", ""},
-        RunCase{"SpecialRunAlone", kSpecialRun, "", "6600|CN|50.0000|6200||950.0000", ""},
-        RunCase{"MidMonthTakesNoRun", kMidMonth, "", "6200||1000.0000", ""},
-        RunCase{"MissingAccountIsLogged", kSpecialRun, "UPDATE GLBONUCPFER SET GLCODE = '7777' WHERE TYPE = 'S';",
-                "7777|CN|50.0000|6200||950.0000", "Unable to locate 7777"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PostRunCPFSplitTable,
+                         testing::Values(
+                             // Type B: three rows, LOYAL without a pay item: 1000 and 500 of 1500 take
+                             // Int(66.67) and Int(33.33) of 100 and nobody the remainder 1.
+                             RunCase{"RowWithoutItemLeavesTheRemainder", kAllPayRuns, "",
+                                     "6500|BX|99.0000|6600|CN|50.0000|6200||851.0000", ""},
+                             // All three found: the last takes 100 minus the first two.
+                             RunCase{"LastRowTakesTheRemainder", kAllPayRuns,
+                                     "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) "
+                                     "VALUES ('E1', '201210', 'B', 'LOYAL', 1);",
+                                     "6500|BX|99.0000|6501|BX|1.0000|6600|CN|50.0000|6200||850.0000", ""},
+                             RunCase{"SpecialRunAlone", kSpecialRun, "", "6600|CN|50.0000|6200||950.0000",
+                                     ""},
+                             RunCase{"MidMonthTakesNoRun", kMidMonth, "", "6200||1000.0000", ""},
+                             RunCase{"MissingAccountIsLogged", kSpecialRun,
+                                     "UPDATE GLBONUCPFER SET GLCODE = '7777' WHERE TYPE = 'S';",
+                                     "7777|CN|50.0000|6200||950.0000", "Unable to locate 7777"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct HeaderCase {
   const char* name;
@@ -263,13 +272,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "6200|SAL|Salaries|510.0000|6510|BO|Employer'CPF for Bonus|90.0000", ""},
         HeaderCase{"Toz", "TOZ", "", kAllPayRuns, "OFFICE",
                    "6200|SAL|Salaries|510.0000|6510|BO|CPF EMPLOYER (BONUS)|90.0000", ""},
-        HeaderCase{"BonusRunAloneHasNoBonusShare", "ACME", "", kBonusRun, "OFFICE", "6200|SAL|Salaries|600.0000",
-                   ""},
+        HeaderCase{"BonusRunAloneHasNoBonusShare", "ACME", "", kBonusRun, "OFFICE",
+                   "6200|SAL|Salaries|600.0000", ""},
         HeaderCase{"NewLabelGoesToTheGenericWriter", "ACME", "NEW", kAllPayRuns, "OFFICE",
                    "6200|SAL|Salaries|510.0000|6510|BO|Employer'CPF for Bonus|90.0000", ""},
-        HeaderCase{"MissingBonusHeader", "ACME", "", kAllPayRuns, "SHOP",
-                   "6200|SAL|Salaries|510.0000||BO|Employer'CPF for Bonus|90.0000",
-                   "Unable to locate GL header Line : BO  Category :SHOP Employee# E1|Unable to locate GLcode :"}),
+        HeaderCase{
+            "MissingBonusHeader", "ACME", "", kAllPayRuns, "SHOP",
+            "6200|SAL|Salaries|510.0000||BO|Employer'CPF for Bonus|90.0000",
+            "Unable to locate GL header Line : BO  Category :SHOP Employee# E1|Unable to locate GLcode :"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PostBonusHeaderCPF, SettlementCompaniesPostBothPartsThroughTheSettlementWriter) {
@@ -286,7 +296,8 @@ struct AnalysisCase {
   const char* pay_item;
   const char* gl_code;
   const char* emp_code;
-  const char* expected;  // DEBIT_CREDIT|COST_CENTRE|GLCODE|CHAR1|CHAR2|GLLINE|GLDESC|DESCR|COST_CENTRE_DESC|AMOUNT
+  const char*
+      expected;  // DEBIT_CREDIT|COST_CENTRE|GLCODE|CHAR1|CHAR2|GLLINE|GLDESC|DESCR|COST_CENTRE_DESC|AMOUNT
   const char* log;
 };
 
@@ -299,29 +310,30 @@ TEST_P(PostAnalysisLineTable, AnalysisTextsLineCodeAndDescriptionsBySideAndAccou
   e.data().CurrentPayItem = c.pay_item;
   e.data().CurrentEmpCode = c.emp_code;
   e.data().PostAnalysisLine("CC1", c.gl_code, c.line, Units(25));
-  EXPECT_EQ(e.w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,CHAR2,GLLINE,GLDESC,DESCR,COST_CENTRE_DESC,AMOUNT"),
-            c.expected);
+  EXPECT_EQ(
+      e.w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,CHAR2,GLLINE,GLDESC,DESCR,COST_CENTRE_DESC,AMOUNT"),
+      c.expected);
   EXPECT_EQ(e.w.Log(), c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PostAnalysisLineTable,
-    testing::Values(
-        AnalysisCase{"Debit", "ACME", "D", "SAL", "CPFEMPER", "6200", "E1",
-                     "D|MAPPED-CC1|6200|IO-77|VEND-9|SAL|Salaries|Head office||25.0000", ""},
-        AnalysisCase{"BonusLine", "ACME", "D", "BO", "CPFEMPER", "6200", "E1",
-                     "D|MAPPED-CC1|6200|IO-77|VEND-9|BO|Employer'CPF for Bonus|Head office||25.0000", ""},
-        AnalysisCase{"CreditOnBalanceSheet", "ACME", "C", "NET", "CPFEMPER", "2100", "E1",
-                     "C||2100|||50|Credit items|Net pay||25.0000", ""},
-        AnalysisCase{"CreditSdfKeepsItsLine", "ACME", "C", "NET", "SDF", "2100", "E1",
-                     "C||2100|||NET|Credit items|Net pay||25.0000", ""},
-        AnalysisCase{"Vostek", "VOSTEK", "D", "SAL", "CPFEMPER", "6200", "E1",
-                     "D|MAPPED-CC1|6200|||SAL|Salaries|Head office|Head office|25.0000", ""},
-        AnalysisCase{"Bek", "BEK", "D", "SAL", "CPFEMPER", "6200", "E1",
-                     "D|MAPPED-CC1|6200||||Salaries|Head office||25.0000", ""},
-        AnalysisCase{"MissingAccountAndEmpMisc", "ACME", "D", "SAL", "CPFEMPER", "6999", "E9",
-                     "D||6999|||SAL|Salaries|Head office||25.0000",
-                     "Unable to locate GLcode :6999|Unable to locate Employee# E9 in EMPMISC"}),
+    testing::Values(AnalysisCase{"Debit", "ACME", "D", "SAL", "CPFEMPER", "6200", "E1",
+                                 "D|MAPPED-CC1|6200|IO-77|VEND-9|SAL|Salaries|Head office||25.0000", ""},
+                    AnalysisCase{
+                        "BonusLine", "ACME", "D", "BO", "CPFEMPER", "6200", "E1",
+                        "D|MAPPED-CC1|6200|IO-77|VEND-9|BO|Employer'CPF for Bonus|Head office||25.0000", ""},
+                    AnalysisCase{"CreditOnBalanceSheet", "ACME", "C", "NET", "CPFEMPER", "2100", "E1",
+                                 "C||2100|||50|Credit items|Net pay||25.0000", ""},
+                    AnalysisCase{"CreditSdfKeepsItsLine", "ACME", "C", "NET", "SDF", "2100", "E1",
+                                 "C||2100|||NET|Credit items|Net pay||25.0000", ""},
+                    AnalysisCase{"Vostek", "VOSTEK", "D", "SAL", "CPFEMPER", "6200", "E1",
+                                 "D|MAPPED-CC1|6200|||SAL|Salaries|Head office|Head office|25.0000", ""},
+                    AnalysisCase{"Bek", "BEK", "D", "SAL", "CPFEMPER", "6200", "E1",
+                                 "D|MAPPED-CC1|6200||||Salaries|Head office||25.0000", ""},
+                    AnalysisCase{"MissingAccountAndEmpMisc", "ACME", "D", "SAL", "CPFEMPER", "6999", "E9",
+                                 "D||6999|||SAL|Salaries|Head office||25.0000",
+                                 "Unable to locate GLcode :6999|Unable to locate Employee# E9 in EMPMISC"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PostAnalysisLine, MergesOnItsKeyUnlessControlledOrTrial) {
@@ -345,10 +357,10 @@ TEST(CpfDebitLines, DescriptionsMergesAndTheIndexGivenBack) {
   auto& d = e.data();
   d.wwTableGLCOST.SetIndexFields("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
   d.PostCPFDebitLine("CC1", "6500", "BONUS", "", "", "", Units(10));
-  d.PostCPFDebitLine("CC1", "6500", "BONUS", "", "", "", Units(5));   // merges
-  d.PostCPFDebitLine("CC1", "6500", "ZZZ", "", "", "", Units(1));     // no ALLOWNCE row
-  d.PostCPFDebitLine("CC1", "6500", "", "", "", "", Units(2));        // the account's description
-  d.PostCPFDebitLine("CC1", "7777", "", "", "", "", Units(3));        // no account: blank
+  d.PostCPFDebitLine("CC1", "6500", "BONUS", "", "", "", Units(5));      // merges
+  d.PostCPFDebitLine("CC1", "6500", "ZZZ", "", "", "", Units(1));        // no ALLOWNCE row
+  d.PostCPFDebitLine("CC1", "6500", "", "", "", "", Units(2));           // the account's description
+  d.PostCPFDebitLine("CC1", "7777", "", "", "", "", Units(3));           // no account: blank
   d.PostCPFDebitLine("CC1", "6500", "", "BOCPF", "A2", "A1", Units(4));  // a key never finds its line
   d.PostCPFDebitLine("CC1", "6500", "", "BOCPF", "A2", "A1", Units(4));
   EXPECT_EQ(d.wwTableGLCOST.IndexFields(), "DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
@@ -384,8 +396,8 @@ TEST(CpfSplitLines, LinesOfEveryCallAddUpToItsAmount) {
     const std::string rows = RunRows(bonus, special) + kRunItems +
                              "UPDATE P_DTRXAW SET AMOUNT = " + std::to_string(draw(0, 9000)) +
                              " WHERE ALLW_DED_CODE = 'BONUS';"
-                             "UPDATE P_DTRXAW SET AMOUNT = " + std::to_string(draw(0, 900)) +
-                             " WHERE ALLW_DED_CODE = 'COMM';";
+                             "UPDATE P_DTRXAW SET AMOUNT = " +
+                             std::to_string(draw(0, 900)) + " WHERE ALLW_DED_CODE = 'COMM';";
     const std::string summary = std::to_string(employer) + " AS CPFEMPER, " + std::to_string(draw(0, 2000)) +
                                 " AS OTAMT, " + std::to_string(draw(2000, 5000)) + " AS CPFWAGE";
     const std::string layouts[] = {"ACME", "BEK"};
@@ -407,8 +419,8 @@ TEST(CpfSplitLines, LinesOfEveryCallAddUpToItsAmount) {
         default:
           d.PostBonusHeaderCPF("D1", "CC1", "6200", "", Units(amount));
       }
-      EXPECT_EQ(e.Total(), Units(amount)) << "writer " << writer << " round " << round << " " << summary << " "
-                                          << percent << " " << bonus << "/" << special;
+      EXPECT_EQ(e.Total(), Units(amount)) << "writer " << writer << " round " << round << " " << summary
+                                          << " " << percent << " " << bonus << "/" << special;
     }
   }
 }

@@ -26,14 +26,14 @@ TEST_P(WholeDollarsTable, TruncatesTheExactQuotientTowardZero) {
   EXPECT_EQ(WholeDollars(Amount(c.a), Amount(c.b), Amount(c.c)), Amount(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WholeDollarsTable,
-    testing::Values(WholeCase{300, 340, 2000, 51},      // 300 / 2000 x 340 is 50.999.. in a double
-                    WholeCase{-300, 340, 2000, -51},    // toward zero, not down
-                    WholeCase{200, 17, 100, 34},        // 200 at 17 %
-                    WholeCase{999.99, 17, 100, 169},    // 169.9983
-                    WholeCase{1000, 0.33, 1, 330},      // four-decimal factors stay exact
-                    WholeCase{12345678.9, 99.9999, 100, 12345666}));
+INSTANTIATE_TEST_SUITE_P(Cases, WholeDollarsTable,
+                         testing::Values(WholeCase{300, 340, 2000,
+                                                   51},  // 300 / 2000 x 340 is 50.999.. in a double
+                                         WholeCase{-300, 340, 2000, -51},  // toward zero, not down
+                                         WholeCase{200, 17, 100, 34},      // 200 at 17 %
+                                         WholeCase{999.99, 17, 100, 169},  // 169.9983
+                                         WholeCase{1000, 0.33, 1, 330},    // four-decimal factors stay exact
+                                         WholeCase{12345678.9, 99.9999, 100, 12345666}));
 
 TEST(WholeDollars, ZeroDivisorRaises) {
   EXPECT_THROW(WholeDollars(Amount(1), Amount(1), Currency()), std::domain_error);
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     YearsCase{"2011-10-01", 2012, 10, 1.00}, YearsCase{"2011-09-28", 2012, 10, 1.08},
                     YearsCase{"2010-10-15", 2012, 10, 2.00}, YearsCase{"2010-09-15", 2012, 10, 2.08},
                     YearsCase{"2012-11-01", 2012, 10, -0.08},  // a date after the run month
-                    YearsCase{"", 2012, 10, 112.83}));           // from December 1899
+                    YearsCase{"", 2012, 10, 112.83}));         // from December 1899
 
 struct PeriodCase {
   const char* period;
@@ -79,22 +79,17 @@ TEST_P(CpfPeriodTable, YearTableAndRateColumnOfThePeriod) {
   EXPECT_EQ(glengine::CpfRateTableName(std::stoi(c.period)), c.table);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, CpfPeriodTable,
-                         testing::Values(PeriodCase{"201102", 2016, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201103", 2012, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201108", 2012, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201109", 2013, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201208", 2013, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201209", 2014, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201312", 2014, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201401", 2015, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201412", 2015, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201501", 2016, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201012", 2016, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201009", 2016, "CPFNEW2", "S5_ER_OW"},
-                                         PeriodCase{"201008", 2016, "CPFNEW", "S5_AW_ER"},
-                                         PeriodCase{"200707", 2016, "CPFNEW", "S5_AW_ER"},
-                                         PeriodCase{"200706", 2016, "CPF", "EMP_R%4"}));
+INSTANTIATE_TEST_SUITE_P(
+    Edges, CpfPeriodTable,
+    testing::Values(
+        PeriodCase{"201102", 2016, "CPFNEW2", "S5_ER_OW"}, PeriodCase{"201103", 2012, "CPFNEW2", "S5_ER_OW"},
+        PeriodCase{"201108", 2012, "CPFNEW2", "S5_ER_OW"}, PeriodCase{"201109", 2013, "CPFNEW2", "S5_ER_OW"},
+        PeriodCase{"201208", 2013, "CPFNEW2", "S5_ER_OW"}, PeriodCase{"201209", 2014, "CPFNEW2", "S5_ER_OW"},
+        PeriodCase{"201312", 2014, "CPFNEW2", "S5_ER_OW"}, PeriodCase{"201401", 2015, "CPFNEW2", "S5_ER_OW"},
+        PeriodCase{"201412", 2015, "CPFNEW2", "S5_ER_OW"}, PeriodCase{"201501", 2016, "CPFNEW2", "S5_ER_OW"},
+        PeriodCase{"201012", 2016, "CPFNEW2", "S5_ER_OW"}, PeriodCase{"201009", 2016, "CPFNEW2", "S5_ER_OW"},
+        PeriodCase{"201008", 2016, "CPFNEW", "S5_AW_ER"}, PeriodCase{"200707", 2016, "CPFNEW", "S5_AW_ER"},
+        PeriodCase{"200706", 2016, "CPF", "EMP_R%4"}));
 
 // Rate rows of CPF year 2014 (periods 201209 to 201312) in CPFNEW2; the rate is S5_ER_OW.
 const char* const kRates2014 = R"(
@@ -121,8 +116,8 @@ TEST_P(LookupEmployerCPFRate, ByClassAgeBandAndCpfYear) {
   const LookupCase& c = GetParam();
   const auto date = [](const char* iso) { return *iso ? "'" + std::string(iso) + "'" : std::string("NULL"); };
   auto db = enginetest::PayrollDb({"company"}, std::string(kRates2014) + "UPDATE EMPLOYEE SET FUND_LEVY = '" +
-                                                    c.fund_levy + "', DOB = " + date(c.dob) +
-                                                    ", PR_APPROVE_DATE = " + date(c.pr_date) + ";");
+                                                   c.fund_levy + "', DOB = " + date(c.dob) +
+                                                   ", PR_APPROVE_DATE = " + date(c.pr_date) + ";");
   enginetest::EngineEnv env(*db, "ACME", "USERA", 2012, 10);
   auto& d = env.MakeDataModule();
   d.CurrentEmpCode = "E7";
