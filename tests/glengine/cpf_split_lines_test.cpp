@@ -114,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
             "MAPPED-CC1|6500|BONUS||170.0000|MAPPED-CC1|6600|COMM||85.0000|MAPPED-CC1|6700|BONUSY||145.0000|"
             "MAPPED-CC1|6200|||600.0000"},
         // No listed item has pay items: T on one line without account or item.
+        // Table order, not code order: COMM is walked first and BONUS gets what is left.
+        BonusCase{"TableOrder", kAllPayRuns, 100, 170, 30, 1000,
+                  "DELETE FROM GLBONUCPFER; INSERT INTO GLBONUCPFER (ALLW_DED_CODE, GLCODE, \"TYPE\") VALUES "
+                  "('COMM', '6600', 'S'), ('BONUS', '6500', 'B');",
+                  "MAPPED-CC1|6600|COMM||85.0000|MAPPED-CC1|6500|BONUS||115.0000|MAPPED-CC1|6200|||800.0000"},
         BonusCase{"NoItemOfTheEmployee", kAllPayRuns, 100, 170, 30, 1000, "DELETE FROM P_DTRXAW;",
                   "MAPPED-CC1||||200.0000|MAPPED-CC1|6200|||800.0000"}),
     [](const auto& info) { return std::string(info.param.name); });
