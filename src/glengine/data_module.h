@@ -28,6 +28,24 @@ struct CostCentreShare {
 // The CPF rate table of a period (YYYYMM): CPFNEW2 from 201009, CPFNEW after 200706, else CPF.
 std::string CpfRateTableName(int32_t period);
 
+// Where the employer rate of a period (YYYYMM) is read: the rate table and its column, less a second
+// column where the table holds the employer's and employee's shares together. Table and column always
+// come from the same period.
+struct CpfRateSource {
+  const char* Table;
+  const char* RateColumn;
+  const char* LessColumn;  // empty: the rate column alone
+};
+const CpfRateSource& CpfRateSourceOf(int32_t period);
+
+// The CPF year whose rates apply to a period text (YYYYMM).
+int32_t CpfYearOfPeriod(std::string_view period_text);
+
+// The CPF class of a fund-levy code; permanent residents are graded by years_since_pr (asked only for
+// them). nullopt: the code has no CPF class and no rate applies.
+std::optional<std::string> CpfClassOfFundLevy(std::string_view fund_levy,
+                                              const std::function<sys::Currency()>& years_since_pr);
+
 // One instance per open dialog. Creation prepares a run (DataGL1Create); destruction closes the
 // datasets and the progress window. The shared data module and the run state are handed in and must
 // outlive it; every dataset runs on the shared data module's main connection. Builds that later code
@@ -217,6 +235,28 @@ class TDataGL1 {
   bool MatchesCPFItemKind(std::string_view kind, std::string_view item_code, std::string_view fund_class);
   // The sum of the P_DTRXAW amounts of CurrentEmpCode, RunPeriod and code; 0 when there are none.
   sys::Currency PayItemAmount(std::string_view code);
+
+  // ---- Employer CPF rate and the CPF split lines (employer_cpf.cpp, cpf_split_lines.cpp).
+  // EmployerCPFRate := the employer rate in percent of the employee CurrentEmpCode in the run period; 0
+  // when his fund-levy code has no CPF class, or when no rate row matches (a message names him then).
+  void LookupEmployerCPFRate();
+  // Years since the employee's PR approval, to the run's month.
+  sys::Currency YearsSincePRApproval();
+  // Positions AdsTableCPF on the first row of the CPF year and class whose age band holds age.
+  bool FindCPFRateRow(std::string_view cpf_class, sys::Currency age, int32_t cpf_year);
+  // EmployerCPFRate := the rate of the row FindCPFRateRow found, from the run period's rate column.
+  void ReadEmployerCPFRate();
+  // Employer CPF debit lines. PostCPFDebitLine keys on the line key, analysis texts and item code
+  // (EMPCODE); PostBonusCPFDebitLine on the line key. Both give the previous GLCOST index back.
+  void PostCPFDebitLine(std::string_view cost_centre, std::string_view gl_code, std::string_view item_code,
+                        std::string_view line_key, std::string_view analysis2, std::string_view analysis1,
+                        sys::Currency amount);
+  void PostBonusCPFDebitLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line_key,
+                             sys::Currency amount);
+  // Spreads the run's part of amount over the GLBONUCPFER rows of TYPE run by the employee's pay items
+  // of that run; run_cpf: the run's CPFEMPER.
+  void DistributeRunCPF(std::string_view run, std::string_view cost_centre, sys::Currency run_cpf,
+                        sys::Currency amount);
 
   // ---- Pay-item query and pay-item loop (pay_items.cpp).
   // The 14 pay items whose amounts come from the employee summary row, and the three net-pay items.

@@ -57,23 +57,6 @@ void TDataGL1::PostYearSplitMapLine(std::string_view, std::string_view, std::str
                                     std::string_view, std::string_view) {
   RaiseNotBuilt("PostYearSplitMapLine");
 }
-void TDataGL1::PostBonusHeaderCPF(std::string_view, std::string_view, std::string_view, std::string_view,
-                                  sys::Currency) {
-  RaiseNotBuilt("PostBonusHeaderCPF");
-}
-void TDataGL1::PostBonusCPFLines(std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("PostBonusCPFLines");
-}
-void TDataGL1::SplitCPFByOvertime(std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("SplitCPFByOvertime");
-}
-void TDataGL1::PostRunCPFSplit(std::string_view, std::string_view, std::string_view, std::string_view,
-                               sys::Currency) {
-  RaiseNotBuilt("PostRunCPFSplit");
-}
-void TDataGL1::PostAnalysisLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("PostAnalysisLine");
-}
 void TDataGL1::PostAnalysisCodeLine(std::string_view, std::string_view, std::string_view, std::string_view,
                                     std::string_view, std::string_view, sys::Currency) {
   RaiseNotBuilt("PostAnalysisCodeLine");
@@ -82,7 +65,6 @@ void TDataGL1::PostAnalysisCodeLine(std::string_view, std::string_view, std::str
 // Steps of client layouts and modes the general build and the pay-item loop call for their companies.
 sys::Currency TDataGL1::ShiftAmount(std::string_view) { RaiseNotBuilt("ShiftAmount"); }
 sys::Currency TDataGL1::OvertimeAmount(std::string_view) { RaiseNotBuilt("OvertimeAmount"); }
-sys::Currency TDataGL1::PostAdditionalWageCPF() { RaiseNotBuilt("PostAdditionalWageCPF"); }
 void TDataGL1::PostClaimsWithGST() { RaiseNotBuilt("PostClaimsWithGST"); }
 void TDataGL1::PostKeyedClaims() { RaiseNotBuilt("PostKeyedClaims"); }
 void TDataGL1::PostClaimGSTLine(std::string_view) { RaiseNotBuilt("PostClaimGSTLine"); }

@@ -28,10 +28,12 @@ class RecordingWriters : public glengine::PostingWriters {
     if (!label.empty()) calls += ":" + std::string(label);
     last = call;
     if (fail == writer) throw std::runtime_error("no bonus line");
+    if (not_built == writer) glengine::RaiseNotBuilt(glengine::WriterName(writer));
   }
   std::string calls;
   PostingCall last;
   std::optional<PostingWriter> fail;
+  std::optional<PostingWriter> not_built;  // raises NotBuiltError, as a step not written yet does
 };
 
 struct WriterCase {
@@ -149,11 +151,16 @@ TEST(PostGLAmount, WriterNotBuiltYetFailsTheRunEvenWhereErrorsAreShown) {
       EXPECT_EQ(e.Step(), "PostCompositeCodeLine");
     }
   }
-  {
-    WriterEnv w("ACME", kBonusHeader);
-    w.OnLine("D", "BO");
+  for (const PostingWriter writer :
+       {PostingWriter::kBonusCPFLines, PostingWriter::kSplitCPFByOvertime, PostingWriter::kRunCPFSplit}) {
+    WriterEnv w(writer == PostingWriter::kRunCPFSplit ? "VUNT" : "ACME", kBonusHeader, "500 AS CPFWAGE");
+    w.env.state.CpfDistFlag = writer == PostingWriter::kSplitCPFByOvertime;
+    w.OnLine("D", writer == PostingWriter::kSplitCPFByOvertime ? "SAL" : "BO");
     w.data().CurrentPayItem = "CPFEMPER";
-    EXPECT_THROW(w.data().PostGLAmount(Currency::FromUnits(10)), glengine::NotBuiltError);
+    RecordingWriters writers;
+    writers.not_built = writer;
+    EXPECT_THROW(glengine::PostGLAmountWith(w.data(), Currency::FromUnits(10), writers), glengine::NotBuiltError)
+        << glengine::WriterName(writer);
     EXPECT_TRUE(w.env.messages.Texts().empty());
   }
 }
