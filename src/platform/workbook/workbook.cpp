@@ -302,11 +302,8 @@ void Sheet::Set(std::string_view a1, Value value) {
 
 void Sheet::SetDate(int row, int col, sys::Date date) {
   Set(row, col, Value::Number(date.Serial()));
-  if (!IsDateFormat(StyleAt(row, col).number_format)) {
-    Style s = StyleAt(row, col);
-    s.number_format = "dd/mm/yyyy";
-    SetStyle(row, col, s);
-  }
+  Cell& c = At(row, col);
+  c.style = book_->DatedStyle(c.style);
 }
 
 void Sheet::SetFormulaObject(int row, int col, std::shared_ptr<Formula> formula) {
@@ -558,10 +555,12 @@ Workbook::Workbook(Workbook&& o) noexcept
     : sheets_(std::move(o.sheets_)),
       styles_(std::move(o.styles_)),
       names_(std::move(o.names_)),
-      active_(o.active_) {
+      active_(o.active_),
+      dated_styles_(std::move(o.dated_styles_)) {
   for (auto& s : sheets_) s->book_ = this;
   o.styles_ = {Style{}};
   o.active_ = 0;
+  o.dated_styles_.clear();
 }
 
 Workbook& Workbook::operator=(Workbook&& o) noexcept {
@@ -570,9 +569,11 @@ Workbook& Workbook::operator=(Workbook&& o) noexcept {
     styles_ = std::move(o.styles_);
     names_ = std::move(o.names_);
     active_ = o.active_;
+    dated_styles_ = std::move(o.dated_styles_);
     for (auto& s : sheets_) s->book_ = this;
     o.styles_ = {Style{}};
     o.active_ = 0;
+    o.dated_styles_.clear();
   }
   return *this;
 }
@@ -687,29 +688,70 @@ uint32_t Workbook::InternStyle(const Style& style) {
   return last_style_ = static_cast<uint32_t>(styles_.size() - 1);
 }
 
+uint32_t Workbook::DatedStyle(uint32_t style) {
+  // Style 0 has no date format, so a 0 in the table can only mean "not looked up yet".
+  if (style < dated_styles_.size() && dated_styles_[style] != 0) return dated_styles_[style];
+  uint32_t dated = style;
+  if (!IsDateFormat(styles_[style].number_format)) {
+    Style s = styles_[style];
+    s.number_format = "dd/mm/yyyy";
+    dated = InternStyle(s);
+  }
+  if (dated_styles_.size() <= style) dated_styles_.resize(style + 1, 0);
+  dated_styles_[style] = dated;
+  return dated;
+}
+
 void Workbook::Recalculate() { Evaluator(*this).RecalculateAll(); }
 
-std::string Workbook::SaveToBytes(SaveFormat format) {
-  if (sheets_.empty()) throw Error("The workbook has no sheet to save");
-  Recalculate();
-  // Cells read from a file bypass the setters; formula results are finite or an error already.
-  for (const auto& sheet : sheets_) {
-    for (int r = 0; r < sheet->RowCount(); ++r) {
-      const auto& row = sheet->Row(r);
-      for (size_t c = 0; c < row.size(); ++c) CheckFinite(*sheet, r, static_cast<int>(c), row[c].value);
+namespace {
+
+// The file a save writes, in pieces written one after the other (a large workbook is not copied into one
+// buffer first). Every formula is computed and every number checked in one walk over the cells: cells
+// read from a file bypass the setters; formula results are finite or an error already.
+detail::FilePieces SavePieces(Workbook& book, SaveFormat format) {
+  if (book.SheetCount() == 0) throw Error("The workbook has no sheet to save");
+  Evaluator evaluator(book);
+  for (int i = 0; i < book.SheetCount(); ++i) {
+    const Sheet& sheet = book.sheet(i);
+    for (int r = 0; r < sheet.RowCount(); ++r) {
+      const auto& row = sheet.Row(r);
+      for (size_t c = 0; c < row.size(); ++c) {
+        if (row[c].formula) {
+          evaluator.CellValue(i, r, static_cast<int>(c));
+        } else {
+          CheckFinite(sheet, r, static_cast<int>(c), row[c].value);
+        }
+      }
     }
   }
   switch (format) {
     case SaveFormat::kXls:
-      return detail::WriteXls(*this);
+      return detail::WriteXls(book);
     case SaveFormat::kHtml:
     case SaveFormat::kCsvAnsi:
     case SaveFormat::kTsvAnsi:
     case SaveFormat::kCsvUnicode:
-    case SaveFormat::kTsvUnicode:
-      return detail::WriteText(*this, format);
+    case SaveFormat::kTsvUnicode: {
+      detail::FilePieces pieces;
+      pieces.push_back(detail::WriteText(book, format));
+      return pieces;
+    }
   }
   throw Error("Unknown workbook save format " + std::to_string(static_cast<int>(format)));
+}
+
+}  // namespace
+
+std::string Workbook::SaveToBytes(SaveFormat format) {
+  detail::FilePieces pieces = SavePieces(*this, format);
+  if (pieces.size() == 1) return std::move(pieces.front());
+  size_t size = 0;
+  for (const std::string& p : pieces) size += p.size();
+  std::string bytes;
+  bytes.reserve(size);
+  for (const std::string& p : pieces) bytes += p;
+  return bytes;
 }
 
 void Workbook::Save(const std::filesystem::path& path, int format) {
@@ -728,14 +770,16 @@ void Workbook::Save(const std::filesystem::path& path, int format) {
 }
 
 void Workbook::Save(const std::filesystem::path& path, SaveFormat format) {
-  std::string bytes;
+  detail::FilePieces pieces;
   try {
-    bytes = SaveToBytes(format);
+    pieces = SavePieces(*this, format);
   } catch (const Error& e) {
     throw Error("Cannot save " + path.string() + ": " + e.what());
   }
   try {
-    sys::WriteFileAtomically(path, bytes);
+    sys::AtomicFile file(path);
+    for (const std::string& p : pieces) file.Write(p);
+    file.Commit();
   } catch (const sys::FileError& e) {
     throw Error(e.what());
   }

@@ -299,12 +299,15 @@ class Workbook {
  private:
   friend class Sheet;
   void CheckSheetName(std::string_view name, int except) const;
+  // The style with "dd/mm/yyyy" in place of a format that shows no date (the style itself when it does).
+  uint32_t DatedStyle(uint32_t style);
 
   std::vector<std::unique_ptr<Sheet>> sheets_;
   std::vector<Style> styles_;
   std::vector<DefinedName> names_;
   int active_ = 0;
   uint32_t last_style_ = 0;
+  std::vector<uint32_t> dated_styles_;  // DatedStyle by style index, kept as found; 0 not looked up yet
 };
 
 template <typename F>
