@@ -23,6 +23,7 @@
 #include "glengine/build_choice.h"
 #include "glengine/errors.h"
 #include "glexport/form_glexcel2.h"
+#include "glexport/form_glpivot.h"
 #include "glexport/povak8_loader.h"
 #include "platform/report/db_source.h"
 #include "platform/report/template.h"
@@ -365,7 +366,17 @@ void TRunTargets::WriteUploadFile(TQRJNDia& d, char mode) {
 
 void TRunTargets::WriteTabPayrollFile(TQRJNDia&) { glengine::RaiseNotBuilt("tab-separated payroll file"); }
 
-void TRunTargets::RunGLListing(TQRJNDia&) { glengine::RaiseNotBuilt("GL listing (TFormGLPivot)"); }
+void TRunTargets::RunGLListing(TQRJNDia& d) {
+  glexport::TFormGLPivot form(d, d.DataModule);
+  form.Drives = d.Drives;
+  if (const auto file = Param(d, "EXPFILE")) {
+    form.ExportGLListing(d.CompanyCode, *file);
+  } else if (const auto other = Param(d, "EXPORTFI")) {
+    form.ExportGLListing(d.CompanyCode, *other);
+  } else {
+    ui::Messages().Inform("Information", "unable to locate the Template setting!");
+  }
+}
 
 void TRunTargets::CallExportLibrary(TQRJNDia& d) {
   // Tells the super-user that the library is about to be loaded.

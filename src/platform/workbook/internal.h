@@ -58,8 +58,9 @@ std::optional<std::string> ExpandSharedTokens(std::string_view tokens, int row, 
 // nullptr when it can be neither (names, other workbooks, unknown tokens).
 std::shared_ptr<Formula> FormulaFromXls(std::string_view tokens, std::string_view extra,
                                         const XlsFormulaTables& tables);
-// Moves the references of kept tokens for `count` rows inserted at `at_row` of sheet `sheet`; false when
-// a reference would leave the sheet or a token cannot be stepped through.
+// Moves the references of kept tokens for `count` rows inserted at `at_row` of sheet `sheet` (a negative
+// count: -count rows deleted there); false when a reference would leave the sheet or point at a deleted
+// row, or a token cannot be stepped through.
 bool InsertRowsInXlsTokens(std::string& tokens, int sheet_of_formula, int sheet, int at_row, int count);
 
 // Built-in number formats of the .xls/.xlsx formats by index ("" when the index is not built in).

@@ -488,14 +488,37 @@ void Sheet::InsertRows(int at, int count) {
     throw Error("Cannot insert " + std::to_string(count) + " rows into sheet " + name_ +
                 ": its last rows would leave the sheet");
   }
+  ShiftRows(at, count);
+}
+
+void Sheet::DeleteRows(int at, int count) {
+  CheckCell(at, 0);
+  if (count <= 0) return;
+  count = std::min(count, kMaxRows - at);
+  ShiftRows(at, -count);
+}
+
+// Rows from `at` on move by `delta`: down for an insert, up for a delete of -delta rows at `at`.
+void Sheet::ShiftRows(int at, int delta) {
+  const int gone_end = delta < 0 ? at - delta : at;  // rows [at, gone_end) are deleted
+  const std::string what = delta > 0 ? "Cannot insert " + std::to_string(delta) + " rows into sheet " + name_
+                                     : "Cannot delete " + std::to_string(-delta) + " rows of sheet " + name_;
   const int me = book_->SheetIndex(name_);
   const auto move_row = [&](int& row) {
     if (row < at) return;
-    if (row + count >= kMaxRows) {
-      throw Error("Cannot insert " + std::to_string(count) + " rows into sheet " + name_ +
-                  ": a formula would refer past the last row");
-    }
-    row += count;
+    if (row < gone_end) throw Error(what + ": a formula refers to a deleted row");
+    if (row + delta >= kMaxRows) throw Error(what + ": a formula would refer past the last row");
+    row += delta;
+  };
+  // An area (a name, a merge) keeps what is left of it: an end in the deleted rows moves to the rows
+  // around them; nullopt when nothing is left.
+  const auto move_area = [&](Range r) -> std::optional<Range> {
+    if (r.first.row >= at && r.first.row < gone_end) r.first.row = gone_end;
+    if (r.last.row >= at && r.last.row < gone_end) r.last.row = at - 1;
+    if (r.last.row < r.first.row) return std::nullopt;
+    move_row(r.first.row);
+    move_row(r.last.row);
+    return r;
   };
   // Every formula of the workbook that refers to this sheet is moved first, so a failure changes nothing.
   struct Moved {
@@ -505,14 +528,15 @@ void Sheet::InsertRows(int at, int count) {
   std::vector<Moved> moved;
   for (int i = 0; i < book_->SheetCount(); ++i) {
     Sheet& s = book_->sheet(i);
-    for (auto& row : s.rows_) {
-      for (Cell& c : row) {
+    for (size_t r = 0; r < s.rows_.size(); ++r) {
+      // Formulas of deleted rows go with their rows.
+      if (i == me && static_cast<int>(r) >= at && static_cast<int>(r) < gone_end) continue;
+      for (Cell& c : s.rows_[r]) {
         if (!c.formula) continue;
         auto f = std::make_shared<Formula>(*c.formula);
         if (!f->xls_tokens.empty()) {
-          if (!detail::InsertRowsInXlsTokens(f->xls_tokens, i, me, at, count)) {
-            throw Error("Cannot insert " + std::to_string(count) + " rows into sheet " + name_ +
-                        ": a formula would refer past the last row");
+          if (!detail::InsertRowsInXlsTokens(f->xls_tokens, i, me, at, delta)) {
+            throw Error(what + ": a formula would refer past the last row or to a deleted row");
           }
         } else {
           f->text = MoveReferences(f->text, [&](ReferenceEnd& end) {
@@ -524,25 +548,34 @@ void Sheet::InsertRows(int at, int count) {
       }
     }
   }
-  std::vector<Range> merges = merges_;
-  for (Range& m : merges) {
-    move_row(m.first.row);
-    move_row(m.last.row);
+  std::vector<Range> merges;
+  for (const Range& m : merges_) {
+    if (const auto kept = move_area(m)) merges.push_back(*kept);
   }
-  std::vector<DefinedName> names = book_->names_;
-  for (DefinedName& n : names) {
-    if (n.sheet != me) continue;
-    move_row(n.area.first.row);
-    move_row(n.area.last.row);
+  std::vector<DefinedName> names;
+  for (const DefinedName& n : book_->names_) {
+    if (n.sheet != me) {
+      names.push_back(n);
+    } else if (const auto kept = move_area(n.area)) {
+      names.push_back({n.name, n.sheet, *kept});
+    }
   }
   for (Moved& m : moved) m.cell->formula = std::move(m.formula);
   merges_ = std::move(merges);
   book_->names_ = std::move(names);
-  if (static_cast<size_t>(at) < rows_.size()) {
-    rows_.insert(rows_.begin() + at, static_cast<size_t>(count), std::vector<Cell>());
+  if (delta > 0 && static_cast<size_t>(at) < rows_.size()) {
+    rows_.insert(rows_.begin() + at, static_cast<size_t>(delta), std::vector<Cell>());
+  } else if (delta < 0 && static_cast<size_t>(at) < rows_.size()) {
+    rows_.erase(rows_.begin() + at, rows_.begin() + std::min<size_t>(rows_.size(), static_cast<size_t>(gone_end)));
   }
   std::map<int, double> heights;
-  for (const auto& [row, points] : row_heights_) heights[row < at ? row : row + count] = points;
+  for (const auto& [row, points] : row_heights_) {
+    if (row < at) {
+      heights[row] = points;
+    } else if (row >= gone_end) {
+      heights[row + delta] = points;
+    }
+  }
   row_heights_ = std::move(heights);
 }
 
@@ -666,6 +699,20 @@ void Workbook::DefineName(std::string_view name, int sheet_index, const Range& a
   CheckCell(area.first.row, area.first.col);
   CheckCell(area.last.row, area.last.col);
   names_.push_back({std::string(name), sheet_index, area});
+}
+
+void Workbook::RedefineName(std::string_view name, int sheet_index, const Range& area) {
+  const DefinedName* existing = FindName(name);
+  if (!existing) {
+    DefineName(name, sheet_index, area);
+    return;
+  }
+  this->sheet(sheet_index);
+  CheckCell(area.first.row, area.first.col);
+  CheckCell(area.last.row, area.last.col);
+  DefinedName& n = names_[static_cast<size_t>(existing - names_.data())];
+  n.sheet = sheet_index;
+  n.area = area;
 }
 
 const DefinedName* Workbook::FindName(std::string_view name) const {
