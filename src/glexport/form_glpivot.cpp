@@ -148,8 +148,15 @@ void TFormGLPivot::ExportGLListing(const std::string& company_code, const std::s
   if (summary) {
     Params["COMPANY"] = caller.SystemName;
     BuildSummaryTemplate();
-    all.SetSql(company_code == "KY" ? "SELECT * FROM RP_HTRX  ORDER BY COSTCENTE"
-                                    : "SELECT * FROM RP_HTRX  ORDER BY COSTCENTE,CATEGORY");
+    // The run user's rows where the table carries its user (a database of an older schema does not).
+    db::Query probe(dm_.AdsConnection1);
+    probe.SetSql("SELECT * FROM RP_HTRX WHERE 1=0");
+    probe.Open();
+    const bool per_user = probe.HasField("USERID");
+    probe.Close();
+    all.SetSql(std::string("SELECT * FROM RP_HTRX ") + (per_user ? "WHERE USERID=:USERID " : " ") +
+               (company_code == "KY" ? "ORDER BY COSTCENTE" : "ORDER BY COSTCENTE,CATEGORY"));
+    if (per_user) all.SetParam("USERID", db::Value(caller.UserId));
   } else {
     all.SetSql("SELECT * FROM GLCOST WHERE USERID=:USERID ORDER BY EMPCODE");
     all.SetParam("USERID", db::Value(caller.UserId));

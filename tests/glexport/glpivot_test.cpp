@@ -176,6 +176,23 @@ void WriteSummaryBase(const std::filesystem::path& path) {
 
 TEST(GLListing, KyBuildsItsTemplateFromTheColumnMapEachRun) {
   PivotEnv env(kSummaryRows);
+  {
+    // The rows carry their user (a schema without the column gets it here); another user's row is absent.
+    db::Query columns(env.data_module->AdsConnection1);
+    columns.SetSql("SELECT * FROM RP_HTRX WHERE 1=0");
+    columns.Open();
+    const bool has_user = columns.HasField("USERID");
+    columns.Close();
+    db::Query sql(env.data_module->AdsConnection1);
+    if (!has_user) {
+      sql.SetSql("ALTER TABLE RP_HTRX ADD COLUMN USERID CHAR(8) NOT NULL DEFAULT ''");
+      sql.ExecSQL();
+    }
+    sql.SetSql(
+        "UPDATE RP_HTRX SET USERID = 'U1'; "
+        "INSERT INTO RP_HTRX (USERID, COSTCENTE, CATEGORY, FIELD_NO1, FIELD_NO2) VALUES ('U2', 'CC0', 'A', 5, 5)");
+    sql.ExecSQL();
+  }
   WriteSummaryBase(env.dir / "prog/RPT/ky.xls");
   std::filesystem::create_directories(env.dir / "c/TEMPL");
   env.Form()->ExportGLListing("KY", "ky.xls");
