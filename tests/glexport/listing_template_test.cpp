@@ -1,6 +1,7 @@
 // Listing templates: templates made by openpyxl (.xlsx) and by our writer (.xls) filled with records and
 // parameters, the result saved as .xls and read back by xlrd.
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,15 @@ TEST_P(ListingTemplate, ThreeRecordsFillRowsTotalsFooterAndParameters) {
             "B12 number 601.5 General | D12 number 1203.0 General\n"
             "A14 number 602.5 General\n");
   EXPECT_EQ(f.footer_formula, "=B12+1");
+  // LibreOffice, computing every formula again, finds the results we stored (the check reads date cells as
+  // LibreOffice shows them, so the date column C is left out).
+  if (GetParam() == "xlsx" && wbtest::HaveLibreOffice()) {
+    std::istringstream lines(wbtest::LibreOfficeDisagreements(dir / "JOURNAL.xls"));
+    std::string line, others;
+    while (std::getline(lines, line))
+      if (line.rfind("Pivot!C", 0) != 0) others += line + "\n";
+    EXPECT_EQ(others, "compared 17\n");
+  }
 }
 
 TEST_P(ListingTemplate, NoRecordsRemoveTheRowTemplateAndSumToZero) {
