@@ -139,9 +139,9 @@ void TFormGLPivot::ExportGLListing(const std::string& company_code, const std::s
   MakeFolder(reports);
   MakeFolder(company);
   MakeFolder(period);
+  // An earlier JOURNAL.xls is replaced only by a complete new one (the save writes it whole): a listing
+  // that fails leaves it as it was.
   OutputPath = period / "JOURNAL.xls";
-  std::error_code ec;
-  std::filesystem::remove(OutputPath, ec);
 
   db::Query all(dm_.AdsConnection1);
   const bool summary = company_code == "KY" || company_code == "KAF";

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -134,24 +135,40 @@ TEST(GLListing, AnEarlierJournalIsReplacedAndFailuresNameTheirCause) {
   PivotEnv env("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'DOC', '31/13/2012');");
   std::filesystem::create_directories(env.Journal().parent_path());
   std::ofstream(env.Journal()) << "an earlier journal";
-  // A DOC that is no date stops the listing with the conversion error, before any file is touched.
+  // A DOC that is no date stops the listing with the conversion error; the earlier file stays.
   try {
     env.Form()->ExportGLListing("ACME", "listing.xlsx");
     ADD_FAILURE() << "no error";
   } catch (const sys::ConvertError& e) {
     EXPECT_STREQ(e.what(), "'31/13/2012' is not a valid date");
   }
+  {
+    std::ifstream kept(env.Journal());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "an earlier journal");
+  }
   db::Table glpara(env.data_module->AdsConnection1, "GLPARA");
   glpara.Open();
   glpara.Delete();
   env.Form()->ExportGLListing("ACME", "listing.xlsx");
   EXPECT_NE(wbtest::XlrdDump(env.Journal()).find("sheet Pivot"), std::string::npos);
-  try {
-    env.Form()->ExportGLListing("ACME", "missing.xlsx");
-    ADD_FAILURE() << "no error";
-  } catch (const workbook::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("missing.xlsx"), std::string::npos) << e.what();
+  // A template that cannot be read, or does not follow the convention: the error names the file.
+  workbook::Workbook no_pivot;
+  no_pivot.AddSheet("Sheet1");
+  no_pivot.Save(env.dir / "prog/RPT/nopivot.xls", workbook::SaveFormat::kXls);
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"missing.xlsx", "Cannot open " + (env.dir / "prog/RPT/missing.xlsx").string() + ": "},
+      {"nopivot.xls", "The template " + (env.dir / "prog/RPT/nopivot.xls").string() +
+                          " cannot be filled: the template has no sheet \"Pivot\""}};
+  for (const auto& [name, error] : bad) {
+    try {
+      env.Form()->ExportGLListing("ACME", name);
+      ADD_FAILURE() << name << ": no error";
+    } catch (const workbook::Error& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, error.size()), error);
+    }
   }
+  // The journal of the listing that worked is still there.
+  EXPECT_NE(wbtest::XlrdDump(env.Journal()).find("sheet Pivot"), std::string::npos);
 }
 
 // KY: EXCELMAP joined with GLLINE gives the template's columns; RP_HTRX rows fill it.
