@@ -191,25 +191,28 @@ void WriteSummaryBase(const std::filesystem::path& path) {
   book.Save(path, workbook::SaveFormat::kXls);
 }
 
-TEST(GLListing, KyBuildsItsTemplateFromTheColumnMapEachRun) {
-  PivotEnv env(kSummaryRows);
-  {
-    // The rows carry their user (a schema without the column gets it here); another user's row is absent.
-    db::Query columns(env.data_module->AdsConnection1);
-    columns.SetSql("SELECT * FROM RP_HTRX WHERE 1=0");
-    columns.Open();
-    const bool has_user = columns.HasField("USERID");
-    columns.Close();
-    db::Query sql(env.data_module->AdsConnection1);
-    if (!has_user) {
-      sql.SetSql("ALTER TABLE RP_HTRX ADD COLUMN USERID CHAR(8) NOT NULL DEFAULT ''");
-      sql.ExecSQL();
-    }
-    sql.SetSql(
-        "UPDATE RP_HTRX SET USERID = 'U1'; "
-        "INSERT INTO RP_HTRX (USERID, COSTCENTE, CATEGORY, FIELD_NO1, FIELD_NO2) VALUES ('U2', 'CC0', 'A', 5, 5)");
+// The RP_HTRX rows carry their user U1 (a schema without the column gets it here), and another user's row
+// is added, which no listing shows.
+void GiveRowsTheirUser(PivotEnv& env) {
+  db::Query columns(env.data_module->AdsConnection1);
+  columns.SetSql("SELECT * FROM RP_HTRX WHERE 1=0");
+  columns.Open();
+  const bool has_user = columns.HasField("USERID");
+  columns.Close();
+  db::Query sql(env.data_module->AdsConnection1);
+  if (!has_user) {
+    sql.SetSql("ALTER TABLE RP_HTRX ADD COLUMN USERID CHAR(8) NOT NULL DEFAULT ''");
     sql.ExecSQL();
   }
+  sql.SetSql(
+      "UPDATE RP_HTRX SET USERID = 'U1'; "
+      "INSERT INTO RP_HTRX (USERID, COSTCENTE, CATEGORY, FIELD_NO1, FIELD_NO2) VALUES ('U2', 'CC0', 'A', 5, 5)");
+  sql.ExecSQL();
+}
+
+TEST(GLListing, KyBuildsItsTemplateFromTheColumnMapEachRun) {
+  PivotEnv env(kSummaryRows);
+  GiveRowsTheirUser(env);
   WriteSummaryBase(env.dir / "prog/RPT/ky.xls");
   std::filesystem::create_directories(env.dir / "c/TEMPL");
   env.Form()->ExportGLListing("KY", "ky.xls");
@@ -251,6 +254,22 @@ for r in range(s.nrows):
             "A1 '{{COMPANY}}'\n"
             "C7 '6000' wrap\nC8 'Basic pay' wrap\n"
             "A9 '=qryAll_COSTCENTE'\nC9 '=qryAll_FIELD_NO1'\nC10 'SUM' double\n");
+}
+
+TEST(GLListing, KafListsByCostCentreThenCategory) {
+  PivotEnv env(std::string(kSummaryRows) +
+               "INSERT INTO RP_HTRX (COSTCENTE, CATEGORY, FIELD_NO1) VALUES ('CC1', '0', 1000);");
+  GiveRowsTheirUser(env);
+  WriteSummaryBase(env.dir / "prog/RPT/kaf.xls");
+  std::filesystem::create_directories(env.dir / "c/TEMPL");
+  env.Form()->ExportGLListing("KAF", "kaf.xls");
+  EXPECT_EQ(wbtest::Python(R"py(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_name("Pivot")
+print(s.cell_value(0, 0), [s.cell_value(r, 2) for r in range(8, 12)])
+)py",
+                           {env.Journal().string()}),
+            "Payroll SG [1000.0, 10.0, 20.0, 1030.0]\n");
 }
 
 }  // namespace
