@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/sys/atomic_file.h"
 #include "platform/workbook/workbook.h"
 #include "ratio_reporter.h"
 
@@ -113,7 +114,8 @@ void BM_JournalAsCsv(benchmark::State& state) {
                     ymd.year, l.side);
       out += buf;
     }
-    std::ofstream(OutPath("bench_journal.csv"), std::ios::binary) << out;
+    // Committed as every file of the system is (and as the .xls side is): whole, synced, then renamed.
+    sys::WriteFileAtomically(OutPath("bench_journal.csv"), out);
   }
 }
 BENCHMARK(BM_JournalAsCsv)->Unit(benchmark::kMillisecond);

@@ -25,6 +25,7 @@
 #include "glengine/build_choice.h"
 #include "glengine/errors.h"
 #include "glexport/form_glexcel2.h"
+#include "glexport/form_glpivot.h"
 #include "glexport/povak8_loader.h"
 #include "platform/db/table.h"
 #include "platform/report/db_source.h"
@@ -405,7 +406,17 @@ void TRunTargets::WriteTabPayrollFile(TQRJNDia& d) {
   gldialog::WriteTabPayrollFile(d.Upload, sys::MapStoredPath(d.OutboundPath + d.TabFileName, d.Drives));
 }
 
-void TRunTargets::RunGLListing(TQRJNDia&) { glengine::RaiseNotBuilt("GL listing (TFormGLPivot)"); }
+void TRunTargets::RunGLListing(TQRJNDia& d) {
+  glexport::TFormGLPivot form(d, d.DataModule);
+  form.Drives = d.Drives;
+  if (const auto file = Param(d, "EXPFILE")) {
+    form.ExportGLListing(d.CompanyCode, *file);
+  } else if (const auto other = Param(d, "EXPORTFI")) {
+    form.ExportGLListing(d.CompanyCode, *other);
+  } else {
+    ui::Messages().Inform("Information", "unable to locate the Template setting!");
+  }
+}
 
 void TRunTargets::CallExportLibrary(TQRJNDia& d) {
   // Tells the super-user that the library is about to be loaded.

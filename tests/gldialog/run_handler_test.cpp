@@ -509,16 +509,18 @@ TEST_F(RunTest, Davri2ExportStartsTheExternalProgram) {
   EXPECT_TRUE(d->BitBtn3->isEnabled());
 }
 
-TEST_F(RunTest, RoutesNotYetInTheProgramNameThemselves) {
+TEST_F(RunTest, GLListingWithoutATemplateSettingSaysSoAndGoesOnToThePreview) {
+  // The program's own GL listing; the other hand-overs recorded.
+  struct ListingTargets : RecordingTargets {
+    using RecordingTargets::RecordingTargets;
+    void RunGLListing(TQRJNDia& d) override { gldialog::TRunTargets::RunGLListing(d); }
+  };
   auto d = Dialog("ACME");  // PIVOTREP: the preview goes to the GL listing
-  d->Targets.reset();
-  try {
-    d->BitBtn2Click(d->BitBtn2);
-    FAIL() << "expected the GL listing route to be named";
-  } catch (const glengine::NotBuiltError& e) {
-    EXPECT_NE(e.Step().find("GL listing"), std::string::npos);
-  }
+  d->Targets = std::make_unique<ListingTargets>(calls_);
+  d->BitBtn2Click(d->BitBtn2);
   EXPECT_EQ(d->LastRoute, 13);
+  EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"unable to locate the Template setting!"});
+  EXPECT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReport1"});
   EXPECT_TRUE(d->BitBtn2->isEnabled());
 }
 

@@ -68,14 +68,18 @@ void AtomicFile::Discard() noexcept {
   buffer_.clear();
 }
 
-void AtomicFile::Flush() {
+void AtomicFile::WriteOut(std::string_view bytes) {
   size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) Fail(errno);
     done += static_cast<size_t>(n);
   }
+}
+
+void AtomicFile::Flush() {
+  WriteOut(buffer_);
   buffer_.clear();
 }
 
@@ -85,8 +89,7 @@ void AtomicFile::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferSize) {
     Flush();
     if (bytes.size() >= kBufferSize) {
-      buffer_.assign(bytes);
-      Flush();
+      WriteOut(bytes);  // large enough to go as it is, without a copy
       return;
     }
   }

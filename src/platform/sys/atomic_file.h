@@ -37,6 +37,7 @@ class AtomicFile {
 
  private:
   void Flush();
+  void WriteOut(std::string_view bytes);
   [[noreturn]] void Fail(int error);
 
   std::filesystem::path target_;

@@ -40,10 +40,7 @@ void DirEntry(std::string& out, std::string_view name, uint8_t type, uint32_t ch
 
 }  // namespace
 
-std::string WriteCompoundFile(std::string_view stream_name,
-                              const std::vector<std::string_view>& stream_parts) {
-  size_t stream_size = 0;
-  for (std::string_view p : stream_parts) stream_size += p.size();
+CompoundFrame CompoundFileFrame(std::string_view stream_name, size_t stream_size) {
   // Streams under 4096 bytes would go to the mini stream; padding keeps the layout to one kind of chain.
   const size_t padded = std::max<size_t>(4096, (stream_size + kSector - 1) / kSector * kSector);
   const size_t n_stream = padded / kSector;
@@ -65,41 +62,56 @@ std::string WriteCompoundFile(std::string_view stream_name,
   for (size_t i = 0; i < n_fat; ++i) fat[first_fat + i] = kFatSect;
   for (size_t i = 0; i < n_difat; ++i) fat[first_difat + i] = kDifSect;
 
-  std::string out;
-  out.reserve((1 + n_stream + 1 + n_fat + n_difat) * kSector);
-  out.append(kSignature, 8);
-  out.append(16, '\0');
-  Put16(out, 0x003E);
-  Put16(out, 0x0003);
-  Put16(out, 0xFFFE);
-  Put16(out, 9);
-  Put16(out, 6);
-  out.append(6, '\0');
-  Put32(out, 0);
-  Put32(out, static_cast<uint32_t>(n_fat));
-  Put32(out, dir_sector);
-  Put32(out, 0);
-  Put32(out, 4096);
-  Put32(out, kEndOfChain);
-  Put32(out, 0);
-  Put32(out, n_difat ? first_difat : kEndOfChain);
-  Put32(out, static_cast<uint32_t>(n_difat));
-  for (size_t i = 0; i < 109; ++i) Put32(out, i < n_fat ? first_fat + static_cast<uint32_t>(i) : kFreeSect);
+  CompoundFrame frame;
+  std::string& head = frame.head;
+  head.reserve(kSector);
+  head.append(kSignature, 8);
+  head.append(16, '\0');
+  Put16(head, 0x003E);
+  Put16(head, 0x0003);
+  Put16(head, 0xFFFE);
+  Put16(head, 9);
+  Put16(head, 6);
+  head.append(6, '\0');
+  Put32(head, 0);
+  Put32(head, static_cast<uint32_t>(n_fat));
+  Put32(head, dir_sector);
+  Put32(head, 0);
+  Put32(head, 4096);
+  Put32(head, kEndOfChain);
+  Put32(head, 0);
+  Put32(head, n_difat ? first_difat : kEndOfChain);
+  Put32(head, static_cast<uint32_t>(n_difat));
+  for (size_t i = 0; i < 109; ++i) Put32(head, i < n_fat ? first_fat + static_cast<uint32_t>(i) : kFreeSect);
 
-  for (std::string_view p : stream_parts) out += p;
-  out.append(padded - stream_size, '\0');
-  DirEntry(out, "Root Entry", 5, 1, kEndOfChain, 0);
-  DirEntry(out, stream_name, 2, kNoStream, 0, static_cast<uint32_t>(padded));
-  DirEntry(out, "", 0, kNoStream, 0, 0);
-  DirEntry(out, "", 0, kNoStream, 0, 0);
-  for (uint32_t v : fat) Put32(out, v);
+  std::string& tail = frame.tail;
+  tail.reserve(padded - stream_size + (1 + n_fat + n_difat) * kSector);
+  tail.append(padded - stream_size, '\0');
+  DirEntry(tail, "Root Entry", 5, 1, kEndOfChain, 0);
+  DirEntry(tail, stream_name, 2, kNoStream, 0, static_cast<uint32_t>(padded));
+  DirEntry(tail, "", 0, kNoStream, 0, 0);
+  DirEntry(tail, "", 0, kNoStream, 0, 0);
+  for (uint32_t v : fat) Put32(tail, v);
   size_t fat_index = 109;
   for (size_t d = 0; d < n_difat; ++d) {
     for (size_t i = 0; i < 127; ++i, ++fat_index) {
-      Put32(out, fat_index < n_fat ? first_fat + static_cast<uint32_t>(fat_index) : kFreeSect);
+      Put32(tail, fat_index < n_fat ? first_fat + static_cast<uint32_t>(fat_index) : kFreeSect);
     }
-    Put32(out, d + 1 < n_difat ? first_difat + static_cast<uint32_t>(d + 1) : kEndOfChain);
+    Put32(tail, d + 1 < n_difat ? first_difat + static_cast<uint32_t>(d + 1) : kEndOfChain);
   }
+  return frame;
+}
+
+std::string WriteCompoundFile(std::string_view stream_name,
+                              const std::vector<std::string_view>& stream_parts) {
+  size_t stream_size = 0;
+  for (std::string_view p : stream_parts) stream_size += p.size();
+  const CompoundFrame frame = CompoundFileFrame(stream_name, stream_size);
+  std::string out;
+  out.reserve(frame.head.size() + stream_size + frame.tail.size());
+  out += frame.head;
+  for (std::string_view p : stream_parts) out += p;
+  out += frame.tail;
   return out;
 }
 

@@ -24,11 +24,20 @@ uint16_t NearestPaletteIndex(uint32_t windows_rgb);
 // Compound document (OLE2) with one stream, and the stream named `name` of a compound document.
 std::string WriteCompoundFile(std::string_view stream_name,
                               const std::vector<std::string_view>& stream_parts);
+// What goes before and after a stream of `stream_size` bytes to make the same file, so a large stream is
+// written from where it was built instead of copied into one buffer first.
+struct CompoundFrame {
+  std::string head;
+  std::string tail;
+};
+CompoundFrame CompoundFileFrame(std::string_view stream_name, size_t stream_size);
 // Throws Error (without the file name) when the bytes are no compound document or the stream is missing.
 // The stream is a view into `file` when its sectors follow one another, else into `storage`.
 std::string_view ReadCompoundStream(std::string_view file, std::string_view stream_name, std::string& storage);
 
-std::string WriteXls(Workbook& book);
+// A saved file as pieces to be written one after the other.
+using FilePieces = std::vector<std::string>;
+FilePieces WriteXls(Workbook& book);
 std::string WriteText(const Workbook& book, SaveFormat format);
 Workbook ReadXls(std::string_view bytes);
 Workbook ReadXlsx(std::string_view bytes);
@@ -49,8 +58,9 @@ std::optional<std::string> ExpandSharedTokens(std::string_view tokens, int row, 
 // nullptr when it can be neither (names, other workbooks, unknown tokens).
 std::shared_ptr<Formula> FormulaFromXls(std::string_view tokens, std::string_view extra,
                                         const XlsFormulaTables& tables);
-// Moves the references of kept tokens for `count` rows inserted at `at_row` of sheet `sheet`; false when
-// a reference would leave the sheet or a token cannot be stepped through.
+// Moves the references of kept tokens for `count` rows inserted at `at_row` of sheet `sheet` (a negative
+// count: -count rows deleted there); false when a reference would leave the sheet or point at a deleted
+// row, or a token cannot be stepped through.
 bool InsertRowsInXlsTokens(std::string& tokens, int sheet_of_formula, int sheet, int at_row, int count);
 
 // Built-in number formats of the .xls/.xlsx formats by index ("" when the index is not built in).

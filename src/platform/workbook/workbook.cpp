@@ -302,11 +302,8 @@ void Sheet::Set(std::string_view a1, Value value) {
 
 void Sheet::SetDate(int row, int col, sys::Date date) {
   Set(row, col, Value::Number(date.Serial()));
-  if (!IsDateFormat(StyleAt(row, col).number_format)) {
-    Style s = StyleAt(row, col);
-    s.number_format = "dd/mm/yyyy";
-    SetStyle(row, col, s);
-  }
+  Cell& c = At(row, col);
+  c.style = book_->DatedStyle(c.style);
 }
 
 void Sheet::SetFormulaObject(int row, int col, std::shared_ptr<Formula> formula) {
@@ -491,14 +488,37 @@ void Sheet::InsertRows(int at, int count) {
     throw Error("Cannot insert " + std::to_string(count) + " rows into sheet " + name_ +
                 ": its last rows would leave the sheet");
   }
+  ShiftRows(at, count);
+}
+
+void Sheet::DeleteRows(int at, int count) {
+  CheckCell(at, 0);
+  if (count <= 0) return;
+  count = std::min(count, kMaxRows - at);
+  ShiftRows(at, -count);
+}
+
+// Rows from `at` on move by `delta`: down for an insert, up for a delete of -delta rows at `at`.
+void Sheet::ShiftRows(int at, int delta) {
+  const int gone_end = delta < 0 ? at - delta : at;  // rows [at, gone_end) are deleted
+  const std::string what = delta > 0 ? "Cannot insert " + std::to_string(delta) + " rows into sheet " + name_
+                                     : "Cannot delete " + std::to_string(-delta) + " rows of sheet " + name_;
   const int me = book_->SheetIndex(name_);
   const auto move_row = [&](int& row) {
     if (row < at) return;
-    if (row + count >= kMaxRows) {
-      throw Error("Cannot insert " + std::to_string(count) + " rows into sheet " + name_ +
-                  ": a formula would refer past the last row");
-    }
-    row += count;
+    if (row < gone_end) throw Error(what + ": a formula refers to a deleted row");
+    if (row + delta >= kMaxRows) throw Error(what + ": a formula would refer past the last row");
+    row += delta;
+  };
+  // An area (a name, a merge) keeps what is left of it: an end in the deleted rows moves to the rows
+  // around them; nullopt when nothing is left.
+  const auto move_area = [&](Range r) -> std::optional<Range> {
+    if (r.first.row >= at && r.first.row < gone_end) r.first.row = gone_end;
+    if (r.last.row >= at && r.last.row < gone_end) r.last.row = at - 1;
+    if (r.last.row < r.first.row) return std::nullopt;
+    move_row(r.first.row);
+    move_row(r.last.row);
+    return r;
   };
   // Every formula of the workbook that refers to this sheet is moved first, so a failure changes nothing.
   struct Moved {
@@ -508,14 +528,15 @@ void Sheet::InsertRows(int at, int count) {
   std::vector<Moved> moved;
   for (int i = 0; i < book_->SheetCount(); ++i) {
     Sheet& s = book_->sheet(i);
-    for (auto& row : s.rows_) {
-      for (Cell& c : row) {
+    for (size_t r = 0; r < s.rows_.size(); ++r) {
+      // Formulas of deleted rows go with their rows.
+      if (i == me && static_cast<int>(r) >= at && static_cast<int>(r) < gone_end) continue;
+      for (Cell& c : s.rows_[r]) {
         if (!c.formula) continue;
         auto f = std::make_shared<Formula>(*c.formula);
         if (!f->xls_tokens.empty()) {
-          if (!detail::InsertRowsInXlsTokens(f->xls_tokens, i, me, at, count)) {
-            throw Error("Cannot insert " + std::to_string(count) + " rows into sheet " + name_ +
-                        ": a formula would refer past the last row");
+          if (!detail::InsertRowsInXlsTokens(f->xls_tokens, i, me, at, delta)) {
+            throw Error(what + ": a formula would refer past the last row or to a deleted row");
           }
         } else {
           f->text = MoveReferences(f->text, [&](ReferenceEnd& end) {
@@ -527,25 +548,34 @@ void Sheet::InsertRows(int at, int count) {
       }
     }
   }
-  std::vector<Range> merges = merges_;
-  for (Range& m : merges) {
-    move_row(m.first.row);
-    move_row(m.last.row);
+  std::vector<Range> merges;
+  for (const Range& m : merges_) {
+    if (const auto kept = move_area(m)) merges.push_back(*kept);
   }
-  std::vector<DefinedName> names = book_->names_;
-  for (DefinedName& n : names) {
-    if (n.sheet != me) continue;
-    move_row(n.area.first.row);
-    move_row(n.area.last.row);
+  std::vector<DefinedName> names;
+  for (const DefinedName& n : book_->names_) {
+    if (n.sheet != me) {
+      names.push_back(n);
+    } else if (const auto kept = move_area(n.area)) {
+      names.push_back({n.name, n.sheet, *kept});
+    }
   }
   for (Moved& m : moved) m.cell->formula = std::move(m.formula);
   merges_ = std::move(merges);
   book_->names_ = std::move(names);
-  if (static_cast<size_t>(at) < rows_.size()) {
-    rows_.insert(rows_.begin() + at, static_cast<size_t>(count), std::vector<Cell>());
+  if (delta > 0 && static_cast<size_t>(at) < rows_.size()) {
+    rows_.insert(rows_.begin() + at, static_cast<size_t>(delta), std::vector<Cell>());
+  } else if (delta < 0 && static_cast<size_t>(at) < rows_.size()) {
+    rows_.erase(rows_.begin() + at, rows_.begin() + std::min<size_t>(rows_.size(), static_cast<size_t>(gone_end)));
   }
   std::map<int, double> heights;
-  for (const auto& [row, points] : row_heights_) heights[row < at ? row : row + count] = points;
+  for (const auto& [row, points] : row_heights_) {
+    if (row < at) {
+      heights[row] = points;
+    } else if (row >= gone_end) {
+      heights[row + delta] = points;
+    }
+  }
   row_heights_ = std::move(heights);
 }
 
@@ -558,10 +588,12 @@ Workbook::Workbook(Workbook&& o) noexcept
     : sheets_(std::move(o.sheets_)),
       styles_(std::move(o.styles_)),
       names_(std::move(o.names_)),
-      active_(o.active_) {
+      active_(o.active_),
+      dated_styles_(std::move(o.dated_styles_)) {
   for (auto& s : sheets_) s->book_ = this;
   o.styles_ = {Style{}};
   o.active_ = 0;
+  o.dated_styles_.clear();
 }
 
 Workbook& Workbook::operator=(Workbook&& o) noexcept {
@@ -570,9 +602,11 @@ Workbook& Workbook::operator=(Workbook&& o) noexcept {
     styles_ = std::move(o.styles_);
     names_ = std::move(o.names_);
     active_ = o.active_;
+    dated_styles_ = std::move(o.dated_styles_);
     for (auto& s : sheets_) s->book_ = this;
     o.styles_ = {Style{}};
     o.active_ = 0;
+    o.dated_styles_.clear();
   }
   return *this;
 }
@@ -667,6 +701,20 @@ void Workbook::DefineName(std::string_view name, int sheet_index, const Range& a
   names_.push_back({std::string(name), sheet_index, area});
 }
 
+void Workbook::RedefineName(std::string_view name, int sheet_index, const Range& area) {
+  const DefinedName* existing = FindName(name);
+  if (!existing) {
+    DefineName(name, sheet_index, area);
+    return;
+  }
+  this->sheet(sheet_index);
+  CheckCell(area.first.row, area.first.col);
+  CheckCell(area.last.row, area.last.col);
+  DefinedName& n = names_[static_cast<size_t>(existing - names_.data())];
+  n.sheet = sheet_index;
+  n.area = area;
+}
+
 const DefinedName* Workbook::FindName(std::string_view name) const {
   const std::string wanted = Lower(name);
   for (const auto& n : names_) {
@@ -687,29 +735,70 @@ uint32_t Workbook::InternStyle(const Style& style) {
   return last_style_ = static_cast<uint32_t>(styles_.size() - 1);
 }
 
+uint32_t Workbook::DatedStyle(uint32_t style) {
+  // Style 0 has no date format, so a 0 in the table can only mean "not looked up yet".
+  if (style < dated_styles_.size() && dated_styles_[style] != 0) return dated_styles_[style];
+  uint32_t dated = style;
+  if (!IsDateFormat(styles_[style].number_format)) {
+    Style s = styles_[style];
+    s.number_format = "dd/mm/yyyy";
+    dated = InternStyle(s);
+  }
+  if (dated_styles_.size() <= style) dated_styles_.resize(style + 1, 0);
+  dated_styles_[style] = dated;
+  return dated;
+}
+
 void Workbook::Recalculate() { Evaluator(*this).RecalculateAll(); }
 
-std::string Workbook::SaveToBytes(SaveFormat format) {
-  if (sheets_.empty()) throw Error("The workbook has no sheet to save");
-  Recalculate();
-  // Cells read from a file bypass the setters; formula results are finite or an error already.
-  for (const auto& sheet : sheets_) {
-    for (int r = 0; r < sheet->RowCount(); ++r) {
-      const auto& row = sheet->Row(r);
-      for (size_t c = 0; c < row.size(); ++c) CheckFinite(*sheet, r, static_cast<int>(c), row[c].value);
+namespace {
+
+// The file a save writes, in pieces written one after the other (a large workbook is not copied into one
+// buffer first). Every formula is computed and every number checked in one walk over the cells: cells
+// read from a file bypass the setters; formula results are finite or an error already.
+detail::FilePieces SavePieces(Workbook& book, SaveFormat format) {
+  if (book.SheetCount() == 0) throw Error("The workbook has no sheet to save");
+  Evaluator evaluator(book);
+  for (int i = 0; i < book.SheetCount(); ++i) {
+    const Sheet& sheet = book.sheet(i);
+    for (int r = 0; r < sheet.RowCount(); ++r) {
+      const auto& row = sheet.Row(r);
+      for (size_t c = 0; c < row.size(); ++c) {
+        if (row[c].formula) {
+          evaluator.CellValue(i, r, static_cast<int>(c));
+        } else {
+          CheckFinite(sheet, r, static_cast<int>(c), row[c].value);
+        }
+      }
     }
   }
   switch (format) {
     case SaveFormat::kXls:
-      return detail::WriteXls(*this);
+      return detail::WriteXls(book);
     case SaveFormat::kHtml:
     case SaveFormat::kCsvAnsi:
     case SaveFormat::kTsvAnsi:
     case SaveFormat::kCsvUnicode:
-    case SaveFormat::kTsvUnicode:
-      return detail::WriteText(*this, format);
+    case SaveFormat::kTsvUnicode: {
+      detail::FilePieces pieces;
+      pieces.push_back(detail::WriteText(book, format));
+      return pieces;
+    }
   }
   throw Error("Unknown workbook save format " + std::to_string(static_cast<int>(format)));
+}
+
+}  // namespace
+
+std::string Workbook::SaveToBytes(SaveFormat format) {
+  detail::FilePieces pieces = SavePieces(*this, format);
+  if (pieces.size() == 1) return std::move(pieces.front());
+  size_t size = 0;
+  for (const std::string& p : pieces) size += p.size();
+  std::string bytes;
+  bytes.reserve(size);
+  for (const std::string& p : pieces) bytes += p;
+  return bytes;
 }
 
 void Workbook::Save(const std::filesystem::path& path, int format) {
@@ -728,14 +817,16 @@ void Workbook::Save(const std::filesystem::path& path, int format) {
 }
 
 void Workbook::Save(const std::filesystem::path& path, SaveFormat format) {
-  std::string bytes;
+  detail::FilePieces pieces;
   try {
-    bytes = SaveToBytes(format);
+    pieces = SavePieces(*this, format);
   } catch (const Error& e) {
     throw Error("Cannot save " + path.string() + ": " + e.what());
   }
   try {
-    sys::WriteFileAtomically(path, bytes);
+    sys::AtomicFile file(path);
+    for (const std::string& p : pieces) file.Write(p);
+    file.Commit();
   } catch (const sys::FileError& e) {
     throw Error(e.what());
   }

@@ -167,6 +167,10 @@ class Sheet {
   // every formula of the workbook to this sheet, absolute or relative. Throws Error when a used row or a
   // reference would leave the sheet.
   void InsertRows(int at, int count);
+  // Deletes `count` rows from row `at` as a spreadsheet does: the rows below move up with their heights,
+  // references to them follow; a name or merged area keeps what is left of it. Throws Error (and changes
+  // nothing) when a formula refers to a deleted row.
+  void DeleteRows(int at, int count);
 
   // Read access; cells outside the used area are empty.
   const Cell* Find(int row, int col) const;
@@ -220,6 +224,7 @@ class Sheet {
  private:
   friend class Workbook;
   Cell& At(int row, int col);
+  void ShiftRows(int at, int delta);
   void SetFormulaObject(int row, int col, std::shared_ptr<Formula> formula);
   uint32_t StyleIndexOf(const Style& style);
 
@@ -276,6 +281,8 @@ class Workbook {
   void DefineName(std::string_view name, int sheet, const Range& area);
   const std::vector<DefinedName>& names() const { return names_; }
   const DefinedName* FindName(std::string_view name) const;
+  // The name's area replaced (defined when the workbook has no such name).
+  void RedefineName(std::string_view name, int sheet, const Range& area);
 
   // Recomputes the cached result of every formula. Saving does it first.
   void Recalculate();
@@ -299,12 +306,15 @@ class Workbook {
  private:
   friend class Sheet;
   void CheckSheetName(std::string_view name, int except) const;
+  // The style with "dd/mm/yyyy" in place of a format that shows no date (the style itself when it does).
+  uint32_t DatedStyle(uint32_t style);
 
   std::vector<std::unique_ptr<Sheet>> sheets_;
   std::vector<Style> styles_;
   std::vector<DefinedName> names_;
   int active_ = 0;
   uint32_t last_style_ = 0;
+  std::vector<uint32_t> dated_styles_;  // DatedStyle by style index, kept as found; 0 not looked up yet
 };
 
 template <typename F>

@@ -319,6 +319,7 @@ bool InsertRowsInXlsTokens(std::string& tokens, int sheet_of_formula, int sheet,
   const auto shift = [&](size_t row_at) {
     const int r = Get16(tokens, row_at);
     if (r < at_row) return true;
+    if (count < 0 && r < at_row - count) return false;  // a deleted row
     if (r + count >= kMaxRows) return false;
     tokens[row_at] = static_cast<char>((r + count) & 0xFF);
     tokens[row_at + 1] = static_cast<char>((r + count) >> 8);

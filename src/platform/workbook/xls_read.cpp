@@ -295,13 +295,23 @@ class XlsReader {
     }
   }
 
+  bool IsPivotTab(size_t tab) const {
+    if (tab >= sheet_of_tab_.size() || sheet_of_tab_[tab] < 0) return false;
+    std::string name = sheets_[static_cast<size_t>(sheet_of_tab_[tab])].name;
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return name == "pivot";
+  }
+
   void Name(std::string_view b, const std::vector<uint16_t>& extern_sheet) {
     name_of_record_.emplace_back();  // formulas number the NAME records from 1
     if (b.size() < 15) return;
     const uint16_t flags = Get16(b, 0);
     const size_t cch = static_cast<uint8_t>(b[3]);
     const size_t cce = Get16(b, 4);
-    if ((flags & 0x0020) || Get16(b, 8) != 0) return;  // built-in or sheet-local names are left out
+    // Built-in names are left out, and so are sheet-local ones but those of a sheet "Pivot" (the data range
+    // of a listing template may be local to it), which become workbook names.
+    if (flags & 0x0020) return;
+    if (const uint16_t itab = Get16(b, 8); itab != 0 && !IsPivotTab(itab - 1)) return;
     const bool wide = b[14] & 1;
     const size_t name_end = 15 + cch * (wide ? 2 : 1);
     if (name_end + cce > b.size() || cce != 11 || static_cast<uint8_t>(b[name_end]) != 0x3B) return;

@@ -6,7 +6,6 @@
 #include <map>
 #include <optional>
 #include <tuple>
-#include <unordered_map>
 
 #include "platform/sys/codepage.h"
 #include "platform/workbook/formula.h"
@@ -137,14 +136,26 @@ std::string XfBody(uint16_t font, uint16_t format, bool style_xf, const Style& s
   return b;
 }
 
-// Shared string table: unique texts in first-use order.
+// Shared string table: unique texts in first-use order. A sheet looks up every text cell here, so the
+// index is open-addressed with a cheap hash and a power-of-two size (no division, no node per text).
 class StringTable {
  public:
-  uint32_t Add(const std::string& s) {
+  uint32_t Add(std::string_view s) {
     ++total_;
-    const auto [it, inserted] = index_.try_emplace(s, static_cast<uint32_t>(strings_.size()));
-    if (inserted) strings_.push_back(&it->first);
-    return it->second;
+    const uint64_t h = Hash(s);
+    size_t slot = h & mask_;
+    for (;;) {
+      const Slot& e = slots_[slot];
+      if (e.index == kEmpty) break;
+      if (e.hash == h && Text(e.index) == s) return e.index;
+      slot = (slot + 1) & mask_;
+    }
+    const auto index = static_cast<uint32_t>(starts_.size());
+    starts_.push_back(texts_.size());
+    texts_ += s;
+    slots_[slot] = {h, index};
+    if (starts_.size() * 2 > slots_.size()) Grow();
+    return index;
   }
 
   // SST with CONTINUE records and EXTSST; `stream_pos` is where the SST record will start.
@@ -154,8 +165,10 @@ class StringTable {
     size_t rec_start = stream_pos;
     uint16_t rec_type = 0x00FC;
     Put32(rec, total_);
-    Put32(rec, static_cast<uint32_t>(strings_.size()));
-    const size_t bucket = std::max<size_t>(8, (strings_.size() + 127) / 128);
+    Put32(rec, static_cast<uint32_t>(starts_.size()));
+    // EXTSST, the index only Excel uses to seek into the table, is kept to 16 entries: the format allows
+    // any bucket of 8 strings or more, and one entry per 8 strings cost a large journal a kilobyte.
+    const size_t bucket = std::max<size_t>(8, (starts_.size() + 15) / 16);
     std::string ext;
     Put16(ext, static_cast<uint32_t>(bucket));
     const auto flush = [&] {
@@ -164,8 +177,8 @@ class StringTable {
       rec.clear();
       rec_type = 0x003C;
     };
-    for (size_t i = 0; i < strings_.size(); ++i) {
-      const Utf16 u = ToUtf16(*strings_[i]);
+    for (uint32_t i = 0; i < starts_.size(); ++i) {
+      const Utf16 u = ToUtf16(Text(i));
       const size_t char_size = u.compressible ? 1 : 2;
       // The 3-byte header and the first character stay together.
       if (rec.size() + 3 + (u.units() ? char_size : 0) > kMaxRecordData) flush();
@@ -195,20 +208,61 @@ class StringTable {
   }
 
  private:
-  std::unordered_map<std::string, uint32_t> index_;
-  std::vector<const std::string*> strings_;
+  static constexpr uint32_t kEmpty = 0xFFFFFFFF;
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t index = kEmpty;
+  };
+
+  // FNV-1a over eight bytes at a time, finished by a multiply so the low bits (the slot) mix well.
+  static uint64_t Hash(std::string_view s) {
+    uint64_t h = 0xCBF29CE484222325ull ^ s.size();
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * 0x100000001B3ull;
+      h ^= h >> 29;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, s.data() + i, s.size() - i);
+    h = (h ^ tail) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    for (const Slot& e : old) {
+      if (e.index == kEmpty) continue;
+      size_t slot = e.hash & mask_;
+      while (slots_[slot].index != kEmpty) slot = (slot + 1) & mask_;
+      slots_[slot] = e;
+    }
+  }
+
+  std::string_view Text(uint32_t index) const {
+    const size_t end = index + 1 < starts_.size() ? starts_[index + 1] : texts_.size();
+    return std::string_view(texts_).substr(starts_[index], end - starts_[index]);
+  }
+
+  // The unique texts one after another: compared against without reaching back into the sheet's cells.
+  std::string texts_;
+  std::vector<size_t> starts_;
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  size_t mask_ = 1023;
   uint32_t total_ = 0;
 };
 
-// Cell records are most of a sheet: each is put together in a small buffer and appended once.
-class CellRecord {
+// Cell and row records are most of a sheet: each is put together in a buffer on the stack and appended
+// once. N holds the largest record the buffer is used for (a MULRK of a whole row).
+template <size_t N>
+class RecordBuffer {
  public:
-  CellRecord(uint16_t type, uint16_t size, int row, int col, uint16_t xf) {
+  RecordBuffer(uint16_t type, uint16_t size) {
     U16(type);
     U16(size);
-    U16(static_cast<uint32_t>(row));
-    U16(static_cast<uint32_t>(col));
-    U16(xf);
   }
   void U16(uint32_t v) {
     buf_[n_++] = static_cast<char>(v & 0xFF);
@@ -223,12 +277,20 @@ class CellRecord {
     std::memcpy(buf_ + n_, &v, sizeof v);
     n_ += sizeof v;
   }
-  void Byte(uint8_t v) { buf_[n_++] = static_cast<char>(v); }
   void AppendTo(std::string& out) const { out.append(buf_, n_); }
 
  private:
-  char buf_[32];
+  char buf_[N];
   size_t n_ = 0;
+};
+
+class CellRecord : public RecordBuffer<32> {
+ public:
+  CellRecord(uint16_t type, uint16_t size, int row, int col, uint16_t xf) : RecordBuffer(type, size) {
+    U16(static_cast<uint32_t>(row));
+    U16(static_cast<uint32_t>(col));
+    U16(xf);
+  }
 };
 
 // The RK form of a number when it holds the number exactly: a 30-bit integer or the top 30 bits of the
@@ -327,6 +389,7 @@ std::string SheetStream(const Workbook& book, int index, StringTable& sst) {
   int rows = sheet.RowCount();
   if (!sheet.row_heights().empty()) rows = std::max(rows, sheet.row_heights().rbegin()->first + 1);
   static const std::vector<Cell> kNoCells;
+  std::vector<uint32_t> run;  // RK values of the MULRK being written
   const auto row_cells = [&](int r) -> const std::vector<Cell>& {
     return r < sheet.RowCount() ? sheet.Row(r) : kNoCells;
   };
@@ -336,17 +399,16 @@ std::string SheetStream(const Workbook& book, int index, StringTable& sst) {
       const auto& cells = row_cells(r);
       const auto h = sheet.row_heights().find(r);
       if (cells.empty() && h == sheet.row_heights().end()) continue;
-      body.clear();
-      Put16(body, static_cast<uint32_t>(r));
-      Put16(body, 0);
-      Put16(body, static_cast<uint32_t>(cells.size()));
-      Put16(body,
-            h == sheet.row_heights().end() ? 0x00FF : static_cast<uint32_t>(std::lround(h->second * 20)));
-      Put16(body, 0);
-      Put16(body, 0);
-      Put16(body, h == sheet.row_heights().end() ? 0x0100 : 0x0140);
-      Put16(body, kFirstCellXf);
-      Record(out, 0x0208, body);
+      RecordBuffer<20> row(0x0208, 16);
+      row.U16(static_cast<uint32_t>(r));
+      row.U16(0);
+      row.U16(static_cast<uint32_t>(cells.size()));
+      row.U16(h == sheet.row_heights().end() ? 0x00FF : static_cast<uint32_t>(std::lround(h->second * 20)));
+      row.U16(0);
+      row.U16(0);
+      row.U16(h == sheet.row_heights().end() ? 0x0100 : 0x0140);
+      row.U16(kFirstCellXf);
+      row.AppendTo(out);
     }
     for (int r = block; r < end; ++r) {
       const auto& cells = row_cells(r);
@@ -394,22 +456,29 @@ std::string SheetStream(const Workbook& book, int index, StringTable& sst) {
             }
             // Neighbours that are RK numbers too share one MULRK record.
             size_t last = c;
-            while (last + 1 < cells.size() && RkOf(cells[last + 1])) ++last;
+            run.assign(1, *rk);
+            while (last + 1 < cells.size()) {
+              const std::optional<uint32_t> next = RkOf(cells[last + 1]);
+              if (!next) break;
+              run.push_back(*next);
+              ++last;
+            }
             if (last == c) {
               CellRecord rec(0x027E, 10, r, col, xf);
               rec.U32(*rk);
               rec.AppendTo(out);
               break;
             }
-            body.clear();
-            Put16(body, static_cast<uint32_t>(r));
-            Put16(body, static_cast<uint32_t>(col));
+            RecordBuffer<4 + 6 + 6 * kMaxColumns> mulrk(0x00BD,
+                                                         static_cast<uint16_t>(6 + 6 * (last - c + 1)));
+            mulrk.U16(static_cast<uint32_t>(r));
+            mulrk.U16(static_cast<uint32_t>(col));
             for (size_t k = c; k <= last; ++k) {
-              Put16(body, kFirstCellXf + cells[k].style);
-              Put32(body, *RkOf(cells[k]));
+              mulrk.U16(kFirstCellXf + cells[k].style);
+              mulrk.U32(run[k - c]);
             }
-            Put16(body, static_cast<uint32_t>(last));
-            Record(out, 0x00BD, body);
+            mulrk.U16(static_cast<uint32_t>(last));
+            mulrk.AppendTo(out);
             c = last;
             break;
           }
@@ -454,7 +523,7 @@ std::string SheetStream(const Workbook& book, int index, StringTable& sst) {
 
 }  // namespace
 
-std::string WriteXls(Workbook& book) {
+FilePieces WriteXls(Workbook& book) {
   const auto& styles = book.styles();
 
   // Fonts: the four every workbook carries, then one per distinct font of the styles. Index 4 is not used.
@@ -509,10 +578,7 @@ std::string WriteXls(Workbook& book) {
   for (const Style& s : styles)
     Record(g, 0x00E0, XfBody(font_index[FontOf(s)], format_index[s.number_format], false, s));
   Record(g, 0x0293, std::string("\x00\x80\x00\xFF", 4));
-  body.clear();
-  Put16(body, 56);
-  for (uint32_t c : DefaultPalette()) Put32(body, c);
-  Record(g, 0x0092, body);
+  // No PALETTE record: colours are mapped to the default palette, which readers assume without one.
 
   std::vector<size_t> boundsheet_at;
   for (int i = 0; i < book.SheetCount(); ++i) {
@@ -581,9 +647,14 @@ std::string WriteXls(Workbook& book) {
     for (int k = 0; k < 4; ++k) g[boundsheet_at[i] + k] = static_cast<char>((p >> (8 * k)) & 0xFF);
     pos += sheet_streams[i].size();
   }
-  std::vector<std::string_view> parts = {g};
-  for (const auto& s : sheet_streams) parts.push_back(s);
-  return WriteCompoundFile("Workbook", parts);
+  CompoundFrame frame = CompoundFileFrame("Workbook", pos);
+  FilePieces pieces;
+  pieces.reserve(sheet_streams.size() + 3);
+  pieces.push_back(std::move(frame.head));
+  pieces.push_back(std::move(g));
+  for (auto& s : sheet_streams) pieces.push_back(std::move(s));
+  pieces.push_back(std::move(frame.tail));
+  return pieces;
 }
 
 }  // namespace workbook::detail

@@ -564,7 +564,13 @@ class XlsxReader {
   }
 
   void DefineName(pugi::xml_node n) {
-    if (Attr(n, "localSheetId") || Attr(n, "hidden").as_bool()) return;
+    // Sheet-local names are left out but those of a sheet "Pivot" (the data range of a listing template may
+    // be local to it), which become workbook names.
+    if (Attr(n, "hidden").as_bool()) return;
+    if (const pugi::xml_attribute local = Attr(n, "localSheetId")) {
+      const int tab = local.as_int(-1);
+      if (tab < 0 || tab >= book_.SheetCount() || book_.SheetIndex("Pivot") != tab) return;
+    }
     const std::string ref = n.text().get();
     const size_t bang = ref.rfind('!');
     if (bang == std::string::npos) return;

@@ -396,5 +396,49 @@ TEST(InsertRows, KeptTokensMoveAndAReferencePastTheLastRowChangesNothing) {
   EXPECT_EQ(s.Find(0, 1)->formula->xls_tokens, Hex("440700 00c0 411400"));
 }
 
+TEST(DeleteRows, RowsBelowMoveUpAndReferencesFollow) {
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  Sheet& other = book.AddSheet("Other");
+  for (int r = 0; r < 6; ++r) s.SetNumber(r, 0, r + 1);
+  s.SetFormula(7, 1, "=SUM(A5:A6)+A2");
+  s.SetRowHeight(3, 30);
+  s.SetRowHeight(5, 40);
+  s.Merge(ParseRange("C2:D3"));  // loses its deleted row
+  s.Merge(ParseRange("E3:E4"));  // all deleted
+  s.Merge(ParseRange("C6:D6"));
+  book.DefineName("Below", 0, ParseRange("A5:A6"));
+  book.DefineName("Across", 0, ParseRange("A2:A5"));
+  book.DefineName("Gone", 0, ParseRange("A3:A4"));
+  other.SetFormula(0, 0, "=S!B8");
+  // SQRT(A5), kept as tokens.
+  other.MutableCell(1, 0).formula = FormulaFromXls(Hex("440400 00c0 411400"), "", Tables());
+  s.DeleteRows(2, 2);  // rows 3 and 4
+  EXPECT_EQ(s.Get("A3"), Value::Number(5));
+  EXPECT_EQ(s.FormulaText(5, 1), "=SUM(A3:A4)+A2");
+  EXPECT_EQ(other.FormulaText(0, 0), "=S!B6");
+  EXPECT_EQ(other.Find(1, 0)->formula->xls_tokens, Hex("440400 00c0 411400"));  // another sheet's A5
+  EXPECT_EQ(s.row_heights(), (std::map<int, double>{{3, 40}}));
+  EXPECT_EQ(s.merges(), (std::vector<Range>{ParseRange("C2:D2"), ParseRange("C4:D4")}));
+  EXPECT_EQ(book.FindName("Below")->area, ParseRange("A3:A4"));
+  EXPECT_EQ(book.FindName("Across")->area, ParseRange("A2:A3"));
+  EXPECT_EQ(book.FindName("Gone"), nullptr);
+  book.Recalculate();
+  EXPECT_EQ(other.Get("A1"), Value::Number(13));
+}
+
+TEST(DeleteRows, AFormulaOnADeletedRowIsRefusedAndChangesNothing) {
+  for (const char* formula : {"=A3*2", "=SUM(A3:A9)", "=SUM(A1:A3)"}) {
+    SCOPED_TRACE(formula);
+    Workbook book;
+    Sheet& s = book.AddSheet("S");
+    s.SetNumber(4, 0, 7);
+    s.SetFormula(9, 1, formula);
+    EXPECT_THROW(s.DeleteRows(2, 1), Error);
+    EXPECT_EQ(s.FormulaText(9, 1), formula);
+    EXPECT_EQ(s.Get("A5"), Value::Number(7));
+  }
+}
+
 }  // namespace
 }  // namespace workbook

@@ -211,6 +211,33 @@ TEST(TypedSetter, KeepsTheType) {
   EXPECT_TRUE(s.Get(5, 5).IsEmpty());
 }
 
+TEST(TypedSetter, DateKeepsTheCellsStyleAndAnyDateFormat) {
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  Style bold;
+  bold.bold = true;
+  Style iso;
+  iso.number_format = "yyyy-mm-dd";
+  s.SetStyle(0, 1, bold);
+  s.SetStyle(0, 2, iso);
+  for (int row : {0, 1}) {  // the second row reuses the styles the first made
+    if (row == 1) {
+      s.SetStyle(1, 1, bold);
+      s.SetStyle(1, 2, iso);
+    }
+    for (int col = 0; col < 3; ++col) s.SetDate(row, col, sys::Date::FromYmd(2012, 4, 30));
+  }
+  for (int row : {0, 1}) {
+    EXPECT_EQ(s.StyleAt(row, 0).number_format, "dd/mm/yyyy");
+    EXPECT_FALSE(s.StyleAt(row, 0).bold);
+    EXPECT_EQ(s.StyleAt(row, 1).number_format, "dd/mm/yyyy");
+    EXPECT_TRUE(s.StyleAt(row, 1).bold);
+    EXPECT_EQ(s.StyleAt(row, 2), iso);
+  }
+  // Default, bold, iso, and the dated default and dated bold.
+  EXPECT_EQ(book.styles().size(), 5u);
+}
+
 TEST(AsTypedSetter, FollowsWhatAUserTypes) {
   struct Case {
     const char* input;

@@ -1,5 +1,6 @@
 // Tests of the .xls writer: every file is read back by xlrd, the third-party oracle.
 #include <bit>
+#include <fstream>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -288,6 +289,32 @@ TEST(XlsWrite, ManyAndLongStringsSpanContinueRecords) {
       "print(all(s.cell_value(r,1) == 'text number %d' % r for r in range(2, 3000)))\n",
       {(dir / "s.xls").string()});
   EXPECT_EQ(out, "True True\nTrue\n");
+}
+
+TEST(XlsWrite, RepeatedTextsShareOneEntryOfTheStringTable) {
+  // 3,000 text cells of 700 texts, met out of order and past the table's first growth: each text is stored
+  // once and every cell finds its own.
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  for (int r = 0; r < 3000; ++r) s.SetText(r, 0, "text " + std::to_string(r * 13 % 700));
+  const std::string file = book.SaveToBytes(SaveFormat::kXls);
+  const auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(file[at + static_cast<size_t>(i)]);
+    return v;
+  };
+  size_t sst = 512;  // the SST record of the globals, found by walking the records
+  while (sst + 4 <= file.size() && (u32(sst) & 0xFFFF) != 0x00FC) sst += 4 + (u32(sst) >> 16);
+  ASSERT_LT(sst + 12, file.size());
+  EXPECT_EQ(u32(sst + 4), 3000u);  // cells
+  EXPECT_EQ(u32(sst + 8), 700u);   // unique texts
+  testsupport::TempDir dir;
+  std::ofstream(dir / "s.xls", std::ios::binary) << file;
+  EXPECT_EQ(wbtest::Python("import sys, xlrd\n"
+                           "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                           "print(all(s.cell_value(r,0) == 'text %d' % (r * 13 % 700) for r in range(3000)))\n",
+                           {(dir / "s.xls").string()}),
+            "True\n");
 }
 
 TEST(XlsWrite, LargeWorkbookNeedsExtraFatSectors) {
