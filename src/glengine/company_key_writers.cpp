@@ -231,7 +231,7 @@ void TDataGL1::PostCompositeCodeLine(std::string_view cost_centre_in, std::strin
   write.Key = {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code), db::Value(Char1Value),
                db::Value(Char2Value),  db::Value(ItemText),    db::Value(department)};
   write.ForceNew = ControlFlag == "Y";
-  write.Amount = RoundToCents(amount);
+  write.Amount = RoundToCents(CpfPositive(*this, amount));
   write.Fill = [&](db::Dataset& row, bool new_line) {
     if (!new_line) return;
     const std::string desc = GLLine(*this, "DESC");
