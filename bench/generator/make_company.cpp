@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: gl_make_company --out <file.db> --employees N [--seed S] [--period YYYYMM] [--company CODE]\n"
-    "                       [--user ID] [--schema DIR]\n";
+    "                       [--user ID] [--schema DIR]\n"
+    "A client code as --company adds that client's profile (GANDERO, PORTIVAN, FOLBAT, JEV, DAVRI2).\n";
 
 long long Number(const std::string& option, const std::string& text) {
   size_t used = 0;
@@ -68,7 +69,9 @@ int main(int argc, char** argv) {
     const gen::CompanySummary summary = gen::MakeCompany(out, options, schema);
     std::cout << "Company " << options.company << " (default workbook) and " << summary.text_company
               << " (text upload file): " << summary.employees << " employees, period " << options.period
-              << ", pay run E, user " << options.user << "\n"
+              << ", pay run E, user " << options.user << "\n";
+    if (!summary.client_profile.empty()) std::cout << "Client profile " << summary.client_profile << "\n";
+    std::cout
               << "Journal of a general build:\n"
               << gen::FormatExpectedJournal(summary.journal);
     return 0;
