@@ -194,6 +194,83 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"D", "SAL", "CC1", "6100", 1}, {"C", "NET", "CC1", "2100", 1}},
                  "COST_CENTRE,GLDESC",
                  "CC9|PY50(A) Pay Run CC9 Salaries||PY50(A) Pay Run  Net pay"},
+        // The header of the company's own category (company and cost centre; YAT adds the category).
+        RuleCase{"KirdalTakesTheAccountOfItsOwnCategory",
+                 "KIRDAL",
+                 "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('ACME-CC1', 'D', '6190', 'SAL');\n"
+                 "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6190', 'Own wages', 'P');",
+                 {{"D", "SAL", "CC7", "6100", 1}},
+                 "COST_CENTRE,GLCODE",
+                 "MAPPED-CC1|6190"},
+        RuleCase{"YatTakesTheAccountOfItsOwnCategoryAndStaffCategory",
+                 "YAT",
+                 "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('ACME-CC1-CAT1', 'D', '6190', "
+                 "'SAL');\n"
+                 "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6190', 'Own wages', 'P');",
+                 {{"D", "SAL", "CC7", "6100", 1}},
+                 "COST_CENTRE,GLCODE",
+                 "MAPPED-CC1|6190"},
+        // Company, second company code and department map codes; each missing one is logged.
+        RuleCase{"KlovRebuildsTheCostCentreFromMapCodes",
+                 "KLOV",
+                 "INSERT INTO CODE (CATEGORY, CODE, MAPCODE, N1CLAIM) VALUES ('COM', 'ACME', 'A1', 'B2'), "
+                 "('DEP', 'DEP1', 'D9', '');",
+                 {{"D", "SAL", "CC1", "6100", 1}, {"C", "NET", "", "2100", 1}},
+                 "COST_CENTRE,CHAR1",
+                 "A1B2D9|||IO-77"},
+        RuleCase{"KlovLogsMissingMapCodes",
+                 "KLOV",
+                 "",
+                 {{"D", "SAL", "CC1", "6100", 1}},
+                 "COST_CENTRE",
+                 "- BLANK -",
+                 "[COMPANY_CODE] Unable to locate MAPCODE :ACME|[COMPANY_CODE] Unable to locate MAPCODE2 :ACME"},
+        // The cost-centre code's empty map code empties the cost centre, which is logged; the account's
+        // description describes the line.
+        RuleCase{"615klombMapsCostCentreAndDepartment",
+                 "615KLOMB",
+                 "INSERT INTO CODE (CATEGORY, CODE, MAPCODE) VALUES ('DEP', 'D1', 'DM1');",
+                 {{"D", "SAL", "CC1", "6100", 1}},
+                 "COST_CENTRE,DEPARTMENT,GLDESC,DESCR",
+                 "|DM1|Salaries|Salaries",
+                 "Employee#E1 CTR is blank value!"},
+        // CTRSETUP is sought with the cost centre's code, not with its mapped text.
+        RuleCase{"BrunalkoAnalysisFromTheCostCentreSetup",
+                 "BRUNALKO",
+                 "UPDATE CTRSETUP SET Platform = 'PLAT', Geography = 'GEO', PROFIT_CENTER1 = 'PC1' WHERE CODE = 'CC1';",
+                 {{"D", "SAL", "CC1", "6100", 1}},
+                 "COST_CENTRE,CHAR1,CHAR2,DEPARTMENT",
+                 "MAPPED-CC1|PLAT|GEO|PC1"},
+        // The credit of line 1000 goes to the cost centre's account, which is missing here.
+        RuleCase{"BolvintaCreditOfLine1000TakesTheCostCentresAccount",
+                 "BOLVINTA",
+                 "ALTER TABLE GLCOST ADD COLUMN \"EMP_NAME\" CHAR(40) NOT NULL DEFAULT '';\n"
+                 "INSERT INTO CODE (CATEGORY, CODE, MAPCODE) VALUES ('CST', 'CC9', '2999');\n"
+                 "UPDATE EMPMISC SET CHAR9 = 'N9', CHAR10 = 'N10';",
+                 {{"C", "1000", "", "2100", 1}},
+                 "COST_CENTRE,GLCODE,CHAR1,CHAR2,DEPARTMENT,EMP_NAME,EMPCODE",
+                 "CC9|2999|N9|N10|CAT1|TAN AH KOW|E1",
+                 "CTR CC9 Unable to locate GLcode# 2999"},
+        // A line of control C starts the run month's dates; the line number is 0.
+        RuleCase{"UrokDatesItsControlCLines",
+                 "UROK",
+                 "ALTER TABLE GLLINE ADD COLUMN \"CONTROL\" CHAR(1) NOT NULL DEFAULT '';\n"
+                 "UPDATE GLLINE SET CONTROL = 'C' WHERE LINE = 'SAL';",
+                 {{"D", "SAL", "CC1", "6100", 1}, {"C", "NET", "", "2100", 1}},
+                 "GLDESC,COST_CENTRE_DESC,\"LINE\"",
+                 "Oct 12 Salaries|CC1|0|Net pay|CC1|0"},
+        RuleCase{"NupDescribesTheMonthAndTheDepartment",
+                 "NUP",
+                 "",
+                 {{"D", "SAL", "CC1", "6100", 1}},
+                 "CHAR1,DEPARTMENT,GLDESC,COST_CENTRE_DESC",
+                 "D1|D1|OCT'12 - Salaries|CC1"},
+        RuleCase{"BuntoriDescribesTheCostCentreAndLeavesDescrEmpty",
+                 "BUNTORI",
+                 "INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('CST', 'CC2', 'Branch');",
+                 {{"D", "SAL", "CC2", "6100", 1}, {"D", "SAL", "CC1", "6100", 1}},
+                 "GLDESC,DESCR",
+                 "Salaries - Branch Salaries||Salaries|"},
         // A merged line takes the number of its last posting.
         RuleCase{"Davri2NumbersLinesInPostingOrder",
                  "DAVRI2",
