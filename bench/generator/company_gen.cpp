@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include "client_profiles.h"
 #include "gen_internal.h"
 #include "platform/db/connection.h"
 #include "platform/db/value.h"
@@ -44,31 +45,51 @@ Inserter::Inserter(sqlite3* db, std::string_view table, const std::vector<std::s
 
 Inserter::~Inserter() { sqlite3_finalize(stmt_); }
 
+namespace {
+
+void BindCells(sqlite3_stmt* stmt, std::initializer_list<Cell> cells) {
+  int index = 1;
+  for (const Cell& cell : cells) {
+    if (const auto* n = std::get_if<int64_t>(&cell)) {
+      sqlite3_bind_int64(stmt, index, *n);
+    } else if (const auto* d = std::get_if<double>(&cell)) {
+      sqlite3_bind_double(stmt, index, *d);
+    } else if (const auto* t = std::get_if<std::string_view>(&cell)) {
+      sqlite3_bind_text(stmt, index, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
+    } else if (const auto* c = std::get_if<Cents>(&cell)) {
+      // MONEY is a REAL of at most four decimals; whole cents over 100 read back exact.
+      sqlite3_bind_double(stmt, index, static_cast<double>(c->value) / 100.0);
+    } else {
+      sqlite3_bind_null(stmt, index);
+    }
+    ++index;
+  }
+}
+
+}  // namespace
+
 void Inserter::Row(std::initializer_list<Cell> cells) {
   if (cells.size() != columns_) {
     throw std::logic_error(table_ + ": " + std::to_string(cells.size()) + " values for " +
                            std::to_string(columns_) + " columns");
   }
-  int index = 1;
-  for (const Cell& cell : cells) {
-    if (const auto* n = std::get_if<int64_t>(&cell)) {
-      sqlite3_bind_int64(stmt_, index, *n);
-    } else if (const auto* d = std::get_if<double>(&cell)) {
-      sqlite3_bind_double(stmt_, index, *d);
-    } else if (const auto* t = std::get_if<std::string_view>(&cell)) {
-      sqlite3_bind_text(stmt_, index, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
-    } else if (const auto* c = std::get_if<Cents>(&cell)) {
-      // MONEY is a REAL of at most four decimals; whole cents over 100 read back exact.
-      sqlite3_bind_double(stmt_, index, static_cast<double>(c->value) / 100.0);
-    } else {
-      sqlite3_bind_null(stmt_, index);
-    }
-    ++index;
-  }
+  BindCells(stmt_, cells);
   const int rc = sqlite3_step(stmt_);
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
   if (rc != SQLITE_DONE) throw db::Error(table_ + ": " + sqlite3_errmsg(db_));
+}
+
+void Execute(sqlite3* db, std::string_view sql, std::initializer_list<Cell> cells) {
+  sqlite3_stmt* stmt = nullptr;
+  const std::string text(sql);
+  if (sqlite3_prepare_v2(db, text.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    throw db::Error(std::string(sqlite3_errmsg(db)) + " [SQL: " + text + "]");
+  }
+  BindCells(stmt, cells);
+  const int rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) throw db::Error(std::string(sqlite3_errmsg(db)) + " [SQL: " + text + "]");
 }
 
 std::string PeriodDate(const std::string& period, int day) {
@@ -84,6 +105,12 @@ std::string PeriodDate(const std::string& period, int day) {
 }  // namespace detail
 
 std::string TextCompanyCode(const std::string& company) { return company.substr(0, 5) + "TXT"; }
+
+std::vector<std::string> ClientProfileCodes() {
+  std::vector<std::string> codes;
+  for (const detail::ClientProfile* p : detail::ClientProfiles()) codes.emplace_back(p->code);
+  return codes;
+}
 
 void CheckOptions(const CompanyOptions& options) {
   if (options.employees < 1) throw std::invalid_argument("employees: at least one employee is needed");
@@ -113,6 +140,7 @@ void CheckOptions(const CompanyOptions& options) {
 CompanySummary MakeCompany(const std::filesystem::path& file, const CompanyOptions& options,
                            const std::filesystem::path& schema_dir) {
   CheckOptions(options);
+  const detail::ClientProfile* profile = detail::FindClientProfile(options.company);
   db::CreateDatabase(file, schema_dir);
   detail::Movements movements;
   {
@@ -121,21 +149,29 @@ CompanySummary MakeCompany(const std::filesystem::path& file, const CompanyOptio
     db::Transaction transaction(connection);
     detail::WriteSetup(connection.handle(), options);
     detail::WritePayroll(connection.handle(), options, movements);
+    if (profile != nullptr) profile->write(connection.handle(), options);
     transaction.Commit();
   }
   CompanySummary summary;
   summary.employees = options.employees;
   summary.text_company = TextCompanyCode(options.company);
+  if (profile != nullptr) summary.client_profile = std::string(profile->code);
   for (const detail::Account& account : detail::Accounts()) {
     const auto found = movements.find(std::string(account.glcode));
     if (found == movements.end() || found->second == 0) continue;
-    ExpectedAccount line{std::string(account.glcode), std::string(account.description), {}, {}};
+    const std::string glcode = profile != nullptr && profile->journal_account != nullptr
+                                   ? profile->journal_account(account.glcode)
+                                   : std::string(account.glcode);
+    ExpectedAccount line{glcode, std::string(account.description), {}, {}};
     const sys::Currency amount = sys::Currency::FromRaw(found->second * 100);
     (amount.IsNegative() ? line.credit : line.debit) = amount.Abs();
     summary.journal.total_debit += line.debit;
     summary.journal.total_credit += line.credit;
     summary.journal.accounts.push_back(std::move(line));
   }
+  // In the order of the journal's accounts, which a profile may have renamed.
+  std::sort(summary.journal.accounts.begin(), summary.journal.accounts.end(),
+            [](const ExpectedAccount& a, const ExpectedAccount& b) { return a.glcode < b.glcode; });
   return summary;
 }
 

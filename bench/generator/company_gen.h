@@ -16,9 +16,13 @@ struct CompanyOptions {
   std::string period = "202403";  // YYYYMM; the pay run is always the end-month run 'E'
   // Company code of the variant exported through the default workbook; TextCompanyCode() gives the
   // code of the variant written as a text upload file. Both share the payroll data and the mapping.
+  // A client code with a profile (ClientProfileCodes()) adds that client's rows and columns.
   std::string company = "DEMO";
   std::string user = "ADMIN";  // the run user: EMPSERV rows are written for this user
 };
+
+// The client codes whose profile --company can name.
+std::vector<std::string> ClientProfileCodes();
 
 // Code of the text-upload variant: the company code's first five characters followed by "TXT".
 std::string TextCompanyCode(const std::string& company);
@@ -41,6 +45,7 @@ struct ExpectedJournal {
 struct CompanySummary {
   int employees = 0;
   std::string text_company;
+  std::string client_profile;  // the client code of the profile applied; empty without one
   ExpectedJournal journal;
 };
 

@@ -54,6 +54,9 @@ class Inserter {
   std::string table_;
 };
 
+// Runs one statement with the cells bound to its ? marks in order.
+void Execute(sqlite3* db, std::string_view sql, std::initializer_list<Cell> cells = {});
+
 // Signed account movements of the journal a general build makes: debit positive, credit negative.
 using Movements = std::map<std::string, int64_t>;
 

@@ -9,9 +9,14 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: gl_make_company --out <file.db> --employees N [--seed S] [--period YYYYMM] [--company CODE]\n"
-    "                       [--user ID] [--schema DIR]\n";
+std::string Usage() {
+  std::string usage =
+      "usage: gl_make_company --out <file.db> --employees N [--seed S] [--period YYYYMM] [--company CODE]\n"
+      "                       [--user ID] [--schema DIR]\n"
+      "A client code as --company adds that client's profile:";
+  for (const std::string& code : gen::ClientProfileCodes()) usage += " " + code;
+  return usage + "\n";
+}
 
 long long Number(const std::string& option, const std::string& text) {
   size_t used = 0;
@@ -38,7 +43,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
       const std::string& option = args[i];
       if (option == "--help" || option == "-h") {
-        std::cout << kUsage;
+        std::cout << Usage();
         return 0;
       }
       if (i + 1 >= args.size()) throw std::invalid_argument(option + ": value missing");
@@ -68,12 +73,14 @@ int main(int argc, char** argv) {
     const gen::CompanySummary summary = gen::MakeCompany(out, options, schema);
     std::cout << "Company " << options.company << " (default workbook) and " << summary.text_company
               << " (text upload file): " << summary.employees << " employees, period " << options.period
-              << ", pay run E, user " << options.user << "\n"
+              << ", pay run E, user " << options.user << "\n";
+    if (!summary.client_profile.empty()) std::cout << "Client profile " << summary.client_profile << "\n";
+    std::cout
               << "Journal of a general build:\n"
               << gen::FormatExpectedJournal(summary.journal);
     return 0;
   } catch (const std::invalid_argument& e) {
-    std::cerr << "gl_make_company: " << e.what() << "\n" << kUsage;
+    std::cerr << "gl_make_company: " << e.what() << "\n" << Usage();
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "gl_make_company: " << e.what() << "\n";

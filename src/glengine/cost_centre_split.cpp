@@ -281,7 +281,9 @@ void TDataGL1::PostAllocationRow() {
     write.Key = {db::Value(side), db::Value(cost_centre), db::Value(gl_code), db::Value(Char1Value),
                  db::Value(Char2Value)};
     write.ForceNew = break_item;
-    write.Amount = amount;
+    // A negative amount is a credit of its absolute value: left negative, normalisation would turn it
+    // back into a debit that carries the credit key.
+    write.Amount = amount.Abs();
     write.Fill = [&](db::Dataset& row, bool new_line) {
       if (!new_line) return;
       row.SetField("FORMAT_AMOUNT", db::Value(key));

@@ -153,7 +153,7 @@ class TDataGL1 {
   // BuildError "Unable to locate exchange rate table!. Currency code : " + code without a rate.
   sys::Currency ExchangeRateAmount(sys::Currency amount);
 
-  // ---- Line writers of the client layouts that later work supplies (not_built.cpp until then).
+  // ---- Line writers keyed on segment, company and tax codes (company_key_writers.cpp).
   void PostEntitySegmentLine(std::string_view cost_centre, std::string_view gl_code, sys::Currency amount,
                              std::string_view line);
   void PostCompositeCodeLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line,
@@ -164,6 +164,7 @@ class TDataGL1 {
                           sys::Currency amount);
   void AppendCompanyDetailLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line,
                                sys::Currency amount);
+  // ---- Line writers of the client layouts that later work supplies (not_built.cpp until then).
   void AddCostCentreMatrixAmount(std::string_view line, std::string_view cost_centre, sys::Currency amount);
   void PostCostCentreSuffixLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line,
                                 sys::Currency amount);

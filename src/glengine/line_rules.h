@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/dataset.h"
@@ -55,6 +56,10 @@ const LineRuleGroup& ContentRuleGroup(int number);
 
 // Runs the group on the call; answers whether any row acted. Stops early when a row sets call.Stop.
 bool RunLineRules(const LineRuleGroup& group, TDataGL1& data, GLLineCall& call);
+
+// Sets a column of the journal line a client rule or writer fills. A company whose GLCOST lacks the column
+// gets a BuildError naming the column and the company (the caller's write then cancels the row).
+void SetLineColumn(db::Dataset& line, std::string_view company, std::string_view column, const db::Value& value);
 
 // Raises NotBuiltError for a company whose client rule rows of the generic writer are not built yet:
 // its lines would come out as generic lines and the build would report done.

@@ -16,21 +16,6 @@ void TDataGL1::AddHist3Amount(std::string_view, std::string_view, sys::Currency)
 }
 
 // Line writers of the client layouts; the dispatcher's rows call them by name.
-void TDataGL1::PostEntitySegmentLine(std::string_view, std::string_view, sys::Currency, std::string_view) {
-  RaiseNotBuilt("PostEntitySegmentLine");
-}
-void TDataGL1::PostCompositeCodeLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("PostCompositeCodeLine");
-}
-void TDataGL1::PostProfitCentreLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("PostProfitCentreLine");
-}
-void TDataGL1::PostCompanyTaxLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("PostCompanyTaxLine");
-}
-void TDataGL1::AppendCompanyDetailLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("AppendCompanyDetailLine");
-}
 void TDataGL1::AddCostCentreMatrixAmount(std::string_view, std::string_view, sys::Currency) {
   RaiseNotBuilt("AddCostCentreMatrixAmount");
 }

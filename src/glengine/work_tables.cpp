@@ -180,10 +180,16 @@ bool AddToLine(db::Dataset& cost, const LineWrite& write) {
     const auto fields = SplitFields(cost.IndexFields());
     for (size_t i = 0; i < write.Key.size() && i < fields.size(); ++i) cost.SetField(fields[i], write.Key[i]);
   }
-  if (write.Fill) write.Fill(cost, !found);
-  cost.SetField("AMOUNT", db::Value(cost.FieldByName("AMOUNT").AsCurrency() + write.Amount));
-  if (write.AfterAmount) write.AfterAmount(cost, !found);
-  cost.Post();
+  try {
+    if (write.Fill) write.Fill(cost, !found);
+    cost.SetField("AMOUNT", db::Value(cost.FieldByName("AMOUNT").AsCurrency() + write.Amount));
+    if (write.AfterAmount) write.AfterAmount(cost, !found);
+    cost.Post();
+  } catch (...) {
+    // A fill that fails (a column the layout lacks) leaves no half-written row behind.
+    cost.Cancel();
+    throw;
+  }
   return found;
 }
 

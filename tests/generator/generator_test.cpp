@@ -305,8 +305,7 @@ TEST_F(GeneratedCompany, TwoVariantsRouteToTheDefaultWorkbookAndToTheTextLayout)
   EXPECT_EQ(sql.One("SELECT COUNT(*) FROM OUTGL_D WHERE CODE = 'DEMO' AND FIELDTYPE LIKE 'D%'"), "5");
 }
 
-TEST_F(GeneratedCompany, NoTextIsWiderThanItsColumn) {
-  Sql sql(File());
+void ExpectNoTextWiderThanItsColumn(const Sql& sql) {
   for (const std::string& table : sql.Column("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                              "name NOT LIKE 'sqlite%'")) {
     for (const auto& column : sql.Rows("PRAGMA table_info(\"" + table + "\")")) {
@@ -320,6 +319,8 @@ TEST_F(GeneratedCompany, NoTextIsWiderThanItsColumn) {
     }
   }
 }
+
+TEST_F(GeneratedCompany, NoTextIsWiderThanItsColumn) { ExpectNoTextWiderThanItsColumn(Sql(File())); }
 
 // Every row of every table, in one sorted text per table.
 std::map<std::string, std::vector<std::string>> Dump(const std::filesystem::path& file) {
@@ -389,6 +390,35 @@ TEST(CompanyGenerator, RefusesOptionsThatCannotMakeACompany) {
       {"empty user", with([](gen::CompanyOptions& o) { o.user = ""; })},
   };
   for (const Case& c : cases) EXPECT_THROW(gen::CheckOptions(c.options), std::invalid_argument) << c.what;
+}
+
+// A client code adds its profile: the rows stay within their columns and the journal balances; GANDERO's
+// profit-and-loss lines post to five-character accounts (the claims account keeps its code).
+TEST(CompanyGenerator, ClientProfilesKeepTheCompanyConsistent) {
+  EXPECT_EQ(gen::ClientProfileCodes(), (std::vector<std::string>{"GANDERO", "PORTIVAN", "FOLBAT", "JEV", "DAVRI2"}));
+  for (const std::string& code : gen::ClientProfileCodes()) {
+    TempDir dir;
+    gen::CompanyOptions options;
+    options.employees = 20;
+    options.company = code;
+    const gen::CompanySummary summary = gen::MakeCompany(dir / "client.db", options, Schema());
+    EXPECT_EQ(summary.client_profile, code);
+    EXPECT_EQ(summary.journal.total_debit, summary.journal.total_credit) << code;
+    ExpectNoTextWiderThanItsColumn(Sql(dir / "client.db"));
+    std::string accounts;
+    for (const gen::ExpectedAccount& a : summary.journal.accounts) accounts += a.glcode + " ";
+    if (code == "GANDERO") {
+      EXPECT_NE(accounts.find("61000 "), std::string::npos) << accounts;
+      EXPECT_NE(accounts.find("6300 "), std::string::npos) << accounts;
+      EXPECT_EQ(accounts.find("6100 "), std::string::npos) << accounts;
+      EXPECT_EQ(Sql(dir / "client.db").One("SELECT GLCODE FROM GLHEADER WHERE LINE = 'SAL' AND CATEGORY = 'NONE'"),
+                "61000-XXXX-XXXX-XXX-XXX");
+    }
+  }
+  gen::CompanyOptions plain;
+  plain.employees = 2;
+  TempDir dir;
+  EXPECT_EQ(gen::MakeCompany(dir / "plain.db", plain, Schema()).client_profile, "");
 }
 
 TEST(CompanyGenerator, RefusesAnExistingFile) {

@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kPluv,
                  "D|CC2|9999||Basic salary|Basic salary|1000.0000",
                  "Unable to locate GL# 9999"},
-        // JIB: the side and posting key by the sign and the account type; the cost centre of the COSTCTR
+        // JIB: the side and posting key by the sign and the account type, a credit of the absolute amount; the cost centre of the COSTCTR
         // row with its CTRSETUP text and profit centre; the allocation's cost centre in CHAR1.
         FormCase{
             "JibKeysBySignAndAccountType",
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"BASIC", "NETT_WAGE", "TPT"},
             kKeyed,
             "D|MAPPED-CC1|6100|U1|PC1|40|Basic salary|1000.0000|"
-            "C|MAPPED-CC1|7000|U1|PC1|31||-800.0000|"
+            "C|MAPPED-CC1|7000|U1|PC1|31||800.0000|"
             "D|MAPPED-CC1|8000|U1|PC1|70|Transport|0.0000"},
         FormCase{"JibOtherKeys",
                  "JIB",
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "-5 AS BASIC, -800 AS NETT_WAGE",
                  {"BASIC", "NETT_WAGE"},
                  kKeyed,
-                 "C|MAPPED-CC1|6100|U1|PC1|50|Basic salary|-5.0000|C|MAPPED-CC1|8000|U1|PC1|75||-800.0000"},
+                 "C|MAPPED-CC1|6100|U1|PC1|50|Basic salary|5.0000|C|MAPPED-CC1|8000|U1|PC1|75||800.0000"},
         FormCase{"JibVendorDebit",
                  "JIB",
                  "('BASIC', '', 'U1', '7000', '')",
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"BASIC", "NETT_WAGE"},
                  kNup,
                  "D|U1|6100|D1||OCT'12 - Salaries|CC1|D1|1000.0000|C|U1|2100|||OCT'12 - "
-                 "Salaries|CC1|D1|-800.0000"}),
+                 "Salaries|CC1|D1|800.0000"}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 TEST(Allocation, ChoiceOfRow) {

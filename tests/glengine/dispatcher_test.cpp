@@ -142,13 +142,13 @@ TEST(PostGLAmount, FailingCpfWriterIsShownAndTheRunGoesOn) {
 
 TEST(PostGLAmount, WriterNotBuiltYetFailsTheRunEvenWhereErrorsAreShown) {
   {
-    WriterEnv w("GANDERO");
+    WriterEnv w("GRUVIT");
     w.data().CurrentPayItem = "BASIC";
     try {
       w.data().PostGLAmount(Currency::FromUnits(10));
       FAIL() << "no error";
     } catch (const glengine::NotBuiltError& e) {
-      EXPECT_EQ(e.Step(), "PostCompositeCodeLine");
+      EXPECT_EQ(e.Step(), "PostCostCentreSuffixLine");
     }
   }
   for (const PostingWriter writer :

@@ -254,8 +254,8 @@ TEST(GeneralBuildRun, ShiftOvertimeAndWeeklyCompaniesReachTheCheckPass) {
   }
 }
 
-// Companies whose lines go through the generic line writer: one with client rules still to come fails
-// before the writer writes a line; one without client rules builds its journal there.
+// Companies whose lines go through the generic line writer build their journal there, with or without
+// client rules; a client layout that lacks a column its rules write fails and leaves no line.
 struct GenericWriterCase {
   const char* company;
   const char* gl_line;  // GLPARA GLLINE
@@ -264,7 +264,7 @@ struct GenericWriterCase {
 
 class GenericWriterCompany : public ::testing::TestWithParam<GenericWriterCase> {};
 
-TEST_P(GenericWriterCompany, FailsWhileItsClientRulesAreNotBuilt) {
+TEST_P(GenericWriterCompany, BuildsItsJournalOrFailsLoudly) {
   const GenericWriterCase& c = GetParam();
   const std::string company = c.company;
   GeneralBuild b(std::string(kMapUniform) + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" +
@@ -285,14 +285,9 @@ TEST_P(GenericWriterCompany, FailsWhileItsClientRulesAreNotBuilt) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GenericWriterCompany,
     ::testing::Values(
-        GenericWriterCase{
-            "VOSTEK", "",
-            "This step of the GL engine is not built yet: client rules of the generic line writer "
-            "for VOSTEK"},
-        GenericWriterCase{
-            "TIBLOR", "T",
-            "This step of the GL engine is not built yet: client rules of the generic line writer "
-            "for TIBLOR"},
+        // Its content rules write COMPANY, which this GLCOST lacks: no line stays behind.
+        GenericWriterCase{"SKAVEL", "T", "The GLCOST table of company SKAVEL has no column COMPANY."},
+        GenericWriterCase{"TIBLOR", "T", ""},
         GenericWriterCase{"ACME", "T", ""}),
     [](const auto& info) { return std::string(info.param.company); });
 

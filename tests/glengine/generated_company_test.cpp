@@ -2,6 +2,7 @@
 // computes from the payroll rows, and it balances.
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,25 @@ class GeneratedCompanyBuild : public ::testing::Test {
   }
   void TearDown() override { frame::FormMsg = nullptr; }
 
+  // Runs the general build as the dialog does on the generated company and compares its journal per
+  // account and side, its totals and its error log with the generator's; then gives the connection to check.
+  void ExpectTheGeneratorsJournal(const gen::CompanyOptions& options, const gen::CompanySummary& summary,
+                                  const std::function<void(db::Connection&)>& check = {}) {
+    enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+    auto& d = env.MakeDataModule();
+    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
+    const auto status = d.RunPayrollJournal();
+    ASSERT_EQ(status.Outcome, TDataGL1::BuildOutcome::kDone) << status.Message;
+
+    db::Connection& c = env.data_module->AdsConnection1;
+    EXPECT_EQ(enginetest::JournalByAccount(c, options.user), ExpectedLines(summary.journal));
+    EXPECT_EQ(enginetest::JournalTotals(c, options.user), TwoDecimals(summary.journal.total_debit) + "/" +
+                                                              TwoDecimals(summary.journal.total_credit) + "/0");
+    EXPECT_EQ(summary.journal.total_debit, summary.journal.total_credit);
+    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+    if (check) check(c);
+  }
+
   testsupport::TempDir dir_;
   testsupport::TempDir pdf_dir_;
   ui::HeadlessProgress progress_;
@@ -65,18 +85,52 @@ TEST_F(GeneratedCompanyBuild, JournalPerAccountAndSideIsTheExpectedOneAndBalance
             "1300 1400 2100 2110 2120 2200 2210 2220 2230 2240 2250 6100 6110 6120 6130 6140 6200 6210 6220 "
             "6230 6300 ");
 
-  enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
-  auto& d = env.MakeDataModule();
-  glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
-  const auto status = d.RunPayrollJournal();
-  ASSERT_EQ(status.Outcome, TDataGL1::BuildOutcome::kDone) << status.Message;
-
-  db::Connection& c = env.data_module->AdsConnection1;
-  EXPECT_EQ(enginetest::JournalByAccount(c, options.user), ExpectedLines(summary.journal));
-  EXPECT_EQ(enginetest::JournalTotals(c, options.user), TwoDecimals(summary.journal.total_debit) + "/" +
-                                                            TwoDecimals(summary.journal.total_credit) + "/0");
-  EXPECT_EQ(summary.journal.total_debit, summary.journal.total_credit);
-  EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+  ExpectTheGeneratorsJournal(options, summary);
 }
+
+// A client profile of the generator: the company builds end to end through its client writer or rules
+// and its journal is the generator's.
+struct ClientProfileCase {
+  const char* company;
+  const char* sign;  // what the client's writer or rules leave on its salary lines, as the query reads
+  const char* query;
+};
+
+class GeneratedClientBuild : public GeneratedCompanyBuild,
+                             public ::testing::WithParamInterface<ClientProfileCase> {};
+
+TEST_P(GeneratedClientBuild, JournalIsTheProfilesExpectedOneAndBalances) {
+  gen::CompanyOptions options;
+  options.employees = 30;
+  options.seed = 3;
+  options.company = GetParam().company;
+  const gen::CompanySummary summary =
+      gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  ASSERT_EQ(summary.client_profile, options.company);
+
+  const ClientProfileCase& profile = GetParam();
+  ExpectTheGeneratorsJournal(options, summary, [&profile](db::Connection& c) {
+    EXPECT_EQ(enginetest::Column(c, profile.query), profile.sign);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, GeneratedClientBuild,
+    ::testing::Values(
+        // Cost centre, CHAR1, CHAR2 and department from the DEP, JOB, CAT and OCU map codes.
+        ClientProfileCase{"GANDERO", "DJCO",
+                          "SELECT DISTINCT SUBSTR(COST_CENTRE, 1, 1) || SUBSTR(CHAR1, 1, 1) || SUBSTR(CHAR2, 1, 1) "
+                          "|| SUBSTR(DEPARTMENT, 1, 1) AS V FROM GLCOST WHERE GLCODE = '61000'"},
+        ClientProfileCase{"PORTIVAN", "CSG01/SR/SAL",
+                          "SELECT DISTINCT COMPANY || '/' || TAXCODE || '/' || CHAR1 AS V FROM GLCOST2 "
+                          "WHERE GLCODE = '6100'"},
+        ClientProfileCase{"FOLBAT", "26.03.2024/Payroll Mar 24",
+                          "SELECT DISTINCT HEADER || '/' || DESCR AS V FROM GLCOST WHERE GLCODE = '6100'"},
+        ClientProfileCase{"JEV", "SG1/000/SGP",
+                          "SELECT DISTINCT ENTITY || '/' || INTERCO || '/' || COUNTRY AS V FROM GLCOST "
+                          "WHERE GLCODE = '6100'"},
+        ClientProfileCase{"DAVRI2", "NONE/1",
+                          "SELECT DISTINCT GLLINE || '/' || JDTNUM AS V FROM GLCOST WHERE GLCODE = '6100'"}),
+    [](const auto& info) { return std::string(info.param.company); });
 
 }  // namespace
