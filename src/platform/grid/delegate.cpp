@@ -34,32 +34,38 @@ QComboBox* LookupEditor(const DatasetModel& model, int column, const DataGrid& g
   auto* combo = new QComboBox(parent);
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);
-  std::vector<LookupField> fields = model.LookupColumns(column);
-  auto rows = model.LookupRows(column);
-  auto* items = new QStandardItemModel(static_cast<int>(rows.size()), static_cast<int>(fields.size()), combo);
+  SetLookupList(*combo, model.LookupColumns(column), model.LookupRows(column),
+                [&grid](int chars) { return grid.CharsToPixels(chars); });
+  return combo;
+}
+
+}  // namespace
+
+void SetLookupList(QComboBox& combo, const std::vector<LookupField>& fields,
+                   const std::vector<std::vector<std::string>>& rows,
+                   const std::function<int(int)>& chars_to_pixels) {
+  auto* items =
+      new QStandardItemModel(static_cast<int>(rows.size()), static_cast<int>(fields.size()), &combo);
   for (size_t c = 0; c < fields.size(); ++c)
     items->setHeaderData(static_cast<int>(c), Qt::Horizontal, QString::fromStdString(fields[c].title));
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < rows[r].size() && c < fields.size(); ++c)
       items->setItem(static_cast<int>(r), static_cast<int>(c),
                      new QStandardItem(QString::fromStdString(rows[r][c])));
-  auto* list = new QTableView(combo);
-  combo->setModel(items);
-  combo->setView(list);
-  combo->setModelColumn(0);
+  auto* list = new QTableView(&combo);
+  combo.setModel(items);  // deletes a list model the combo owned before
+  combo.setView(list);
+  combo.setModelColumn(0);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->verticalHeader()->hide();
   int width = 0;
   for (size_t c = 0; c < fields.size(); ++c) {
-    int pixels = grid.CharsToPixels(fields[c].width);
+    int pixels = chars_to_pixels(fields[c].width);
     list->setColumnWidth(static_cast<int>(c), pixels);
     width += pixels;
   }
   list->setMinimumWidth(width + 4);
-  return combo;
 }
-
-}  // namespace
 
 CellDelegate::CellDelegate(DataGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
 
