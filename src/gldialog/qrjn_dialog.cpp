@@ -19,6 +19,7 @@
 #include "frame/strings.h"
 #include "gldialog/form_batch.h"
 #include "gldialog/glpara.h"
+#include "gldialog/manual_gl.h"
 #include "gldialog/reference.h"
 #include "gldialog/upload_layout.h"
 #include "gldialog/viewer.h"
@@ -520,9 +521,14 @@ void TQRJNDia::BitBtn4Click() {
   form.ShowModal();
 }
 
+void TQRJNDia::btnManualPayClick() {
+  TfrmManualGL form(DataModule, this);
+  form.PeriodText = PeriodText;
+  form.ShowModal();
+}
+
 // The windows these buttons open are not part of this build yet.
 void TQRJNDia::BitBtnAccrualClick() { glengine::RaiseNotBuilt("TFormGLENTRY"); }
-void TQRJNDia::btnManualPayClick() { glengine::RaiseNotBuilt("TfrmManualGL"); }
 void TQRJNDia::btnEXCELMAPClick() { glengine::RaiseNotBuilt("TfrmMappingSetup"); }
 
 void TQRJNDia::BitBtn2Click(QPushButton* sender) {
