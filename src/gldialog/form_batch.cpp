@@ -107,7 +107,10 @@ void TFormBatch::FormCreate() {
 
 void TFormBatch::NewRecord(db::Dataset& dataset) { dataset.SetField("CODE", db::Value(CompanyCode)); }
 
-bool TFormBatch::FormCloseQuery() { return wwDBGrid1->Model().PostPendingOnClose(); }
+bool TFormBatch::FormCloseQuery() {
+  wwDBGrid1->CommitEditor();
+  return wwDBGrid1->Model().PostPendingOnClose();
+}
 
 void TFormBatch::done(int result) {
   if (!FormCloseQuery()) return;

@@ -29,7 +29,7 @@ TFormGLbankTABLE::TFormGLbankTABLE(frame::TDataModule1& data_module, QWidget* pa
   layout->addWidget(wwDBGrid1);
   BitBtn1 = gldialog::AddCloseButton(this, *layout);
   connect(BitBtn1, &QPushButton::clicked, this, &TFormGLbankTABLE::BitBtn1Click);
-  resize(560, 360);
+  gldialog::FitWidthToGrids(*this, {wwDBGrid1}, 360);
 }
 
 TFormGLbankTABLE::~TFormGLbankTABLE() { wwDBGrid1->SetDataset(nullptr); }
@@ -48,6 +48,7 @@ void TFormGLbankTABLE::BitBtn1Click() { done(QDialog::Rejected); }
 
 // Every way of closing posts what was typed, as the Close button does.
 void TFormGLbankTABLE::done(int result) {
+  wwDBGrid1->CommitEditor();
   if (!wwDBGrid1->Model().PostPendingOnClose()) return;
   QDialog::done(result);
 }

@@ -16,6 +16,7 @@ constexpr const char* kBonusFactorCategory = "CAT";
 grid::DataGrid* NewGrid(QWidget* page) {
   auto* grid = new grid::DataGrid(page);
   auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);  // the page's frame is margin enough
   layout->addWidget(grid);
   return grid;
 }
@@ -76,7 +77,7 @@ TFormGLBONUGELDUVAN::TFormGLBONUGELDUVAN(frame::TDataModule1& data_module, QWidg
   layout->addWidget(PageControl1);
   BitBtn1 = gldialog::AddCloseButton(this, *layout);
   connect(BitBtn1, &QPushButton::clicked, this, &TFormGLBONUGELDUVAN::BitBtn1Click);
-  resize(900, 420);
+  gldialog::FitWidthToGrids(*this, {wwDBGrid1, wwDBGrid2}, 420);
 }
 
 TFormGLBONUGELDUVAN::~TFormGLBONUGELDUVAN() {
@@ -96,6 +97,8 @@ void TFormGLBONUGELDUVAN::FormShow() {
   PageControl1->setTabVisible(0, !bonus_factor_only_);
   PageControl1->setTabVisible(1, bonus_factor_only_);
   PageControl1->setCurrentIndex(bonus_factor_only_ ? 1 : 0);
+  // The grid, not the page's tab, takes the keys from the start (Insert, F4, typing).
+  ShownGrid().setFocus();
   if (bonus_factor_only_) {
     AdsQueryFactor.Close();
     AdsQueryFactor.SetParam("CATEGORY", db::Value(kBonusFactorCategory));
@@ -119,6 +122,7 @@ void TFormGLBONUGELDUVAN::BitBtn1Click() { done(QDialog::Rejected); }
 
 // Every way of closing posts what was typed, as the Close button does.
 void TFormGLBONUGELDUVAN::done(int result) {
+  ShownGrid().CommitEditor();
   if (!ShownGrid().Model().PostPendingOnClose()) return;
   QDialog::done(result);
 }

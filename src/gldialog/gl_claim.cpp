@@ -29,13 +29,13 @@ struct ClaimColumn {
 };
 constexpr std::array<ClaimColumn, 9> kClaimColumns = {{{"ALLOW_CODE", 8, 22},
                                                        {"DR_KEY", 2, 14},
-                                                       {"DR_GL", 30, 42},
+                                                       {"DR_GL", 30, 40},
                                                        {"CR_KEY", 2, 14},
-                                                       {"CR_GL", 30, 42},
-                                                       {"GST_DR_KEY", 2, 19},
-                                                       {"GST_DR_GL", 30, 42},
-                                                       {"GST_CR_KEY", 2, 19},
-                                                       {"GST_CR_GL", 30, 42}}};
+                                                       {"CR_GL", 30, 40},
+                                                       {"GST_DR_KEY", 2, 23},
+                                                       {"GST_DR_GL", 30, 40},
+                                                       {"GST_CR_KEY", 2, 23},
+                                                       {"GST_CR_GL", 30, 40}}};
 
 bool IsGLColumn(const ClaimColumn& c) { return std::string_view(c.field).ends_with("_GL"); }
 
@@ -49,7 +49,7 @@ TFormGL_CLAIM::TFormGL_CLAIM(frame::TDataModule1& data_module, QWidget* parent)
       AdsTableGLCODE(data_module.AdsConnection1, "GLCODE") {
   setObjectName("FormGL_CLAIM");
   setWindowTitle(kCaption);
-  resize(1000, 420);
+  resize(1200, 420);
 
   AdsQueryClaim.SetSql("SELECT * FROM GLHEADER_CLM ORDER BY ALLOW_CODE");
   AdsQueryClaim.SetLive(true);
@@ -157,6 +157,7 @@ void TFormGL_CLAIM::Button1Click() {
 }
 
 bool TFormGL_CLAIM::FormCloseQuery() {
+  wwDBGrid2->CommitEditor();
   auto& model = wwDBGrid2->Model();
   if (!model.Editing()) return true;
   if (model.Modified() &&

@@ -3,7 +3,9 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "platform/grid/data_grid.h"
 #include "platform/ui/windows.h"
@@ -17,6 +19,20 @@ grid::Lookup GLCodeLookup(db::Dataset* glcode, const std::string& code_title, co
 void SetUpSetupGrid(grid::DataGrid& grid, const std::string& caption) {
   grid.Model().SetCaption(caption);
   grid.Model().SetDeleteQuestion("Confirmation", kSetupDeleteQuestion);
+}
+
+int GridFullWidth(const grid::DataGrid& grid) {
+  int width = 2 * grid.frameWidth() + grid.verticalHeader()->sizeHint().width() +
+              grid.verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < grid.Model().columnCount(); ++c) width += grid.columnWidth(c);
+  return width;
+}
+
+void FitWidthToGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids, int height) {
+  for (grid::DataGrid* grid : grids) grid->setMinimumWidth(GridFullWidth(*grid));
+  const int width = window.sizeHint().width();
+  for (grid::DataGrid* grid : grids) grid->setMinimumWidth(0);
+  window.resize(width, height);
 }
 
 int ShowSetupWindow(QDialog& window) {

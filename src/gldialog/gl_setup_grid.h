@@ -1,6 +1,7 @@
 // What the GL setup windows' grids share: the GL code drop-down and the grid's caption and question.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/grid/column.h"
@@ -25,6 +26,15 @@ grid::Lookup GLCodeLookup(db::Dataset* glcode, const std::string& code_title, co
 
 // Caption of the grid's error boxes and its F4 question (kSetupDeleteQuestion).
 void SetUpSetupGrid(grid::DataGrid& grid, const std::string& caption);
+
+// Pixels the grid needs to show all its columns side by side (its row marks, frame and vertical
+// scroll bar included).
+int GridFullWidth(const grid::DataGrid& grid);
+
+// Makes the window as wide as its layout needs to show every column of the grids (on one page of a
+// tab widget each, or one above the other) without a sideways scroll bar, and height pixels high.
+// The window can still be made narrower.
+void FitWidthToGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids, int height);
 
 // Shows a setup window modally through the window service (its FormShow has run); scripted, it
 // closes at once, through its close handler.

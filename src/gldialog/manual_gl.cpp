@@ -87,7 +87,7 @@ TfrmManualGL::TfrmManualGL(frame::TDataModule1& data_module, QWidget* parent)
   layout->addLayout(top);
   layout->addWidget(wwDBGrid1);
   wwDbLuCboDlgEmployee->setMinimumWidth(wwDBGrid1->CharsToPixels(14));
-  resize(820, 420);
+  gldialog::FitWidthToGrids(*this, {wwDBGrid1}, 420);
 }
 
 TfrmManualGL::~TfrmManualGL() { wwDBGrid1->SetDataset(nullptr); }
@@ -159,6 +159,7 @@ void TfrmManualGL::ReopenEmployees() {
 }
 
 bool TfrmManualGL::FormCloseQuery() {
+  wwDBGrid1->CommitEditor();
   auto& model = wwDBGrid1->Model();
   if (!model.PostPendingOnClose() && model.Editing()) return false;
   db::Table shown(DataModule.AdsConnection1, "MANUAL_GL");

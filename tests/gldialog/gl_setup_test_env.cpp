@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
@@ -45,9 +46,10 @@ std::string GridColumn(grid::DataGrid& grid, int column) {
   return out;
 }
 
-void CheckGrab(QWidget& window) {
+void CheckGrab(QWidget& window, bool all_columns_shown) {
   SCOPED_TRACE(window.objectName().toStdString());
   window.show();
+  QCoreApplication::processEvents();  // the views lay out their rows and scroll bars once shown
   const QImage image = window.grab().toImage();
   ASSERT_FALSE(image.isNull());
   int dark = 0;
@@ -76,6 +78,9 @@ void CheckGrab(QWidget& window) {
     if (!grid->isVisible()) continue;
     for (int c = 0; c < grid->Model().columnCount(); ++c) {
       EXPECT_GE(grid->columnWidth(c), grid->TitlePixels(c)) << c;
+    }
+    if (all_columns_shown) {
+      EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
     }
   }
   if (const char* folder = std::getenv("GL_SETUP_GRAB")) {

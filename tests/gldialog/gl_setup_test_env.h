@@ -27,7 +27,8 @@ std::string GridColumn(grid::DataGrid& grid, int column);
 
 // Shows the window offscreen and checks what a person would see: the window painted with text, every
 // label and button at least as wide as its caption needs, every grid column at least as wide as its
-// title. Set GL_SETUP_GRAB to a folder to keep the picture as <objectName>.png.
-void CheckGrab(QWidget& window);
+// title, and, where all_columns_shown, no grid that scrolls sideways. Set GL_SETUP_GRAB to a folder to keep
+// the picture as <objectName>.png.
+void CheckGrab(QWidget& window, bool all_columns_shown = true);
 
 }  // namespace setuptest

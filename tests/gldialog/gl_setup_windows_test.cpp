@@ -1,12 +1,16 @@
 // The claim, bank-source and bonus-CPF GL setup windows: seeded claim rows, the grid keys, the close
 // questions and posts, the pick list and look-ups, the bonus factor page, the claim report, and the
 // menu of the parameter window that opens them.
+#include <cctype>
+
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "gl_setup_test_env.h"
@@ -153,6 +157,24 @@ TEST_F(SetupWindowTest, ClosingTheClaimWindowAsksToSaveAChangedRowOkPostsNoDrops
   }
 }
 
+// The text of a cell editor still open when the window is closed is the change the question is about.
+TEST_F(SetupWindowTest, ClosingTheClaimWindowWithACellStillBeingTypedAsksAboutIt) {
+  auto form = ShownClaim();
+  form->show();
+  grid::DataGrid& g = *form->wwDBGrid2;
+  g.setCurrentIndex(g.Model().index(0, 1));  // DENTAL, DR_KEY
+  QTest::keyClick(&g, '4');                  // opens the cell's editor with the first key
+  auto* editor = g.findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "0");
+  ASSERT_FALSE(g.Model().Modified());  // the editor holds it so far
+  env_.messages.QueueAnswer(ui::Answer::kOk);
+  form->reject();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(env_.messages.Texts(), Strings{"Save Record ? "});
+  EXPECT_EQ(Query("SELECT DR_KEY AS V FROM GLHEADER_CLM WHERE ALLOW_CODE='DENTAL'"), "40");
+}
+
 // A code typed by hand, not in GLCODE, is stored as typed.
 TEST_F(SetupWindowTest, ClaimGLCodeTypedByHandIsStoredAsTyped) {
   auto form = ShownClaim();
@@ -181,9 +203,13 @@ TEST_F(SetupWindowTest, ClaimReportListsTheNineColumnsAndTheRowsInAPdf) {
   std::string text;
   ASSERT_EQ(testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &text), 0);
   EXPECT_NE(text.find("Claim GL Setup"), std::string::npos) << text;
-  for (const char* name : {"ALLOW_CODE", "DR_KEY", "DR_GL", "CR_KEY", "CR_GL", "GST_DR_KEY", "GST_DR_GL",
-                           "GST_CR_KEY", "GST_CR_GL"}) {
-    EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
+  // Each title stands apart from the next one (a bold title wider than its column ran into it).
+  const std::string titles[] = {"ALLOW_CODE", "DR_KEY",    "DR_GL",      "CR_KEY",   "CR_GL",
+                                "GST_DR_KEY", "GST_DR_GL", "GST_CR_KEY", "GST_CR_GL"};
+  for (const std::string& name : titles) {
+    const size_t at = text.find(name);
+    ASSERT_NE(at, std::string::npos) << name << "\n" << text;
+    EXPECT_TRUE(std::isspace(static_cast<unsigned char>(text.at(at + name.size())))) << name << "\n" << text;
   }
   EXPECT_NE(text.find("OPTIC"), std::string::npos) << text;
   EXPECT_NE(text.find("6100-100"), std::string::npos) << text;
@@ -364,7 +390,7 @@ TEST_F(SetupWindowTest, TheParameterMenuOpensEachSetupWindow) {
 TEST_F(SetupWindowTest, OffscreenGrabOfEachSetupWindow) {
   {
     auto claim = ShownClaim();
-    setuptest::CheckGrab(*claim);
+    setuptest::CheckGrab(*claim, false);  // nine columns: wider than a screen
   }
   {
     TFormGLbankTABLE bank(*env_.data_module);
@@ -376,6 +402,7 @@ TEST_F(SetupWindowTest, OffscreenGrabOfEachSetupWindow) {
     if (factor) bonus.ShowBonusFactorOnly();
     bonus.FormShow();
     setuptest::CheckGrab(bonus);
+    EXPECT_EQ(bonus.focusWidget(), factor ? bonus.wwDBGrid2 : bonus.wwDBGrid1);  // not the page's tab
   }
 }
 

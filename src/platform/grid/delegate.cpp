@@ -1,6 +1,8 @@
 // Cell editors of the data grid and the hand-over of the grid keys from an open editor.
 #include "platform/grid/delegate.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,6 +43,16 @@ QComboBox* LookupEditor(const DatasetModel& model, int column, const DataGrid& g
 
 }  // namespace
 
+int HeaderTitlePixels(const QHeaderView& header, const QString& title) {
+  QFont font = header.font();
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const QString& line : title.split(QLatin1Char('\n')))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest + 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) + 4;
+}
+
 void SetLookupList(QComboBox& combo, const std::vector<LookupField>& fields,
                    const std::vector<std::vector<std::string>>& rows,
                    const std::function<int(int)>& chars_to_pixels) {
@@ -58,9 +70,13 @@ void SetLookupList(QComboBox& combo, const std::vector<LookupField>& fields,
   combo.setModelColumn(0);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->verticalHeader()->hide();
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
   int width = 0;
   for (size_t c = 0; c < fields.size(); ++c) {
-    int pixels = chars_to_pixels(fields[c].width);
+    // As in the grid, a column is never narrower than its title.
+    int pixels =
+        std::max(chars_to_pixels(fields[c].width),
+                 HeaderTitlePixels(*list->horizontalHeader(), QString::fromStdString(fields[c].title)));
     list->setColumnWidth(static_cast<int>(c), pixels);
     width += pixels;
   }

@@ -10,10 +10,15 @@
 #include "platform/grid/column.h"
 
 class QComboBox;
+class QHeaderView;
 
 namespace grid {
 
 class DataGrid;
+
+// Pixels a header needs for the widest line of a title, measured bold (a header draws the current
+// section's title bold), with the header's own margins.
+int HeaderTitlePixels(const QHeaderView& header, const QString& title);
 
 // Makes an editable combo's drop-down a list of rows under column titles (widths in characters,
 // measured by chars_to_pixels); choosing a row puts its first column into the combo's text. Look-up
