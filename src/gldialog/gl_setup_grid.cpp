@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "frame/strings.h"
 #include "platform/grid/data_grid.h"
 #include "platform/ui/windows.h"
 
@@ -33,6 +34,16 @@ void FitWidthToGrids(QWidget& window, std::initializer_list<grid::DataGrid*> gri
   const int width = window.sizeHint().width();
   for (grid::DataGrid* grid : grids) grid->setMinimumWidth(0);
   window.resize(width, height);
+}
+
+std::string ShowRowsOf(grid::DataGrid& grid, db::Table& table, const std::string& text) {
+  auto& model = grid.Model();
+  if (!model.PostPending()) model.CancelPending();
+  const std::string shown = frame::AllTrim(text);
+  grid.SetDataset(nullptr);
+  table.SetRange({db::Value(shown)}, {db::Value(shown)});
+  grid.SetDataset(&table);
+  return shown;
 }
 
 int ShowSetupWindow(QDialog& window) {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/db/table.h"
 #include "platform/grid/column.h"
 
 class QBoxLayout;
@@ -35,6 +36,11 @@ int GridFullWidth(const grid::DataGrid& grid);
 // tab widget each, or one above the other) without a sideways scroll bar, and height pixels high.
 // The window can still be made narrower.
 void FitWidthToGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids, int height);
+
+// Shows the table's rows of one value of its leading index field (the trimmed text, as a bound
+// value) in the grid. A pending row is saved first, under the value shown so far, so that a row is
+// never stamped with the next value chosen (a refused row is dropped). Returns the value shown.
+std::string ShowRowsOf(grid::DataGrid& grid, db::Table& table, const std::string& text);
 
 // Shows a setup window modally through the window service (its FormShow has run); scripted, it
 // closes at once, through its close handler.

@@ -129,13 +129,8 @@ void TfrmManualGL::FillEmployeeList() {
 }
 
 void TfrmManualGL::wwDbLuCboDlgEmployeeChange() {
-  auto& model = wwDBGrid1->Model();
-  // A row typed among one employee's items is saved under that employee before another is shown.
-  if (!model.PostPending()) model.CancelPending();
-  shown_employee_ = frame::AllTrim(wwDbLuCboDlgEmployee->currentText().toStdString());
-  wwDBGrid1->SetDataset(nullptr);
-  AdsTableManualGL.SetRange({db::Value(shown_employee_)}, {db::Value(shown_employee_)});
-  wwDBGrid1->SetDataset(&AdsTableManualGL);
+  shown_employee_ =
+      gldialog::ShowRowsOf(*wwDBGrid1, AdsTableManualGL, wwDbLuCboDlgEmployee->currentText().toStdString());
   ShowEmployeeName();
 }
 

@@ -24,7 +24,8 @@ const DatasetModel* ModelOf(const QModelIndex& index) {
 
 QComboBox* PickListEditor(const Column& column, QWidget* parent) {
   auto* combo = new QComboBox(parent);
-  for (const PickItem& item : column.pick_list)
+  const std::vector<PickItem> items = column.pick_source ? column.pick_source() : column.pick_list;
+  for (const PickItem& item : items)
     combo->addItem(QString::fromStdString(item.display.empty() ? item.value : item.display),
                    QString::fromStdString(item.value));
   return combo;
@@ -90,7 +91,7 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
   const DatasetModel* model = ModelOf(index);
   if (model == nullptr) return QStyledItemDelegate::createEditor(parent, option, index);
   const Column& column = model->column(index.column());
-  if (!column.pick_list.empty()) return PickListEditor(column, parent);
+  if (!column.pick_list.empty() || column.pick_source) return PickListEditor(column, parent);
   if (column.lookup) {
     QComboBox* combo = LookupEditor(*model, index.column(), *grid_, parent);
     combo->lineEdit()->installEventFilter(const_cast<CellDelegate*>(this));

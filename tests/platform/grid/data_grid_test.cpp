@@ -156,6 +156,28 @@ TEST_F(GridWidget, PickListEditorStoresTheChosenValue) {
   EXPECT_EQ(table_->FieldByName("TYPE").AsString(), "E");
 }
 
+// The list is read when the editor opens, so it follows what the window holds at that moment.
+TEST_F(GridWidget, PickListFromASourceIsReadEachTimeTheEditorOpens) {
+  std::vector<std::string> names = {"A", "B"};
+  std::vector<grid::Column> columns = Columns();
+  columns[kParameter].PickListFrom([&names] {
+    std::vector<grid::PickItem> items;
+    for (const std::string& n : names) items.push_back({n, n});
+    return items;
+  });
+  grid_->SetColumns(columns);
+  names = {"EMP_NO", "EMP_NAME", "PAY_TYPE"};
+  grid_->setCurrentIndex(grid_->Model().index(0, kParameter));
+  grid_->edit(Current());
+  auto* combo = grid_->findChild<QComboBox*>();
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->count(), 3);
+  combo->setCurrentIndex(1);
+  Press(combo, Qt::Key_Return);
+  ASSERT_TRUE(grid_->Model().PostPending());
+  EXPECT_EQ(table_->FieldByName("PARAMETER").AsString(), "EMP_NAME");
+}
+
 TEST_F(GridWidget, LookupEditorListsTheSourceRowsUnderTitles) {
   grid_->setCurrentIndex(grid_->Model().index(1, kGl));
   grid_->edit(Current());
