@@ -24,6 +24,10 @@ const DatasetModel* ModelOf(const QModelIndex& index) {
 
 QComboBox* PickListEditor(const Column& column, QWidget* parent) {
   auto* combo = new QComboBox(parent);
+  // A scrolling list of at most 16 items: some styles otherwise open a long list (the columns of a
+  // table) over the whole screen.
+  combo->setStyleSheet("QComboBox { combobox-popup: 0; }");
+  combo->setMaxVisibleItems(16);
   const std::vector<PickItem> items = column.pick_source ? column.pick_source() : column.pick_list;
   for (const PickItem& item : items)
     combo->addItem(QString::fromStdString(item.display.empty() ? item.value : item.display),
