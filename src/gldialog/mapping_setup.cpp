@@ -17,16 +17,6 @@ namespace {
 
 constexpr const char* kCaption = "Map Column for Excel Reporting";
 
-// A table name as a quoted identifier: whatever was typed names a table, never SQL text.
-std::string QuotedIdentifier(const std::string& name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
-
 }  // namespace
 
 TfrmMappingSetup::TfrmMappingSetup(frame::TDataModule1& data_module, QWidget* parent)
@@ -132,7 +122,7 @@ std::vector<grid::PickItem> TfrmMappingSetup::wwDBCboFieldsDropDown() {
     return {};
   }
   std::vector<grid::PickItem> names;
-  if (!frame::RunSQL(AdsQueryFields, "SELECT * FROM " + QuotedIdentifier(table) + " LIMIT 1", 0))
+  if (!frame::RunSQL(AdsQueryFields, "SELECT * FROM " + frame::QuotedIdentifier(table) + " LIMIT 1", 0))
     return names;
   for (int i = 0; i < AdsQueryFields.FieldCount(); ++i) {
     names.push_back({AdsQueryFields.FieldName(i), AdsQueryFields.FieldName(i)});
