@@ -71,6 +71,7 @@ void SetLookupList(QComboBox& combo, const std::vector<LookupField>& fields,
                      new QStandardItem(QString::fromStdString(rows[r][c])));
   auto* list = new QTableView(&combo);
   combo.setModel(items);  // deletes a list model the combo owned before
+  combo.setMaxVisibleItems(16);
   combo.setView(list);
   combo.setModelColumn(0);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -21,8 +21,8 @@ class DataGrid;
 int HeaderTitlePixels(const QHeaderView& header, const QString& title);
 
 // Makes an editable combo's drop-down a list of rows under column titles (widths in characters,
-// measured by chars_to_pixels); choosing a row puts its first column into the combo's text. Look-up
-// cells use it, and so do windows with a look-up of their own.
+// measured by chars_to_pixels), sixteen rows high; choosing a row puts its first column into the
+// combo's text. Look-up cells use it, and so do windows with a look-up of their own.
 void SetLookupList(QComboBox& combo, const std::vector<LookupField>& fields,
                    const std::vector<std::vector<std::string>>& rows,
                    const std::function<int(int)>& chars_to_pixels);

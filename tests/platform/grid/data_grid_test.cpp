@@ -205,6 +205,7 @@ TEST_F(GridWidget, LookupListColumnsAreNeverNarrowerThanTheirTitles) {
   EXPECT_GE(list->columnWidth(0), grid::HeaderTitlePixels(*list->horizontalHeader(), "ALLOW CODE"));
   EXPECT_GT(list->columnWidth(0), grid_->CharsToPixels(2));
   EXPECT_EQ(list->columnWidth(1), grid_->CharsToPixels(30));
+  EXPECT_EQ(combo->maxVisibleItems(), 16);  // the GL code lists show sixteen rows
 }
 
 TEST_F(GridWidget, LineEditorKeepsToTheFieldWidthAndTheColumnPattern) {
