@@ -156,4 +156,13 @@ std::string CodeDescription(db::Dataset& code_query, const report::Component& so
   return CodeDescription(code_query, source.DataField, code);
 }
 
+std::string QuotedIdentifier(std::string_view name) {
+  std::string quoted = "`";
+  for (char c : name) {
+    quoted += c;
+    if (c == '`') quoted += '`';
+  }
+  return quoted + "`";
+}
+
 }  // namespace frame

@@ -70,6 +70,12 @@ std::string CodeDescription(db::Dataset& code_query, std::string_view data_field
 // The same for the report text component that asks (its data field).
 std::string CodeDescription(db::Dataset& code_query, const report::Component& source, std::string_view code);
 
+// A table or column name typed by a user or read from a setup table, as a quoted identifier in grave
+// accents (inner ones doubled): it only ever names something, never adds SQL text. Not in double
+// quotes: SQLite reads a double-quoted name that is no column as a text constant, so a misspelt
+// column would fill a workbook with its own name instead of failing.
+std::string QuotedIdentifier(std::string_view name);
+
 // The report printer and paper names live with the printer services.
 using ui::GetPaperName;
 using ui::GetPrinterName;

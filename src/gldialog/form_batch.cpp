@@ -10,8 +10,10 @@
 
 #include "frame/strings.h"
 #include "gldialog/controls.h"
+#include "gldialog/gl_bank_table.h"
+#include "gldialog/gl_bonus_cpf.h"
+#include "gldialog/gl_claim.h"
 #include "gldialog/glpara.h"
-#include "glengine/errors.h"
 #include "platform/grid/data_grid.h"
 #include "platform/ui/windows.h"
 
@@ -105,7 +107,10 @@ void TFormBatch::FormCreate() {
 
 void TFormBatch::NewRecord(db::Dataset& dataset) { dataset.SetField("CODE", db::Value(CompanyCode)); }
 
-bool TFormBatch::FormCloseQuery() { return wwDBGrid1->Model().PostPendingOnClose(); }
+bool TFormBatch::FormCloseQuery() {
+  wwDBGrid1->CommitEditor();
+  return wwDBGrid1->Model().PostPendingOnClose();
+}
 
 void TFormBatch::done(int result) {
   if (!FormCloseQuery()) return;
@@ -118,8 +123,23 @@ void TFormBatch::wwDataSource1DataChange(db::Dataset& dataset) {
   wwDBGrid1->Model().SetColumnReadOnly("PARAMETER", on_id_row);
 }
 
-// The GL setup windows these items open are not part of this build yet.
-void TFormBatch::BankSourceSetup1Click() { glengine::RaiseNotBuilt("TFormGLbankTABLE"); }
-void TFormBatch::BonusGLcodeSetup1Click() { glengine::RaiseNotBuilt("TFormGLBONUGELDUVAN"); }
-void TFormBatch::ClaimSetup1Click() { glengine::RaiseNotBuilt("TFormGL_CLAIM"); }
-void TFormBatch::BonusFactor1Click() { glengine::RaiseNotBuilt("TFormGLBONUGELDUVAN (Bonus Factor)"); }
+void TFormBatch::BankSourceSetup1Click() {
+  TFormGLbankTABLE form(DataModule, this);
+  form.ShowModal();
+}
+
+void TFormBatch::BonusGLcodeSetup1Click() {
+  TFormGLBONUGELDUVAN form(DataModule, this);
+  form.ShowModal();
+}
+
+void TFormBatch::ClaimSetup1Click() {
+  TFormGL_CLAIM form(DataModule, this);
+  form.ShowModal();
+}
+
+void TFormBatch::BonusFactor1Click() {
+  TFormGLBONUGELDUVAN form(DataModule, this);
+  form.ShowBonusFactorOnly();
+  form.ShowModal();
+}

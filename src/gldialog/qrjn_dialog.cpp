@@ -19,6 +19,8 @@
 #include "frame/strings.h"
 #include "gldialog/form_batch.h"
 #include "gldialog/glpara.h"
+#include "gldialog/manual_gl.h"
+#include "gldialog/mapping_setup.h"
 #include "gldialog/reference.h"
 #include "gldialog/upload_layout.h"
 #include "gldialog/viewer.h"
@@ -521,10 +523,19 @@ void TQRJNDia::BitBtn4Click() {
   form.ShowModal();
 }
 
-// The windows these buttons open are not part of this build yet.
+void TQRJNDia::btnManualPayClick() {
+  TfrmManualGL form(DataModule, this);
+  form.PeriodText = PeriodText;
+  form.ShowModal();
+}
+
+void TQRJNDia::btnEXCELMAPClick() {
+  TfrmMappingSetup form(DataModule, this);
+  form.ShowModal();
+}
+
+// The window this button opens is not part of this build yet.
 void TQRJNDia::BitBtnAccrualClick() { glengine::RaiseNotBuilt("TFormGLENTRY"); }
-void TQRJNDia::btnManualPayClick() { glengine::RaiseNotBuilt("TfrmManualGL"); }
-void TQRJNDia::btnEXCELMAPClick() { glengine::RaiseNotBuilt("TfrmMappingSetup"); }
 
 void TQRJNDia::BitBtn2Click(QPushButton* sender) {
   // Step 1.2 of the run: the layout rows of the company.

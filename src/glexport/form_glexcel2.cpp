@@ -129,7 +129,9 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                  },
                  false});
     for (const char* id : {"BUSKALE", "ZU-MA"}) r.push_back(Automation(id));
-    r.push_back(Fixed("XXX", "GenerateExcelReport"));
+    r.push_back({"XXX", "GenerateExcelReport", "",
+                 [](TFormGLexcel2& f) { f.GenerateExcelReport(f.GroupCode, f.GroupCode, f.GroupCode + ".xls"); },
+                 false});
     r.push_back({"*", "WriteDefaultWorkbook", "", [](TFormGLexcel2& f) { f.WriteDefaultWorkbook(); }, false});
     return r;
   }();
@@ -145,6 +147,7 @@ TFormGLexcel2::TFormGLexcel2(glengine::TGLRunState& state, frame::TDataModule1& 
       AdsTableCode(data_module.AdsConnection1, "CODE.ADT"),
       AdsTableGLcode(data_module.AdsConnection1, "GLCODE.ADT"),
       AdsTableMisc(data_module.AdsConnection1, "EMPMISC"),
+      AdsQuerySupport(data_module.AdsConnection1),
       state_(state),
       data_module_(data_module) {
   setObjectName("FormGLexcel2");

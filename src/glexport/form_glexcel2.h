@@ -92,6 +92,17 @@ class TFormGLexcel2 : public QDialog {
   void ExportSecondAutomationWorkbook();
   void WriteDefaultWorkbook();
 
+  // Layout XXX: the columns of one table chosen and titled in a group of the Excel column map
+  // (COLUMN_TO_XLS_MAP_SETUP), on one sheet of a workbook in the program's folder, opened at once.
+  // "Excel group mapping not found!" when the group has no titles. Gives the path written.
+  std::string GenerateExcelReport(const std::string& group, const std::string& sheet,
+                                  const std::string& file_name);
+  // AdsQuerySupport as the titles of the group's first table (one row, from the table's first record;
+  // the titles bound values); false when the group has none or the query failed.
+  bool MapHeaderQuery(const std::string& group);
+  // AdsQuerySupport as the group's columns (quoted identifiers) of every row of its table; closed when
+  // the database rejected it.
+  void MapDataQuery(const std::string& group);
   // The rows of one block (letter + "10" to letter + "99") of a layout, in FIELDTYPE order.
   std::vector<LayoutCell> ReadBlock(const std::string& layout, const std::string& block);
 
@@ -133,6 +144,7 @@ class TFormGLexcel2 : public QDialog {
   db::Table AdsTableCode;
   db::Table AdsTableGLcode;
   db::Table AdsTableMisc;
+  db::Query AdsQuerySupport;  // the column-map workbook's queries
 
   // Today, for the date cells that need it; tests pin it.
   sys::Date Today = sys::Date::Today();

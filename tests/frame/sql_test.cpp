@@ -9,6 +9,8 @@
 
 #include "frame/data_module.h"
 #include "frame/frame_test_util.h"
+#include "platform/db/fixture.h"
+#include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/report/model.h"
 
@@ -322,6 +324,27 @@ TEST(GetTablePassword, ComesFromTheCurrentSecrets) {
   EXPECT_EQ(GetTablePassword(), frametest::kTablePassword);
   TDataModule1 dm(env.Options());
   EXPECT_EQ(dm.GetTablePassword(), GetTablePassword());
+}
+
+// A name with a quote or a ";" stays one name, and a name that is no column fails instead of being
+// read as a text constant.
+TEST(QuotedIdentifier, NamesOnlyAndFailsForANameThatIsNoColumn) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"EMPLOYEE", "`EMPLOYEE`"},
+      {"A`B", "`A``B`"},
+      {"X`; DROP TABLE GLCODE; --", "`X``; DROP TABLE GLCODE; --`"},
+      {"A\"B", "`A\"B`"},
+  };
+  for (const auto& [name, quoted] : cases) EXPECT_EQ(QuotedIdentifier(name), quoted) << name;
+  auto db = db::Fixture::FromSql("CREATE TABLE T (A INTEGER);", "INSERT INTO T VALUES (1);");
+  db::Connection connection(db->folder().string());
+  connection.Connect();
+  db::Query q(connection);
+  q.SetSql("SELECT " + QuotedIdentifier("A") + " FROM " + QuotedIdentifier("T"));
+  q.Open();
+  EXPECT_EQ(q.Field(0).AsInteger(), 1);
+  q.SetSql("SELECT " + QuotedIdentifier("NO_SUCH") + " FROM T");
+  EXPECT_THROW(q.Open(), db::Error);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "gldialog/qrjn_test_env.h"
-#include "glengine/errors.h"
 #include "platform/grid/data_grid.h"
 
 namespace {
@@ -245,14 +244,6 @@ TEST_F(FormBatchTest, MenuItemsFollowTheSharedCompanyCode) {
     EXPECT_EQ(form->BonusFactor1->isVisible(), c.bonus_factor) << c.company;
   }
   EXPECT_EQ(Open()->BankSourceSetup1->text(), "Bank Source Setup");
-}
-
-TEST_F(FormBatchTest, MenuWindowsNotBuiltYetSayWhichWhenChosen) {
-  auto form = Open();
-  EXPECT_THROW(form->ClaimSetup1Click(), glengine::NotBuiltError);
-  form->ClaimSetup1->trigger();  // from the menu the failure is shown, not thrown
-  ASSERT_EQ(env_.messages.Records().size(), 1u);
-  EXPECT_NE(env_.messages.Records()[0].text.find("TFormGL_CLAIM"), std::string::npos);
 }
 
 }  // namespace

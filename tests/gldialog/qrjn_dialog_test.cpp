@@ -489,8 +489,6 @@ TEST_F(DialogTest, SetupSeedsTheUrokRowsOnceAndOpensTheParameterWindow) {
 TEST_F(DialogTest, ButtonsOfWindowsNotBuiltYetSayWhich) {
   auto d = Shown("PEW");
   EXPECT_THROW(d->BitBtnAccrualClick(), glengine::NotBuiltError);
-  EXPECT_THROW(d->btnManualPayClick(), glengine::NotBuiltError);
-  EXPECT_THROW(d->btnEXCELMAPClick(), glengine::NotBuiltError);
   d->BitBtnAccrual->click();  // from the button the failure is shown, not thrown
   ASSERT_EQ(env_.messages.Records().size(), 1u);
   EXPECT_NE(env_.messages.Records()[0].text.find("TFormGLENTRY"), std::string::npos);

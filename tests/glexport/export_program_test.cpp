@@ -211,6 +211,65 @@ TEST(ExportProgramDispatch, TheGroupCodeOfTheColumnMapLayoutComesFromItsParamete
   EXPECT_EQ(env.form->GroupCode, "PAYROLL");
 }
 
+// Layout XXX: the group's columns of its first table (a second table's rows are ignored) in
+// COLUMN_ORDER under their titles, typed cells, in the program's folder under the group's name, opened.
+TEST(ColumnMapWorkbook, AGroupWritesItsSheetBesideTheProgramAndOpensIt) {
+  const std::string rows =
+      "DELETE FROM EMPLOYEE;"
+      "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, DAY_WORK_PERWEEK) VALUES ('E1', 'Tan', 5.5), ('E2', 'Lim', 6);"
+      "INSERT INTO COLUMN_TO_XLS_MAP_SETUP (GROUP_CODE, TABLE_NAME, COLUMN_NAME, EXCEL_COLUMN_NAME, "
+      "COLUMN_ORDER) "
+      "VALUES ('EMP', 'EMPLOYEE', 'EMP_NAME', 'Name', 2), ('EMP', 'PAYPARA1', 'YEAR', 'Year', 0), "
+      "('EMP', 'EMPLOYEE', 'DAY_WORK_PERWEEK', 'Days', 3), ('EMP', 'EMPLOYEE', 'EMP_NO', 'Staff''s no', 1),"
+      "('BAD', 'EMPLOYEE', 'NO_SUCH', 'X', 1), ('NONE', 'MANUAL_GL', 'PAYCODE', 'Pay', 1);";
+  ProgramEnv env(rows);
+  env.form->GroupCode = "EMP";
+  env.Generate("XXX", "unused.xls");
+  const std::filesystem::path file = frame::ExecutableDir() / "EMP.xls";
+  ASSERT_TRUE(std::filesystem::exists(file)) << testing::PrintToString(env.messages.Texts());
+  const std::string d = wbtest::XlrdDump(file);
+  std::filesystem::remove(file);
+  EXPECT_TRUE(env.messages.Records().empty()) << env.messages.Texts().front();
+  EXPECT_EQ(env.desktop.Opened(), std::vector<std::string>{file.string()});
+  EXPECT_THAT(d, HasSubstr("sheet EMP rows=3"));
+  EXPECT_THAT(d, HasSubstr("A1 text Staff's no"));
+  EXPECT_THAT(d, HasSubstr("B1 text Name"));
+  EXPECT_THAT(d, HasSubstr("C1 text Days"));
+  EXPECT_THAT(d, HasSubstr("A2 text E1"));
+  EXPECT_THAT(d, HasSubstr("B3 text Lim"));
+  EXPECT_THAT(d, HasSubstr("C2 number 5.5"));
+  EXPECT_THAT(d, Not(HasSubstr("Year")));
+
+  // A group with no rows, and a table without rows (no title row, nothing else), and a column that is
+  // no column of the table (the database's error shown, the titles still written).
+  struct Case {
+    const char* group;
+    const char* message;  // part of the one error shown; empty: none
+    const char* dump;     // part of the workbook's dump; empty: no file
+  };
+  const Case cases[] = {{"NOGROUP", "Excel group mapping not found!", ""},
+                        {"NONE", "", "sheet NONE rows=0"},
+                        {"BAD", "NO_SUCH", "A1 text X"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    env.messages.Clear();
+    env.form->GroupCode = c.group;
+    env.Generate("XXX", "unused.xls");
+    const std::filesystem::path out = frame::ExecutableDir() / (std::string(c.group) + ".xls");
+    EXPECT_EQ(std::filesystem::exists(out), *c.dump != '\0');
+    if (std::filesystem::exists(out)) {
+      EXPECT_THAT(wbtest::XlrdDump(out), HasSubstr(c.dump));
+      std::filesystem::remove(out);
+    }
+    if (*c.message == '\0') {
+      EXPECT_TRUE(env.messages.Records().empty());
+    } else {
+      ASSERT_EQ(env.messages.Records().size(), 1u);
+      EXPECT_THAT(env.messages.Records()[0].text, HasSubstr(c.message));
+    }
+  }
+}
+
 // "Generate File" deletes nothing: the earlier files stay until complete new ones replace them, so a run
 // that fails for the folder, the disk or its own data, or a routine not in this version, leaves them as
 // they were, with no temporary file, and the error names the file and the cause.

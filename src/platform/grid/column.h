@@ -1,6 +1,7 @@
 // Column definitions of the data grid and the text a cell shows for a field value.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -58,6 +59,12 @@ struct Column {
     pick_list = std::move(items);
     return *this;
   }
+  // A pick list read each time the cell's editor opens (for lists that depend on the window, such
+  // as the columns of a table typed elsewhere); the source may show its own message and give none.
+  Column& PickListFrom(std::function<std::vector<PickItem>()> source) {
+    pick_source = std::move(source);
+    return *this;
+  }
   Column& LookupInto(Lookup lookup_into) {
     lookup = std::move(lookup_into);
     return *this;
@@ -89,6 +96,7 @@ struct Column {
   int width = 10;     // characters
   bool read_only = false;
   std::vector<PickItem> pick_list;
+  std::function<std::vector<PickItem>()> pick_source;
   std::optional<Lookup> lookup;
   std::optional<Qt::Alignment> alignment;  // default: numbers right, everything else left
   // Picture of sys::FormatFloat / FormatCurrency for numbers and money, of sys::FormatDateTime for

@@ -85,12 +85,16 @@ int DataGrid::CharsToPixels(int chars) const {
 }
 
 int DataGrid::TitlePixels(int column) const {
-  // The widest line of the title in the header's font, with the header's own margins.
-  const QFontMetrics metrics(horizontalHeader()->font());
-  int widest = 0;
-  for (const QString& line : model_->headerData(column, Qt::Horizontal).toString().split(QLatin1Char('\n')))
-    widest = std::max(widest, metrics.horizontalAdvance(line));
-  return widest + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
+  return HeaderTitlePixels(*horizontalHeader(), model_->headerData(column, Qt::Horizontal).toString());
+}
+
+void DataGrid::CommitEditor() {
+  for (QTableView* view : {static_cast<QTableView*>(this), static_cast<QTableView*>(frozen_)}) {
+    const QModelIndex at = view->currentIndex();
+    if (QWidget* editor = at.isValid() ? view->indexWidget(at) : nullptr) {
+      view->itemDelegate()->setModelData(editor, model_, at);
+    }
+  }
 }
 
 void DataGrid::ApplyColumnLayout() {

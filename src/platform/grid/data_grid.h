@@ -44,6 +44,9 @@ class DataGrid : public QTableView {
   bool DeleteRow();
   void CancelRow();
   void NextField();
+  // Takes the text of an open cell editor into the row, as leaving the cell does; for close
+  // handlers, which must post what was typed last.
+  void CommitEditor();
 
   // Pixels of a column `chars` characters wide in the grid's font.
   int CharsToPixels(int chars) const;

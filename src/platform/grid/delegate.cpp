@@ -1,6 +1,8 @@
 // Cell editors of the data grid and the hand-over of the grid keys from an open editor.
 #include "platform/grid/delegate.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,7 +24,12 @@ const DatasetModel* ModelOf(const QModelIndex& index) {
 
 QComboBox* PickListEditor(const Column& column, QWidget* parent) {
   auto* combo = new QComboBox(parent);
-  for (const PickItem& item : column.pick_list)
+  // A scrolling list of at most 16 items: some styles otherwise open a long list (the columns of a
+  // table) over the whole screen.
+  combo->setStyleSheet("QComboBox { combobox-popup: 0; }");
+  combo->setMaxVisibleItems(16);
+  const std::vector<PickItem> items = column.pick_source ? column.pick_source() : column.pick_list;
+  for (const PickItem& item : items)
     combo->addItem(QString::fromStdString(item.display.empty() ? item.value : item.display),
                    QString::fromStdString(item.value));
   return combo;
@@ -34,32 +41,53 @@ QComboBox* LookupEditor(const DatasetModel& model, int column, const DataGrid& g
   auto* combo = new QComboBox(parent);
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);
-  std::vector<LookupField> fields = model.LookupColumns(column);
-  auto rows = model.LookupRows(column);
-  auto* items = new QStandardItemModel(static_cast<int>(rows.size()), static_cast<int>(fields.size()), combo);
+  SetLookupList(*combo, model.LookupColumns(column), model.LookupRows(column),
+                [&grid](int chars) { return grid.CharsToPixels(chars); });
+  return combo;
+}
+
+}  // namespace
+
+int HeaderTitlePixels(const QHeaderView& header, const QString& title) {
+  QFont font = header.font();
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const QString& line : title.split(QLatin1Char('\n')))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest + 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) + 4;
+}
+
+void SetLookupList(QComboBox& combo, const std::vector<LookupField>& fields,
+                   const std::vector<std::vector<std::string>>& rows,
+                   const std::function<int(int)>& chars_to_pixels) {
+  auto* items =
+      new QStandardItemModel(static_cast<int>(rows.size()), static_cast<int>(fields.size()), &combo);
   for (size_t c = 0; c < fields.size(); ++c)
     items->setHeaderData(static_cast<int>(c), Qt::Horizontal, QString::fromStdString(fields[c].title));
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < rows[r].size() && c < fields.size(); ++c)
       items->setItem(static_cast<int>(r), static_cast<int>(c),
                      new QStandardItem(QString::fromStdString(rows[r][c])));
-  auto* list = new QTableView(combo);
-  combo->setModel(items);
-  combo->setView(list);
-  combo->setModelColumn(0);
+  auto* list = new QTableView(&combo);
+  combo.setModel(items);  // deletes a list model the combo owned before
+  combo.setMaxVisibleItems(16);
+  combo.setView(list);
+  combo.setModelColumn(0);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->verticalHeader()->hide();
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
   int width = 0;
   for (size_t c = 0; c < fields.size(); ++c) {
-    int pixels = grid.CharsToPixels(fields[c].width);
+    // As in the grid, a column is never narrower than its title.
+    int pixels =
+        std::max(chars_to_pixels(fields[c].width),
+                 HeaderTitlePixels(*list->horizontalHeader(), QString::fromStdString(fields[c].title)));
     list->setColumnWidth(static_cast<int>(c), pixels);
     width += pixels;
   }
   list->setMinimumWidth(width + 4);
-  return combo;
 }
-
-}  // namespace
 
 CellDelegate::CellDelegate(DataGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
 
@@ -68,7 +96,7 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
   const DatasetModel* model = ModelOf(index);
   if (model == nullptr) return QStyledItemDelegate::createEditor(parent, option, index);
   const Column& column = model->column(index.column());
-  if (!column.pick_list.empty()) return PickListEditor(column, parent);
+  if (!column.pick_list.empty() || column.pick_source) return PickListEditor(column, parent);
   if (column.lookup) {
     QComboBox* combo = LookupEditor(*model, index.column(), *grid_, parent);
     combo->lineEdit()->installEventFilter(const_cast<CellDelegate*>(this));

@@ -32,8 +32,28 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 bool Offers(Buttons buttons, Answer answer) {
-  return buttons == Buttons::kYesNo ? (answer == Answer::kYes || answer == Answer::kNo)
-                                    : (answer == Answer::kOk || answer == Answer::kCancel);
+  switch (buttons) {
+    case Buttons::kYesNo:
+      return answer == Answer::kYes || answer == Answer::kNo;
+    case Buttons::kOkCancel:
+      return answer == Answer::kOk || answer == Answer::kCancel;
+    case Buttons::kNoOk:
+      return answer == Answer::kNo || answer == Answer::kOk;
+  }
+  return false;
+}
+
+// The answer of the batch form: the affirmative or the other button offered.
+Answer DefaultAnswer(Buttons buttons, bool affirmative) {
+  switch (buttons) {
+    case Buttons::kYesNo:
+      return affirmative ? Answer::kYes : Answer::kNo;
+    case Buttons::kOkCancel:
+      return affirmative ? Answer::kOk : Answer::kCancel;
+    case Buttons::kNoOk:
+      return affirmative ? Answer::kOk : Answer::kNo;
+  }
+  return Answer::kNo;
 }
 
 }  // namespace
@@ -51,6 +71,11 @@ Answer QtMessages::Confirm(const std::string& caption, const std::string& text, 
   if (buttons == Buttons::kYesNo) {
     auto r = QMessageBox::question(nullptr, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No);
     return r == QMessageBox::Yes ? Answer::kYes : Answer::kNo;
+  }
+  if (buttons == Buttons::kNoOk) {
+    auto r = QMessageBox::information(nullptr, Q(caption), Q(text), QMessageBox::No | QMessageBox::Ok,
+                                      QMessageBox::Ok);
+    return r == QMessageBox::Ok ? Answer::kOk : Answer::kNo;
   }
   auto r = QMessageBox::question(nullptr, Q(caption), Q(text), QMessageBox::Ok | QMessageBox::Cancel);
   return r == QMessageBox::Ok ? Answer::kOk : Answer::kCancel;
@@ -98,8 +123,7 @@ void BatchMessages::Record(MessageKind kind, const std::string& caption, const s
 }
 
 Answer BatchMessages::Unscripted(const std::string& text, Buttons buttons) {
-  Answer answer = buttons == Buttons::kYesNo ? (affirmative_default_ ? Answer::kYes : Answer::kNo)
-                                             : (affirmative_default_ ? Answer::kOk : Answer::kCancel);
+  Answer answer = DefaultAnswer(buttons, affirmative_default_);
   static const char* const kNames[] = {"Yes", "No", "OK", "Cancel"};
   *out_ << "  answered " << kNames[static_cast<int>(answer)] << " to: " << text << '\n';
   return answer;

@@ -11,7 +11,8 @@
 namespace ui {
 
 enum class MessageKind { kInform, kWarn, kError, kConfirm };
-enum class Buttons { kYesNo, kOkCancel };
+// kNoOk: an information box offering No and OK ("Save Record ? ").
+enum class Buttons { kYesNo, kOkCancel, kNoOk };
 enum class Answer { kYes, kNo, kOk, kCancel };
 
 // True for Yes and OK.

@@ -4,15 +4,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSet>
+#include <QTableView>
 #include <QValidator>
 #include <gtest/gtest.h>
 
 #include "grid_fixture.h"
+#include "platform/grid/delegate.h"
 
 namespace {
 
@@ -153,6 +156,28 @@ TEST_F(GridWidget, PickListEditorStoresTheChosenValue) {
   EXPECT_EQ(table_->FieldByName("TYPE").AsString(), "E");
 }
 
+// The list is read when the editor opens, so it follows what the window holds at that moment.
+TEST_F(GridWidget, PickListFromASourceIsReadEachTimeTheEditorOpens) {
+  std::vector<std::string> names = {"A", "B"};
+  std::vector<grid::Column> columns = Columns();
+  columns[kParameter].PickListFrom([&names] {
+    std::vector<grid::PickItem> items;
+    for (const std::string& n : names) items.push_back({n, n});
+    return items;
+  });
+  grid_->SetColumns(columns);
+  names = {"EMP_NO", "EMP_NAME", "PAY_TYPE"};
+  grid_->setCurrentIndex(grid_->Model().index(0, kParameter));
+  grid_->edit(Current());
+  auto* combo = grid_->findChild<QComboBox*>();
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->count(), 3);
+  combo->setCurrentIndex(1);
+  Press(combo, Qt::Key_Return);
+  ASSERT_TRUE(grid_->Model().PostPending());
+  EXPECT_EQ(table_->FieldByName("PARAMETER").AsString(), "EMP_NAME");
+}
+
 TEST_F(GridWidget, LookupEditorListsTheSourceRowsUnderTitles) {
   grid_->setCurrentIndex(grid_->Model().index(1, kGl));
   grid_->edit(Current());
@@ -163,6 +188,24 @@ TEST_F(GridWidget, LookupEditorListsTheSourceRowsUnderTitles) {
   ASSERT_EQ(combo->count(), 3);
   EXPECT_EQ(combo->model()->columnCount(), 2);
   EXPECT_EQ(combo->model()->index(1, 1).data().toString(), "CPF payable");
+}
+
+// A drop-down column narrower than its title showed "LLOW COD" for "ALLOW CODE".
+TEST_F(GridWidget, LookupListColumnsAreNeverNarrowerThanTheirTitles) {
+  std::vector<grid::Column> columns = Columns();
+  columns[kGl].LookupInto(
+      grid::Lookup(codes_.get(), "GLCODE", {}, {{"GLCODE", "ALLOW CODE", 2}, {"DESC", "D", 30}}));
+  grid_->SetColumns(columns);
+  grid_->setCurrentIndex(grid_->Model().index(1, kGl));
+  grid_->edit(Current());
+  auto* combo = grid_->findChild<QComboBox*>();
+  ASSERT_NE(combo, nullptr);
+  auto* list = qobject_cast<QTableView*>(combo->view());
+  ASSERT_NE(list, nullptr);
+  EXPECT_GE(list->columnWidth(0), grid::HeaderTitlePixels(*list->horizontalHeader(), "ALLOW CODE"));
+  EXPECT_GT(list->columnWidth(0), grid_->CharsToPixels(2));
+  EXPECT_EQ(list->columnWidth(1), grid_->CharsToPixels(30));
+  EXPECT_EQ(combo->maxVisibleItems(), 16);  // the GL code lists show sixteen rows
 }
 
 TEST_F(GridWidget, LineEditorKeepsToTheFieldWidthAndTheColumnPattern) {
@@ -201,6 +244,24 @@ TEST_F(GridWidget, ColumnIsNeverNarrowerThanItsTitle) {
     EXPECT_GT(grid_->TitlePixels(c), grid_->CharsToPixels(2));
   }
   EXPECT_GT(grid_->TitlePixels(1), grid_->TitlePixels(0));  // the widest line counts
+  // The current column's title is drawn bold; the plain width cut "ALLOW_CODE" to "LLOW_CODE".
+  QFont bold = grid_->horizontalHeader()->font();
+  bold.setBold(true);
+  EXPECT_GT(grid_->TitlePixels(0), QFontMetrics(bold).horizontalAdvance("CYCLE"));
+}
+
+// A close that posts must see the text of a cell editor still open, or what was typed last is lost
+// without a word.
+TEST_F(GridWidget, CommitEditorTakesTheOpenEditorsTextIntoTheRow) {
+  grid_->setCurrentIndex(grid_->Model().index(1, kParameter));
+  Type("XYZ");
+  ASSERT_FALSE(grid_->Model().Modified());  // still only in the editor
+  grid_->CommitEditor();
+  EXPECT_TRUE(grid_->Model().Modified());
+  EXPECT_EQ(grid_->Model().CellText(1, kParameter), "XYZ");
+  grid_->CommitEditor();  // nothing more to take; no editor on a grid without one either
+  grid::DataGrid other;
+  other.CommitEditor();
 }
 
 TEST_F(GridWidget, FrozenColumnsAreDrawnAndEditedInTheOverlay) {

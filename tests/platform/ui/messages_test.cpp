@@ -31,6 +31,19 @@ TEST(ScriptedMessages, AnswersQuestionsInQueueOrder) {
   EXPECT_EQ(m.PendingAnswers(), 0u);
 }
 
+// The No/OK box takes exactly its two answers, whatever the other pairs offer.
+TEST(ScriptedMessages, NoOkQuestionTakesNoAndOkOnly) {
+  ScriptedMessages m;
+  m.QueueAnswer(Answer::kNo);
+  m.QueueAnswer(Answer::kOk);
+  EXPECT_EQ(m.Confirm("c", "Save Record ? ", Buttons::kNoOk), Answer::kNo);
+  EXPECT_EQ(m.Confirm("c", "Save Record ? ", Buttons::kNoOk), Answer::kOk);
+  for (Answer wrong : {Answer::kYes, Answer::kCancel}) {
+    m.QueueAnswer(wrong);
+    EXPECT_THROW(m.Confirm("c", "Save Record ? ", Buttons::kNoOk), ScriptError);
+  }
+}
+
 TEST(ScriptedMessages, UnexpectedQuestionThrowsNamingTheQuestion) {
   ScriptedMessages m;
   try {
@@ -56,6 +69,8 @@ TEST(BatchMessages, AnswersFromTheDefaultAndEchoesEveryMessage) {
   BatchMessages no(false, &out);
   EXPECT_EQ(no.Confirm("c", "stop?", Buttons::kYesNo), Answer::kNo);
   EXPECT_EQ(no.Confirm("c", "stop?", Buttons::kOkCancel), Answer::kCancel);
+  EXPECT_EQ(yes.Confirm("c", "save?", Buttons::kNoOk), Answer::kOk);
+  EXPECT_EQ(no.Confirm("c", "save?", Buttons::kNoOk), Answer::kNo);
   const std::string text = out.str();
   EXPECT_NE(text.find("done"), std::string::npos);
   EXPECT_NE(text.find("go on?"), std::string::npos);
