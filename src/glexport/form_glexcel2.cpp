@@ -326,16 +326,21 @@ void TFormGLexcel2::Button1Click() {
     route.Run(*this);
     if (!route.Completion.empty()) ui::Messages().Inform("Information", WithWrittenPaths(route.Completion));
   } catch (const NothingSaved&) {
-    FreeWorkbook();
-    frame::CloseProgressIfAny();
+    Discard();
     return;
   } catch (const std::exception& e) {
-    // The half-built workbook goes; the window stays open for another attempt.
-    FreeWorkbook();
-    frame::CloseProgressIfAny();
+    Discard();
     ui::Messages().Error("Error", e.what());
     return;
   }
+  frame::CloseProgressIfAny();
+}
+
+void TFormGLexcel2::Discard() {
+  // The half-built workbook goes, with the automation session that held it: the next press starts
+  // afresh, and the window stays open for it.
+  FreeWorkbook();
+  automation_connected_ = false;
   frame::CloseProgressIfAny();
 }
 

@@ -178,6 +178,8 @@ class TFormGLexcel2 : public QDialog {
   // StepProgress that remembers a cancel: a cancelled press saves nothing (SaveByName) and says nothing.
   bool Step();
   void CloseWindow();
+  // After a routine ended without its file: drops the workbook and closes the progress window.
+  void Discard();
   std::string UserId() const;
   sys::Date MonthEnd() const;
   sys::Date MonthStart() const;

@@ -141,6 +141,12 @@ void TFormGLexcel2::DOEMPJOURNAL() {
   CheckColumnCells(layout);
   const std::optional<std::string> journal_date = CompanyParam("JNDT");
   OpenJournal("SELECT * FROM GLCOST2 WHERE USERID=:USERID ORDER BY EMPCODE, GLCODE");
+  for (const LayoutCell& cell : layout) {
+    if (cell.FormulaCode == "FIELD" && !AdsQueryGL.HasField(frame::AllTrim(cell.Value))) {
+      throw std::runtime_error("Layout VORT3 row " + cell.FieldType + ": GLCOST2 has no column \"" +
+                               frame::AllTrim(cell.Value) + "\".");
+    }
+  }
   NewWorkbook();
   AddSheets({"Order"});
   std::string last;

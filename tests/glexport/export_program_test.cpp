@@ -1078,7 +1078,8 @@ TEST(EmployeeJournalWorkbook, BadLayoutRowsStopBeforeAnythingIsWritten) {
       {Vort3("1C"), "Layout VORT3 row D12: the cell \"1C\" is not a column from A to IV."},
       {Vort3("C2"), "Layout VORT3 row D12: the cell \"C2\" is not a column from A to IV."},
       {Vort3("IW"), "Layout VORT3 row D12: the cell \"IW\" is not a column from A to IV."},
-      {Layout("VORT3", {{{"D10", "A", "FIELD", "NO_COLUMN", ""}}}), "NO_COLUMN"},
+      {Layout("VORT3", {{{"D10", "A", "FIX", "x", ""}}, {{"D11", "B", "FIELD", " NO_COLUMN ", ""}}}),
+       "Layout VORT3 row D11: GLCOST2 has no column \"NO_COLUMN\"."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -1245,6 +1246,11 @@ TEST(ExportProgramFiles, BlankNameAndCancelLeaveNoFileAndNoCompletion) {
     EXPECT_FALSE(env->progress.Visible());
     EXPECT_FALSE(glexport::HasCurrentWorkbook());
     EXPECT_EQ(closed, c.layout == std::string("PERVA") && saved ? 1 : 0);
+    if (saved) continue;
+    // The next press starts afresh and writes its file.
+    env->form->Edit1->setText(QString::fromStdString(env->Path("o.xls")));
+    env->form->Button1Click();
+    EXPECT_TRUE(std::filesystem::exists(env->Path("o.xls")));
   }
 }
 
