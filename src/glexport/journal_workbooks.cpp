@@ -42,7 +42,9 @@ void PutTitles(const std::string& sheet, const std::vector<db::Value>& titles, b
   if (coloured) FormatRange(sheet, "A1", last, kTitleFill, kTitleFont);
 }
 
-double Number(db::Dataset& row, std::string_view field) { return row.FieldByName(field).AsCurrency().ToDouble(); }
+double Number(db::Dataset& row, std::string_view field) {
+  return row.FieldByName(field).AsCurrency().ToDouble();
+}
 
 std::string Trimmed(db::Dataset& row, std::string_view field) {
   return frame::AllTrim(row.FieldByName(field).AsString());
@@ -81,18 +83,19 @@ void TFormGLexcel2::DOSELUKGL() {
     const int64_t count = AdsQueryGL.FieldByName("CNT").AsInteger();
     const double debit = Number(AdsQueryGL, "DEBIT");
     const double credit = Number(AdsQueryGL, "CREDIT");
-    PutColumns("Journal_Headers", row, "X",
-               {{"A", frame::FitWidth(std::to_string(number), 6, false, '0', true)},
-                {"F", std::to_string(params.Year)},
-                {"G", month},
-                {"J", "Salary on " + frame::MonthNameEx(params.Month, false)},
-                {"K", debit},
-                {"L", credit},
-                {"N", today},
-                {"R", (AdsQueryGL.FieldByName("DEBIT").AsCurrency() - AdsQueryGL.FieldByName("CREDIT").AsCurrency())
-                          .ToDouble()},
-                {"W", static_cast<double>(count)},
-                {"X", std::to_string(count)}});
+    PutColumns(
+        "Journal_Headers", row, "X",
+        {{"A", frame::FitWidth(std::to_string(number), 6, false, '0', true)},
+         {"F", std::to_string(params.Year)},
+         {"G", month},
+         {"J", "Salary on " + frame::MonthNameEx(params.Month, false)},
+         {"K", debit},
+         {"L", credit},
+         {"N", today},
+         {"R", (AdsQueryGL.FieldByName("DEBIT").AsCurrency() - AdsQueryGL.FieldByName("CREDIT").AsCurrency())
+                   .ToDouble()},
+         {"W", static_cast<double>(count)},
+         {"X", std::to_string(count)}});
     frame::ShowProgress(headers, kPleaseWait);
     ++row;
   }
@@ -214,9 +217,9 @@ void TFormGLexcel2::DOOLUK() {
   NewWorkbook();
   AddSheets({"GLREPORT"});
   PutTitles("GLREPORT",
-            {"Debit/Credit", "Posting date", "Currency", "GL Account", "Indicator 1", "Customer Number/Vendor",
-             "Amount", "Reference", "Invoice Number", "Indicator 2", "Profit Centre/Interoder", "Assignment",
-             "Name(One time)", "City(One time)"},
+            {"Debit/Credit", "Posting date", "Currency", "GL Account", "Indicator 1",
+             "Customer Number/Vendor", "Amount", "Reference", "Invoice Number", "Indicator 2",
+             "Profit Centre/Interoder", "Assignment", "Name(One time)", "City(One time)"},
             false);
   int row = 2;
   for (; !AdsQueryGL.Eof() && Step(); AdsQueryGL.Next()) {
@@ -269,10 +272,11 @@ void TFormGLexcel2::DOSELUK() {
   }
 
   AddSheets({"TimeCard_Time_Detail"});
-  PutTitles("TimeCard_Time_Detail",
-            {"Sequence Number", "Line Number", "Timecard Number", "Contract Number", "Project Name", "Category",
-             "Billing Type", "Hours", "Unit Cost", "Total Cost", "Payroll Account", "WIP Account", "Comments"},
-            true);
+  PutTitles(
+      "TimeCard_Time_Detail",
+      {"Sequence Number", "Line Number", "Timecard Number", "Contract Number", "Project Name", "Category",
+       "Billing Type", "Hours", "Unit Cost", "Total Cost", "Payroll Account", "WIP Account", "Comments"},
+      true);
   db::Query details(data_module_.AdsConnection1);
   details.SetSql(
       "SELECT * FROM GLCOST WHERE USERID=:USERID AND EMPCODE=:EMPCODE AND \"LINE\"=:LINE "

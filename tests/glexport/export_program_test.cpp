@@ -962,26 +962,59 @@ std::unique_ptr<ProgramEnv> StaffRun(const std::string& rows = {}, int month = 1
   return env;
 }
 
+// Every fact stands in xlrd's reading of the workbook.
+void ExpectFacts(const std::string& dump, std::initializer_list<const char*> facts) {
+  for (const char* fact : facts) EXPECT_THAT(dump, HasSubstr(fact));
+}
+
 TEST(JournalHeadersWorkbook, OneHeaderPerEmployeeAndDetailsNumberedByTheirHeader) {
   const auto env = StaffRun();
   env->Generate("SELUKGL", "s.xls");
-  EXPECT_THAT(env->messages.Texts(), testing::ElementsAre("File successfully generated in " + env->Path("s.xls")));
+  EXPECT_THAT(env->messages.Texts(),
+              testing::ElementsAre("File successfully generated in " + env->Path("s.xls")));
   const std::string d = env->Dump("s.xls");
-  for (const char* fact : {
-           "sheet Journal_Headers rows=4 cols=24",
-           "A2 text 000001 ", "A3 text 000002 ", "A4 text 000003 ",
-           "B2 text  fmt", "F2 text 2012 ", "G2 number 10.0 ", "J2 text Salary on October ",
-           "K2 number 100.0 ", "L2 number 100.0 ", "N2 text 05/11/2012 ", "R2 number 0.0 ",  // balanced
-           "W2 number 2.0 ", "X2 text 2 ",
-           "K3 number 1234.5 ", "L3 number 0.0 ", "R3 number 1234.5 ", "W3 number 1.0 ", "X3 text 1 ",
-           "K4 number 1444.65 ", "L4 number 300.0 ", "R4 number 1144.65 ", "W4 number 4.0 ", "X4 text 4 ",
-           "sheet Journal_Details rows=8 cols=27",
-           "A2 text 000001 ", "A3 text 000001 ", "A4 text 000002 ", "A5 text 000003 ", "A8 text 000003 ",
-           "C2 text 1 ", "C8 text 7 ", "F3 text 2000 ", "H3 number 100.0 ", "K4 number 1234.5 ",
-           "O2 text 05/11/2012 ", "R2 number 10.0 ", "T8 text Bonus ", "U4 text P2 ", "V2 text 05/11/2012 ",
-           "AA8 text  fmt"}) {
-    EXPECT_THAT(d, HasSubstr(fact));
-  }
+  // E1 balances: 0 in R.
+  ExpectFacts(d, {"sheet Journal_Headers rows=4 cols=24",
+                  "A2 text 000001 ",
+                  "A3 text 000002 ",
+                  "A4 text 000003 ",
+                  "B2 text  fmt",
+                  "F2 text 2012 ",
+                  "G2 number 10.0 ",
+                  "J2 text Salary on October ",
+                  "K2 number 100.0 ",
+                  "L2 number 100.0 ",
+                  "N2 text 05/11/2012 ",
+                  "R2 number 0.0 ",
+                  "W2 number 2.0 ",
+                  "X2 text 2 ",
+                  "K3 number 1234.5 ",
+                  "L3 number 0.0 ",
+                  "R3 number 1234.5 ",
+                  "W3 number 1.0 ",
+                  "X3 text 1 ",
+                  "K4 number 1444.65 ",
+                  "L4 number 300.0 ",
+                  "R4 number 1144.65 ",
+                  "W4 number 4.0 ",
+                  "X4 text 4 ",
+                  "sheet Journal_Details rows=8 cols=27",
+                  "A2 text 000001 ",
+                  "A3 text 000001 ",
+                  "A4 text 000002 ",
+                  "A5 text 000003 ",
+                  "A8 text 000003 ",
+                  "C2 text 1 ",
+                  "C8 text 7 ",
+                  "F3 text 2000 ",
+                  "H3 number 100.0 ",
+                  "K4 number 1234.5 ",
+                  "O2 text 05/11/2012 ",
+                  "R2 number 10.0 ",
+                  "T8 text Bonus ",
+                  "U4 text P2 ",
+                  "V2 text 05/11/2012 ",
+                  "AA8 text  fmt"});
   EXPECT_THAT(d, Not(HasSubstr("Other user")));
   EXPECT_THAT(d, Not(HasSubstr("999")));
 }
@@ -1047,10 +1080,10 @@ TEST(EmployeeJournalWorkbook, TextsOfTheSecondJournalByEmployeeThenGlCode) {
       {"lines",
        "U3",
        "",
-       {"sheet Order rows=4 cols=15", "A1 text EMPID ", "D1 text Doc Date ", "O1 text XREF3 ",
-        "A2 text E1 ", "B2 text 5100 ", "C2 text 10.00 ", "D2 text 31/10/2012 ", "E2 text Tan ",
-        "F2 text K1 ", "G2 text D ", "H2 text ERRR ", "A3 text E2 ", "B3 text 2000 ", "C3 text -1234.50 ",
-        "B4 text 5000 ", "C4 text 1234.50 "},
+       {"sheet Order rows=4 cols=15", "A1 text EMPID ", "D1 text Doc Date ", "O1 text XREF3 ", "A2 text E1 ",
+        "B2 text 5100 ", "C2 text 10.00 ", "D2 text 31/10/2012 ", "E2 text Tan ", "F2 text K1 ", "G2 text D ",
+        "H2 text ERRR ", "A3 text E2 ", "B3 text 2000 ", "C3 text -1234.50 ", "B4 text 5000 ",
+        "C4 text 1234.50 "},
        {"own row", "I2", "-120", "120.00"}},
       {"no journal date", "U3", "DELETE FROM GLPARA WHERE \"KEY\" = 'JNDT';", {"C2 text 10.00 "}, {"D2"}},
       {"no lines", "U9", "", {"sheet Order rows=1 cols=15", "O1 text XREF3 "}, {"A2"}},
@@ -1060,7 +1093,8 @@ TEST(EmployeeJournalWorkbook, TextsOfTheSecondJournalByEmployeeThenGlCode) {
     const auto env = StaffRun(Vort3() + c.rows);
     env->data_module->CallerParams.UserId = c.user;
     env->Generate("VORT2", "e.xls");
-    EXPECT_THAT(env->messages.Texts(), testing::ElementsAre("File successfully generated in " + env->Path("e.xls")));
+    EXPECT_THAT(env->messages.Texts(),
+                testing::ElementsAre("File successfully generated in " + env->Path("e.xls")));
     EXPECT_EQ(env->form->ClientCode, "VORT2");
     const std::string d = env->Dump("e.xls");
     for (const std::string& fact : c.facts) EXPECT_THAT(d, HasSubstr(fact));
@@ -1116,17 +1150,30 @@ TEST(EmployeeJournalWorkbook, TheLastColumnIsIv) {
 TEST(GlReportWorkbook, PostingLinesWithCpfEmployerInWholeDollars) {
   const auto env = StaffRun();
   env->Generate("OLUK", "o.xls");
-  EXPECT_THAT(env->messages.Texts(), testing::ElementsAre("File successfully generated in " + env->Path("o.xls")));
+  EXPECT_THAT(env->messages.Texts(),
+              testing::ElementsAre("File successfully generated in " + env->Path("o.xls")));
   const std::string d = env->Dump("o.xls");
   // Ordered by GLDESC: " cpf employer ", "Bonus", "CPF Employer", "Salary", "Salary", "Salary Payable" x2.
-  for (const char* fact : {"sheet GLREPORT rows=8 cols=14", "A1 text Debit/Credit ", "K1 text Profit Centre/Interoder ",
-                           "N1 text City(One time) ", "A2 text Debit ", "B2 text 05/11/12 ", "C2 text SGD ",
-                           "D2 text 5100 ", "E2 text P3 ", "F2 text E3 ", "G2 number 1234.0 ",
-                           "H2 text cpf employer ", "I2 text  fmt", "J2 text E3 ", "K2 text Finance ",
-                           "G3 number 10.25 ", "G4 number 1235.0 ", "H4 text CPF Employer ", "A7 text Credit ",
-                           "G7 number 100.0 "}) {
-    EXPECT_THAT(d, HasSubstr(fact));
-  }
+  ExpectFacts(d, {"sheet GLREPORT rows=8 cols=14",
+                  "A1 text Debit/Credit ",
+                  "K1 text Profit Centre/Interoder ",
+                  "N1 text City(One time) ",
+                  "A2 text Debit ",
+                  "B2 text 05/11/12 ",
+                  "C2 text SGD ",
+                  "D2 text 5100 ",
+                  "E2 text P3 ",
+                  "F2 text E3 ",
+                  "G2 number 1234.0 ",
+                  "H2 text cpf employer ",
+                  "I2 text  fmt",
+                  "J2 text E3 ",
+                  "K2 text Finance ",
+                  "G3 number 10.25 ",
+                  "G4 number 1235.0 ",
+                  "H4 text CPF Employer ",
+                  "A7 text Credit ",
+                  "G7 number 100.0 "});
   EXPECT_THAT(d, Not(HasSubstr("L2 ")));
   EXPECT_THAT(d, Not(HasSubstr("Other user")));
 }
@@ -1140,7 +1187,8 @@ TEST(GlReportWorkbook, PostingDateAndCurrencyFromTheCompanyParameters) {
   };
   const Case cases[] = {
       {"no rows", "", "B2 text 05/11/12 ", "C2 text SGD "},
-      {"empty rows", Param("ACME", "POSTDATE", "") + Param("ACME", "CUR", ""), "B2 text 05/11/12 ", "C2 text  fmt"},
+      {"empty rows", Param("ACME", "POSTDATE", "") + Param("ACME", "CUR", ""), "B2 text 05/11/12 ",
+       "C2 text  fmt"},
       {"given", Param("ACME", "POSTDATE", "15/10/2012") + Param("ACME", "CUR", " USD "), "B2 text 15/10/12 ",
        "C2 text USD "},
   };
@@ -1187,23 +1235,47 @@ TEST(TimeCardWorkbook, CardsByLineThenEmployeeAndTheirDetailLinesNumberedAcross)
     auto env = std::make_unique<ProgramEnv>(kCards + c.rows);
     env->data_module->CallerParams.UserId = "U3";
     env->Generate("SELUK", "t.xls");
-    EXPECT_THAT(env->messages.Texts(), testing::ElementsAre("File successfully generated in " + env->Path("t.xls")));
+    EXPECT_THAT(env->messages.Texts(),
+                testing::ElementsAre("File successfully generated in " + env->Path("t.xls")));
     const std::string d = env->Dump("t.xls");
     EXPECT_THAT(d, HasSubstr(c.date));
-    for (const char* fact : {
-             "sheet TimeCard rows=3 cols=9",
-             "A1 text Sequence Number fmt=General font=0000FF fill=FFFF00",
-             "I1 text Currency fmt=General font=0000FF fill=FFFF00",
-             "A2 number 1.0 ", "B2 text 3 ", "D2 text E1 ", "E2 text  fmt", "F2 text  fmt", "G2 number 1.0 ",
-             "H2 number 60.25 ", "I2 text SGD ", "A3 number 2.0 ", "B3 text 7 ", "D3 text E2 ", "H3 number 3.5 ",
-             "sheet TimeCard_Time_Detail rows=6 cols=13",
-             "M1 text Comments fmt=General font=0000FF fill=FFFF00",
-             "A2 number 1.0 ", "B2 number 100.0 ", "C2 text 3 ", "D2 text C03 ", "E2 text Project 3 ",
-             "F2 text T3 ", "G2 number 2.0 ", "H2 number 1.0 ", "I2 number 10.0 ", "J2 number 10.0 ",
-             "K2 text 5000 ", "L2 text K3 ", "M2 text  fmt", "I4 number 30.25 ", "A5 number 4.0 ",
-             "B5 number 400.0 ", "C5 text 7 ", "A6 number 5.0 ", "B6 number 500.0 ", "J6 number 2.0 "}) {
-      EXPECT_THAT(d, HasSubstr(fact));
-    }
+    ExpectFacts(d, {"sheet TimeCard rows=3 cols=9",
+                    "A1 text Sequence Number fmt=General font=0000FF fill=FFFF00",
+                    "I1 text Currency fmt=General font=0000FF fill=FFFF00",
+                    "A2 number 1.0 ",
+                    "B2 text 3 ",
+                    "D2 text E1 ",
+                    "E2 text  fmt",
+                    "F2 text  fmt",
+                    "G2 number 1.0 ",
+                    "H2 number 60.25 ",
+                    "I2 text SGD ",
+                    "A3 number 2.0 ",
+                    "B3 text 7 ",
+                    "D3 text E2 ",
+                    "H3 number 3.5 ",
+                    "sheet TimeCard_Time_Detail rows=6 cols=13",
+                    "M1 text Comments fmt=General font=0000FF fill=FFFF00",
+                    "A2 number 1.0 ",
+                    "B2 number 100.0 ",
+                    "C2 text 3 ",
+                    "D2 text C03 ",
+                    "E2 text Project 3 ",
+                    "F2 text T3 ",
+                    "G2 number 2.0 ",
+                    "H2 number 1.0 ",
+                    "I2 number 10.0 ",
+                    "J2 number 10.0 ",
+                    "K2 text 5000 ",
+                    "L2 text K3 ",
+                    "M2 text  fmt",
+                    "I4 number 30.25 ",
+                    "A5 number 4.0 ",
+                    "B5 number 400.0 ",
+                    "C5 text 7 ",
+                    "A6 number 5.0 ",
+                    "B6 number 500.0 ",
+                    "J6 number 2.0 "});
     EXPECT_THAT(d, Not(HasSubstr("77.0")));
     EXPECT_THAT(d, Not(HasSubstr("A7 ")));
   }
@@ -1235,7 +1307,8 @@ TEST(ExportProgramFiles, BlankNameAndCancelLeaveNoFileAndNoCompletion) {
     env->form->ClientCode = c.layout;
     env->form->Edit1->setText(QString::fromStdString(*c.name ? env->Path(c.name) : std::string("  ")));
     env->form->Button1Click();
-    ASSERT_EQ(env->messages.Texts().size(), c.messages.size()) << testing::PrintToString(env->messages.Texts());
+    ASSERT_EQ(env->messages.Texts().size(), c.messages.size())
+        << testing::PrintToString(env->messages.Texts());
     for (size_t i = 0; i < c.messages.size(); ++i) {
       const std::string expected =
           c.messages[i] == "File path cannot blank" ? c.messages[i] : c.messages[i] + env->Path(c.name);
