@@ -67,10 +67,12 @@ void TFormGLexcel2::DOSELUKGL() {
       params.Month < 10 ? db::Value("0" + std::to_string(params.Month)) : db::Value(double(params.Month));
   const std::string today = sys::FormatDateTime("dd/mm/yyyy", Today);
 
+  // Groups by the trimmed employee, as the detail pass compares them: a blank and an empty CHAR1 are
+  // one group in both sheets.
   OpenJournal(
-      "SELECT CHAR1 AS EMPCODE, SUM(DEBIT) AS DEBIT, SUM(CREDIT) AS CREDIT, "
+      "SELECT TRIM(CHAR1) AS EMPCODE, SUM(DEBIT) AS DEBIT, SUM(CREDIT) AS CREDIT, "
       "(SUM(DEBIT) - SUM(CREDIT)) AS BALANCE, COUNT(CHAR1) AS CNT FROM GLCOST WHERE USERID=:USERID "
-      "GROUP BY CHAR1 ORDER BY CHAR1");
+      "GROUP BY TRIM(CHAR1) ORDER BY TRIM(CHAR1)");
   AdsTableGLPARA.Close();
   AdsTableGLPARA.Open();
   const int headers = static_cast<int>(AdsQueryGL.RecordCount());
@@ -104,7 +106,7 @@ void TFormGLexcel2::DOSELUKGL() {
   db::Query details(data_module_.AdsConnection1);
   details.SetSql(
       "SELECT \"LINE\", GLCODE, AMOUNT, GLDESC, CHAR1, CHAR2 FROM GLCOST WHERE USERID=:USERID "
-      "ORDER BY CHAR1, \"LINE\"");
+      "ORDER BY TRIM(CHAR1), \"LINE\"");
   details.SetParam("USERID", db::Value(UserId()));
   details.Open();
   // No group before the first line: the first group is 000001 in both sheets, whatever its CHAR1.

@@ -1045,8 +1045,10 @@ TEST(JournalHeadersWorkbook, MonthIsTextBeforeOctoberAndLinesWithoutEmployeeAreT
     EXPECT_THAT(lines, HasSubstr(c.detail_month));
     // The lines without an employee (blank and empty alike) open both sheets as group 000001.
     EXPECT_THAT(headers, HasSubstr("A2 text 000001 "));
-    EXPECT_THAT(headers, HasSubstr("K2 number 5.0 "));
+    EXPECT_THAT(headers, HasSubstr("K2 number 11.0 "));
+    EXPECT_THAT(headers, HasSubstr("W2 number 2.0 "));
     EXPECT_THAT(headers, HasSubstr("A5 text 000004 "));
+    EXPECT_THAT(headers, Not(HasSubstr("A6 ")));
     EXPECT_THAT(lines, HasSubstr("A2 text 000001 "));
     EXPECT_THAT(lines, HasSubstr("H2 number 5.0 "));
     EXPECT_THAT(lines, HasSubstr("A3 text 000001 "));
