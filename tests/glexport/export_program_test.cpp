@@ -970,6 +970,10 @@ void ExpectFacts(const std::string& dump, std::initializer_list<const char*> fac
 TEST(JournalHeadersWorkbook, OneHeaderPerEmployeeAndDetailsNumberedByTheirHeader) {
   const auto env = StaffRun();
   env->Generate("SELUKGL", "s.xls");
+  // One progress step per header and per detail group, out of the number of headers.
+  EXPECT_EQ(env->progress.Messages(), std::vector<std::string>(6, "Progressing... Please Wait"));
+  EXPECT_EQ(env->progress.ProgressMax, 3);
+  EXPECT_FALSE(env->progress.Visible());
   EXPECT_THAT(env->messages.Texts(),
               testing::ElementsAre("File successfully generated in " + env->Path("s.xls")));
   const std::string d = env->Dump("s.xls");
