@@ -119,9 +119,10 @@ void TFormGLexcel2::ExportAutomationWorkbook(const std::string& layout) {
   }
 
   const std::vector<LayoutCell> detail = ReadBlock(layout, "D");
+  CheckColumnCells(detail);
   const int total = static_cast<int>(AdsQueryGL.RecordCount());
   uint16_t counter = 0;
-  for (AdsQueryGL.First(); !AdsQueryGL.Eof() && frame::StepProgress(); AdsQueryGL.Next()) {
+  for (AdsQueryGL.First(); !AdsQueryGL.Eof() && Step(); AdsQueryGL.Next()) {
     for (const LayoutCell& cell : detail) {
       ++counter;
       frame::ShowProgress(total, "Exporting data Rec No : " + std::to_string(counter));
@@ -163,6 +164,7 @@ void TFormGLexcel2::ExportSecondAutomationWorkbook() {
   for (const LayoutCell& cell : ReadBlock("PORTIVA2", "H")) SetTyped(sheet, cell.Cell + "1", cell.Value);
 
   const std::vector<LayoutCell> detail = ReadBlock("PORTIVA2", "D");
+  CheckColumnCells(detail);
   OpenJournal(
       "SELECT * FROM GLCOST2 WHERE USERID=:USERID ORDER BY EMPCODE, DEBIT_CREDIT, GLCODE, COST_CENTRE");
   AdsQueryEmp.SetSql("SELECT SURNAME, EMP_ALIAS,FCURR_CODE,BATCH_NO FROM EMPLOYEE WHERE EMP_NO=:EMP_NO");
@@ -171,7 +173,7 @@ void TFormGLexcel2::ExportSecondAutomationWorkbook() {
   const std::string pay_text = sys::FormatDateTime(
       "yyyy/mm/dd", sys::Date::FromYmd(pay_date.year(), pay_date.month(), pay_date.day()));
   int row = 2;
-  for (AdsQueryGL.First(); !AdsQueryGL.Eof() && frame::StepProgress(); AdsQueryGL.Next()) {
+  for (AdsQueryGL.First(); !AdsQueryGL.Eof() && Step(); AdsQueryGL.Next()) {
     frame::ShowProgress(total, "Exporting data Rec No : " + std::to_string(row));
     AdsQueryEmp.Close();
     AdsQueryEmp.SetParam("EMP_NO", AdsQueryGL.FieldByName("EMPCODE"));

@@ -68,6 +68,7 @@ void TFormGLexcel2::WriteDefaultWorkbook() {
     sheet.Set(cell.Cell, workbook::Value::Text(cell.Desc));
 
   const std::vector<LayoutCell> detail = ReadBlock(ClientCode, "D");
+  CheckColumnCells(detail);
   int row = ClientCode == "GUMRA" || ClientCode == "SKOLDA" ? 1 : 2;
   OpenJournal("select * from glcost where USERID=:USERID order by glcode");
   for (; !AdsQueryGL.Eof(); AdsQueryGL.Next()) {

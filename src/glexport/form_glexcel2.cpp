@@ -1,6 +1,7 @@
 // TFormGLexcel2: the "Export Program" window, its file names and the "Generate File" dispatch.
 #include "glexport/form_glexcel2.h"
 
+#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -90,9 +91,11 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                  false});
     r.push_back({"", "WriteTemplateWorkbook", "",
                  [](TFormGLexcel2& f) { f.WriteTemplateWorkbook("TEMPLATE", Text(f.Edit1)); }, true});
-    for (const char* id : {"DULMAR", "MOSKARIN", "VASKO", "PIM", "NEB", "SELUK", "SELUKGL"}) {
+    for (const char* id : {"DULMAR", "MOSKARIN", "VASKO", "PIM", "NEB"}) {
       r.push_back(Fixed(id, std::string("DO") + id));
     }
+    r.push_back({"SELUK", "DOSELUK", "", [](TFormGLexcel2& f) { f.DOSELUK(); }, false});
+    r.push_back({"SELUKGL", "DOSELUKGL", "", [](TFormGLexcel2& f) { f.DOSELUKGL(); }, false});
     r.push_back({"BRUNALKO", "WriteFourHeaderWorkbook", "",
                  [](TFormGLexcel2& f) { f.WriteFourHeaderWorkbook(); }, false});
     r.push_back(Fixed("POJ", "DOPOJ"));
@@ -104,12 +107,14 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                      TFormGLexcel2& form;
                      ~Restore() { form.ClientCode = "VORT2"; }
                    } restore{f};
-                   NotAvailable("DOEMPJOURNAL")(f);
+                   f.DOEMPJOURNAL();
                  },
                  false});
-    for (const char* id : {"VORT", "GRUVIT", "ILDRAV", "TOZ", "DRUMON", "TUK", "OLUK", "KY", "KAF"}) {
+    for (const char* id : {"VORT", "GRUVIT", "ILDRAV", "TOZ", "DRUMON", "TUK"}) {
       r.push_back(Fixed(id, std::string("DO") + id));
     }
+    r.push_back({"OLUK", "DOOLUK", "", [](TFormGLexcel2& f) { f.DOOLUK(); }, false});
+    for (const char* id : {"KY", "KAF"}) r.push_back(Fixed(id, std::string("DO") + id));
     r.push_back({"BOSKAVEN", "WriteTitledWorkbook", "",
                  [](TFormGLexcel2& f) {
                    f.CompanyId = f.ClientCode;
@@ -319,20 +324,26 @@ void TFormGLexcel2::Button1Click() {
   if (ClientCode == "XXX" && GroupCode.empty()) GroupCode = LayoutParam("GROUPCODE").value_or(std::string());
   const Route& route = ChooseRoute();
   written_.clear();
+  cancelled_ = false;
   try {
     route.Run(*this);
     if (!route.Completion.empty()) ui::Messages().Inform("Information", WithWrittenPaths(route.Completion));
   } catch (const NothingSaved&) {
-    FreeWorkbook();
-    frame::CloseProgressIfAny();
+    Discard();
     return;
   } catch (const std::exception& e) {
-    // The half-built workbook goes; the window stays open for another attempt.
-    FreeWorkbook();
-    frame::CloseProgressIfAny();
+    Discard();
     ui::Messages().Error("Error", e.what());
     return;
   }
+  frame::CloseProgressIfAny();
+}
+
+void TFormGLexcel2::Discard() {
+  // The half-built workbook goes, with the automation session that held it: the next press starts
+  // afresh, and the window stays open for it.
+  FreeWorkbook();
+  automation_connected_ = false;
   frame::CloseProgressIfAny();
 }
 
@@ -392,7 +403,14 @@ void TFormGLexcel2::OpenJournal(const std::string& sql) {
   AdsQueryGL.First();
 }
 
+bool TFormGLexcel2::Step() {
+  if (!frame::StepProgress()) cancelled_ = true;
+  return !cancelled_;
+}
+
 std::string TFormGLexcel2::SaveByName(const std::string& file_name, bool csv_by_name) {
+  // A cancel leaves no part-written file and no completion message.
+  if (cancelled_) throw NothingSaved();
   const std::string path = OutputPath(file_name);
   const bool saved = SaveWorkbook(path, csv_by_name && file_name.find(".CSV") != std::string::npos ? 7 : 2);
   // The blank name has been told; no completion may follow a file that was not written.
@@ -430,6 +448,25 @@ std::vector<LayoutCell> TFormGLexcel2::ReadBlock(const std::string& layout, cons
   }
   AdsTableOUTGL.CancelRange();
   return cells;
+}
+
+void TFormGLexcel2::CheckColumnCells(const std::vector<LayoutCell>& cells) {
+  for (const LayoutCell& c : cells) {
+    int column = 0;
+    bool letters = !c.Cell.empty();
+    for (const char ch : c.Cell) {
+      const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (up < 'A' || up > 'Z' || column > 256) {
+        letters = false;
+        break;
+      }
+      column = column * 26 + (up - 'A' + 1);
+    }
+    if (!letters || column > 256) {
+      throw std::runtime_error("Layout " + c.Layout + " row " + c.FieldType + ": the cell \"" + c.Cell +
+                               "\" is not a column from A to IV.");
+    }
+  }
 }
 
 }  // namespace glexport

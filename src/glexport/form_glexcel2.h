@@ -91,6 +91,12 @@ class TFormGLexcel2 : public QDialog {
   void ExportAutomationWorkbook(const std::string& layout);
   void ExportSecondAutomationWorkbook();
   void WriteDefaultWorkbook();
+  // Fixed-column workbooks: journal headers and details, the employee journal of the second journal,
+  // the GL report and the time cards.
+  void DOSELUKGL();
+  void DOEMPJOURNAL();
+  void DOOLUK();
+  void DOSELUK();
 
   // Layout XXX: the columns of one table chosen and titled in a group of the Excel column map
   // (COLUMN_TO_XLS_MAP_SETUP), on one sheet of a workbook in the program's folder, opened at once.
@@ -105,6 +111,9 @@ class TFormGLexcel2 : public QDialog {
   void MapDataQuery(const std::string& group);
   // The rows of one block (letter + "10" to letter + "99") of a layout, in FIELDTYPE order.
   std::vector<LayoutCell> ReadBlock(const std::string& layout, const std::string& block);
+  // Stops with an error naming the row (layout, FIELDTYPE) when a row's CELL is not a column of a
+  // sheet (letters A to IV): called on a block of column cells before anything is written.
+  static void CheckColumnCells(const std::vector<LayoutCell>& cells);
 
   // Public fields written by the General Ledger Dialog before the window is shown.
   std::string ClientCode;
@@ -167,15 +176,22 @@ class TFormGLexcel2 : public QDialog {
   void OpenJournal(const std::string& sql);
   // Saves the current workbook under the file name (the old file removed first, a failed save's
   // remains too): as Unicode CSV when csv_by_name and the name holds ".CSV", else as .xls. Gives the
-  // full path written; a blank name (warned by SaveWorkbook) ends the routine with NothingSaved.
+  // full path written; a blank name (warned by SaveWorkbook) or a cancelled press ends the routine with
+  // NothingSaved.
   std::string SaveByName(const std::string& file_name, bool csv_by_name);
   // "File successfully generated in " and the full path of the file name.
   void ShowCompleted(const std::string& file_name);
+  // SaveByName as .xls, then the workbook released, the progress window closed and ShowCompleted.
+  void SaveAndReport(const std::string& file_name);
   // text followed by the full path of every file this press wrote, one a line.
   std::string WithWrittenPaths(const std::string& text) const;
   // Ends a routine whose file was not written; the reason has been shown already.
   struct NothingSaved : std::exception {};
+  // StepProgress that remembers a cancel: a cancelled press saves nothing (SaveByName) and says nothing.
+  bool Step();
   void CloseWindow();
+  // After a routine ended without its file: drops the workbook and closes the progress window.
+  void Discard();
   std::string UserId() const;
   sys::Date MonthEnd() const;
   sys::Date MonthStart() const;
@@ -193,6 +209,8 @@ class TFormGLexcel2 : public QDialog {
   std::unique_ptr<TForm3> form3_;
   std::string automation_template_;
   bool automation_connected_ = false;
+  // The user cancelled in the progress window during this press.
+  bool cancelled_ = false;
   bool closed_ = false;
   // Full paths of the files written since "Generate File" was pressed.
   std::vector<std::string> written_;

@@ -167,6 +167,7 @@ void TFormGLexcel2::WriteDetailCell(workbook::Sheet& sheet, const LayoutCell& ce
 void TFormGLexcel2::WriteDetailRows(uint16_t sheet_no, const std::string& block, const std::string& sql,
                                     uint16_t start_row) {
   const std::vector<LayoutCell> cells = ReadBlock(ClientCode, block == "H" ? "H" : "D");
+  CheckColumnCells(cells);
   AdsTableCode.Close();
   AdsTableCode.Open();
   AdsTableGLcode.Close();

@@ -196,12 +196,11 @@ TEST(ExportProgramDispatch, OnlyTheFirstFourRoutesShowTheCommonCompletionMessage
 
 TEST(ExportProgramDispatch, ARoutineNotInThisVersionStopsWithAMessageNamingTheLayout) {
   ProgramEnv env;
-  env.Generate("VORT2", "out.xls");
+  env.Generate("VORT", "out.xls");
   ASSERT_EQ(env.messages.Records().size(), 1u);
   EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kError);
-  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("DOEMPJOURNAL"));
-  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("VORT3"));
-  EXPECT_EQ(env.form->ClientCode, "VORT2");
+  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("DOVORT"));
+  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("layout VORT "));
   EXPECT_FALSE(env.progress.Visible());
 }
 
@@ -945,15 +944,6 @@ TEST(AutomationRoute, FailureMidRoutineClosesTheProgressAndWritesNoFile) {
   EXPECT_TRUE(std::filesystem::exists(env.Path("p.xls")));
 }
 
-TEST(AutomationRoute, CancelInTheProgressEndsTheRowsButStillSaves) {
-  ProgramEnv env(Layout("PERVA", {{{"D10", "A", "ACT#", "", ""}}}));
-  env.progress.CancelAfter(1);
-  env.Generate("PERVA", "p.xls");
-  const std::string d = env.Dump("p.xls");
-  EXPECT_THAT(d, HasSubstr("A12 number 2000.0"));
-  EXPECT_THAT(d, Not(HasSubstr("A13")));
-}
-
 TEST(DefaultWorkbook, CodesAndRowsOfTheDefaultLayout) {
   ProgramEnv env(Layout("GUMRB", {{{"H10", "A1", "X", "", "Account"}},
                                   {{"H11", "B1", "X", "", "Desc"}},
@@ -1001,6 +991,405 @@ TEST(DefaultWorkbook, GumraStartsItsDetailsOnTheHeaderRow) {
   const std::string d = env.Dump("g.xls");
   EXPECT_THAT(d, HasSubstr("A1 text 2000"));
   EXPECT_THAT(d, HasSubstr("B1 text Kept"));
+}
+
+// ---- fixed-column workbooks ----
+
+// The journal of user U3 (the tests switch the run to U3, so the fixture's U1 and U2 lines are other
+// users'): employees E1 (2 lines, balanced), E2 (1 line) and E3 (4 lines), and the second journal.
+const std::string kStaff = R"SQL(
+INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, GLDESC, AMOUNT, DEBIT, CREDIT, CHAR1, CHAR2, "LINE", EMPCODE,
+                    COST_CENTRE, COST_CENTRE_DESC) VALUES
+  ('U3', 'D', '5000', 'Salary', 100, 100, 0, 'E1', 'P1', 1, 'E1', 'C01', 'Finance'),
+  ('U3', 'C', '2000', 'Salary Payable', 100, 0, 100, 'E1', 'P1', 2, 'E1', 'C01', 'Finance'),
+  ('U3', 'D', '5100', 'CPF Employer', 1234.5, 1234.5, 0, 'E2', 'P2', 3, 'E2', 'C02', 'Sales'),
+  ('U3', 'D', '5000', 'Salary', 200, 200, 0, 'E3', 'P3', 4, 'E3', 'C01', 'Finance'),
+  ('U3', 'D', '5100', ' cpf employer ', 1234.4, 1234.4, 0, 'E3', 'P3', 5, 'E3', 'C01', 'Finance'),
+  ('U3', 'C', '2000', 'Salary Payable', 300, 0, 300, 'E3', 'P3', 6, 'E3', 'C01', 'Finance'),
+  ('U3', 'D', '5200', 'Bonus', 10.25, 10.25, 0, 'E3', 'P3', 7, 'E3', 'C01', 'Finance');
+ALTER TABLE GLCOST2 ADD COLUMN "EMP_NAME" CHAR(40) NOT NULL DEFAULT '';
+INSERT INTO GLCOST2 (USERID, DEBIT_CREDIT, GLCODE, GLDESC, AMOUNT, EMPCODE, EMP_NAME, CHAR1) VALUES
+  ('U3', 'D', '5000', 'Salary', 1234.5, 'E2', 'Lim', 'X2'),
+  ('U3', 'C', '2000', 'Salary Payable', 1234.5, 'E2', 'Lim', 'X2'),
+  ('U3', 'D', '5100', 'CPF Employer', 10, 'E1', 'Tan', 'X1');
+)SQL";
+
+// A window on kStaff and the given rows, run as user U3 in the given month.
+std::unique_ptr<ProgramEnv> StaffRun(const std::string& rows = {}, int month = 10) {
+  auto env = std::make_unique<ProgramEnv>(kStaff + rows, "ACME", 2012, month);
+  env->data_module->CallerParams.UserId = "U3";
+  return env;
+}
+
+// Every fact stands in xlrd's reading of the workbook.
+void ExpectFacts(const std::string& dump, std::initializer_list<const char*> facts) {
+  for (const char* fact : facts) EXPECT_THAT(dump, HasSubstr(fact));
+}
+
+TEST(JournalHeadersWorkbook, OneHeaderPerEmployeeAndDetailsNumberedByTheirHeader) {
+  const auto env = StaffRun();
+  env->Generate("SELUKGL", "s.xls");
+  // One progress step per header and per detail group, out of the number of headers.
+  EXPECT_EQ(env->progress.Messages(), std::vector<std::string>(6, "Progressing... Please Wait"));
+  EXPECT_EQ(env->progress.ProgressMax, 3);
+  EXPECT_FALSE(env->progress.Visible());
+  EXPECT_THAT(env->messages.Texts(),
+              testing::ElementsAre("File successfully generated in " + env->Path("s.xls")));
+  const std::string d = env->Dump("s.xls");
+  // E1 balances: 0 in R.
+  ExpectFacts(d, {"sheet Journal_Headers rows=4 cols=24",
+                  "A2 text 000001 ",
+                  "A3 text 000002 ",
+                  "A4 text 000003 ",
+                  "B2 text  fmt",
+                  "F2 text 2012 ",
+                  "G2 number 10.0 ",
+                  "J2 text Salary on October ",
+                  "K2 number 100.0 ",
+                  "L2 number 100.0 ",
+                  "N2 text 05/11/2012 ",
+                  "R2 number 0.0 ",
+                  "W2 number 2.0 ",
+                  "X2 text 2 ",
+                  "K3 number 1234.5 ",
+                  "L3 number 0.0 ",
+                  "R3 number 1234.5 ",
+                  "W3 number 1.0 ",
+                  "X3 text 1 ",
+                  "K4 number 1444.65 ",
+                  "L4 number 300.0 ",
+                  "R4 number 1144.65 ",
+                  "W4 number 4.0 ",
+                  "X4 text 4 ",
+                  "sheet Journal_Details rows=8 cols=27",
+                  "A2 text 000001 ",
+                  "A3 text 000001 ",
+                  "A4 text 000002 ",
+                  "A5 text 000003 ",
+                  "A8 text 000003 ",
+                  "C2 text 1 ",
+                  "C8 text 7 ",
+                  "F3 text 2000 ",
+                  "H3 number 100.0 ",
+                  "K4 number 1234.5 ",
+                  "O2 text 05/11/2012 ",
+                  "R2 number 10.0 ",
+                  "T8 text Bonus ",
+                  "U4 text P2 ",
+                  "V2 text 05/11/2012 ",
+                  "AA8 text  fmt"});
+  EXPECT_THAT(d, Not(HasSubstr("Other user")));
+  EXPECT_THAT(d, Not(HasSubstr("999")));
+}
+
+TEST(JournalHeadersWorkbook, MonthIsTextBeforeOctoberAndLinesWithoutEmployeeAreTheFirstGroupInBothSheets) {
+  struct Case {
+    int month;
+    const char* header_month;
+    const char* detail_month;
+    const char* month_name;
+  };
+  const Case cases[] = {{3, "G2 text 03 ", "R2 text 03 ", "Salary on March"},
+                        {12, "G2 number 12.0 ", "R2 number 12.0 ", "Salary on December"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.month);
+    const auto env = StaffRun(
+        "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, AMOUNT, DEBIT, CHAR1, \"LINE\") VALUES "
+        "('U3', 'D', '6000', 5, 5, '', 8), ('U3', 'D', '6000', 6, 6, '  ', 9);",
+        c.month);
+    env->Generate("SELUKGL", "s.xls");
+    const std::string d = env->Dump("s.xls");
+    const size_t details = d.find("sheet Journal_Details");
+    ASSERT_NE(details, std::string::npos);
+    const std::string headers = d.substr(0, details);
+    const std::string lines = d.substr(details);
+    EXPECT_THAT(headers, HasSubstr(c.header_month));
+    EXPECT_THAT(headers, HasSubstr(c.month_name));
+    EXPECT_THAT(lines, HasSubstr(c.detail_month));
+    // The lines without an employee (blank and empty alike) open both sheets as group 000001.
+    EXPECT_THAT(headers, HasSubstr("A2 text 000001 "));
+    EXPECT_THAT(headers, HasSubstr("K2 number 11.0 "));
+    EXPECT_THAT(headers, HasSubstr("W2 number 2.0 "));
+    EXPECT_THAT(headers, HasSubstr("A5 text 000004 "));
+    EXPECT_THAT(headers, Not(HasSubstr("A6 ")));
+    EXPECT_THAT(lines, HasSubstr("A2 text 000001 "));
+    EXPECT_THAT(lines, HasSubstr("H2 number 5.0 "));
+    EXPECT_THAT(lines, HasSubstr("A3 text 000001 "));
+    EXPECT_THAT(lines, HasSubstr("A4 text 000002 "));  // E1, its header's number
+    EXPECT_THAT(lines, HasSubstr("A10 text 000004 "));
+    EXPECT_THAT(lines, Not(HasSubstr("000000")));
+  }
+}
+
+std::string Vort3(const char* cell_c = "C") {
+  return Layout("VORT3", {{{"D10", "A", "EMPCODE", "", ""}},
+                          {{"D11", "B ", "ACT#", "", ""}},  // stored with a trailing blank
+                          {{"D12", cell_c, "AMT-", "", ""}},
+                          {{"D13", "D", "JNDT", "", ""}},
+                          {{"D14", "E", "FIELD", "EMP_NAME", ""}},
+                          {{"D15", "F", "FIX", "K1", ""}},
+                          {{"D16", "G", "DR_CR", "", ""}},
+                          {{"D17", "H", "NOSUCH", "", ""}}}) +
+         Layout("VORT2", {{{"D10", "I", "FIX", "own row", ""}}});
+}
+
+TEST(EmployeeJournalWorkbook, TextsOfTheSecondJournalByEmployeeThenGlCode) {
+  struct Case {
+    const char* name;
+    const char* user;
+    const char* rows;
+    std::vector<std::string> facts;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"lines",
+       "U3",
+       "",
+       {"sheet Order rows=4 cols=15", "A1 text EMPID ", "D1 text Doc Date ", "O1 text XREF3 ", "A2 text E1 ",
+        "B2 text 5100 ", "C2 text 10.00 ", "D2 text 31/10/2012 ", "E2 text Tan ", "F2 text K1 ", "G2 text D ",
+        "H2 text ERRR ", "A3 text E2 ", "B3 text 2000 ", "C3 text -1234.50 ", "B4 text 5000 ",
+        "C4 text 1234.50 "},
+       {"own row", "I2", "-120", "120.00"}},
+      {"no journal date", "U3", "DELETE FROM GLPARA WHERE \"KEY\" = 'JNDT';", {"C2 text 10.00 "}, {"D2"}},
+      {"no lines", "U9", "", {"sheet Order rows=1 cols=15", "O1 text XREF3 "}, {"A2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto env = StaffRun(Vort3() + c.rows);
+    env->data_module->CallerParams.UserId = c.user;
+    env->Generate("VORT2", "e.xls");
+    EXPECT_THAT(env->messages.Texts(),
+                testing::ElementsAre("File successfully generated in " + env->Path("e.xls")));
+    EXPECT_EQ(env->form->ClientCode, "VORT2");
+    const std::string d = env->Dump("e.xls");
+    for (const std::string& fact : c.facts) EXPECT_THAT(d, HasSubstr(fact));
+    for (const std::string& fact : c.absent) EXPECT_THAT(d, Not(HasSubstr(fact)));
+  }
+}
+
+TEST(EmployeeJournalWorkbook, BadLayoutRowsStopBeforeAnythingIsWritten) {
+  struct Case {
+    std::string rows;
+    const char* error;
+  };
+  const Case cases[] = {
+      {Vort3(""), "Layout VORT3 row D12: the cell \"\" is not a column from A to IV."},
+      {Vort3("1C"), "Layout VORT3 row D12: the cell \"1C\" is not a column from A to IV."},
+      {Vort3("C2"), "Layout VORT3 row D12: the cell \"C2\" is not a column from A to IV."},
+      {Vort3("IW"), "Layout VORT3 row D12: the cell \"IW\" is not a column from A to IV."},
+      {Layout("VORT3", {{{"D10", "A", "FIX", "x", ""}}, {{"D11", "B", "FIELD", " NO_COLUMN ", ""}}}),
+       "Layout VORT3 row D11: GLCOST2 has no column \"NO_COLUMN\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const auto env = StaffRun(c.rows);
+    env->Generate("VORT2", "e.xls");
+    ASSERT_EQ(env->messages.Records().size(), 1u);
+    EXPECT_EQ(env->messages.Records()[0].kind, ui::MessageKind::kError);
+    EXPECT_THAT(env->messages.Records()[0].text, HasSubstr(c.error));
+    EXPECT_FALSE(std::filesystem::exists(env->Path("e.xls")));
+    EXPECT_EQ(env->form->ClientCode, "VORT2");
+  }
+}
+
+// The same row check guards the detail blocks of the layouts built before.
+TEST(ExportProgramDispatch, ADetailRowWithoutAColumnStopsEveryLayoutRoutine) {
+  for (const char* layout : {"GUMRB", "BRUNALKO", "PERVA"}) {
+    SCOPED_TRACE(layout);
+    ProgramEnv env(Layout(layout, {{{"D10", "A", "ACT#", "", ""}}, {{"D11", "B7", "ACT#", "", ""}}}));
+    env.Generate(layout, "g.xls");
+    ASSERT_EQ(env.messages.Records().size(), 1u);
+    EXPECT_EQ(env.messages.Records()[0].text,
+              "Layout " + std::string(layout) + " row D11: the cell \"B7\" is not a column from A to IV.");
+    EXPECT_FALSE(std::filesystem::exists(env.Path("g.xls")));
+    EXPECT_FALSE(env.progress.Visible());
+  }
+}
+
+TEST(EmployeeJournalWorkbook, TheLastColumnIsIv) {
+  const auto env = StaffRun(Layout("VORT3", {{{"D10", "iv", "EMPCODE", "", ""}}}));
+  env->Generate("VORT2", "e.xls");
+  EXPECT_THAT(env->Dump("e.xls"), HasSubstr("IV2 text E1 "));
+}
+
+TEST(GlReportWorkbook, PostingLinesWithCpfEmployerInWholeDollars) {
+  const auto env = StaffRun();
+  env->Generate("OLUK", "o.xls");
+  EXPECT_THAT(env->messages.Texts(),
+              testing::ElementsAre("File successfully generated in " + env->Path("o.xls")));
+  const std::string d = env->Dump("o.xls");
+  // Ordered by GLDESC: " cpf employer ", "Bonus", "CPF Employer", "Salary", "Salary", "Salary Payable" x2.
+  ExpectFacts(d, {"sheet GLREPORT rows=8 cols=14",
+                  "A1 text Debit/Credit ",
+                  "K1 text Profit Centre/Interoder ",
+                  "N1 text City(One time) ",
+                  "A2 text Debit ",
+                  "B2 text 05/11/12 ",
+                  "C2 text SGD ",
+                  "D2 text 5100 ",
+                  "E2 text P3 ",
+                  "F2 text E3 ",
+                  "G2 number 1234.0 ",
+                  "H2 text cpf employer ",
+                  "I2 text  fmt",
+                  "J2 text E3 ",
+                  "K2 text Finance ",
+                  "G3 number 10.25 ",
+                  "G4 number 1235.0 ",
+                  "H4 text CPF Employer ",
+                  "A7 text Credit ",
+                  "G7 number 100.0 "});
+  EXPECT_THAT(d, Not(HasSubstr("L2 ")));
+  EXPECT_THAT(d, Not(HasSubstr("Other user")));
+}
+
+TEST(GlReportWorkbook, PostingDateAndCurrencyFromTheCompanyParameters) {
+  struct Case {
+    const char* name;
+    std::string rows;
+    const char* date;
+    const char* currency;
+  };
+  const Case cases[] = {
+      {"no rows", "", "B2 text 05/11/12 ", "C2 text SGD "},
+      {"empty rows", Param("ACME", "POSTDATE", "") + Param("ACME", "CUR", ""), "B2 text 05/11/12 ",
+       "C2 text  fmt"},
+      {"given", Param("ACME", "POSTDATE", "15/10/2012") + Param("ACME", "CUR", " USD "), "B2 text 15/10/12 ",
+       "C2 text USD "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto env = StaffRun(c.rows);
+    env->Generate("OLUK", "o.xls");
+    const std::string d = env->Dump("o.xls");
+    EXPECT_THAT(d, HasSubstr(c.date));
+    EXPECT_THAT(d, HasSubstr(c.currency));
+  }
+}
+
+TEST(GlReportWorkbook, APostingDateThatIsNoDateStopsBeforeAnythingIsWritten) {
+  const auto env = StaffRun(Param("ACME", "POSTDATE", "2012-31-10"));
+  env->Generate("OLUK", "o.xls");
+  ASSERT_EQ(env->messages.Records().size(), 1u);
+  EXPECT_EQ(env->messages.Records()[0].kind, ui::MessageKind::kError);
+  EXPECT_THAT(env->messages.Records()[0].text, HasSubstr("2012-31-10"));
+  EXPECT_FALSE(std::filesystem::exists(env->Path("o.xls")));
+  EXPECT_FALSE(env->progress.Visible());
+}
+
+// Time cards (LINE 7, E2) of 2 lines and (LINE 3, E1) of 3 lines; the other users' lines share LINE 3.
+const std::string kCards = R"SQL(
+INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, AMOUNT, CHAR1, CHAR2, "LINE", EMPCODE, COST_CENTRE,
+                    COST_CENTRE_DESC) VALUES
+  ('U3', 'D', '5000', 1.5, 'K7', 'T7', 7, 'E2', 'C07', 'Project 7'),
+  ('U3', 'D', '5100', 2, 'K7', 'T7', 7, 'E2', 'C07', 'Project 7'),
+  ('U3', 'D', '5000', 10, 'K3', 'T3', 3, 'E1', 'C03', 'Project 3'),
+  ('U3', 'D', '5100', 20, 'K3', 'T3', 3, 'E1', 'C03', 'Project 3'),
+  ('U3', 'D', '5200', 30.25, 'K3', 'T3', 3, 'E1', 'C03', 'Project 3'),
+  ('U2', 'D', '5000', 77, 'K3', 'T3', 3, 'E1', 'C03', 'Project 3');
+)SQL";
+
+TEST(TimeCardWorkbook, CardsByLineThenEmployeeAndTheirDetailLinesNumberedAcross) {
+  struct Case {
+    std::string rows;
+    const char* date;
+  };
+  const Case cases[] = {{Param("SELUK", "REFD", "31/10/2012"), "C2 text 31/10/2012 "}, {"", "C2 text  fmt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    auto env = std::make_unique<ProgramEnv>(kCards + c.rows);
+    env->data_module->CallerParams.UserId = "U3";
+    env->Generate("SELUK", "t.xls");
+    EXPECT_THAT(env->messages.Texts(),
+                testing::ElementsAre("File successfully generated in " + env->Path("t.xls")));
+    const std::string d = env->Dump("t.xls");
+    EXPECT_THAT(d, HasSubstr(c.date));
+    ExpectFacts(d, {"sheet TimeCard rows=3 cols=9",
+                    "A1 text Sequence Number fmt=General font=0000FF fill=FFFF00",
+                    "I1 text Currency fmt=General font=0000FF fill=FFFF00",
+                    "A2 number 1.0 ",
+                    "B2 text 3 ",
+                    "D2 text E1 ",
+                    "E2 text  fmt",
+                    "F2 text  fmt",
+                    "G2 number 1.0 ",
+                    "H2 number 60.25 ",
+                    "I2 text SGD ",
+                    "A3 number 2.0 ",
+                    "B3 text 7 ",
+                    "D3 text E2 ",
+                    "H3 number 3.5 ",
+                    "sheet TimeCard_Time_Detail rows=6 cols=13",
+                    "M1 text Comments fmt=General font=0000FF fill=FFFF00",
+                    "A2 number 1.0 ",
+                    "B2 number 100.0 ",
+                    "C2 text 3 ",
+                    "D2 text C03 ",
+                    "E2 text Project 3 ",
+                    "F2 text T3 ",
+                    "G2 number 2.0 ",
+                    "H2 number 1.0 ",
+                    "I2 number 10.0 ",
+                    "J2 number 10.0 ",
+                    "K2 text 5000 ",
+                    "L2 text K3 ",
+                    "M2 text  fmt",
+                    "I4 number 30.25 ",
+                    "A5 number 4.0 ",
+                    "B5 number 400.0 ",
+                    "C5 text 7 ",
+                    "A6 number 5.0 ",
+                    "B6 number 500.0 ",
+                    "J6 number 2.0 "});
+    EXPECT_THAT(d, Not(HasSubstr("77.0")));
+    EXPECT_THAT(d, Not(HasSubstr("A7 ")));
+  }
+}
+
+// Whatever the routine, a blank name or a cancel in the progress window leaves no file and no
+// completion message; a normal run saves and says so.
+TEST(ExportProgramFiles, BlankNameAndCancelLeaveNoFileAndNoCompletion) {
+  struct Case {
+    const char* layout;
+    const char* name;  // "" for a blank name
+    bool cancel;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"OLUK", "", false, {"File path cannot blank"}},
+      {"OLUK", "o.xls", true, {}},
+      {"OLUK", "o.xls", false, {"File successfully generated in "}},
+      {"PERVA", "", false, {"File path cannot blank"}},
+      {"PERVA", "o.xls", true, {}},
+      {"PERVA", "o.xls", false, {"- EXPORT EXCEL FILE COMPLETED -\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " '" + c.name + "' cancel=" + std::to_string(c.cancel));
+    const auto env = StaffRun(Layout("PERVA", {{{"D10", "A", "ACT#", "", ""}}}));
+    int closed = 0;
+    env->form->OnClose = [&] { ++closed; };
+    if (c.cancel) env->progress.CancelAfter(1);
+    env->form->ClientCode = c.layout;
+    env->form->Edit1->setText(QString::fromStdString(*c.name ? env->Path(c.name) : std::string("  ")));
+    env->form->Button1Click();
+    ASSERT_EQ(env->messages.Texts().size(), c.messages.size())
+        << testing::PrintToString(env->messages.Texts());
+    for (size_t i = 0; i < c.messages.size(); ++i) {
+      const std::string expected =
+          c.messages[i] == "File path cannot blank" ? c.messages[i] : c.messages[i] + env->Path(c.name);
+      EXPECT_EQ(env->messages.Texts()[i], expected);
+    }
+    const bool saved = !c.messages.empty() && c.messages[0] != "File path cannot blank";
+    EXPECT_EQ(std::filesystem::exists(env->Path("o.xls")), saved);
+    EXPECT_FALSE(env->progress.Visible());
+    EXPECT_FALSE(glexport::HasCurrentWorkbook());
+    EXPECT_EQ(closed, c.layout == std::string("PERVA") && saved ? 1 : 0);
+    if (saved) continue;
+    // The next press starts afresh and writes its file.
+    env->form->Edit1->setText(QString::fromStdString(env->Path("o.xls")));
+    env->form->Button1Click();
+    EXPECT_TRUE(std::filesystem::exists(env->Path("o.xls")));
+  }
 }
 
 }  // namespace
