@@ -431,7 +431,13 @@ void TableCursor::AfterOwnWrite(bool inserted, const std::vector<size_t>& column
     if (moved) {
       ForgetAll();
     } else if (auto it = memo_.rows.find(rowid_); it != memo_.rows.end()) {
-      it->second = MarkCurrent();
+      // The written fields, or the whole row once more of it has been read than was remembered.
+      RowMark& mark = it->second;
+      if (mark.read != loaded_) {
+        mark = MarkCurrent();
+      } else {
+        for (size_t c : columns) mark.row[c] = row_[c];
+      }
     }
   }
   memo_.state = now;
@@ -588,26 +594,33 @@ void TableCursor::Insert(const std::vector<Stored>& row) {
 }
 
 void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>& dirty) {
-  std::string sets;
   std::vector<size_t> bound;
-  for (size_t i = 0; i < dirty.size(); ++i) {
-    if (!dirty[i]) continue;
-    sets += (bound.empty() ? "" : ",") + QuoteName(info_->columns[i].name) + "=" +
-            Placeholder(static_cast<int>(bound.size()) + 1);
-    bound.push_back(i);
-  }
+  for (size_t i = 0; i < dirty.size(); ++i)
+    if (dirty[i]) bound.push_back(i);
   if (bound.empty()) return;
   if (memo_.on) SyncMemo();
   connection_.BeforeWrite(info_->name);
-  std::string sql = "UPDATE " + table_sql_ + " SET " + sets +
-                    " WHERE rowid=" + Placeholder(static_cast<int>(bound.size()) + 1);
-  auto it = prepared_by_sql_.find(sql);
-  if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
-  sqlite3_stmt* stmt = it->second.stmt;
-  // Only the changed fields of row are meant: the others are the row in hand's.
-  auto saved = row_;
-  auto saved_loaded = loaded_;
+  // A writer edits the same few columns row after row: their statement is looked up by the columns.
+  std::string columns(dirty.begin(), dirty.end());
+  auto known = update_by_columns_.find(columns);
+  if (known == update_by_columns_.end()) {
+    std::string sets;
+    for (size_t k = 0; k < bound.size(); ++k)
+      sets += (k ? "," : "") + QuoteName(info_->columns[bound[k]].name) + "=" +
+              Placeholder(static_cast<int>(k) + 1);
+    std::string sql = "UPDATE " + table_sql_ + " SET " + sets +
+                      " WHERE rowid=" + Placeholder(static_cast<int>(bound.size()) + 1);
+    auto it = prepared_by_sql_.find(sql);
+    if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
+    known = update_by_columns_.emplace(std::move(columns), it->second.stmt).first;
+  }
+  sqlite3_stmt* stmt = known->second;
+  // Only the changed fields of row are meant: the others are the row in hand's. What they held comes
+  // back when the write fails.
+  std::vector<std::pair<Stored, char>> saved;
+  saved.reserve(bound.size());
   for (size_t i : bound) {
+    saved.emplace_back(std::move(row_[i]), loaded_[i]);
     row_[i] = row[i];
     loaded_[i] = 1;
   }
@@ -621,8 +634,10 @@ void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>
         },
         [&] { return rowid_; });
   } catch (...) {
-    row_ = std::move(saved);
-    loaded_ = std::move(saved_loaded);
+    for (size_t k = 0; k < bound.size(); ++k) {
+      row_[bound[k]] = std::move(saved[k].first);
+      loaded_[bound[k]] = saved[k].second;
+    }
     throw;
   }
   if (refetch_after_write_) Refetch();

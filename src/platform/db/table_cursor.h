@@ -120,6 +120,7 @@ class TableCursor : public Cursor {
   bool has_range_ = false;
   std::unordered_map<uint32_t, Prepared> prepared_;
   std::unordered_map<std::string, Prepared> prepared_by_sql_;
+  std::unordered_map<std::string, sqlite3_stmt*> update_by_columns_;  // changed-column flags -> UPDATE
   bool has_row_ = false;
   // Filled on demand by the const readers.
   mutable std::vector<Stored> row_;
