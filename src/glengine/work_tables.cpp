@@ -171,6 +171,9 @@ void RunWorkRows::Drop() noexcept {
 }
 
 bool AddToLine(db::Dataset& cost, const LineWrite& write) {
+  // A build merges thousands of postings into a few hundred lines: the line found last time is taken
+  // again without a statement while only these writes changed the table.
+  cost.RememberSeeks();
   if (!cost.Active()) cost.Open();
   const bool found = !write.ForceNew && cost.FindKey(write.Key);
   if (found) {

@@ -201,13 +201,15 @@ uint64_t Connection::ChangeStamp(const std::string& table) const {
 }
 
 int64_t Connection::DataVersion() {
-  // No other connection can commit while this one holds the write lock.
+  // Inside a transaction begun here no other connection's commit can show until it ends: none can commit
+  // while this one holds the write lock, and the pragma itself opens a deferred transaction's read
+  // snapshot, which holds to its end.
   if (version_known_ && InTransaction()) return data_version_;
   sqlite3_stmt* stmt = CachedStatement("PRAGMA data_version");
   detail::StatementUse use(stmt);
   detail::Step(stmt);
   data_version_ = sqlite3_column_int64(stmt, 0);
-  version_known_ = holds_write_lock_ && InTransaction();
+  version_known_ = (holds_write_lock_ || temp_work_) && InTransaction();
   return data_version_;
 }
 
@@ -231,12 +233,15 @@ void Connection::HandTablePassword(std::string_view) {
 
 void Connection::BeginTransaction() {
   if (InTransaction()) throw Error("a transaction is already active");
+  // A transaction that wrote nothing ends without the commit hook: what the last one knew is not kept.
+  version_known_ = temp_work_ = false;
   ExecScript("BEGIN IMMEDIATE");
   holds_write_lock_ = true;
 }
 
 void Connection::BeginTempTransaction() {
   if (InTransaction()) throw Error("a transaction is already active");
+  version_known_ = holds_write_lock_ = false;
   ExecScript("BEGIN DEFERRED");
   temp_work_ = true;
 }
@@ -244,11 +249,17 @@ void Connection::BeginTempTransaction() {
 void Connection::BeforeWrite(std::string_view table) {
   if (!temp_work_ || !InTransaction()) return;
   if (!table.empty()) {
-    sqlite3_stmt* stmt =
-        CachedStatement("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-    detail::StatementUse use(stmt);
-    detail::Bind(stmt, 1, std::string(table));
-    if (detail::Step(stmt)) return;
+    // Asked once per table until a table is made or dropped (or a rollback): a build writes its copies
+    // row by row.
+    TempTableCheck& known = temp_tables_[std::string(table)];
+    if (known.at != everything_changed_ + 1) {
+      sqlite3_stmt* stmt = CachedStatement(
+          "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+      detail::StatementUse use(stmt);
+      detail::Bind(stmt, 1, std::string(table));
+      known = {everything_changed_ + 1, detail::Step(stmt)};
+    }
+    if (known.temp) return;
   }
   Commit();
 }
@@ -256,10 +267,11 @@ void Connection::BeforeWrite(std::string_view table) {
 void Connection::Commit() {
   if (!InTransaction()) throw Error("no transaction is active");
   ExecScript("COMMIT");
+  holds_write_lock_ = version_known_ = temp_work_ = false;
 }
 
 void Connection::Rollback() {
-  temp_work_ = false;
+  holds_write_lock_ = version_known_ = temp_work_ = false;
   if (InTransaction()) ExecScript("ROLLBACK");
 }
 

@@ -127,8 +127,13 @@ class Connection {
   std::unordered_map<std::string, uint64_t> table_changed_;  // table -> changes_ at its last change
   bool holds_write_lock_ = false;   // inside BeginTransaction's transaction
   bool temp_work_ = false;          // inside BeginTempTransaction's transaction
-  bool version_known_ = false;      // data_version_ read while holding the write lock
+  bool version_known_ = false;      // data_version_ read in this transaction
   int64_t data_version_ = 0;
+  struct TempTableCheck {
+    uint64_t at = 0;  // everything_changed_ + 1 when asked
+    bool temp = false;
+  };
+  std::unordered_map<std::string, TempTableCheck> temp_tables_;  // BeforeWrite's answers
 };
 
 // A transaction that rolls back unless committed.

@@ -52,6 +52,9 @@ class Cursor {
   virtual RowMark MarkCurrent() const { return {}; }
   // Stands on a row marked earlier, without reading it.
   virtual void Restore(const RowMark& mark) { (void)mark; }
+  // Exact seeks answered from the rows found before, while nothing but this source wrote the table
+  // (Dataset::RememberSeeks); a source that cannot tell ignores it.
+  virtual void RememberSeeks() {}
 };
 
 }  // namespace db::detail

@@ -25,6 +25,7 @@ void Dataset::Open() {
   for (size_t i = 0; i < defs_.size(); ++i) by_name_.emplace(defs_[i].name, static_cast<int>(i));
   calc_values_.assign(calc_specs_.size(), Value());
   cursor_ = std::move(made);
+  if (remember_seeks_) cursor_->RememberSeeks();
   ++open_count_;
   state_ = State::kBrowse;
   connection_.Register(this);
@@ -227,6 +228,12 @@ bool Dataset::Locate(std::string_view fields, const std::vector<Value>& values, 
 RowMark Dataset::MarkRow() const {
   if (!Active() || !cursor_->HasRow()) return {};
   return cursor_->MarkCurrent();
+}
+
+void Dataset::RememberSeeks() {
+  if (remember_seeks_) return;
+  remember_seeks_ = true;
+  if (cursor_) cursor_->RememberSeeks();
 }
 
 bool Dataset::GoToMark(const RowMark& mark) {

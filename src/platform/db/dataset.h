@@ -77,6 +77,12 @@ class Dataset {
   // Stands on a marked row again without reading it: for a caller whose own test says the row has
   // not changed since. False, without moving, for a mark that is not valid.
   bool GoToMark(const RowMark& mark);
+  // From now on (over Close and Open too) FindKey answers a key it found before from the row it
+  // found, without a statement, as long as nothing but this dataset's own posts changed the table
+  // (its change stamp and the data version tell); a post that could change which row comes first for
+  // a remembered key forgets that key. For a writer that seeks the same few rows over and over. Only
+  // the keyset cursor remembers; on other sources it changes nothing.
+  void RememberSeeks();
 
   int FieldCount() const { return static_cast<int>(defs_.size()); }
   const std::string& FieldName(int index) const { return defs_.at(static_cast<size_t>(index)).name; }
@@ -133,6 +139,7 @@ class Dataset {
   bool eof_ = true;
   bool bof_ = true;
   bool index_by_name_ = false;
+  bool remember_seeks_ = false;
   std::string index_spec_;
   std::vector<ColumnDef> defs_;  // source columns, then calculated fields
   size_t source_columns_ = 0;

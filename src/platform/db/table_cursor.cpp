@@ -2,6 +2,7 @@
 #include "platform/db/table_cursor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 
 #include <sqlite3.h>
@@ -10,6 +11,41 @@ namespace db::detail {
 namespace {
 
 std::string Placeholder(int n) { return "?" + std::to_string(n); }
+
+// A remembered seek's key: the index (the first row for a shorter key depends on the fields after it)
+// and the key's values as SQL compares them, so 1 and 1.0 are one key.
+std::string MemoKey(const std::vector<int>& index, const std::vector<Stored>& key, size_t count) {
+  std::string out;
+  auto append = [&out](const auto& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  append(index.size());
+  for (int c : index) append(c);
+  append(count);
+  for (size_t i = 0; i < count; ++i) {
+    const Stored& v = key[i];
+    if (const auto* d = std::get_if<double>(&v); d && std::trunc(*d) == *d && std::fabs(*d) < 9.0e18) {
+      out += 'i';
+      append(static_cast<int64_t>(*d));
+    } else if (d) {
+      out += 'r';
+      append(*d);
+    } else if (const auto* n = std::get_if<int64_t>(&v)) {
+      out += 'i';
+      append(*n);
+    } else if (const auto* s = std::get_if<std::string>(&v)) {
+      out += 't';
+      append(s->size());
+      out += *s;
+    } else {
+      out += 'n';
+    }
+  }
+  return out;
+}
+
+// Enough for a journal's lines; a cursor that finds more rows starts again rather than grow.
+constexpr size_t kMemoRows = 8192;
 
 }  // namespace
 
@@ -275,7 +311,8 @@ bool TableCursor::Fetch(Prepared& p, const std::vector<Stored>& key, size_t key_
 
 void TableCursor::ReadRow(sqlite3_stmt* stmt) {
   // Most moves land on a row of the same shape: its texts are read into the buffers the last row left.
-  for (size_t k = 0; k < selected_.size(); ++k) ReadColumnInto(stmt, static_cast<int>(k) + 1, row_[selected_[k]]);
+  for (size_t k = 0; k < selected_.size(); ++k)
+    ReadColumnInto(stmt, static_cast<int>(k) + 1, row_[selected_[k]]);
   loaded_ = wanted_;
 }
 
@@ -328,13 +365,82 @@ bool TableCursor::MovePrior() {
 bool TableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
   if (key.empty()) return MoveFirst();
   const size_t k = key.size();
+  std::string memo_key;
+  const bool memo = memo_.on && !nearest && !has_range_;
+  if (memo) {
+    SyncMemo();
+    memo_key = MemoKey(index_, key, k);
+    if (auto it = memo_.rowid_by_key.find(memo_key); it != memo_.rowid_by_key.end()) {
+      Restore(memo_.rows.at(it->second));
+      return true;
+    }
+  }
   const uint32_t op = (nearest ? kSeekGe : kSeekEq) | static_cast<uint32_t>(k << 8);
   Prepared& p = Statement(op, [&] {
     return WithFilters(SelectSql(Compare(k, false, nearest ? ">=" : "=", 1), false),
                        Filters(static_cast<int>(k) + 1));
   });
   // Fetch takes nothing when it finds nothing, so a failed seek leaves the current row as it was.
-  return Fetch(p, key, k);
+  const bool found = Fetch(p, key, k);
+  if (found && memo) Remember(std::move(memo_key));
+  return found;
+}
+
+void TableCursor::SyncMemo() {
+  const Connection::TableState now = connection_.StateOf(info_->name);
+  if (now == memo_.state) return;
+  ForgetAll();
+  memo_.state = now;
+}
+
+void TableCursor::ForgetAll() {
+  memo_.rowid_by_key.clear();
+  memo_.rows.clear();
+  memo_.indexes.clear();
+}
+
+void TableCursor::Remember(std::string key) {
+  if (memo_.rows.size() >= kMemoRows) ForgetAll();
+  memo_.rowid_by_key[std::move(key)] = rowid_;
+  memo_.rows[rowid_] = MarkCurrent();
+  if (std::find(memo_.indexes.begin(), memo_.indexes.end(), index_) == memo_.indexes.end())
+    memo_.indexes.push_back(index_);
+}
+
+void TableCursor::AfterOwnWrite(bool inserted, const std::vector<size_t>& columns) {
+  if (!memo_.on) return;
+  // The write explains a change of the stamp, not another connection's commit.
+  const Connection::TableState now = connection_.StateOf(info_->name);
+  if (now.Version != memo_.state.Version) {
+    ForgetAll();
+  } else if (inserted) {
+    // The new row can only come first for keys it carries: every leading part of it in each index.
+    std::vector<Stored> values;
+    for (const auto& index : memo_.indexes) {
+      values.clear();
+      for (int c : index) values.push_back(row_[static_cast<size_t>(c)]);
+      for (size_t k = 1; k <= index.size(); ++k) memo_.rowid_by_key.erase(MemoKey(index, values, k));
+    }
+  } else {
+    // A row moved in an index may change which row comes first for keys it had or has now.
+    bool moved = false;
+    for (const auto& index : memo_.indexes) {
+      for (size_t c : columns)
+        moved = moved || std::find(index.begin(), index.end(), static_cast<int>(c)) != index.end();
+    }
+    if (moved) {
+      ForgetAll();
+    } else if (auto it = memo_.rows.find(rowid_); it != memo_.rows.end()) {
+      // The written fields, or the whole row once more of it has been read than was remembered.
+      RowMark& mark = it->second;
+      if (mark.read != loaded_) {
+        mark = MarkCurrent();
+      } else {
+        for (size_t c : columns) mark.row[c] = row_[c];
+      }
+    }
+  }
+  memo_.state = now;
 }
 
 bool TableCursor::Locate(const std::vector<int>& columns, const std::vector<Stored>& values, bool no_case,
@@ -459,6 +565,7 @@ void TableCursor::Insert(const std::vector<Stored>& row) {
     vals += (bound.empty() ? "" : ",") + Placeholder(static_cast<int>(bound.size()) + 1);
     bound.push_back(i);
   }
+  if (memo_.on) SyncMemo();
   std::string sql = "INSERT INTO " + table_sql_ + " (" + cols + ") VALUES (" + vals + ")";
   auto it = prepared_by_sql_.find(sql);
   if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
@@ -483,28 +590,37 @@ void TableCursor::Insert(const std::vector<Stored>& row) {
   if (autoinc >= 0) row_[static_cast<size_t>(autoinc)] = rowid_;
   has_row_ = true;
   if (refetch_after_write_) Refetch();
+  AfterOwnWrite(true, {});
 }
 
 void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>& dirty) {
-  std::string sets;
   std::vector<size_t> bound;
-  for (size_t i = 0; i < dirty.size(); ++i) {
-    if (!dirty[i]) continue;
-    sets += (bound.empty() ? "" : ",") + QuoteName(info_->columns[i].name) + "=" +
-            Placeholder(static_cast<int>(bound.size()) + 1);
-    bound.push_back(i);
-  }
+  for (size_t i = 0; i < dirty.size(); ++i)
+    if (dirty[i]) bound.push_back(i);
   if (bound.empty()) return;
+  if (memo_.on) SyncMemo();
   connection_.BeforeWrite(info_->name);
-  std::string sql = "UPDATE " + table_sql_ + " SET " + sets +
-                    " WHERE rowid=" + Placeholder(static_cast<int>(bound.size()) + 1);
-  auto it = prepared_by_sql_.find(sql);
-  if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
-  sqlite3_stmt* stmt = it->second.stmt;
-  // Only the changed fields of row are meant: the others are the row in hand's.
-  auto saved = row_;
-  auto saved_loaded = loaded_;
+  // A writer edits the same few columns row after row: their statement is looked up by the columns.
+  std::string columns(dirty.begin(), dirty.end());
+  auto known = update_by_columns_.find(columns);
+  if (known == update_by_columns_.end()) {
+    std::string sets;
+    for (size_t k = 0; k < bound.size(); ++k)
+      sets += (k ? "," : "") + QuoteName(info_->columns[bound[k]].name) + "=" +
+              Placeholder(static_cast<int>(k) + 1);
+    std::string sql = "UPDATE " + table_sql_ + " SET " + sets +
+                      " WHERE rowid=" + Placeholder(static_cast<int>(bound.size()) + 1);
+    auto it = prepared_by_sql_.find(sql);
+    if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
+    known = update_by_columns_.emplace(std::move(columns), it->second.stmt).first;
+  }
+  sqlite3_stmt* stmt = known->second;
+  // Only the changed fields of row are meant: the others are the row in hand's. What they held comes
+  // back when the write fails.
+  std::vector<std::pair<Stored, char>> saved;
+  saved.reserve(bound.size());
   for (size_t i : bound) {
+    saved.emplace_back(std::move(row_[i]), loaded_[i]);
     row_[i] = row[i];
     loaded_[i] = 1;
   }
@@ -518,14 +634,18 @@ void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>
         },
         [&] { return rowid_; });
   } catch (...) {
-    row_ = std::move(saved);
-    loaded_ = std::move(saved_loaded);
+    for (size_t k = 0; k < bound.size(); ++k) {
+      row_[bound[k]] = std::move(saved[k].first);
+      loaded_[bound[k]] = saved[k].second;
+    }
     throw;
   }
   if (refetch_after_write_) Refetch();
+  AfterOwnWrite(false, bound);
 }
 
 bool TableCursor::Remove() {
+  ForgetAll();
   connection_.BeforeWrite(info_->name);
   Prepared& p = Statement(0xFFFD, [&] { return "DELETE FROM " + table_sql_ + " WHERE rowid = ?1"; });
   {

@@ -50,6 +50,7 @@ class TableCursor : public Cursor {
   bool Remove() override;
   RowMark MarkCurrent() const override;
   void Restore(const RowMark& mark) override;
+  void RememberSeeks() override { memo_.on = true; }
 
   // Puts the cursor on a row its caller already holds (a cached copy's current row) without reading it.
   void SetCurrent(int64_t rowid, const std::vector<Stored>& row) {
@@ -91,6 +92,13 @@ class TableCursor : public Cursor {
   // Runs a write; a live cursor whose WHERE is more than "COL = value" terms checks the row
   // afterwards and undoes the write when it left the WHERE.
   void GuardedWrite(const std::function<void()>& write, const std::function<int64_t()>& rowid);
+  // Remembered seeks: forgotten whole when the table's state is not the one after this cursor's last
+  // own write or check (someone else wrote it, a rollback, a schema change).
+  void SyncMemo();
+  void ForgetAll();
+  void Remember(std::string key);
+  // Keeps the remembered rows right after this cursor's own write (columns: those written).
+  void AfterOwnWrite(bool inserted, const std::vector<size_t>& columns);
 
   Connection& connection_;
   std::shared_ptr<const TableInfo> info_;
@@ -112,11 +120,19 @@ class TableCursor : public Cursor {
   bool has_range_ = false;
   std::unordered_map<uint32_t, Prepared> prepared_;
   std::unordered_map<std::string, Prepared> prepared_by_sql_;
+  std::unordered_map<std::string, sqlite3_stmt*> update_by_columns_;  // changed-column flags -> UPDATE
   bool has_row_ = false;
   // Filled on demand by the const readers.
   mutable std::vector<Stored> row_;
   mutable std::vector<char> loaded_;
   int64_t rowid_ = 0;
+  struct SeekMemo {
+    bool on = false;
+    Connection::TableState state;
+    std::unordered_map<std::string, int64_t> rowid_by_key;  // index, key -> the first row's rowid
+    std::unordered_map<int64_t, RowMark> rows;              // as last read or written here
+    std::vector<std::vector<int>> indexes;                  // indexes with remembered keys
+  } memo_;
 };
 
 }  // namespace db::detail

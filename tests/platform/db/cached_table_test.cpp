@@ -70,6 +70,21 @@ TEST(CachedTableTest, SeesEveryWayTheTableChanges) {
          f.connection().ExecScript("COMMIT");
        },
        "0|A|B|C"},
+      {"another connection's commit after a temp transaction that only read",
+       [](db::Fixture& f, db::Table& t) {
+         f.connection().BeginTempTransaction();
+         EXPECT_EQ(WalkAll(t), "A|B|C");
+         f.connection().ExecScript("COMMIT");  // nothing written: no commit hook runs
+         db::Connection other(f.file().string());
+         other.Connect();
+         other.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('0')");
+         f.connection().BeginTempTransaction();
+         EXPECT_EQ(WalkAll(t), "0|A|B|C");
+         other.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('1')");
+         EXPECT_EQ(WalkAll(t), "0|A|B|C");  // the transaction's snapshot
+         f.connection().Commit();
+       },
+       "0|1|A|B|C"},
       {"an edit through a second table object",
        [](db::Fixture& f, db::Table&) {
          db::Table other(f.connection(), "GLPARA");

@@ -131,6 +131,31 @@ TEST(ConnectionTest, ATempTransactionLetsOthersWriteAndEndsBeforeItsOwnSharedWri
   EXPECT_EQ(Column(c, "SELECT GLCODE AS V FROM GLCOST"), "6100");
 }
 
+TEST(ConnectionTest, ATempTransactionTellsACopyFromTheSharedTableAfterTheCopyIsMadeOrDropped) {
+  auto fx = dbtest::MakeDb();
+  auto& c = fx->connection();
+  db::Table work(c, "GLCOST");
+  auto write = [&](const char* code) {
+    c.BeginTempTransaction();
+    work.Open();
+    work.Append();
+    work.SetField("GLCODE", db::Value(code));
+    work.Post();
+    work.Close();
+    const bool open = c.InTransaction();
+    if (open) c.Commit();
+    return open;
+  };
+  EXPECT_FALSE(write("SHARED1"));  // committed before the shared write
+  c.ExecScript("CREATE TEMP TABLE GLCOST AS SELECT * FROM main.GLCOST WHERE 0");
+  EXPECT_TRUE(write("COPY"));
+  c.ExecScript("DROP TABLE temp.GLCOST");
+  EXPECT_FALSE(write("SHARED2"));
+  EXPECT_EQ(
+      Column(c, "SELECT group_concat(GLCODE, '|') AS V FROM (SELECT GLCODE FROM GLCOST ORDER BY GLCODE)"),
+      "SHARED1|SHARED2");
+}
+
 TEST(ConnectionTest, RolledBackTransactionLeavesNoRowsAndCommittedKeepsThem) {
   auto fx = dbtest::MakeDb();
   auto& c = fx->connection();

@@ -1,0 +1,187 @@
+// Seeks a writer repeats: answered from the row found before while nothing but the dataset's own posts
+// changed the table, and sought again after any other change; the data version read once per transaction.
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/db/db_test_util.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+
+namespace {
+
+using sys::Currency;
+
+constexpr const char* kIndex = "DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE";
+
+// The statements the connection runs, by their first word.
+struct StatementCount {
+  explicit StatementCount(db::Connection& c) : db(c.handle()) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementCount::Seen, this);
+  }
+  ~StatementCount() { sqlite3_trace_v2(db, 0, nullptr, nullptr); }
+  static int Seen(unsigned, void* self, void*, void* sql) {
+    auto* me = static_cast<StatementCount*>(self);
+    const char* text = static_cast<const char*>(sql);
+    if (std::strncmp(text, "SELECT", 6) == 0) ++me->selects;
+    if (std::strncmp(text, "UPDATE", 6) == 0) ++me->updates;
+    if (std::strncmp(text, "PRAGMA data_version", 19) == 0) ++me->versions;
+    return 0;
+  }
+  sqlite3* db;
+  int selects = 0, updates = 0, versions = 0;
+};
+
+void PostNew(db::Dataset& t, const char* emp_code) {
+  t.Append();
+  t.SetField("DEBIT_CREDIT", db::Value("D"));
+  t.SetField("COST_CENTRE", db::Value("CC1"));
+  t.SetField("GLCODE", db::Value("5000"));
+  t.SetField("EMPCODE", db::Value(emp_code));
+  t.SetField("USERID", db::Value("ANN"));
+  t.Post();
+}
+
+void SetOn(db::Dataset& t, const std::vector<db::Value>& key, const char* field, const db::Value& value) {
+  ASSERT_TRUE(t.FindKey(key));
+  t.Edit();
+  t.SetField(field, value);
+  t.Post();
+}
+
+// Adds one to the amount of a line found by its whole key, as the journal writers merge a posting.
+void AddOne(db::Dataset& t, const char* emp_code) {
+  ASSERT_TRUE(t.FindKey({"D", "CC1", "5000", emp_code}));
+  t.Edit();
+  t.SetField("AMOUNT", db::Value(t.FieldByName("AMOUNT").AsCurrency() + Currency::FromUnits(1)));
+  t.Post();
+}
+
+TEST(RememberedSeekTest, AnyChangeButTheDatasetsOwnPostsIsSoughtAgain) {
+  const std::vector<db::Value> first = {"D", "CC1", "5000"};
+  struct Case {
+    const char* name;
+    std::function<void(db::Fixture&, db::Dataset&)> change;
+    const char* first_after;  // the first row under D/CC1/5000 afterwards: EMPCODE AMOUNT
+    bool e2_found;
+  } cases[] = {
+      {"its own amount",
+       [&](db::Fixture&, db::Dataset& t) { SetOn(t, first, "AMOUNT", Currency::FromUnits(101)); }, "E1 101",
+       true},
+      {"its own new row first under the key", [](db::Fixture&, db::Dataset& t) { PostNew(t, "E0"); }, "E0 0",
+       true},
+      {"its own new row later under the key", [](db::Fixture&, db::Dataset& t) { PostNew(t, "E5"); },
+       "E1 100", true},
+      {"its own edit moving the row away",
+       [&](db::Fixture&, db::Dataset& t) { SetOn(t, first, "GLCODE", "7000"); }, "E2 50.25", true},
+      {"its own delete",
+       [&](db::Fixture&, db::Dataset& t) {
+         ASSERT_TRUE(t.FindKey(first));
+         t.Delete();
+       },
+       "E2 50.25", true},
+      {"another dataset on the connection",
+       [](db::Fixture& f, db::Dataset&) {
+         db::Table other(f.connection(), "GLCOST");
+         other.SetIndexFields(kIndex);
+         other.Open();
+         SetOn(other, {"D", "CC1", "5000", "E1"}, "AMOUNT", Currency::FromUnits(5));
+       },
+       "E1 5", true},
+      {"a statement on the connection",
+       [](db::Fixture& f, db::Dataset&) {
+         f.connection().ExecScript("UPDATE GLCOST SET EMPCODE = 'E4' WHERE EMPCODE = 'E2'");
+       },
+       "E1 100", false},
+      {"another connection's commit",
+       [](db::Fixture& f, db::Dataset&) {
+         db::Connection other(f.file().string());
+         other.Connect();
+         other.ExecScript(
+             "INSERT INTO GLCOST (DEBIT_CREDIT, COST_CENTRE, GLCODE, EMPCODE, USERID) "
+             "VALUES ('D', 'CC1', '5000', 'E0', 'ANN')");
+       },
+       "E0 0", true},
+      {"its own amount rolled back to a savepoint",
+       [&](db::Fixture& f, db::Dataset& t) {
+         f.connection().ExecScript("SAVEPOINT s");
+         SetOn(t, first, "AMOUNT", Currency::FromUnits(7));
+         f.connection().ExecScript("ROLLBACK TO s; RELEASE s");
+       },
+       "E1 100", true},
+  };
+  for (const bool live : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (live ? " (live query)" : " (table)"));
+      auto fx = dbtest::MakeDb(dbtest::GlRows());
+      db::Table table(fx->connection(), "GLCOST");
+      db::Query query(fx->connection());
+      query.SetSql("SELECT * FROM GLCOST WHERE USERID = :USERID");
+      query.SetParam("USERID", db::Value("ANN"));
+      query.SetLive(true);
+      db::Dataset& t = live ? static_cast<db::Dataset&>(query) : table;
+      t.SetIndexFields(kIndex);
+      t.RememberSeeks();
+      t.Open();
+      ASSERT_TRUE(t.FindKey(first));
+      ASSERT_TRUE(t.FindKey({"D", "CC1", "5000", "E2"}));
+      c.change(*fx, t);
+      // Twice: the second answer may come from what the first remembered.
+      for (int i = 0; i < 2; ++i) {
+        t.Last();
+        ASSERT_TRUE(t.FindKey(first));
+        EXPECT_EQ(t.FieldByName("EMPCODE").AsString() + " " + t.FieldByName("AMOUNT").AsString(),
+                  c.first_after);
+        EXPECT_EQ(t.FindKey({"D", "CC1", "5000", "E2"}), c.e2_found);
+      }
+    }
+  }
+}
+
+TEST(RememberedSeekTest, MergingIntoKnownLinesRunsOnlyTheUpdatesAndReadsTheVersionOncePerTransaction) {
+  auto fx = dbtest::MakeDb(dbtest::GlRows());
+  auto& c = fx->connection();
+  // A build's copy of its rows, made as the shared table is: the temp transaction stays open while only
+  // the copy is written.
+  db::Query ddl(c);
+  ddl.SetSql("SELECT sql AS V FROM sqlite_master WHERE name = 'GLCOST' AND type = 'table'");
+  ddl.Open();
+  std::string create = ddl.FieldByName("V").AsString();
+  create.replace(create.find("CREATE TABLE"), 12, "CREATE TEMP TABLE");
+  c.ExecScript(create +
+               ";INSERT INTO temp.GLCOST SELECT * FROM main.GLCOST WHERE USERID = 'ANN';"
+               "CREATE INDEX temp.\"GLCOST.DEBIT_CREDIT+COST_CENTRE+GLCODE+EMPCODE\" ON GLCOST "
+               "(DEBIT_CREDIT, COST_CENTRE, GLCODE, EMPCODE)");
+  db::Table t(c, "GLCOST");
+  t.SetIndexFields(kIndex);
+  t.RememberSeeks();
+  t.Open();
+  c.BeginTempTransaction();
+  AddOne(t, "E1");
+  AddOne(t, "E2");
+  c.Commit();
+  c.BeginTempTransaction();
+  {
+    StatementCount count(c);
+    for (int i = 0; i < 3; ++i) {
+      AddOne(t, "E1");
+      AddOne(t, "E2");
+    }
+    EXPECT_TRUE(c.InTransaction());
+    EXPECT_EQ(count.selects, 0);
+    EXPECT_EQ(count.updates, 6);
+    EXPECT_EQ(count.versions, 1);  // nobody else's commit can show inside the transaction
+  }
+  c.Commit();
+  db::Query q(c);
+  q.SetSql(
+      "SELECT group_concat(AMOUNT, '|') AS V FROM (SELECT AMOUNT FROM GLCOST WHERE GLCODE = '5000' ORDER BY "
+      "EMPCODE)");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("V").AsString(), "104|54.25|70");
+}
+
+}  // namespace
