@@ -38,7 +38,8 @@ void TFormReadFile::Button2Click() {
   const workbook::Workbook book = workbook::Workbook::Open(file);
   const std::string sheet_text = Edit3->text().toStdString();
   int sheet_index = -1;
-  const auto [end, ec] = std::from_chars(sheet_text.data(), sheet_text.data() + sheet_text.size(), sheet_index);
+  const auto [end, ec] =
+      std::from_chars(sheet_text.data(), sheet_text.data() + sheet_text.size(), sheet_index);
   if (ec != std::errc() || end != sheet_text.data() + sheet_text.size() || sheet_index < 0 ||
       sheet_index >= book.SheetCount())
     throw std::runtime_error(file + " has no worksheet " + sheet_text + " (counted from 0; it has " +
@@ -66,7 +67,9 @@ void TFormReadFile::Button2Click() {
 
   int processed = 0;
   for (int row = kFirstBankRow; frame::StepProgress(); ++row) {
-    const auto cell = [&](const char* column) { return db::ToUpper(sheet.Text(column + std::to_string(row))); };
+    const auto cell = [&](const char* column) {
+      return db::ToUpper(sheet.Text(column + std::to_string(row)));
+    };
     const std::string emp_no = cell("A");
     if (emp_no.empty()) break;
     if (!EMPLOYEE_.FindKey({emp_no})) continue;
@@ -89,10 +92,18 @@ void TFormReadFile::Button2Click() {
       banks.SetField("BANK_BRANCH", "");
     }
     const std::pair<const char*, std::string> fields[] = {
-        {"BANK_ID", kTransferBankId}, {"BANK_AC_NO", account},           {"BANK_BRANCH", ""},
-        {"BENEFICIARY", cell("C")},    {"DESCR1", cell("G")},             {"RECEIVER_BANK_NAME", cell("E")},
-        {"B_BANK_ADDR1", cell("F")},   {"INTER_BANK_SWIFTCODE", cell("I")}, {"INTER_BANK_NAME", cell("J")},
-        {"INTER_BANK_CTRY", cell("K")}, {"INTER_BANK_ROUTE_MTD", ""},     {"B_COUNTRY", ""},
+        {"BANK_ID", kTransferBankId},
+        {"BANK_AC_NO", account},
+        {"BANK_BRANCH", ""},
+        {"BENEFICIARY", cell("C")},
+        {"DESCR1", cell("G")},
+        {"RECEIVER_BANK_NAME", cell("E")},
+        {"B_BANK_ADDR1", cell("F")},
+        {"INTER_BANK_SWIFTCODE", cell("I")},
+        {"INTER_BANK_NAME", cell("J")},
+        {"INTER_BANK_CTRY", cell("K")},
+        {"INTER_BANK_ROUTE_MTD", ""},
+        {"B_COUNTRY", ""},
     };
     for (const auto& [name, value] : fields) banks.SetField(name, value);
     banks.Post();
@@ -141,7 +152,8 @@ void TFormReadFile::Button3Click() {
   bodies.Open();
   for (bodies.First(); !bodies.Eof(); bodies.Next()) {
     if (!breaks.FindKey({bodies.FieldByName("ALLOW_DED_CODE").AsString()}) ||
-        !lines.FindKey({bodies.FieldByName("DEBIT_CREDIT").AsString(), bodies.FieldByName("LINE").AsString()}))
+        !lines.FindKey(
+            {bodies.FieldByName("DEBIT_CREDIT").AsString(), bodies.FieldByName("LINE").AsString()}))
       continue;
     SetOne(lines, "CONTROL", "Y");
     SetOne(breaks, "UPDATED", "T");

@@ -296,18 +296,18 @@ void TFormReadFile::AdjustActualAWPaid() {
 
 void TFormReadFile::AdjustCurrentRow() {
   const std::string period = P_HTRX_.FieldByName("PERIOD").AsString();
-  if (!YTDEMPL_.FindKey({P_HTRX_.FieldByName("EMPCODE").AsString(), period,
-                         P_HTRX_.FieldByName("CYCLE").AsString()}))
+  if (!YTDEMPL_.FindKey(
+          {P_HTRX_.FieldByName("EMPCODE").AsString(), period, P_HTRX_.FieldByName("CYCLE").AsString()}))
     return;
   const Currency ee = LookupAWRates();
   const Currency er = EmployerRate;
   const Currency ordinary = YTDEMPL_.FieldByName("CPFOWWAGE").AsCurrency();
   if (ordinary.Abs() + YTDEMPL_.FieldByName("CPFAWWAGE").AsCurrency() < kLeastAdjustedWage) return;
   if (ee.IsZero() || (ee + er).IsZero()) return;
-  const Currency contributions =
-      YTDEMPL_.FieldByName("EMPLOYEECPF").AsCurrency().Abs() + YTDEMPL_.FieldByName("EMPLOYERCPF").AsCurrency();
-  const Currency implied_wage = Currency::FromDouble(
-      frame::RoundDec(contributions.ToLongDouble() * 100 / (ee + er).ToLongDouble(), 0));
+  const Currency contributions = YTDEMPL_.FieldByName("EMPLOYEECPF").AsCurrency().Abs() +
+                                 YTDEMPL_.FieldByName("EMPLOYERCPF").AsCurrency();
+  const Currency implied_wage =
+      Currency::FromDouble(frame::RoundDec(contributions.ToLongDouble() * 100 / (ee + er).ToLongDouble(), 0));
   const Currency ceiling = period >= kCeilingChange ? kLaterCeiling : kEarlierCeiling;
   const Currency implied_additional = implied_wage - std::min(ordinary, ceiling);
   const Currency actual = YTDEMPL_.FieldByName("ACTUAL_AW_PAID").AsCurrency();

@@ -53,7 +53,8 @@ class TFormReadFile : public QDialog {
   void Button1Click();
   // Stores the lines of the workbook's first sheet; answers how many carried an employee number.
   int ImportHistoryWorkbook(const workbook::Workbook& book);
-  void ImportHistoryAmount(const std::string& code, const std::string& period, const std::string& amount_text);
+  void ImportHistoryAmount(const std::string& code, const std::string& period,
+                           const std::string& amount_text);
   // Sets every floating-point and currency column of the pay header being appended to 0.
   void ZeroNumericColumns();
 
@@ -62,15 +63,15 @@ class TFormReadFile : public QDialog {
   void Button3Click();
 
   // ---- Controls.
-  QLineEdit* Edit1;          // workbook file
-  QPushButton* BrowseButton; // chooses Edit1 through the file-dialog service
-  QLineEdit* Edit2;          // year
-  QCheckBox* CheckBox1;      // "Clear Transaction?"
-  QPlainTextEdit* RichEdit1; // log
-  QPushButton* Button1;      // "Process"
-  QPushButton* Button2;      // hidden: bank conversion
-  QPushButton* Button3;      // hidden: "GL" conversion
-  QLineEdit* Edit3;          // hidden: worksheet of the bank conversion, counted from 0
+  QLineEdit* Edit1;           // workbook file
+  QPushButton* BrowseButton;  // chooses Edit1 through the file-dialog service
+  QLineEdit* Edit2;           // year
+  QCheckBox* CheckBox1;       // "Clear Transaction?"
+  QPlainTextEdit* RichEdit1;  // log
+  QPushButton* Button1;       // "Process"
+  QPushButton* Button2;       // hidden: bank conversion
+  QPushButton* Button3;       // hidden: "GL" conversion
+  QLineEdit* Edit3;           // hidden: worksheet of the bank conversion, counted from 0
 
   bool HasLog() const;
   void Log(const std::string& line);
@@ -95,8 +96,8 @@ class TFormReadFile : public QDialog {
   db::Table CpfRates_;
   std::string from_period_, to_period_;  // range of the run; empty: every header
   int period_year_ = 0, period_month_ = 0;
-  std::string employee_;      // employee of the history line being stored
-  std::string allow_code_;    // its pay item master row
+  std::string employee_;    // employee of the history line being stored
+  std::string allow_code_;  // its pay item master row
   std::string allow_paycode_;
 };
 

@@ -30,19 +30,30 @@ struct SummaryCode {
   SummaryAction Action;
 };
 constexpr SummaryCode kSummaryCodes[] = {
-    {"BASIC", "BASIC", SummaryAction::kSet},          {"GROSS", "GROSS_WAGE", SummaryAction::kSet},
-    {"GROSS_WAGE", "GROSS_WAGE", SummaryAction::kSet}, {"NETT", "NETT_WAGE", SummaryAction::kSet},
-    {"NETT_WAGE", "NETT_WAGE", SummaryAction::kSet},   {"CPFBS", "CPF_WAGE", SummaryAction::kSet},
-    {"CPFEE", "CPFEMPEE", SummaryAction::kSet},        {"CPFER", "CPFEMPER", SummaryAction::kSet},
-    {"CPFEMPEA", "CPFEMPEE", SummaryAction::kAdd},     {"CPFEMPEE", "CPFEMPEE", SummaryAction::kAdd},
-    {"CPFEMPRA", "CPFEMPER", SummaryAction::kAdd},     {"CPFEMPER", "CPFEMPER", SummaryAction::kAdd},
-    {"TTCPF", "TOTAL_CPF", SummaryAction::kSet},       {"SDF", "SDF", SummaryAction::kSet},
-    {"SDL", "SDF", SummaryAction::kSet},               {"FWL", "FWL", SummaryAction::kSet},
-    {"NPFBS", "ANLV_YTD", SummaryAction::kSet},        {"ORDBS", "", SummaryAction::kYtdOrdinary},
+    {"BASIC", "BASIC", SummaryAction::kSet},
+    {"GROSS", "GROSS_WAGE", SummaryAction::kSet},
+    {"GROSS_WAGE", "GROSS_WAGE", SummaryAction::kSet},
+    {"NETT", "NETT_WAGE", SummaryAction::kSet},
+    {"NETT_WAGE", "NETT_WAGE", SummaryAction::kSet},
+    {"CPFBS", "CPF_WAGE", SummaryAction::kSet},
+    {"CPFEE", "CPFEMPEE", SummaryAction::kSet},
+    {"CPFER", "CPFEMPER", SummaryAction::kSet},
+    {"CPFEMPEA", "CPFEMPEE", SummaryAction::kAdd},
+    {"CPFEMPEE", "CPFEMPEE", SummaryAction::kAdd},
+    {"CPFEMPRA", "CPFEMPER", SummaryAction::kAdd},
+    {"CPFEMPER", "CPFEMPER", SummaryAction::kAdd},
+    {"TTCPF", "TOTAL_CPF", SummaryAction::kSet},
+    {"SDF", "SDF", SummaryAction::kSet},
+    {"SDL", "SDF", SummaryAction::kSet},
+    {"FWL", "FWL", SummaryAction::kSet},
+    {"NPFBS", "ANLV_YTD", SummaryAction::kSet},
+    {"ORDBS", "", SummaryAction::kYtdOrdinary},
     {"ADDBS", "", SummaryAction::kYtdAdditional},
 };
 // Pay items kept with the sign they are given, whatever their master row says.
-bool IsSignedFundCode(std::string_view code) { return frame::IsOneOf(code, {"NSP", "CDAC", "MOSQ", "SINDA", "EUCF"}); }
+bool IsSignedFundCode(std::string_view code) {
+  return frame::IsOneOf(code, {"NSP", "CDAC", "MOSQ", "SINDA", "EUCF"});
+}
 
 const SummaryCode* FindSummary(const std::string& code) {
   for (const auto& row : kSummaryCodes)
@@ -70,7 +81,8 @@ void TFormReadFile::Button1Click() {
     // Clearing and loading stand or fall together.
     db::Transaction load(connection_);
     OpenWorkTables();
-    if (CheckBox1->isChecked()) connection_.ExecScript("DELETE FROM YTDEMPL; DELETE FROM P_DTRXAW; DELETE FROM P_HTRX");
+    if (CheckBox1->isChecked())
+      connection_.ExecScript("DELETE FROM YTDEMPL; DELETE FROM P_DTRXAW; DELETE FROM P_HTRX");
     CYCLE_.Close();
     CYCLE_.SetIndexFields("PERIOD;CYCLE");
     CYCLE_.Open();
@@ -110,7 +122,8 @@ int TFormReadFile::ImportHistoryWorkbook(const workbook::Workbook& book) {
     allow_code_ = ALLOWNCE_.FieldByName("ALLOW_CODE").AsString();
     allow_paycode_ = ALLOWNCE_.FieldByName("PAYCODE").AsString();
     for (size_t month = 0; month < std::size(kMonthColumns); ++month)
-      ImportHistoryAmount(code, year + frame::ZeroPad2(static_cast<int32_t>(month + 1)), cell(kMonthColumns[month]));
+      ImportHistoryAmount(code, year + frame::ZeroPad2(static_cast<int32_t>(month + 1)),
+                          cell(kMonthColumns[month]));
   }
   return records;
 }
@@ -119,7 +132,8 @@ void TFormReadFile::ImportHistoryAmount(const std::string& code_text, const std:
                                         const std::string& amount_given) {
   const std::string code = db::ToUpper(frame::AllTrim(code_text));
   const std::string period = frame::AllTrim(period_text);
-  if (code == "TOTAL" || period == "TOTAL" || amount_given == "0" || frame::AllTrim(amount_given).empty()) return;
+  if (code == "TOTAL" || period == "TOTAL" || amount_given == "0" || frame::AllTrim(amount_given).empty())
+    return;
   const std::string amount_text = frame::StrTran(amount_given, ",", "");
 
   if (!CYCLE_.FindKey({period, kHistoryCycle})) {
@@ -183,8 +197,8 @@ void TFormReadFile::ImportHistoryAmount(const std::string& code_text, const std:
   } else {
     P_HTRX_.SetField(summary->Column, cents);
   }
-  P_HTRX_.SetField("TOTAL_CPF",
-                   P_HTRX_.FieldByName("CPFEMPEE").AsCurrency().Abs() + P_HTRX_.FieldByName("CPFEMPER").AsCurrency());
+  P_HTRX_.SetField("TOTAL_CPF", P_HTRX_.FieldByName("CPFEMPEE").AsCurrency().Abs() +
+                                    P_HTRX_.FieldByName("CPFEMPER").AsCurrency());
   P_HTRX_.Post();
 }
 

@@ -26,23 +26,22 @@ TEST(HistoryImport, LinesBecomePayItemsHeaderAmountsAndWageRows) {
   UtilitiesEnv env(kMasters);
   env.form->Edit1->setText(QString::fromStdString(
       "\"" +
-      env.Workbook("history.xls",
-                   std::string("[[") + kTitles +
-                       ","
-                       "['x', 'E1', 'basic', 'Basic pay', '1,234.50', 1000, None, '', 0],"
-                       "['', 'E1', 'BONUS', 'Bonus (A)', 500, 0],"
-                       "['', 'E1', 'LOAN', 'Loan', 50],"
-                       "['', 'E1', 'CDAC', 'CDAC', -2],"
-                       "['', 'E1', 'CPFEMPEE', 'Employee CPF', 300],"
-                       "['', 'E1', 'CPFEMPEA', 'Employee CPF on AW', 20],"
-                       "['', 'E1', 'TTCPF', 'Total CPF', 999],"
-                       "['', 'E1', 'ADDBS', 'AW base', 500],"
-                       "['', 'E1', 'ORDBS', 'OW base', 1234.5],"
-                       "['', 'E1', 'WORK', 'Worked (DAYS)', 22],"
-                       "['', 'E2', 'mbmf', 'Mosque fund', 3],"
-                       "['', 'E3', 'ALW', 'Transport (O)', 100],"
-                       "['', 'E3', 'LOAN', 'Loan', -50],"
-                       "['', '', 'AFTER', 'not read', 7]]]")
+      env.Workbook("history.xls", std::string("[[") + kTitles +
+                                      ","
+                                      "['x', 'E1', 'basic', 'Basic pay', '1,234.50', 1000, None, '', 0],"
+                                      "['', 'E1', 'BONUS', 'Bonus (A)', 500, 0],"
+                                      "['', 'E1', 'LOAN', 'Loan', 50],"
+                                      "['', 'E1', 'CDAC', 'CDAC', -2],"
+                                      "['', 'E1', 'CPFEMPEE', 'Employee CPF', 300],"
+                                      "['', 'E1', 'CPFEMPEA', 'Employee CPF on AW', 20],"
+                                      "['', 'E1', 'TTCPF', 'Total CPF', 999],"
+                                      "['', 'E1', 'ADDBS', 'AW base', 500],"
+                                      "['', 'E1', 'ORDBS', 'OW base', 1234.5],"
+                                      "['', 'E1', 'WORK', 'Worked (DAYS)', 22],"
+                                      "['', 'E2', 'mbmf', 'Mosque fund', 3],"
+                                      "['', 'E3', 'ALW', 'Transport (O)', 100],"
+                                      "['', 'E3', 'LOAN', 'Loan', -50],"
+                                      "['', '', 'AFTER', 'not read', 7]]]")
           .string() +
       "\""));
   env.form->Button1->click();
@@ -50,12 +49,14 @@ TEST(HistoryImport, LinesBecomePayItemsHeaderAmountsAndWageRows) {
   ASSERT_EQ(env.messages.Texts().size(), 2u);
   EXPECT_NE(env.messages.Texts()[0].find("AMOUNT"), std::string::npos);  // "--50" is no number
   EXPECT_EQ(env.messages.Texts()[1], "Records : 13");
-  EXPECT_EQ(env.Rows("SELECT EMPCODE, PERIOD, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW ORDER BY EMPCODE, ALLW_DED_CODE"),
-            "E1|201201|BONUS|500;E1|201201|CDAC|-2;E1|201201|LOAN|-50;E2|201201|MOSQ|3;E3|201201|ALW|100");
+  EXPECT_EQ(
+      env.Rows("SELECT EMPCODE, PERIOD, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW ORDER BY EMPCODE, ALLW_DED_CODE"),
+      "E1|201201|BONUS|500;E1|201201|CDAC|-2;E1|201201|LOAN|-50;E2|201201|MOSQ|3;E3|201201|ALW|100");
   EXPECT_EQ(env.Rows("SELECT EMPCODE, PERIOD, BASIC, CPFEMPEE, TOTAL_CPF FROM P_HTRX ORDER BY PERIOD"),
             "E1|201201|1234.5|320|320;E1|201202|1000|0|0");
-  EXPECT_EQ(env.Rows("SELECT EMPCODE, PERIOD, CPFOWWAGE, CPFAWWAGE, ACTUAL_AW_PAID FROM YTDEMPL ORDER BY PERIOD"),
-            "E1|201201|1234.5|500|500;E1|201202|0|0|0");
+  EXPECT_EQ(
+      env.Rows("SELECT EMPCODE, PERIOD, CPFOWWAGE, CPFAWWAGE, ACTUAL_AW_PAID FROM YTDEMPL ORDER BY PERIOD"),
+      "E1|201201|1234.5|500|500;E1|201202|0|0|0");
   EXPECT_EQ(env.Rows("SELECT PERIOD, CYCLE FROM CYCLE ORDER BY PERIOD"), "201201|E;201202|E");
   EXPECT_EQ(env.Rows("SELECT ALLOW_CODE, \"YEAR\", IS_FUND FROM ALLOWNCE WHERE ALLOW_CODE IN "
                      "('BONUS', 'ALW', 'MOSQ', 'WORK') ORDER BY ALLOW_CODE"),
@@ -65,7 +66,8 @@ TEST(HistoryImport, LinesBecomePayItemsHeaderAmountsAndWageRows) {
 TEST(HistoryImport, TheYearFieldGivesPeriodsAndMasterRowsTheirYear) {
   UtilitiesEnv env;
   env.form->Edit1->setText(QString::fromStdString(
-      env.Workbook("history.xls", std::string("[[") + kTitles + ", ['', 'E1', 'BONUS', 'Bonus (A)', 0, 0, 0, 0, 40]]]")
+      env.Workbook("history.xls",
+                   std::string("[[") + kTitles + ", ['', 'E1', 'BONUS', 'Bonus (A)', 0, 0, 0, 0, 40]]]")
           .string()));
   env.form->Edit2->setText("2013xx");
   env.form->Button1->click();
@@ -86,15 +88,18 @@ TEST(HistoryImport, UnreadableFileOrErrorMidwayLeavesTheTablesUnchanged) {
       {"wrong file name", "", "missing.xls", "missing.xls"},
       {"not a workbook", "", "garbage.xls", "garbage.xls"},
       {"a summary amount that is no number",
-       std::string("[[") + kTitles + ", ['', 'E5', 'BASIC', 'Basic', 100], ['', 'E5', 'NETT', 'Nett', 'abc']]]",
+       std::string("[[") + kTitles +
+           ", ['', 'E5', 'BASIC', 'Basic', 100], ['', 'E5', 'NETT', 'Nett', 'abc']]]",
        "bad.xls", "'abc'"},
   };
   const std::string before =
       "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC) VALUES ('201112', 'E', 'E1', 10);"
-      "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E1', '201112', 'E', 'X', 1);"
+      "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E1', '201112', 'E', "
+      "'X', 1);"
       "INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, CPFOWWAGE) VALUES ('E1', '201112', 'E', 10);";
   const std::string tables =
-      "SELECT (SELECT count(*) FROM P_HTRX), (SELECT count(*) FROM P_DTRXAW), (SELECT count(*) FROM YTDEMPL), "
+      "SELECT (SELECT count(*) FROM P_HTRX), (SELECT count(*) FROM P_DTRXAW), (SELECT count(*) FROM "
+      "YTDEMPL), "
       "(SELECT count(*) FROM ALLOWNCE), (SELECT count(*) FROM CYCLE)";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -116,8 +121,9 @@ TEST(HistoryImport, UnreadableFileOrErrorMidwayLeavesTheTablesUnchanged) {
 TEST(HistoryImport, EscKeepsTheLinesReadBeforeIt) {
   UtilitiesEnv env;
   env.form->Edit1->setText(QString::fromStdString(
-      env.Workbook("history.xls", std::string("[[") + kTitles +
-                                      ", ['', 'E1', 'BASIC', 'Basic', 100], ['', 'E2', 'BASIC', 'Basic', 200]]]")
+      env.Workbook("history.xls",
+                   std::string("[[") + kTitles +
+                       ", ['', 'E1', 'BASIC', 'Basic', 100], ['', 'E2', 'BASIC', 'Basic', 200]]]")
           .string()));
   env.form->CheckBox1->setChecked(true);
   env.progress.CancelAfter(1);

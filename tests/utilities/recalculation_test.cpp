@@ -32,25 +32,27 @@ std::string Header(const std::string& emp, const std::string& period, const std:
 
 std::string Item(const std::string& emp, const std::string& period, const std::string& code,
                  const std::string& amount) {
-  return "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('" + emp + "', '" + period +
-         "', 'E', '" + code + "', " + amount + ");\n";
+  return "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('" + emp + "', '" +
+         period + "', 'E', '" + code + "', " + amount + ");\n";
 }
 
 std::string Employee(const std::string& emp, const std::string& dob, const std::string& fund,
                      const std::string& pr_date = "NULL") {
-  return "INSERT INTO EMPLOYEE (EMP_NO, DOB, FUND_LEVY, PR_APPROVE_DATE) VALUES ('" + emp + "', " + dob + ", '" +
-         fund + "', " + pr_date + ");\n";
+  return "INSERT INTO EMPLOYEE (EMP_NO, DOB, FUND_LEVY, PR_APPROVE_DATE) VALUES ('" + emp + "', " + dob +
+         ", '" + fund + "', " + pr_date + ");\n";
 }
 
 constexpr const char* kTotals =
-    "SELECT CPF_WAGE, TOTAL_ALLOWANCE, TOTAL_DEDUCTION, GROSS_WAGE, NETT_WAGE, BANKAMT, TOTAL_CPF FROM P_HTRX";
-constexpr const char* kWages = "SELECT EMPLOYEECPF, EMPLOYERCPF, CPFOWWAGE, CPFAWWAGE, ACTUAL_AW_PAID FROM YTDEMPL";
+    "SELECT CPF_WAGE, TOTAL_ALLOWANCE, TOTAL_DEDUCTION, GROSS_WAGE, NETT_WAGE, BANKAMT, TOTAL_CPF FROM "
+    "P_HTRX";
+constexpr const char* kWages =
+    "SELECT EMPLOYEECPF, EMPLOYERCPF, CPFOWWAGE, CPFAWWAGE, ACTUAL_AW_PAID FROM YTDEMPL";
 
 struct TotalsCase {
   const char* Name;
-  std::string Rows;      // one header of E1 in 201201 (employee without a CPF class) and its items
-  const char* Totals;    // kTotals
-  const char* Wages;     // kWages
+  std::string Rows;    // one header of E1 in 201201 (employee without a CPF class) and its items
+  const char* Totals;  // kTotals
+  const char* Wages;   // kWages
 };
 
 TEST(Recalculation, HeaderTotalsAndCpfWageRowsFollowThePayItems) {
@@ -58,7 +60,8 @@ TEST(Recalculation, HeaderTotalsAndCpfWageRowsFollowThePayItems) {
   const TotalsCase cases[] = {
       {"no items: ordinary wage is the header's pay", e1 + Header("E1", "201201", "1000, 100, -200, 170"),
        "1100|0|0|1100|900|900|370", "-200|170|1100|0|0"},
-      {"each sign class", e1 + Header("E1", "201201", "1000, 0, -100, 100") + Item("E1", "201201", "@$X", "50") +
+      {"each sign class",
+       e1 + Header("E1", "201201", "1000, 0, -100, 100") + Item("E1", "201201", "@$X", "50") +
            Item("E1", "201201", "$D", "-30") + Item("E1", "201201", "LOAN", "-20") +
            Item("E1", "201201", "ZERO", "0") + Item("E1", "201201", "$Z", "0") +
            Item("E1", "201201", "BON", "500") + Item("E1", "201201", "ALW", "100"),
@@ -83,9 +86,10 @@ TEST(Recalculation, HeaderTotalsAndCpfWageRowsFollowThePayItems) {
 }
 
 TEST(Recalculation, MissingMasterAndMissingEmployeeAreLoggedAndTheRunGoesOn) {
-  UtilitiesEnv env(std::string(kMasters) + Employee("E1", "NULL", "") + Header("E1", "201201", "1000, 0, -10, 10") +
-                   Item("E1", "201201", "NOPE", "12.5") + Header("E9", "201201", "700, 0, 0, 0") +
-                   Item("E9", "201201", "BON", "40") + "UPDATE P_HTRX SET GROSS_WAGE = 3 WHERE EMPCODE = 'E9';");
+  UtilitiesEnv env(std::string(kMasters) + Employee("E1", "NULL", "") +
+                   Header("E1", "201201", "1000, 0, -10, 10") + Item("E1", "201201", "NOPE", "12.5") +
+                   Header("E9", "201201", "700, 0, 0, 0") + Item("E9", "201201", "BON", "40") +
+                   "UPDATE P_HTRX SET GROSS_WAGE = 3 WHERE EMPCODE = 'E9';");
   env.form->RecalculatePayroll("", "", "");
   EXPECT_EQ(env.form->RichEdit1->toPlainText().toStdString(),
             "UNABLE TO LOCATE ALLW NOPE PERIOD 201201 EMP : E1 AMOUNT 12.5\nUNABLE TO LOCATE EMPLOYEE#E9");
@@ -120,18 +124,18 @@ TEST(Recalculation, SecondPassSetsTheAdditionalWageTheContributionsImply) {
        "-1200, 960", "2000"},
       {"age 40.92: the open band from 40", "201201", Employee("E1", "'1971-02-01'", "CLASS1"), "4000", "100",
        "-1200, 960", "8000"},
-      {"PR approved 12 months before: PR1", "201201", Employee("E1", "'1980-01-01'", "PR", "'2011-01-20'"), "4000",
-       "100", "-1200, 960", "2000"},
-      {"PR approved 13 months before: PR2", "201201", Employee("E1", "'1980-01-01'", "PR", "'2010-12-20'"), "4000",
-       "100", "-1200, 960", "8000"},
+      {"PR approved 12 months before: PR1", "201201", Employee("E1", "'1980-01-01'", "PR", "'2011-01-20'"),
+       "4000", "100", "-1200, 960", "2000"},
+      {"PR approved 13 months before: PR2", "201201", Employee("E1", "'1980-01-01'", "PR", "'2010-12-20'"),
+       "4000", "100", "-1200, 960", "8000"},
       {"PR without approval date: PR3", "201201", Employee("E1", "'1980-01-01'", "PR"), "4000", "100",
        "-1200, 960", "20000"},
-      {"PR_ER is no class here", "201201", Employee("E1", "'1980-01-01'", "PR_ER", "'2011-01-20'"), "4000", "100",
-       "-1200, 960", "100"},
+      {"PR_ER is no class here", "201201", Employee("E1", "'1980-01-01'", "PR_ER", "'2011-01-20'"), "4000",
+       "100", "-1200, 960", "100"},
       {"before 200707: the single rate, no employer rate", "200701", Employee("E1", "'1980-01-01'", "CLASS1"),
        "4000", "100", "-1200, 960", "2000"},
-      {"no rate row of the class", "201201", Employee("E1", "'1980-01-01'", "COW"), "4000", "100", "-1200, 960",
-       "100"},
+      {"no rate row of the class", "201201", Employee("E1", "'1980-01-01'", "COW"), "4000", "100",
+       "-1200, 960", "100"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -144,7 +148,8 @@ TEST(Recalculation, SecondPassSetsTheAdditionalWageTheContributionsImply) {
 }
 
 TEST(Recalculation, YearsBeforePeriodCountsMonthsAndTakesAnEmptyDateAsDayZero) {
-  UtilitiesEnv env(std::string(kMasters) + Employee("E1", "'1970-06-30'", "") + Header("E1", "201505", "0, 0, 0, 0"));
+  UtilitiesEnv env(std::string(kMasters) + Employee("E1", "'1970-06-30'", "") +
+                   Header("E1", "201505", "0, 0, 0, 0"));
   env.form->RecalculatePayroll("", "", "");  // the second pass leaves the header's period in hand
   const auto years = [&](std::optional<sys::Date> date) {
     return glengine::ShortDecimalText(env.form->YearsBeforePeriod(date));
@@ -174,8 +179,10 @@ TEST(Recalculation, EscEndsTheMainPassAndTheSecondPassStillRunsOverEveryone) {
                      Employee("E2", "'1980-01-01'", "CLASS1");
   for (const char* emp : {"E1", "E2"}) {
     rows += Header(emp, "201201", "4000, 0, -1200, 960") + Item(emp, "201201", "BON", "100");
-    rows += "INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, EMPLOYEECPF, EMPLOYERCPF, CPFOWWAGE, CPFAWWAGE, "
-            "ACTUAL_AW_PAID) VALUES ('" + std::string(emp) + "', '201201', 'E', -1200, 960, 4000, 100, 100);\n";
+    rows +=
+        "INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, EMPLOYEECPF, EMPLOYERCPF, CPFOWWAGE, CPFAWWAGE, "
+        "ACTUAL_AW_PAID) VALUES ('" +
+        std::string(emp) + "', '201201', 'E', -1200, 960, 4000, 100, 100);\n";
   }
   UtilitiesEnv env(rows);
   env.progress.CancelAfter(1);

@@ -55,7 +55,9 @@ std::filesystem::path UtilitiesEnv::Workbook(const std::string& name, const std:
   const std::string script =
       "import sys, xlwt\n"
       "b = xlwt.Workbook()\n"
-      "for n, rows in enumerate(" + sheets_literal + "):\n"
+      "for n, rows in enumerate(" +
+      sheets_literal +
+      "):\n"
       "    s = b.add_sheet('Sheet%d' % (n + 1))\n"
       "    for r, row in enumerate(rows):\n"
       "        for c, v in enumerate(row):\n"
