@@ -1,6 +1,7 @@
 // TFormReadFile: the one-off conversions (bank details from a workbook; internal orders and GL control
 // flags from two work tables).
 #include <charconv>
+#include <stdexcept>
 
 #include <QLineEdit>
 

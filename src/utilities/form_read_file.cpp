@@ -1,7 +1,9 @@
 // TFormReadFile: the window and the payroll and CPF recalculation.
 #include "utilities/form_read_file.h"
 
+#include <algorithm>
 #include <charconv>
+#include <functional>
 
 #include <QCheckBox>
 #include <QGridLayout>

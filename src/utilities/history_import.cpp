@@ -1,4 +1,6 @@
 // TFormReadFile: the pay history import ("Process").
+#include <stdexcept>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
