@@ -16,11 +16,12 @@
 #include "platform/grid/data_grid.h"
 #include "platform/ui/form_msg.h"
 #include "platform/ui/messages.h"
+#include "utilities/form_read_file.h"
 
 namespace app {
 
 std::string NotBuiltText(const std::string& caption) {
-  return "\"" + caption + "\": this module is not part of this program (the payroll utilities are not built).";
+  return "\"" + caption + "\": this module is not part of this program.";
 }
 
 }  // namespace app
@@ -98,9 +99,10 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent) : QWidge
   on(btn1, [this] { btn6Click(); });
   on(btn2, [this] { btn2Click(); });
   on(btn5, [this] { btn5Click(); });
+  on(Button1, [this] { Button1Click(); });
   // Payroll utilities, and the two checks that log in as the database administrator or copy
   // passwords: not in this program.
-  for (QPushButton* b : {Button2, Button3, Button6, BitBtn1, Button8, Button1, Button7, btn3}) {
+  for (QPushButton* b : {Button2, Button3, Button6, BitBtn1, Button8, Button7, btn3}) {
     on(b, [this, b] { NotBuiltClick(b->text().toStdString()); });
   }
 
@@ -120,6 +122,15 @@ void TFormSH::WriteRecord(int32_t year, int32_t month, const std::string& user) 
   CallerParams.UserId = user;
 }
 
+frame::ModuleEntry TFormSH::MasterUserEntry(int32_t year, int32_t month) {
+  WriteRecord(year, month, frame::CurrentSecrets().Require(frame::secret::kMasterUserId));
+  frame::ModuleEntry entry;
+  entry.ConnectPath = Edit1->text().toStdString();
+  entry.CallerParams = CallerParams;
+  entry.DataModule = DataModuleOptions;
+  return entry;
+}
+
 void TFormSH::Button4Click() {
   CloseGrid();
   app::GlRunValues values = demo_ ? *demo_ : app::DevelopmentGlValues(Edit1->text().toStdString());
@@ -132,11 +143,7 @@ void TFormSH::Button4Click() {
 
 void TFormSH::btn2Click() {
   CloseGrid();
-  WriteRecord(2009, 12, frame::CurrentSecrets().Require(frame::secret::kMasterUserId));
-  frame::ModuleEntry entry;
-  entry.ConnectPath = Edit1->text().toStdString();
-  entry.CallerParams = CallerParams;
-  entry.DataModule = DataModuleOptions;
+  frame::ModuleEntry entry = MasterUserEntry(2009, 12);
   entry.BeforeConnect = [](frame::TDataModule1& dm) {
     dm.CompanyCode = "VOZ";
     dm.GLType.clear();
@@ -146,6 +153,22 @@ void TFormSH::btn2Click() {
     dm.CallerParams = CallerParams;
   };
   frame::EnterModule(entry, [](frame::TDataModule1&) {});
+}
+
+void TFormSH::Button1Click() {
+  CloseGrid();
+  frame::ModuleEntry entry = MasterUserEntry(2007, 1);
+  entry.BeforeConnect = [](frame::TDataModule1& dm) { dm.CompanyCode = "TOLMAR"; };
+  entry.AfterConnect = [](frame::TDataModule1& dm) { dm.InitTestParameters(); };
+  frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
+    utilities::TFormReadFile form(dm.AdsConnection1);
+    form.RecalculatePayroll(edtcom->text().toStdString(), Edit3->text().toStdString(),
+                            Edit4->text().toStdString());
+    frame::CloseProgress();
+    // The run's problems would be lost with the unshown window: show them when there are any.
+    if (form.HasLog()) form.ShowModal();
+  });
+  close();
 }
 
 void TFormSH::btn5Click() {

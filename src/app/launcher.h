@@ -11,6 +11,7 @@
 #include "app/gl_entry.h"
 #include "frame/caller_params.h"
 #include "frame/data_module.h"
+#include "frame/module_entry.h"
 #include "platform/db/query.h"
 
 class QLabel;
@@ -36,6 +37,7 @@ class TFormSH : public QWidget {
   void btn6Click();     // "OPEN GRID" (and "FormGL2")
   void btn2Click();     // connection test
   void btn5Click();     // "CAREER": salary-history check into mmo1
+  void Button1Click();  // "RE-CALCULATE PAYROLL"
   // Buttons of modules that are not part of this program say so.
   void NotBuiltClick(const std::string& caption);
 
@@ -82,6 +84,8 @@ class TFormSH : public QWidget {
 
  private:
   void WriteRecord(int32_t year, int32_t month, const std::string& user);
+  // The record of the period written for the master user, and an entry on the database of Edit1.
+  frame::ModuleEntry MasterUserEntry(int32_t year, int32_t month);
   std::optional<app::GlRunValues> demo_;
   std::unique_ptr<ui::Progress> grid_progress_;
   std::unique_ptr<frame::TDataModule1> grid_module_;

@@ -228,10 +228,45 @@ TEST_F(LauncherTest, MissingDatabaseIsNamedAndTheNextPressWorks) {
   EXPECT_TRUE(launcher->GridOpen());
 }
 
+// The headers of the hidden period fields' range are recalculated, the others keep their totals; the
+// launcher closes afterwards.
+TEST_F(LauncherTest, RecalculatePayrollRunsTheRangeOfTheHiddenFieldsAndClosesTheLauncher) {
+  Exec("INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC, TOTAL_ALLOWANCE) "
+       "SELECT p.PERIOD, 'E', h.EMPCODE, h.BASIC, 12345 FROM P_HTRX h, "
+       "(SELECT '201005' AS PERIOD UNION SELECT '201101') p WHERE h.PERIOD = '202403';"
+       "UPDATE P_HTRX SET TOTAL_ALLOWANCE = 12345;");
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  launcher->show();
+  launcher->Button1->click();
+  EXPECT_TRUE(messages_.Texts().empty());
+  EXPECT_FALSE(launcher->isVisible());
+  EXPECT_EQ(Value("SELECT group_concat(PERIOD || ':' || n) FROM (SELECT PERIOD, count(*) AS n FROM P_HTRX "
+                  "WHERE TOTAL_ALLOWANCE = 12345 GROUP BY PERIOD ORDER BY PERIOD)"),
+            "201101:6,202403:6");
+  EXPECT_EQ(Value("SELECT count(*) FROM P_HTRX WHERE PERIOD = '201005' AND TOTAL_ALLOWANCE = 0 AND "
+                  "NETT_WAGE = BASIC AND BANKAMT = BASIC"),
+            "6");
+  EXPECT_EQ(launcher->CallerParams.Period, 200701);
+  EXPECT_TRUE(person_.shown.empty());
+  ExpectNothingLeft(*launcher);
+}
+
+// Problems the run logged would be lost with the unshown window: the window is shown with them.
+TEST_F(LauncherTest, RecalculatePayrollShowsItsWindowWhenTheRunLoggedProblems) {
+  Exec("INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE) VALUES ('201005', 'E', 'NOBODY');");
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  launcher->Button1->click();
+  EXPECT_TRUE(messages_.Texts().empty());
+  EXPECT_EQ(person_.shown, std::vector<std::string>{"FormReadFile"});
+  ExpectNothingLeft(*launcher);
+}
+
 TEST_F(LauncherTest, ButtonsOfModulesNotInThisProgramSaySo) {
   auto launcher = Launcher();
   for (QPushButton* button : {launcher->Button2, launcher->Button3, launcher->Button6, launcher->BitBtn1,
-                              launcher->Button8, launcher->Button1, launcher->Button7, launcher->btn3}) {
+                              launcher->Button8, launcher->Button7, launcher->btn3}) {
     messages_.Clear();
     button->click();
     EXPECT_EQ(messages_.Texts(), std::vector<std::string>{app::NotBuiltText(button->text().toStdString())});

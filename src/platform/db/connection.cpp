@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -393,6 +394,38 @@ Transaction::~Transaction() {
 
 void Transaction::Commit() {
   connection_.Commit();
+  done_ = true;
+}
+
+Savepoint::Savepoint(Connection& connection) : connection_(connection) {
+  if (!connection_.InTransaction()) {
+    connection_.BeginTransaction();
+    return;
+  }
+  static std::atomic<uint64_t> next{0};
+  name_ = "gl_savepoint_" + std::to_string(++next);
+  connection_.ExecScript("SAVEPOINT " + name_);
+}
+
+Savepoint::~Savepoint() {
+  if (done_) return;
+  try {
+    if (name_.empty()) {
+      connection_.Rollback();
+    } else if (connection_.InTransaction()) {
+      connection_.ExecScript("ROLLBACK TO " + name_ + "; RELEASE " + name_);
+    }
+  } catch (...) {
+    // Undoing while another error unwinds: the first error is the one to report.
+  }
+}
+
+void Savepoint::Commit() {
+  if (name_.empty()) {
+    connection_.Commit();
+  } else {
+    connection_.ExecScript("RELEASE " + name_);
+  }
   done_ = true;
 }
 

@@ -150,6 +150,24 @@ class Transaction {
   bool done_ = false;
 };
 
+// A nested unit of work: inside a transaction a SAVEPOINT that Commit releases and the destructor rolls
+// back to (the enclosing transaction goes on); outside one it is a transaction of its own (BEGIN
+// IMMEDIATE, so its first write never fails on another connection's commit). Either way, what was
+// written inside it and not committed is gone when it unwinds.
+class Savepoint {
+ public:
+  explicit Savepoint(Connection& connection);
+  ~Savepoint();
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  void Commit();
+
+ private:
+  Connection& connection_;
+  std::string name_;  // empty: the savepoint is a transaction of its own
+  bool done_ = false;
+};
+
 // Makes a new database file from every *.sql file of schema_dir in name order. Raises when the
 // file already exists or a statement fails (the half-made file is removed).
 void CreateDatabase(const std::filesystem::path& file, const std::filesystem::path& schema_dir);

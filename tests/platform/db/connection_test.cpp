@@ -179,6 +179,51 @@ TEST(ConnectionTest, RolledBackTransactionLeavesNoRowsAndCommittedKeepsThem) {
   EXPECT_FALSE(c.InTransaction());
 }
 
+// A savepoint undoes only its own writes: inside a transaction the enclosing work goes on and commits;
+// alone it is a transaction of its own. A table held in memory sees the undone rows gone.
+TEST(ConnectionTest, SavepointUndoesOnlyItsOwnWritesInsideATransactionOrAlone) {
+  auto fx = dbtest::MakeDb();
+  auto& c = fx->connection();
+  db::Table cached(c, "GLPARA");
+  cached.SetCached(true);
+  cached.Open();
+  auto count = [&] { return cached.RecordCount(); };
+  {
+    db::Transaction tr(c);
+    c.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('A')");
+    {
+      db::Savepoint kept(c);
+      c.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('B')");
+      kept.Commit();
+    }
+    try {
+      db::Savepoint undone(c);
+      c.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('C')");
+      EXPECT_EQ(count(), 3);
+      throw db::Error("midway");
+    } catch (const db::Error&) {
+    }
+    EXPECT_TRUE(c.InTransaction());
+    EXPECT_EQ(count(), 2);
+    tr.Commit();
+  }
+  EXPECT_EQ(count(), 2);
+  {
+    db::Savepoint alone(c);
+    EXPECT_TRUE(c.InTransaction());
+    c.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('D')");
+  }
+  EXPECT_FALSE(c.InTransaction());
+  EXPECT_EQ(count(), 2);
+  {
+    db::Savepoint alone(c);
+    c.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('D')");
+    alone.Commit();
+  }
+  EXPECT_FALSE(c.InTransaction());
+  EXPECT_EQ(count(), 3);
+}
+
 TEST(ConnectionTest, TablePasswordIsAskedOnEveryFreeTableOpenOnly) {
   auto fx = dbtest::MakeDb();
   int asked = 0;

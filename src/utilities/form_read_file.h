@@ -1,0 +1,104 @@
+// TFormReadFile, the payroll recalculation window: rebuilds pay headers and CPF wage rows from their pay
+// items, loads pay history from a workbook, and carries two one-off conversions.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QDialog>
+
+#include "platform/db/connection.h"
+#include "platform/db/table.h"
+#include "platform/sys/currency.h"
+#include "platform/sys/date.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace workbook {
+class Workbook;
+}
+
+namespace utilities {
+
+// The window's caption, also the caption of its messages.
+inline constexpr const char* kReadFileCaption = "Re-Calculate Payroll";
+
+class TFormReadFile : public QDialog {
+ public:
+  // Works on the connection of the running module.
+  explicit TFormReadFile(db::Connection& connection, QWidget* parent = nullptr);
+  ~TFormReadFile() override;
+  TFormReadFile(const TFormReadFile&) = delete;
+  TFormReadFile& operator=(const TFormReadFile&) = delete;
+
+  // Shows the window modally through the window service.
+  int ShowModal();
+
+  // ---- Recalculation. Both periods given: only the pay headers of that range (inclusive); otherwise
+  // every header. The company code is not used: pay headers carry none.
+  void RecalculatePayroll(const std::string& company_code, const std::string& from_period,
+                          const std::string& to_period);
+  void AdjustActualAWPaid();
+  // For the current pay header and employee: the employee rate; EmployerRate keeps the employer's.
+  sys::Currency LookupAWRates();
+  // Years from the date's month to the current pay header's period, to two decimals.
+  sys::Currency YearsBeforePeriod(std::optional<sys::Date> date) const;
+  sys::Currency EmployeeRate;
+  sys::Currency EmployerRate;
+
+  // ---- Pay history import ("Process").
+  void Button1Click();
+  // Stores the lines of the workbook's first sheet; answers how many carried an employee number.
+  int ImportHistoryWorkbook(const workbook::Workbook& book);
+  void ImportHistoryAmount(const std::string& code, const std::string& period,
+                           const std::string& amount_text);
+  // Sets every floating-point and currency column of the pay header being appended to 0.
+  void ZeroNumericColumns();
+
+  // ---- One-off conversions: bank details from a workbook sheet, internal orders and GL control flags.
+  void Button2Click();
+  void Button3Click();
+
+  // ---- Controls.
+  QLineEdit* Edit1;           // workbook file
+  QPushButton* BrowseButton;  // chooses Edit1 through the file-dialog service
+  QLineEdit* Edit2;           // year
+  QCheckBox* CheckBox1;       // "Clear Transaction?"
+  QPlainTextEdit* RichEdit1;  // log
+  QPushButton* Button1;       // "Process"
+  QPushButton* Button2;       // hidden: bank conversion
+  QPushButton* Button3;       // hidden: "GL" conversion
+  QLineEdit* Edit3;           // hidden: worksheet of the bank conversion, counted from 0
+
+  bool HasLog() const;
+  void Log(const std::string& line);
+
+ private:
+  struct HeaderWages;
+  HeaderWages ReadPayItems();
+  void RewriteHeader(const HeaderWages& wages);
+  void FindOrAppendYtd(const std::string& empcode, const std::string& period, const std::string& cycle);
+  void AdjustCurrentRow();
+  void SetPeriodRange();
+  void OpenWorkTables();
+  std::string FileName() const;
+
+  db::Connection& connection_;
+  db::Table P_HTRX_;
+  db::Table P_DTRXAW_;
+  db::Table ALLOWNCE_;
+  db::Table YTDEMPL_;
+  db::Table EMPLOYEE_;
+  db::Table CYCLE_;
+  db::Table CpfRates_;
+  std::string from_period_, to_period_;  // range of the run; empty: every header
+  int period_year_ = 0, period_month_ = 0;
+  std::string employee_;    // employee of the history line being stored
+  std::string allow_code_;  // its pay item master row
+  std::string allow_paycode_;
+};
+
+}  // namespace utilities

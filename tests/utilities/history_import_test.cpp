@@ -1,0 +1,135 @@
+// The pay history import ("Process"): workbooks written by xlwt, read into pay items, pay headers and
+// CPF wage rows; bad files and errors midway leave the tables as they were.
+#include <fstream>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "utilities_test_util.h"
+
+namespace {
+
+using utiltest::UtilitiesEnv;
+
+// A deduction and a community fund code that its master also marks as a deduction.
+constexpr const char* kMasters = R"(
+INSERT INTO ALLOWNCE (ALLOW_CODE, "YEAR", "DESC", IS_FUND, PAYCODE) VALUES
+  ('LOAN', '2012', 'Loan', 'N', 'DED'), ('CDAC', '2012', 'CDAC', 'N', 'DFUND');
+)";
+
+// Column A is never read; B employee, C code, D description, E to I the months 01 to 05.
+constexpr const char* kTitles = "['', 'EMP', 'CODE', 'DESCRIPTION', 'JAN', 'FEB', 'MAR', 'APR', 'MAY']";
+
+TEST(HistoryImport, LinesBecomePayItemsHeaderAmountsAndWageRows) {
+  UtilitiesEnv env(kMasters);
+  env.form->Edit1->setText(QString::fromStdString(
+      "\"" +
+      env.Workbook("history.xls", std::string("[[") + kTitles +
+                                      ","
+                                      "['x', 'E1', 'basic', 'Basic pay', '1,234.50', 1000, None, '', 0],"
+                                      "['', 'E1', 'BONUS', 'Bonus (A)', 500, 0],"
+                                      "['', 'E1', 'LOAN', 'Loan', 50],"
+                                      "['', 'E1', 'CDAC', 'CDAC', -2],"
+                                      "['', 'E1', 'CPFEMPEE', 'Employee CPF', 300],"
+                                      "['', 'E1', 'CPFEMPEA', 'Employee CPF on AW', 20],"
+                                      "['', 'E1', 'TTCPF', 'Total CPF', 999],"
+                                      "['', 'E1', 'ADDBS', 'AW base', 500],"
+                                      "['', 'E1', 'ORDBS', 'OW base', 1234.5],"
+                                      "['', 'E1', 'WORK', 'Worked (DAYS)', 22],"
+                                      "['', 'E2', 'mbmf', 'Mosque fund', 3],"
+                                      "['', 'E3', 'ALW', 'Transport (O)', 100],"
+                                      "['', 'E3', 'LOAN', 'Loan', -50],"
+                                      "['', '', 'AFTER', 'not read', 7]]]")
+          .string() +
+      "\""));
+  env.form->Button1->click();
+
+  ASSERT_EQ(env.messages.Texts().size(), 2u);
+  EXPECT_NE(env.messages.Texts()[0].find("AMOUNT"), std::string::npos);  // "--50" is no number
+  EXPECT_EQ(env.messages.Texts()[1], "Records : 13");
+  EXPECT_EQ(
+      env.Rows("SELECT EMPCODE, PERIOD, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW ORDER BY EMPCODE, ALLW_DED_CODE"),
+      "E1|201201|BONUS|500;E1|201201|CDAC|-2;E1|201201|LOAN|-50;E2|201201|MOSQ|3;E3|201201|ALW|100");
+  EXPECT_EQ(env.Rows("SELECT EMPCODE, PERIOD, BASIC, CPFEMPEE, TOTAL_CPF FROM P_HTRX ORDER BY PERIOD"),
+            "E1|201201|1234.5|320|320;E1|201202|1000|0|0");
+  EXPECT_EQ(
+      env.Rows("SELECT EMPCODE, PERIOD, CPFOWWAGE, CPFAWWAGE, ACTUAL_AW_PAID FROM YTDEMPL ORDER BY PERIOD"),
+      "E1|201201|1234.5|500|500;E1|201202|0|0|0");
+  EXPECT_EQ(env.Rows("SELECT PERIOD, CYCLE FROM CYCLE ORDER BY PERIOD"), "201201|E;201202|E");
+  EXPECT_EQ(env.Rows("SELECT ALLOW_CODE, \"YEAR\", IS_FUND FROM ALLOWNCE WHERE ALLOW_CODE IN "
+                     "('BONUS', 'ALW', 'MOSQ', 'WORK') ORDER BY ALLOW_CODE"),
+            "ALW|2012|O;BONUS|2012|A;MOSQ|2012|N");
+}
+
+TEST(HistoryImport, TheYearFieldGivesPeriodsAndMasterRowsTheirYear) {
+  UtilitiesEnv env;
+  env.form->Edit1->setText(QString::fromStdString(
+      env.Workbook("history.xls",
+                   std::string("[[") + kTitles + ", ['', 'E1', 'BONUS', 'Bonus (A)', 0, 0, 0, 0, 40]]]")
+          .string()));
+  env.form->Edit2->setText("2013xx");
+  env.form->Button1->click();
+  EXPECT_EQ(env.Rows("SELECT PERIOD, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW"), "201305|BONUS|40");
+  EXPECT_EQ(env.Rows("SELECT ALLOW_CODE, \"YEAR\" FROM ALLOWNCE"), "BONUS|2013");
+}
+
+// With "Clear Transaction?" ticked: a file that cannot be read, or an error on a later line, leaves
+// every table as it was, and the error names its cause.
+TEST(HistoryImport, UnreadableFileOrErrorMidwayLeavesTheTablesUnchanged) {
+  struct Case {
+    const char* Name;
+    std::string Workbook;  // sheets literal; empty: no workbook written
+    std::string File;      // name in Edit1
+    const char* Named;     // in the error
+  };
+  const Case cases[] = {
+      {"wrong file name", "", "missing.xls", "missing.xls"},
+      {"not a workbook", "", "garbage.xls", "garbage.xls"},
+      {"a summary amount that is no number",
+       std::string("[[") + kTitles +
+           ", ['', 'E5', 'BASIC', 'Basic', 100], ['', 'E5', 'NETT', 'Nett', 'abc']]]",
+       "bad.xls", "'abc'"},
+  };
+  const std::string before =
+      "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC) VALUES ('201112', 'E', 'E1', 10);"
+      "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E1', '201112', 'E', "
+      "'X', 1);"
+      "INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, CPFOWWAGE) VALUES ('E1', '201112', 'E', 10);";
+  const std::string tables =
+      "SELECT (SELECT count(*) FROM P_HTRX), (SELECT count(*) FROM P_DTRXAW), (SELECT count(*) FROM "
+      "YTDEMPL), "
+      "(SELECT count(*) FROM ALLOWNCE), (SELECT count(*) FROM CYCLE)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    UtilitiesEnv env(before);
+    std::filesystem::path file = env.dir / c.File;
+    if (!c.Workbook.empty()) file = env.Workbook(c.File, c.Workbook);
+    if (c.File == "garbage.xls") std::ofstream(file) << "not a workbook";
+    env.form->Edit1->setText(QString::fromStdString(file.string()));
+    env.form->CheckBox1->setChecked(true);
+    env.form->Button1->click();
+    ASSERT_EQ(env.messages.Texts().size(), 1u);
+    EXPECT_NE(env.messages.Texts()[0].find(c.Named), std::string::npos) << env.messages.Texts()[0];
+    EXPECT_EQ(env.Rows(tables), "1|1|1|0|0");
+    EXPECT_FALSE(env.connection().InTransaction());
+  }
+}
+
+// A confirmed Esc keeps the lines read so far; the recalculation then runs only its second pass.
+TEST(HistoryImport, EscKeepsTheLinesReadBeforeIt) {
+  UtilitiesEnv env;
+  env.form->Edit1->setText(QString::fromStdString(
+      env.Workbook("history.xls",
+                   std::string("[[") + kTitles +
+                       ", ['', 'E1', 'BASIC', 'Basic', 100], ['', 'E2', 'BASIC', 'Basic', 200]]]")
+          .string()));
+  env.form->CheckBox1->setChecked(true);
+  env.progress.CancelAfter(1);
+  env.form->Button1->click();
+  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{"Records : 1"});
+  EXPECT_EQ(env.Rows("SELECT EMPCODE, BASIC, CPF_WAGE FROM P_HTRX"), "E1|100|0");
+}
+
+}  // namespace
