@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "app/career_check.h"
+#include "batchentry/data_entry.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
 #include "gldialog/controls.h"
@@ -20,7 +21,8 @@
 namespace app {
 
 std::string NotBuiltText(const std::string& caption) {
-  return "\"" + caption + "\": this module is not part of this program (the payroll utilities are not built).";
+  return "\"" + caption +
+         "\": this module is not part of this program (the payroll utilities are not built).";
 }
 
 }  // namespace app
@@ -31,7 +33,8 @@ constexpr const char* kCaption = "Utility";
 
 }  // namespace
 
-TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent) : QWidget(parent), demo_(std::move(demo)) {
+TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent)
+    : QWidget(parent), demo_(std::move(demo)) {
   setObjectName("FormSH");
   setWindowTitle(kCaption);
   resize(957, 398);
@@ -98,9 +101,11 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent) : QWidge
   on(btn1, [this] { btn6Click(); });
   on(btn2, [this] { btn2Click(); });
   on(btn5, [this] { btn5Click(); });
+  on(BitBtn1, [this] { BitBtn1Click(); });
+  on(Button8, [this] { BitBtn1Click(); });
   // Payroll utilities, and the two checks that log in as the database administrator or copy
   // passwords: not in this program.
-  for (QPushButton* b : {Button2, Button3, Button6, BitBtn1, Button8, Button1, Button7, btn3}) {
+  for (QPushButton* b : {Button2, Button3, Button6, Button1, Button7, btn3}) {
     on(b, [this, b] { NotBuiltClick(b->text().toStdString()); });
   }
 
@@ -146,6 +151,22 @@ void TFormSH::btn2Click() {
     dm.CallerParams = CallerParams;
   };
   frame::EnterModule(entry, [](frame::TDataModule1&) {});
+}
+
+void TFormSH::BitBtn1Click() {
+  CloseGrid();
+  // The record's filters, HideWageMode and CustomFilterSQL stay empty.
+  CallerParams = frame::TCallerParams{};
+  WriteRecord(2011, 9, frame::CurrentSecrets().Require(frame::secret::kSuperUserId));
+  frame::ModuleEntry entry;
+  entry.ConnectPath = Edit1->text().toStdString();
+  entry.CallerParams = CallerParams;
+  entry.DataModule = DataModuleOptions;
+  frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
+    TDataEntry form(dm, this);
+    form.CallerParams = CallerParams;
+    form.ShowModal();
+  });
 }
 
 void TFormSH::btn5Click() {

@@ -36,7 +36,7 @@ std::string OptionalColumns() {
 }
 
 frame::Secrets MakeSecrets(const std::string& super_user) {
-  std::map<std::string, std::string, std::less<>> values{{"TABLE_PASSWORD", "x"}};
+  std::map<std::string, std::string, std::less<>> values{{"DB_PASSWORD", "x"}, {"TABLE_PASSWORD", "x"}};
   if (!super_user.empty()) values["SUPER_USER_ID"] = super_user;
   return frame::Secrets::FromValues(values);
 }

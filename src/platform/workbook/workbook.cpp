@@ -707,6 +707,7 @@ std::string Workbook::SaveToBytes(SaveFormat format) {
     case SaveFormat::kTsvAnsi:
     case SaveFormat::kCsvUnicode:
     case SaveFormat::kTsvUnicode:
+    case SaveFormat::kRtf:
       return detail::WriteText(*this, format);
   }
   throw Error("Unknown workbook save format " + std::to_string(static_cast<int>(format)));
