@@ -112,6 +112,7 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent)
   if (demo_) {
     Edit1->setText(QString::fromStdString(demo_->ConnectPath));
     Button4->setVisible(true);
+    BitBtn1->setVisible(true);
   }
   if (QScreen* screen = QWidget::screen()) move(screen->availableGeometry().center() - rect().center());
 }
@@ -157,7 +158,10 @@ void TFormSH::BitBtn1Click() {
   CloseGrid();
   // The record's filters, HideWageMode and CustomFilterSQL stay empty.
   CallerParams = frame::TCallerParams{};
-  WriteRecord(2011, 9, frame::CurrentSecrets().Require(frame::secret::kSuperUserId));
+  if (demo_)
+    WriteRecord(demo_->Year, demo_->Month, demo_->UserId);
+  else
+    WriteRecord(2011, 9, frame::CurrentSecrets().Require(frame::secret::kSuperUserId));
   frame::ModuleEntry entry;
   entry.ConnectPath = Edit1->text().toStdString();
   entry.CallerParams = CallerParams;
