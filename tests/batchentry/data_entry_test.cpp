@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ using entrytest::EntryEnv;
 
 class DataEntryTest : public ::testing::Test {
  protected:
-  void Make(const std::string& rows, const std::string& super_user) {
-    env_ = std::make_unique<EntryEnv>(rows, super_user);
+  void Make(const std::string& rows, const std::string& super_user, bool optional_columns = false) {
+    env_ = std::make_unique<EntryEnv>(rows, super_user, optional_columns);
     dm_ = std::make_unique<frame::TDataModule1>(frame::DataModuleOptions{dir_ / "VARDO.Ini"});
     dm_->AdsConnection1.SetConnectPath(env_->db->folder().string());
     dm_->AdsConnection1.Connect();
@@ -141,6 +142,33 @@ TEST_F(DataEntryTest, OvertimeRowsTheShiftTabMayNotDeleteAndTheDuplicateDayDialo
 
   f.Button1->click();  // "Preview": its window is not in this build and says so
   EXPECT_NE(Errors().back().find("TOTReport1"), std::string::npos);
+}
+
+TEST_F(DataEntryTest, PayRunSelectorCostCentreButtonAndClosingPostsTheEdit) {
+  Make(
+      "INSERT INTO OTSHIFTREST (USERID, PERIOD, CYCLE, EMP_NO, EMP_NAME) VALUES ('U1', '201109', 'M', 'E2', "
+      "'Bob');",
+      "U1", true);
+  TDataEntry& f = *form_;
+  EXPECT_TRUE(f.Button_UPDATE->isVisibleTo(&f));  // the table stores COST_CENTRE
+  EXPECT_EQ(f.wwDBGrid1->Model().rowCount(), 0);
+  f.PageControl1->setCurrentIndex(3);
+  f.wwDBComboBox1->setCurrentIndex(0);  // "Mid Month"
+  f.wwDBComboBox1CloseUp();
+  EXPECT_EQ(f.Model().CycleCode, 'M');
+  EXPECT_EQ(f.windowTitle().toStdString(), "BATCH ENTRY FOR PERIOD 201109 END MONTH");  // the caption stays
+  f.PageControl1->setCurrentIndex(0);
+  EXPECT_EQ(f.wwDBGrid1->Model().CellText(0, 0), "E2");
+
+  f.Button_UPDATE->click();
+  EXPECT_NE(Errors().back().find("UpdateCostCentres"), std::string::npos);
+
+  // An employee picked in the overtime grid brings the cost centre; closing posts the edit.
+  f.ButtonNew->click();
+  Type(f.wwDBGrid1, "EMP_NO", "E1");
+  EXPECT_EQ(f.Model().Ot().FieldByName("COST_CENTRE").AsString(), "CC1");
+  f.reject();
+  EXPECT_EQ(env_->Value("SELECT CYCLE || ' ' || COST_CENTRE FROM OTSHIFTREST WHERE EMP_NO = 'E1'"), "M CC1");
 }
 
 TEST_F(DataEntryTest, ExportWritesTheRangesRowsForEachReader) {
