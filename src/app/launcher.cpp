@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "app/career_check.h"
+#include "batchentry/data_entry.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
 #include "gldialog/controls.h"
@@ -32,7 +33,8 @@ constexpr const char* kCaption = "Utility";
 
 }  // namespace
 
-TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent) : QWidget(parent), demo_(std::move(demo)) {
+TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent)
+    : QWidget(parent), demo_(std::move(demo)) {
   setObjectName("FormSH");
   setWindowTitle(kCaption);
   resize(957, 398);
@@ -100,15 +102,18 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent) : QWidge
   on(btn2, [this] { btn2Click(); });
   on(btn5, [this] { btn5Click(); });
   on(Button1, [this] { Button1Click(); });
+  on(BitBtn1, [this] { BitBtn1Click(); });
+  on(Button8, [this] { BitBtn1Click(); });
   // Payroll utilities, and the two checks that log in as the database administrator or copy
   // passwords: not in this program.
-  for (QPushButton* b : {Button2, Button3, Button6, BitBtn1, Button8, Button7, btn3}) {
+  for (QPushButton* b : {Button2, Button3, Button6, Button7, btn3}) {
     on(b, [this, b] { NotBuiltClick(b->text().toStdString()); });
   }
 
   if (demo_) {
     Edit1->setText(QString::fromStdString(demo_->ConnectPath));
     Button4->setVisible(true);
+    BitBtn1->setVisible(true);
   }
   if (QScreen* screen = QWidget::screen()) move(screen->availableGeometry().center() - rect().center());
 }
@@ -169,6 +174,25 @@ void TFormSH::Button1Click() {
     if (form.HasLog()) form.ShowModal();
   });
   close();
+}
+
+void TFormSH::BitBtn1Click() {
+  CloseGrid();
+  // The record's filters, HideWageMode and CustomFilterSQL stay empty.
+  CallerParams = frame::TCallerParams{};
+  if (demo_)
+    WriteRecord(demo_->Year, demo_->Month, demo_->UserId);
+  else
+    WriteRecord(2011, 9, frame::CurrentSecrets().Require(frame::secret::kSuperUserId));
+  frame::ModuleEntry entry;
+  entry.ConnectPath = Edit1->text().toStdString();
+  entry.CallerParams = CallerParams;
+  entry.DataModule = DataModuleOptions;
+  frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
+    TDataEntry form(dm, this);
+    form.CallerParams = CallerParams;
+    form.ShowModal();
+  });
 }
 
 void TFormSH::btn5Click() {

@@ -153,4 +153,8 @@ bool IsConfiguredUser(std::string_view setting, std::string_view user) {
   return id && *id == user;
 }
 
+bool IsPrivilegedUser(std::string_view user) {
+  return IsConfiguredUser(secret::kSuperUserId, user) || IsConfiguredUser(secret::kMasterUserId, user);
+}
+
 }  // namespace frame

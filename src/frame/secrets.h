@@ -81,6 +81,10 @@ const Secrets* SetCurrentSecrets(const Secrets* secrets);
 // secrets; an id that is not set matches no user.
 bool IsConfiguredUser(std::string_view setting, std::string_view user);
 
+// Whether user is the super-user or the master user id of the current secrets (an unset id matches
+// nobody, so an empty user id is never privileged by a missing setting).
+bool IsPrivilegedUser(std::string_view user);
+
 // Makes a set current for one scope (tests, batch runs).
 class ScopedSecrets {
  public:

@@ -162,11 +162,6 @@ report::Component& Var(report::Band& band, std::string name, report::SystemVar v
   return c;
 }
 
-bool IsPrivilegedUser(const std::string& user) {
-  return frame::IsConfiguredUser(frame::secret::kSuperUserId, user) ||
-         frame::IsConfiguredUser(frame::secret::kMasterUserId, user);
-}
-
 // The user of the shared headcount rows: "@" + the master user id.
 std::string SharedRowsMarkerUser() {
   return "@" + frame::CurrentSecrets().Find(frame::secret::kMasterUserId).value_or("");
@@ -554,7 +549,7 @@ void PrintTrialCheck(TQRJNDia& d) {
   const JournalQueryInput in{d.CompanyCode, d.wwDBComboBox1->Value(), d.wwDBComboBox1->ItemIndex(),
                              d.CallerParams.UserId};
   const bool checking_report = d.TrialBalance == "Y" || d.CompanyCode == "QI" || d.CompanyCode == "PEW" ||
-                               d.CompanyCode == "KESTOL" || IsPrivilegedUser(d.CallerParams.UserId);
+                               d.CompanyCode == "KESTOL" || frame::IsPrivilegedUser(d.CallerParams.UserId);
   if (checking_report) {
     d.ppReportGLCHECK.GroupAt(0).BreakField = SetGLCheckQueries(d.wwQueryGL, d.AdsQueryGLSUM, in);
     d.wwQueryGL.Open();

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <gtest/gtest.h>
 
+#include "batchentry/data_entry.h"
 #include "company_gen.h"
 #include "export_test_env.h"
 #include "frame/progress.h"
@@ -39,6 +40,14 @@ class PersonAtTheLauncher : public ui::WindowService {
                    QRJNDia->CallerParams.UserId;
       QRJNDia->RadioGroup1->SetItemIndex(pay_run);
       QRJNDia->BitBtn2->click();
+    } else if (name == "DataEntry") {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* form = dynamic_cast<TDataEntry*>(w)) {
+          entry_caption = form->windowTitle().toStdString();
+          entry_user = form->Model().UserId;
+          if (create_ot_entries) form->BitBtn1->click();
+        }
+      }
     } else if (name == "FormExport") {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* form = dynamic_cast<glexport::TFormExport*>(w)) {
@@ -54,6 +63,9 @@ class PersonAtTheLauncher : public ui::WindowService {
   std::vector<std::string> shown;
   std::string dialog_run;  // company, layout id, period and user the dialog was given
   std::string export_run;
+  bool create_ot_entries = false;
+  std::string entry_caption;  // the batch entry window's caption and user
+  std::string entry_user;
 };
 
 class LauncherTest : public ::testing::Test {
@@ -265,13 +277,43 @@ TEST_F(LauncherTest, RecalculatePayrollShowsItsWindowWhenTheRunLoggedProblems) {
 
 TEST_F(LauncherTest, ButtonsOfModulesNotInThisProgramSaySo) {
   auto launcher = Launcher();
-  for (QPushButton* button : {launcher->Button2, launcher->Button3, launcher->Button6, launcher->BitBtn1,
-                              launcher->Button8, launcher->Button7, launcher->btn3}) {
+  for (QPushButton* button : {launcher->Button2, launcher->Button3, launcher->Button6, launcher->Button7,
+                              launcher->btn3}) {
     messages_.Clear();
     button->click();
     EXPECT_EQ(messages_.Texts(), std::vector<std::string>{app::NotBuiltText(button->text().toStdString())});
   }
   EXPECT_TRUE(person_.shown.empty());
+}
+
+TEST_F(LauncherTest, NsAndButton8EnterTheBatchEntryOfTheirPeriodAsTheSuperUser) {
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  person_.create_ot_entries = true;
+  messages_.QueueAnswer(ui::Answer::kYes);
+  launcher->BitBtn1->click();
+  EXPECT_EQ(person_.shown, std::vector<std::string>{"DataEntry"});
+  EXPECT_EQ(person_.entry_caption, "BATCH ENTRY FOR PERIOD 201109 END MONTH");
+  EXPECT_EQ(person_.entry_user, "ROOT");
+  // The question of "&Create OT Entry" and nothing else: no "not part of the program" message.
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{batchentry::kAskCreate});
+  // One row for every employee of the full list but the self-employed and those gone before September 2011.
+  const std::string expected = Value(
+      "SELECT COUNT(*) FROM EMPLOYEE WHERE PAY_TYPE <> 'SE' AND (TERMINATION_DATE IS NULL OR "
+      "TERMINATION_DATE >= "
+      "'2011-09-01')");
+  ASSERT_NE(expected, "0");
+  EXPECT_EQ(
+      Value("SELECT COUNT(*) FROM OTSHIFTREST WHERE USERID = 'ROOT' AND PERIOD = '201109' AND CYCLE = 'E'"),
+      expected);
+  ExpectNothingLeft(*launcher);
+
+  person_.create_ot_entries = false;
+  messages_.Clear();
+  launcher->Button8->click();
+  EXPECT_EQ(person_.shown.size(), 2u);
+  EXPECT_TRUE(messages_.Texts().empty());
+  ExpectNothingLeft(*launcher);
 }
 
 }  // namespace

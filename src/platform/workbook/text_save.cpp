@@ -1,5 +1,9 @@
-// Savers for the text formats: CSV/TSV in Windows-1252 or UTF-16LE, and an HTML table of the active sheet.
+// Savers for the text formats: CSV/TSV in Windows-1252 or UTF-16LE, and an HTML or RTF table of the active
+// sheet.
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/sys/codepage.h"
 #include "platform/workbook/internal.h"
@@ -102,6 +106,64 @@ std::string HtmlTable(const Sheet& sheet) {
   return out;
 }
 
+// RTF text: the control characters escaped, everything past ASCII as a Unicode escape (a code point past
+// the Basic Multilingual Plane as its UTF-16 pair, each unit signed as RTF wants), "?" for readers
+// without Unicode.
+std::string Rtf(const std::string& s) {
+  std::string out;
+  const std::string utf16 = sys::Utf8ToUtf16Le(s, false);
+  for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
+    const unsigned unit = static_cast<unsigned char>(utf16[i]) | (static_cast<unsigned char>(utf16[i + 1]) << 8);
+    if (unit == '\\' || unit == '{' || unit == '}') {
+      out += '\\';
+      out += static_cast<char>(unit);
+    } else if (unit == '\n') {
+      out += "\\line ";
+    } else if (unit == '\r') {
+    } else if (unit < 0x80) {
+      out += static_cast<char>(unit);
+    } else {
+      out += "\\u" + std::to_string(static_cast<int16_t>(unit)) + "?";
+    }
+  }
+  return out;
+}
+
+// One table row per sheet row, every column 1.25 inches wide; a filled cell keeps its fill.
+std::string RtfTable(const Sheet& sheet) {
+  std::vector<uint32_t> colours;
+  const auto colour_index = [&colours](uint32_t rgb) {
+    const auto at = std::find(colours.begin(), colours.end(), rgb);
+    if (at != colours.end()) return static_cast<int>(at - colours.begin()) + 1;
+    colours.push_back(rgb);
+    return static_cast<int>(colours.size());
+  };
+  std::string body;
+  for (int r = 0; r < sheet.RowCount(); ++r) {
+    body += "\\trowd\\trgaph108";
+    for (int c = 0; c < sheet.ColumnCount(); ++c) {
+      const Style& st = sheet.StyleAt(r, c);
+      if (st.fill_colour) body += "\\clcbpat" + std::to_string(colour_index(*st.fill_colour));
+      body += "\\cellx" + std::to_string((c + 1) * 1800);
+    }
+    body += "\r\n";
+    for (int c = 0; c < sheet.ColumnCount(); ++c) {
+      const Cell* cell = sheet.Find(r, c);
+      body += "\\pard\\intbl ";
+      if (cell) body += Rtf(sheet.Text(r, c));
+      body += "\\cell\r\n";
+    }
+    body += "\\row\r\n";
+  }
+  std::string table = "{\\colortbl;";
+  for (uint32_t rgb : colours)  // $00BBGGRR
+    table += "\\red" + std::to_string(rgb & 0xFF) + "\\green" + std::to_string((rgb >> 8) & 0xFF) + "\\blue" +
+             std::to_string((rgb >> 16) & 0xFF) + ";";
+  table += "}";
+  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}" + table + "\r\n\\f0\\fs18\r\n" + body +
+         "\\pard\\par\r\n}\r\n";
+}
+
 }  // namespace
 
 std::string WriteText(const Workbook& book, SaveFormat format) {
@@ -117,6 +179,8 @@ std::string WriteText(const Workbook& book, SaveFormat format) {
       return sys::Utf8ToUtf16Le(SeparatedText(sheet, '\t'), true);
     case SaveFormat::kHtml:
       return HtmlTable(sheet);
+    case SaveFormat::kRtf:
+      return RtfTable(sheet);
     case SaveFormat::kXls:
       break;
   }

@@ -779,7 +779,8 @@ detail::FilePieces SavePieces(Workbook& book, SaveFormat format) {
     case SaveFormat::kCsvAnsi:
     case SaveFormat::kTsvAnsi:
     case SaveFormat::kCsvUnicode:
-    case SaveFormat::kTsvUnicode: {
+    case SaveFormat::kTsvUnicode:
+    case SaveFormat::kRtf: {
       detail::FilePieces pieces;
       pieces.push_back(detail::WriteText(book, format));
       return pieces;

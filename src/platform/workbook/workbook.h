@@ -245,6 +245,8 @@ enum class SaveFormat : int {
   kTsvAnsi = 6,     // the active sheet, tab-separated, Windows-1252
   kCsvUnicode = 7,  // the active sheet, comma-separated, UTF-16LE with byte-order mark
   kTsvUnicode = 8,  // the active sheet, tab-separated, UTF-16LE with byte-order mark
+  // The active sheet as an RTF table. No layout numbers it: Save(path, int) does not reach it.
+  kRtf = 101,
 };
 
 struct DefinedName {

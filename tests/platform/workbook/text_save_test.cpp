@@ -110,6 +110,30 @@ TEST(TextSave, HtmlTableEscapesAndColours) {
   EXPECT_EQ(out, "S\na<b & c\n3\n");
 }
 
+TEST(TextSave, RtfTableEscapesControlsAndNonAsciiAndKeepsTheFill) {
+  Workbook book = Sample();  // the active sheet "Journal" is saved
+  Sheet& s = book.ActiveSheet();
+  s.SetText(4, 0, "x{a}\\b");
+  s.SetColours(ParseRange("A1:C1"), 0x00C0C0C0, std::nullopt);
+  const std::string rtf = book.SaveToBytes(SaveFormat::kRtf);
+  EXPECT_NE(rtf.find("\\red192\\green192\\blue192;"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\clcbpat1\\cellx1800"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pard\\intbl Caf\\u233?\\cell"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pard\\intbl x\\{a\\}\\\\b\\cell"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("not saved"), std::string::npos);
+  // unrtf reads the table back cell by cell (its HTML form keeps the cells and the accent).
+  testsupport::TempDir dir;
+  const auto path = dir / "t.rtf";
+  book.Save(path, SaveFormat::kRtf);
+  std::string out;
+  ASSERT_EQ(testsupport::RunProgram({"/usr/bin/unrtf", "--html", "--nopict", path.string()}, &out), 0);
+  for (const char* text : {"<td>GL code</td>", "<td>1234.5</td>", "<td>say &quot;hi&quot;, ok</td>",
+                           "<td>Caf&eacute;</td>", "<td>x{a}\\b</td>"})
+    EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+  // No layout numbers the RTF table.
+  EXPECT_THROW(book.Save(dir / "t2.rtf", static_cast<int>(SaveFormat::kRtf)), Error);
+}
+
 TEST(TextSave, SaveByNumberWritesTheFileAndRejectsUnknownFormats) {
   testsupport::TempDir dir;
   Workbook book = Sample();

@@ -1,0 +1,92 @@
+// TDataEntry: the batch entry window of overtime, shift, no-pay leave and allowance inputs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QDialog>
+
+#include "batchentry/entry_model.h"
+#include "frame/caller_params.h"
+#include "frame/data_module.h"
+
+class QAction;
+class QComboBox;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+
+namespace grid {
+class DataGrid;
+}
+
+// The rules live in EntryModel; the window maps its controls onto them. Rights disable what they
+// withhold, and each handler checks again, so a control enabled by mistake still writes nothing.
+class TDataEntry : public QDialog {
+ public:
+  explicit TDataEntry(frame::TDataModule1& data_module, QWidget* parent = nullptr);
+  ~TDataEntry() override;
+
+  // Runs FormShow, then shows the window modally through the window service; scripted, it closes at
+  // once (which posts pending edits as closing does).
+  int ShowModal();
+
+  frame::TCallerParams CallerParams;  // filled by the creator before show
+  batchentry::EntryModel& Model() { return *model_; }
+  bool Shown() const { return model_ != nullptr; }
+
+  // ---- Handlers (buttons and menu run them through the error box).
+  void FormShow();
+  void gridManager();
+  void PageControl1Change();
+  void ButtonNewClick();
+  void Button3Click();
+  void Button4Click();
+  void BitBtnCancelClick();
+  bool FormCloseQuery();
+  void Button1Click();
+  void BitBtn1Click();
+  void BitBtn7Click();
+  void BitBtn8Click();
+  void Button_UPDATEClick();
+  void Setup2Click();
+  void Import1Click();
+  void Export1Click();
+  void wwDBComboBox1CloseUp();
+  batchentry::Tab ActiveTab() const;
+
+  QTabWidget* PageControl1;
+  QWidget* TabSheetOT;
+  QWidget* TabSheetShift;
+  QWidget* TabSheetAllowance;
+  QWidget* TabSheetCycle;
+  grid::DataGrid* wwDBGrid1;  // "OT"
+  grid::DataGrid* wwDBGrid2;  // "Shift/NPL"
+  grid::DataGrid* wwDBGrid3;  // "ALLOWANCE"
+  QComboBox* wwDBComboBox1;   // pay run
+  QPushButton* BitBtnCancel;
+  QPushButton* Button4;  // "&Delete"
+  QPushButton* Button3;  // "&Save"
+  QPushButton* ButtonNew;
+  QPushButton* BitBtnClose;
+  QPushButton* Button1;  // "Preview"
+  QPushButton* BitBtn1;  // "&Create OT Entry"
+  QPushButton* BitBtn7;  // "&Delete OT Entry"
+  QPushButton* BitBtn8;  // "&Append Allw"
+  QPushButton* Button_UPDATE;
+  QMenuBar* MainMenu1;
+  QAction* Setup2;
+  QAction* Import1;
+  QAction* Export1;
+
+  void done(int result) override;
+
+ private:
+  grid::DataGrid& ActiveGrid();
+  void ApplyRights();
+  void RefreshGrids();
+  void ShowDuplicates(db::Query& rows);
+
+  frame::TDataModule1& data_module_;
+  std::unique_ptr<batchentry::EntryModel> model_;
+};
