@@ -1,69 +1,34 @@
 // The vessel cost journal of company VALDRU2, run through the build choice as the dialog runs it.
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "frame/progress.h"
-#include "glengine/build_choice.h"
 #include "glengine/data_module.h"
 #include "glengine/engine_test_util.h"
 #include "glengine/errors.h"
-#include "platform/report/preview.h"
-#include "platform/ui/progress.h"
 
 namespace {
 
-using enginetest::Column;
 using Outcome = glengine::TDataGL1::BuildOutcome;
 
-std::vector<std::string> Split(const std::string& all) {
-  std::vector<std::string> out;
-  if (all.empty()) return out;
-  for (size_t start = 0;;) {
-    const size_t end = all.find('|', start);
-    out.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return out;
-    start = end + 1;
-  }
-}
-
-// The VALDRU2 company of vessel_company.sql with further rows, run by user USERA for category CREW.
-class VesselRun {
+// The VALDRU2 company of vessel_company.sql with further rows, run for category CREW.
+class VesselRun : public enginetest::ChosenBuildRun {
  public:
-  explicit VesselRun(const std::string& rows = {})
-      : db(enginetest::PayrollDb({"vessel_company"}, rows)), env(*db, "VALDRU2", "USERA") {
-    frame::FormMsg = &progress;
-    report::SetScriptedPreviewFolder(pdf_dir.path().string());
+  explicit VesselRun(const std::string& rows = {}) : ChosenBuildRun({"vessel_company"}, rows, "VALDRU2", 2012, 10) {
     env.state.CategoryValue = "CREW ";
   }
-  ~VesselRun() { frame::FormMsg = nullptr; }
-  VesselRun(const VesselRun&) = delete;
-  VesselRun& operator=(const VesselRun&) = delete;
 
-  glengine::TDataGL1& Data() { return env.data ? *env.data : env.MakeDataModule(); }
-  glengine::BuildChoice Run() {
-    auto& d = Data();
-    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
-    return glengine::RunChosenBuild(d);
-  }
+  glengine::BuildChoice Run() { return ChosenBuildRun::Run(0); }
   Outcome LastOutcome() { return Data().LastBuild.Outcome; }
-  std::string Q(const std::string& sql) { return Column(db->connection(), sql); }
   // "side cost-centre account line department amount" of each line ("-": empty).
   std::vector<std::string> Lines() {
-    return Split(
-        Q("SELECT DEBIT_CREDIT || ' ' || CASE COST_CENTRE WHEN '' THEN '-' ELSE COST_CENTRE END || ' ' || GLCODE "
-          "|| ' ' || GLLINE || ' ' || CASE DEPARTMENT WHEN '' THEN '-' ELSE DEPARTMENT END || ' ' || "
-          "printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' ORDER BY rowid"));
+    return Rows(
+        "SELECT DEBIT_CREDIT || ' ' || CASE COST_CENTRE WHEN '' THEN '-' ELSE COST_CENTRE END || ' ' || GLCODE "
+        "|| ' ' || GLLINE || ' ' || CASE DEPARTMENT WHEN '' THEN '-' ELSE DEPARTMENT END || ' ' || "
+        "printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' ORDER BY rowid");
   }
-  std::string Log() { return Q("SELECT MSG AS V FROM ERRORLOG WHERE USERID = 'USERA' ORDER BY rowid"); }
-
-  testsupport::TempDir pdf_dir;
-  std::unique_ptr<db::Fixture> db;
-  enginetest::EngineEnv env;
-  ui::HeadlessProgress progress;
 };
 
 const std::vector<std::string> kCrewLines = {
@@ -84,10 +49,8 @@ TEST(VesselCostJournal, PostsEachAmountOfTheCategorysCrewOnItsVesselsAccounts) {
             "Paycode : BF$ Employee# V2 negative amount posted on its own side (no pay item)|"
             "#101 Unable to locate GL Header record. Paycode : CF$ Employee# V2|"
             "Unable to locate GLcode : 5400");
-  EXPECT_EQ(run.Q("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'USERA' AND (CHAR2 <> 'USD' OR "
-                  "(DEBIT_CREDIT = 'D' AND (DEBIT <> AMOUNT OR CREDIT <> 0)) OR "
-                  "(DEBIT_CREDIT = 'C' AND (CREDIT <> AMOUNT OR DEBIT <> 0)))"),
-            "0");
+  EXPECT_EQ(run.SideColumnFaults(), "0");
+  EXPECT_EQ(run.Q("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'USERA' AND CHAR2 <> 'USD'"), "0");
   EXPECT_EQ(run.Q("SELECT DESCR || '/' || GLDESC AS V FROM GLCOST WHERE USERID = 'USERA' AND GLLINE IN "
                   "('BASIC', 'BACK') ORDER BY GLLINE, DEBIT_CREDIT"),
             "Back pay for 201210/Crew wages payable|Back pay for 201210/|Basic pay for 201210/Crew wages "
