@@ -258,8 +258,8 @@ void TDataGL1::BuildAccruedBonusJournal(std::string_view group_field) {
 }
 
 sys::Currency TDataGL1::BonusMonthsOfCategory(std::string_view key) {
-  const auto days = CodeText("CAT", key, "DAY");
-  const sys::Currency months = days ? sys::Currency::FromDouble(std::stod("0" + *days)) : sys::Currency();
+  const sys::Currency months =
+      CodeText("CAT", key, "DAY") ? wwTableCode.FieldByName("DAY").AsCurrency() : sys::Currency();
   if (months.IsZero()) {
     throw BuildError("Category : " + std::string(key) +
                      "  is zero value!. Please update the provisional Bonus month!");
