@@ -224,6 +224,27 @@ class TDataGL1 {
                     sys::Currency amount, std::string_view suffix);
   // The "ANNU" days CurrentEmpCode earned in the run's month, from the EMP_LVTX balances.
   sys::Currency AnnualLeaveEarnedInMonth();
+  // Writes the line with the key of the line index or adds to it (a new line in a trial run, with
+  // CurrentEmpCode): DESCR and GLDESC the description, the side's DEBIT or CREDIT the line's amount,
+  // JDTNUM/LINE numbered where the table has them; more sets the rest before the post.
+  void WriteStatLine(std::vector<db::Value> key, sys::Currency amount, const std::string& description,
+                     std::string_view side, const std::function<void(db::Dataset&)>& more);
+
+  // ---- The vessel cost journal's steps (vessel_journal.cpp).
+  // Posts one non-zero amount of the crew member CurrentEmpCode under the pay code's GLFILE row of group
+  // "NONE" (logged and skipped without one).
+  void PostVesselItem(std::string_view pay_code, sys::Currency amount, std::string_view vessel);
+  // The debit and credit line of the current AdsTableGLFile row's amount; an account "SUSPENSE" writes no
+  // line on its side.
+  void PostVesselItemLines(sys::Currency amount, std::string_view vessel);
+
+  // ---- The accrual journals' steps (accrual_journals.cpp).
+  // Writes one accrual line or adds to the equal one (outside trial runs). An amount of 0 writes nothing.
+  void PostAccrualLine(std::string description, std::string cost_centre, std::string char1,
+                       std::string_view side, std::string_view gl_code, std::string_view line_code,
+                       sys::Currency amount, std::string_view suffix);
+  // The provisional bonus months of the category key (CODE "CAT" DAY); BuildError without them.
+  sys::Currency BonusMonthsOfCategory(std::string_view key);
 
   // ---- Employer CPF of one pay item, the CPF item kinds and one pay item's amount (cpf_item_lines.cpp).
   // Posts |amount| of pay_item's employer CPF to the cost-centre report and to the debit line of the

@@ -5,9 +5,6 @@
 
 namespace glengine {
 
-void TDataGL1::BuildAccruedBonusJournal(std::string_view) { RaiseNotBuilt("BuildAccruedBonusJournal"); }
-void TDataGL1::BuildAccruedLeaveJournal() { RaiseNotBuilt("BuildAccruedLeaveJournal"); }
-void TDataGL1::BuildVesselCostJournal() { RaiseNotBuilt("BuildVesselCostJournal"); }
 void TDataGL1::BuildVendorClaimJournal() { RaiseNotBuilt("BuildVendorClaimJournal"); }
 void TDataGL1::BuildWbsClaimJournal() { RaiseNotBuilt("BuildWbsClaimJournal"); }
 void TDataGL1::BuildCurrencyClaimJournal() { RaiseNotBuilt("BuildCurrencyClaimJournal"); }

@@ -373,10 +373,16 @@ void TDataGL1::PostStatLine(std::string description, std::string cost_centre, st
     LogError("Unable to locate GLcode :" + std::string(gl_code));
   }
   description += " " + CurrentText(wwTableGLline, "DESC");
+  WriteStatLine({db::Value(side), db::Value(cost_centre), db::Value(gl_code), db::Value(stat_code), db::Value(""),
+                 db::Value(line_code), db::Value("")},
+                amount, description, side, nullptr);
+}
+
+void TDataGL1::WriteStatLine(std::vector<db::Value> key, sys::Currency amount, const std::string& description,
+                             std::string_view side, const std::function<void(db::Dataset&)>& more) {
   UseIndex(wwTableGLCOST, kGLCostLineIndex);
   LineWrite write;
-  write.Key = {db::Value(side), db::Value(cost_centre), db::Value(gl_code), db::Value(stat_code),
-               db::Value(""),   db::Value(line_code),   db::Value("")};
+  write.Key = std::move(key);
   write.ForceNew = RunState.TrialCheck;  // a trial run keeps one line per call
   write.Amount = RoundToCents(amount);
   const bool numbered = wwTableGLCOST.HasField("JDTNUM");
@@ -393,6 +399,7 @@ void TDataGL1::PostStatLine(std::string description, std::string cost_centre, st
       line.SetField("JDTNUM", db::Value(JournalNo));
       line.SetField("LINE", db::Value(JournalLineNo));
     }
+    if (more) more(line);
   };
   AddToLine(wwTableGLCOST, write);
 }

@@ -77,15 +77,15 @@ TEST(Choice, SwitchIsAskedOnlyForJib) {
 
 TEST(RunChosenBuild, BuildNotWrittenYetRaisesNamingIt) {
   auto db = enginetest::PayrollDb(
-      {"company"}, "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VALDRU2', 'ID', 'VALDRU2');");
-  enginetest::EngineEnv env(*db, "VALDRU2", "USERA");
+      {"company"}, "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('JOV2', 'ID', 'JOV2');");
+  enginetest::EngineEnv env(*db, "JOV2", "USERA");
   auto& data = env.MakeDataModule();
   try {
     glengine::RunChosenBuild(data);
     FAIL();
   } catch (const glengine::NotBuiltError& e) {
-    EXPECT_EQ(e.Step(), "BuildVesselCostJournal");
-    EXPECT_NE(std::string(e.what()).find("BuildVesselCostJournal"), std::string::npos);
+    EXPECT_EQ(e.Step(), "BuildWbsClaimJournal");
+    EXPECT_NE(std::string(e.what()).find("BuildWbsClaimJournal"), std::string::npos);
   }
 }
 

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <utility>
 
+#include "frame/progress.h"
 #include "platform/db/query.h"
+#include "platform/report/preview.h"
 
 namespace enginetest {
 
@@ -98,6 +100,34 @@ glengine::TDataGL1& EngineEnv::MakeDataModule() {
   data.reset();
   data = std::make_unique<glengine::TDataGL1>(*data_module, state);
   return *data;
+}
+
+ChosenBuildRun::ChosenBuildRun(std::initializer_list<const char*> fixtures, std::string_view rows,
+                               std::string company, int year, int month)
+    : db(PayrollDb(fixtures, rows)), env(*db, std::move(company), "USERA", year, month) {
+  frame::FormMsg = &progress;
+  report::SetScriptedPreviewFolder(pdf_dir.path().string());
+}
+
+ChosenBuildRun::~ChosenBuildRun() { frame::FormMsg = nullptr; }
+
+glengine::BuildChoice ChosenBuildRun::Run(int report_type_item) {
+  auto& d = Data();
+  env.state.ReportTypeItem = report_type_item;
+  glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
+  return glengine::RunChosenBuild(d);
+}
+
+std::vector<std::string> ChosenBuildRun::Rows(const std::string& sql) {
+  std::vector<std::string> out;
+  const std::string all = Q(sql);
+  if (all.empty()) return out;
+  for (size_t start = 0;;) {
+    const size_t end = all.find('|', start);
+    out.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return out;
+    start = end + 1;
+  }
 }
 
 }  // namespace enginetest

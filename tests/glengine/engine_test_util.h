@@ -5,14 +5,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/data_module.h"
 #include "frame/secrets.h"
+#include "glengine/build_choice.h"
 #include "glengine/data_module.h"
 #include "glengine/run_state.h"
 #include "platform/db/fixture.h"
 #include "platform/db/table.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/progress.h"
 #include "platform/ui/windows.h"
 #include "support/test_paths.h"
 
@@ -58,6 +61,36 @@ class EngineEnv {
   std::unique_ptr<frame::ScopedSecrets> secrets_guard_;
   std::unique_ptr<ui::ScopedService<ui::MessageService>> messages_guard_;
   std::unique_ptr<ui::ScopedService<ui::WindowService>> windows_guard_;
+};
+
+// One company of fixture files (with rows) run by user USERA as the dialog runs it: through the build
+// choice, under a progress window, the listings previewed into a scratch folder.
+class ChosenBuildRun {
+ public:
+  ChosenBuildRun(std::initializer_list<const char*> fixtures, std::string_view rows, std::string company,
+                 int year, int month);
+  ~ChosenBuildRun();
+  ChosenBuildRun(const ChosenBuildRun&) = delete;
+  ChosenBuildRun& operator=(const ChosenBuildRun&) = delete;
+
+  glengine::TDataGL1& Data() { return env.data ? *env.data : env.MakeDataModule(); }
+  // The build of the Report Type item, chosen and run after the dialog's preparation for Preview.
+  glengine::BuildChoice Run(int report_type_item);
+  std::string Q(const std::string& sql) { return Column(db->connection(), sql); }
+  // The field V of every row of the query, in its order.
+  std::vector<std::string> Rows(const std::string& sql);
+  std::string Log() { return Q("SELECT MSG AS V FROM ERRORLOG WHERE USERID = 'USERA' ORDER BY rowid"); }
+  std::string Totals() { return JournalTotals(db->connection(), "USERA"); }
+  // How many of the user's lines do not hold their amount in the DEBIT or CREDIT column of their side.
+  std::string SideColumnFaults() {
+    return Q("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'USERA' AND ((DEBIT_CREDIT = 'D' AND (DEBIT <> "
+             "AMOUNT OR CREDIT <> 0)) OR (DEBIT_CREDIT = 'C' AND (CREDIT <> AMOUNT OR DEBIT <> 0)))");
+  }
+
+  testsupport::TempDir pdf_dir;
+  std::unique_ptr<db::Fixture> db;
+  EngineEnv env;
+  ui::HeadlessProgress progress;
 };
 
 }  // namespace enginetest

@@ -1,81 +1,36 @@
 // The statistical journals of company VOB, each run through the build choice as the dialog runs it.
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "frame/progress.h"
-#include "glengine/build_choice.h"
 #include "glengine/data_module.h"
 #include "glengine/employee_rates.h"
 #include "glengine/engine_test_util.h"
 #include "platform/db/query.h"
-#include "platform/report/preview.h"
-#include "platform/ui/progress.h"
 
 namespace {
 
-using enginetest::Column;
 
 // The VOB company of vob_company.sql with further rows, run by user USERA.
-class VobRun {
+class VobRun : public enginetest::ChosenBuildRun {
  public:
   explicit VobRun(const std::string& rows = {}, int month = 10)
-      : db(enginetest::PayrollDb({"vob_company"}, rows)), env(*db, "VOB", "USERA", 2012, month) {
-    frame::FormMsg = &progress;
-    report::SetScriptedPreviewFolder(pdf_dir.path().string());
-  }
-  ~VobRun() { frame::FormMsg = nullptr; }
-  VobRun(const VobRun&) = delete;
-  VobRun& operator=(const VobRun&) = delete;
+      : ChosenBuildRun({"vob_company"}, rows, "VOB", 2012, month) {}
 
-  glengine::TDataGL1& Data() { return env.data ? *env.data : env.MakeDataModule(); }
-  // Report Type item through the dialog's build choice.
-  glengine::BuildChoice Run(int item) {
-    auto& d = Data();
-    env.state.ReportTypeItem = item;
-    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
-    return glengine::RunChosenBuild(d);
-  }
-  std::string Q(const std::string& sql) { return Column(db->connection(), sql); }
   // "side cost-centre account statistical-code line amount" of each of the user's lines ("-": no cost
   // centre).
   std::vector<std::string> Lines() {
-    const std::string all =
-        Q("SELECT DEBIT_CREDIT || ' ' || CASE COST_CENTRE WHEN '' THEN '-' ELSE COST_CENTRE END || ' ' || "
-          "GLCODE || "
-          "' ' || CHAR1 || ' ' || GLLINE || ' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = "
-          "'USERA' "
-          "ORDER BY rowid");
-    std::vector<std::string> out;
-    for (size_t start = 0; !all.empty() && start <= all.size();) {
-      const size_t end = all.find('|', start);
-      out.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return out;
+    return Rows(
+        "SELECT DEBIT_CREDIT || ' ' || CASE COST_CENTRE WHEN '' THEN '-' ELSE COST_CENTRE END || ' ' || "
+        "GLCODE || ' ' || CHAR1 || ' ' || GLLINE || ' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE "
+        "USERID = 'USERA' ORDER BY rowid");
   }
-  std::string Totals() { return enginetest::JournalTotals(db->connection(), "USERA"); }
-  // Rows whose DEBIT or CREDIT column does not hold the amount of their side.
-  std::string SideColumnFaults() {
-    return Q(
-        "SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'USERA' AND ((DEBIT_CREDIT = 'D' AND (DEBIT <> "
-        "AMOUNT OR "
-        "CREDIT <> 0)) OR (DEBIT_CREDIT = 'C' AND (CREDIT <> AMOUNT OR DEBIT <> 0)))");
-  }
-  std::string Log() { return Q("SELECT MSG AS V FROM ERRORLOG WHERE USERID = 'USERA' ORDER BY rowid"); }
   // DESCR of the lines (GLDESC holds its first 40 characters).
   std::string Descriptions(const std::string& where) {
     return Q("SELECT DESCR AS V FROM GLCOST WHERE USERID = 'USERA' AND " + where + " ORDER BY rowid");
   }
-
-  testsupport::TempDir pdf_dir;
-  std::unique_ptr<db::Fixture> db;
-  enginetest::EngineEnv env;
-  ui::HeadlessProgress progress;
 };
 
 struct JournalCase {
