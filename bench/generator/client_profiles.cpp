@@ -2,12 +2,19 @@
 #include "client_profiles.h"
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <sqlite3.h>
+
+#include "platform/db/connection.h"
 
 namespace gen::detail {
 
 const std::vector<const ClientProfile*>& ClientProfiles() {
   static const std::vector<const ClientProfile*> profiles = {&GanderoProfile(), &PortivanProfile(),
-                                                             &FolbatProfile(), &JevProfile(), &Davri2Profile()};
+                                                             &FolbatProfile(), &JevProfile(), &Davri2Profile(),
+                                                             &CpfDistProfile()};
   return profiles;
 }
 
@@ -44,6 +51,70 @@ void AddMapCodes(sqlite3* db, const std::vector<std::string_view>& categories) {
     Execute(db, "UPDATE CODE SET MAPCODE = SUBSTR(CATEGORY, 1, 1) || SUBSTR(CODE, 1, 7) WHERE CATEGORY = ?",
             {category});
   }
+}
+
+void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode, std::string_view description) {
+  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, ?, 'P', 900, 'N')",
+          {glcode, description});
+  Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('CST', 'D', ?, ?)",
+          {glcode, line});
+}
+
+void MapCpfCreditThroughTotal(sqlite3* db) {
+  Execute(db, "DELETE FROM GLBODY WHERE DEBIT_CREDIT = 'C' AND LINE = 'CPF'");
+  Execute(db, "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'CPF', 'TOTAL_CPF')");
+}
+
+std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  const std::string text(sql);
+  if (sqlite3_prepare_v2(db, text.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    throw db::Error(std::string(sqlite3_errmsg(db)) + " [SQL: " + text + "]");
+  }
+  std::vector<std::vector<std::string>> rows;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+      const auto* value = sqlite3_column_text(stmt, i);
+      row.emplace_back(value == nullptr ? "" : reinterpret_cast<const char*>(value));
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) throw db::Error(std::string(sqlite3_errmsg(db)) + " [SQL: " + text + "]");
+  return rows;
+}
+
+int64_t Hundredths(const std::string& text) { return text.empty() ? 0 : std::llround(std::stod(text) * 100); }
+
+std::map<std::string, std::vector<int64_t>> CostCentrePercents(sqlite3* db, const std::string& period) {
+  std::map<std::string, std::vector<int64_t>> percents;
+  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD, PERCENT FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE")) {
+    if (row[1] == period) percents[row[0]].push_back(Hundredths(row[2]));
+  }
+  return percents;
+}
+
+std::vector<int64_t> SplitCents(int64_t amount, const std::vector<int64_t>& percents) {
+  std::vector<int64_t> shares;
+  int64_t posted = 0;
+  for (size_t i = 0; i < percents.size(); ++i) {
+    int64_t share = amount - posted;
+    if (i + 1 < percents.size()) {
+      const int64_t scaled = amount * percents[i];  // ten-thousandths of a cent
+      const int64_t whole = std::llabs(scaled) / 10000 + (std::llabs(scaled) % 10000 >= 4950 ? 1 : 0);
+      share = scaled < 0 ? -whole : whole;
+    }
+    posted += share;
+    shares.push_back(share);
+  }
+  return shares;
+}
+
+int64_t WholeDollarsCents(int64_t a, int64_t b, int64_t c) {
+  if (c == 0) throw std::logic_error("WholeDollarsCents: division by zero");
+  const __int128 dollars = static_cast<__int128>(a) * b / (static_cast<__int128>(c) * 100);
+  return static_cast<int64_t>(dollars) * 100;
 }
 
 }  // namespace gen::detail

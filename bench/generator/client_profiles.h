@@ -17,6 +17,9 @@ struct ClientProfile {
   void (*write)(sqlite3* db, const CompanyOptions& options);
   // The GLCOST account that a mapped account's postings reach; null: the account itself.
   std::string (*journal_account)(std::string_view account) = nullptr;
+  // Moves the expected postings where the client's journal puts them, from the rows written; null:
+  // as the generic company posts them. Accounts it adds take their description from GLCODE.
+  void (*expect)(sqlite3* db, const CompanyOptions& options, Movements& movements) = nullptr;
 };
 
 const std::vector<const ClientProfile*>& ClientProfiles();
@@ -29,6 +32,7 @@ const ClientProfile& PortivanProfile();
 const ClientProfile& FolbatProfile();
 const ClientProfile& JevProfile();
 const ClientProfile& Davri2Profile();
+const ClientProfile& CpfDistProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -41,5 +45,23 @@ void AddEmpMiscRows(sqlite3* db);
 // CODE map codes for every code of the categories: the category's first letter and the code's first
 // seven characters ("DEP"/"FINANCE" gives "DFINANCE").
 void AddMapCodes(sqlite3* db, const std::vector<std::string_view>& categories);
+// A GLCODE account and its debit GLHEADER row under the category key of a run without category mode
+// ("CST"), where the CPF split lines look their accounts up.
+void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode, std::string_view description);
+// The CPF split lines take every line carrying CPFEMPER, credit lines included: the CPF credit line
+// posts TOTAL_CPF (|CPFEMPEE| + CPFEMPER, the same amount) instead.
+void MapCpfCreditThroughTotal(sqlite3* db);
+
+// Rows of a query, each column as text (NULL as empty).
+std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql);
+// A MONEY or percent text in hundredths (whole cents).
+int64_t Hundredths(const std::string& text);
+// Each employee's cost-centre percents of the period in hundredths, in cost-centre order.
+std::map<std::string, std::vector<int64_t>> CostCentrePercents(sqlite3* db, const std::string& period);
+// The engine's split of an amount in cents over cost-centre percents: each share rounded to the cent
+// (a fraction from 0.495 up rounds up, as the engine's decimal rounding does), the last the rest.
+std::vector<int64_t> SplitCents(int64_t amount, const std::vector<int64_t>& percents);
+// Int(a x b / c) in whole dollars of amounts in cents, truncated toward zero, as cents.
+int64_t WholeDollarsCents(int64_t a, int64_t b, int64_t c);
 
 }  // namespace gen::detail

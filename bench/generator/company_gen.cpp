@@ -143,20 +143,36 @@ CompanySummary MakeCompany(const std::filesystem::path& file, const CompanyOptio
   const detail::ClientProfile* profile = detail::FindClientProfile(options.company);
   db::CreateDatabase(file, schema_dir);
   detail::Movements movements;
+  std::vector<std::vector<std::string>> added;  // the profile's accounts; the list below views their texts
+  std::vector<detail::Account> all_accounts;
   {
     db::Connection connection(file.string());
     connection.Connect();
     db::Transaction transaction(connection);
     detail::WriteSetup(connection.handle(), options);
     detail::WritePayroll(connection.handle(), options, movements);
-    if (profile != nullptr) profile->write(connection.handle(), options);
+    std::vector<detail::Account> accounts = detail::Accounts();
+    if (profile != nullptr) {
+      profile->write(connection.handle(), options);
+      if (profile->expect != nullptr) {
+        profile->expect(connection.handle(), options, movements);
+        for (const auto& row : detail::ReadRows(connection.handle(),
+                                                "SELECT GLCODE, \"DESC\", GLTYPE FROM GLCODE ORDER BY GLCODE")) {
+          const bool known = std::any_of(accounts.begin(), accounts.end(),
+                                         [&](const detail::Account& a) { return a.glcode == row[0]; });
+          if (!known && movements.count(row[0]) != 0) added.push_back(row);
+        }
+        for (const auto& row : added) accounts.push_back({row[0], row[1], row[2].empty() ? 'P' : row[2][0]});
+      }
+    }
     transaction.Commit();
+    all_accounts = std::move(accounts);
   }
   CompanySummary summary;
   summary.employees = options.employees;
   summary.text_company = TextCompanyCode(options.company);
   if (profile != nullptr) summary.client_profile = std::string(profile->code);
-  for (const detail::Account& account : detail::Accounts()) {
+  for (const detail::Account& account : all_accounts) {
     const auto found = movements.find(std::string(account.glcode));
     if (found == movements.end() || found->second == 0) continue;
     const std::string glcode = profile != nullptr && profile->journal_account != nullptr

@@ -96,6 +96,12 @@ struct ClientProfileCase {
   const char* query;
 };
 
+// The employer CPF lines of the journal (every debit account of the CPF split) add up to CPFEMPER.
+constexpr const char* kEmployerCpfAddsUp =
+    "SELECT (SELECT SUM(AMOUNT) FROM GLCOST WHERE DEBIT_CREDIT = 'D' AND GLCODE IN "
+    "(SELECT GLCODE FROM GLHEADER WHERE LINE IN ('CPFER', 'BO', 'BC', 'OT') OR GLCODE IN "
+    "(SELECT GLCODE FROM GLBONUCPFER))) = (SELECT SUM(CPFEMPER) FROM P_HTRX) AS V";
+
 class GeneratedClientBuild : public GeneratedCompanyBuild,
                              public ::testing::WithParamInterface<ClientProfileCase> {};
 
@@ -130,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "SELECT DISTINCT ENTITY || '/' || INTERCO || '/' || COUNTRY AS V FROM GLCOST "
                           "WHERE GLCODE = '6100'"},
         ClientProfileCase{"DAVRI2", "NONE/1",
-                          "SELECT DISTINCT GLLINE || '/' || JDTNUM AS V FROM GLCOST WHERE GLCODE = '6100'"}),
+                          "SELECT DISTINCT GLLINE || '/' || JDTNUM AS V FROM GLCOST WHERE GLCODE = '6100'"},
+        // The overtime's part of the employer CPF on its own account; the two add up to CPFEMPER.
+        ClientProfileCase{"CPFDIST", "1", kEmployerCpfAddsUp}),
     [](const auto& info) { return std::string(info.param.company); });
 
 }  // namespace
