@@ -14,7 +14,7 @@ namespace gen::detail {
 const std::vector<const ClientProfile*>& ClientProfiles() {
   static const std::vector<const ClientProfile*> profiles = {&GanderoProfile(), &PortivanProfile(),
                                                              &FolbatProfile(), &JevProfile(), &Davri2Profile(),
-                                                             &CpfDistProfile()};
+                                                             &CpfDistProfile(), &BoltarProfile()};
   return profiles;
 }
 
@@ -63,6 +63,73 @@ void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glc
 void MapCpfCreditThroughTotal(sqlite3* db) {
   Execute(db, "DELETE FROM GLBODY WHERE DEBIT_CREDIT = 'C' AND LINE = 'CPF'");
   Execute(db, "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'CPF', 'TOTAL_CPF')");
+}
+
+void AddBonusRuns(sqlite3* db, const CompanyOptions& options) {
+  const std::string year = options.period.substr(0, 4);
+  Execute(db,
+          "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\", IS_FUND, GL_IDENTIFIER, PAYCODE) "
+          "VALUES ('BONUS', ?, 'Annual bonus', 'A', '+', 'BONUS')",
+          {std::string_view(year)});
+  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES ('6150', 'Bonus', 'P', 905, 'N')");
+  Execute(db,
+          "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\", HEADER, ITEMTEXT, SEQNO) "
+          "VALUES ('D', 'BON', 'Bonus', 'Payroll', 'Bonus', 90)");
+  Execute(db, "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'BON', 'BONUS')");
+  Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('NONE', 'D', '6150', 'BON')");
+  MapCpfCreditThroughTotal(db);
+
+  Inserter header(db, "P_HTRX",
+                  {"PERIOD", "CYCLE", "EMPCODE", "GROSS_WAGE", "CPF_WAGE", "CPFEMPEE", "CPFEMPER", "TOTAL_CPF",
+                   "TOTAL_ALLOWANCE", "NETT_WAGE", "BANKAMT"});
+  Inserter item(db, "P_DTRXAW", {"EMPCODE", "PERIOD", "CYCLE", "ALLW_DED_CODE", "NO", "AMOUNT"});
+  Inserter ytd(db, "YTDEMPL", {"EMPCODE", "PERIOD", "CYCLE", "EMPLOYEECPF", "EMPLOYERCPF", "CPFAWWAGE",
+                               "ACTUAL_AW_PAID"});
+  Rng rng(options.seed * 7919 + 17);
+  int payer = 0;
+  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD, CYCLE, CPFEMPER, BANKAMT, CASHAMT, CHEQAMT FROM P_HTRX "
+                                      "ORDER BY EMPCODE")) {
+    if (row[1] != options.period || row[2] != "E" || Hundredths(row[3]) <= 0 || Hundredths(row[4]) <= 0 ||
+        Hundredths(row[5]) != 0 || Hundredths(row[6]) != 0) {
+      continue;
+    }
+    const std::string_view emp = row[0];
+    const std::string_view period = options.period;
+    const auto add_run = [&](std::string_view run, std::string_view code, int64_t amount) {
+      const int64_t employer = (amount * 17 + 5000) / 10000 * 100;
+      const int64_t employee = amount * 20 / 10000 * 100;
+      header.Row({period, run, emp, Cents{amount}, Cents{amount}, Cents{-employee}, Cents{employer},
+                  Cents{employee + employer}, Cents{amount}, Cents{amount - employee}, Cents{amount - employee}});
+      item.Row({emp, period, run, code, int64_t{1}, Cents{amount}});
+      const bool additional = code == "BONUS";
+      ytd.Row({emp, period, run, Cents{employee}, Cents{employer}, Cents{additional ? amount : 0},
+               Cents{additional ? amount : 0}});
+    };
+    if (payer % 2 == 0) add_run("B", "BONUS", rng.Between(5, 40) * 10000);
+    if (payer % 3 == 0) add_run("S", "COMM", rng.Between(2, 30) * 5000);
+    ++payer;
+  }
+}
+
+void ExpectBonusRuns(sqlite3* db, const CompanyOptions& options, Movements& movements) {
+  for (const auto& row : ReadRows(db, "SELECT PERIOD, CYCLE, NETT_WAGE, TOTAL_CPF, CPFEMPER FROM P_HTRX")) {
+    if (row[0] != options.period || (row[1] != "B" && row[1] != "S")) continue;
+    movements["2100"] -= Hundredths(row[2]);
+    movements["2200"] -= Hundredths(row[3]);
+    movements["6200"] += Hundredths(row[4]);
+  }
+  for (const auto& row : ReadRows(db, "SELECT PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW")) {
+    if (row[0] != options.period || (row[1] != "B" && row[1] != "S")) continue;
+    movements[row[2] == "BONUS" ? "6150" : "6140"] += Hundredths(row[3]);
+  }
+}
+
+std::map<std::string, int64_t> BonusRunsEmployerCpf(sqlite3* db, const CompanyOptions& options) {
+  std::map<std::string, int64_t> cpf;
+  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD, CYCLE, CPFEMPER FROM P_HTRX")) {
+    if (row[1] == options.period && (row[2] == "B" || row[2] == "S")) cpf[row[0]] += Hundredths(row[3]);
+  }
+  return cpf;
 }
 
 std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql) {

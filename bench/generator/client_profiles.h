@@ -33,6 +33,7 @@ const ClientProfile& FolbatProfile();
 const ClientProfile& JevProfile();
 const ClientProfile& Davri2Profile();
 const ClientProfile& CpfDistProfile();
+const ClientProfile& BoltarProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -51,6 +52,17 @@ void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glc
 // The CPF split lines take every line carrying CPFEMPER, credit lines included: the CPF credit line
 // posts TOTAL_CPF (|CPFEMPEE| + CPFEMPER, the same amount) instead.
 void MapCpfCreditThroughTotal(sqlite3* db);
+
+// Bonus and special pay runs of the period: every other bank-paid CPF payer gets a bonus run "B" with
+// item BONUS (an additional wage, on debit line BON, account 6150), every third a special run "S" with
+// item COMM; each run's header with its CPF (employer 17 % rounded, employee 20 % truncated, to the
+// dollar), net pay to the bank, and the bonus's YTDEMPL ACTUAL_AW_PAID. Then the CPF credit line goes
+// through TOTAL_CPF.
+void AddBonusRuns(sqlite3* db, const CompanyOptions& options);
+// What the runs of AddBonusRuns post as the generic company posts them.
+void ExpectBonusRuns(sqlite3* db, const CompanyOptions& options, Movements& movements);
+// The bonus and special runs' CPFEMPER of each employee that has them, in cents.
+std::map<std::string, int64_t> BonusRunsEmployerCpf(sqlite3* db, const CompanyOptions& options);
 
 // Rows of a query, each column as text (NULL as empty).
 std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql);

@@ -99,7 +99,8 @@ struct ClientProfileCase {
 // The employer CPF lines of the journal (every debit account of the CPF split) add up to CPFEMPER.
 constexpr const char* kEmployerCpfAddsUp =
     "SELECT (SELECT SUM(AMOUNT) FROM GLCOST WHERE DEBIT_CREDIT = 'D' AND GLCODE IN "
-    "(SELECT GLCODE FROM GLHEADER WHERE LINE IN ('CPFER', 'BO', 'BC', 'OT') OR GLCODE IN "
+    "(SELECT GLCODE FROM GLHEADER WHERE LINE = 'CPFER' OR (CATEGORY = 'CST' AND LINE IN ('BO', 'BC', 'OT')) "
+    "OR GLCODE IN "
     "(SELECT GLCODE FROM GLBONUCPFER))) = (SELECT SUM(CPFEMPER) FROM P_HTRX) AS V";
 
 class GeneratedClientBuild : public GeneratedCompanyBuild,
@@ -138,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClientProfileCase{"DAVRI2", "NONE/1",
                           "SELECT DISTINCT GLLINE || '/' || JDTNUM AS V FROM GLCOST WHERE GLCODE = '6100'"},
         // The overtime's part of the employer CPF on its own account; the two add up to CPFEMPER.
-        ClientProfileCase{"CPFDIST", "1", kEmployerCpfAddsUp}),
+        ClientProfileCase{"CPFDIST", "1", kEmployerCpfAddsUp},
+        // The bonus and special runs' employer CPF on the bonus header's account.
+        ClientProfileCase{"BOLTAR", "1", kEmployerCpfAddsUp}),
     [](const auto& info) { return std::string(info.param.company); });
 
 }  // namespace
