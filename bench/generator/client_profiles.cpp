@@ -14,7 +14,7 @@ namespace gen::detail {
 const std::vector<const ClientProfile*>& ClientProfiles() {
   static const std::vector<const ClientProfile*> profiles = {&GanderoProfile(), &PortivanProfile(),
                                                              &FolbatProfile(), &JevProfile(), &Davri2Profile(),
-                                                             &CpfDistProfile(), &BoltarProfile()};
+                                                             &CpfDistProfile(), &BoltarProfile(), &VuntProfile()};
   return profiles;
 }
 

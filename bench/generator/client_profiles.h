@@ -34,6 +34,7 @@ const ClientProfile& JevProfile();
 const ClientProfile& Davri2Profile();
 const ClientProfile& CpfDistProfile();
 const ClientProfile& BoltarProfile();
+const ClientProfile& VuntProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).

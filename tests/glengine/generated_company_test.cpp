@@ -96,12 +96,12 @@ struct ClientProfileCase {
   const char* query;
 };
 
-// The employer CPF lines of the journal (every debit account of the CPF split) add up to CPFEMPER.
+// The employer CPF lines of the journal (the CPF profiles name every account of the split "Employer
+// CPF ...") add up to CPFEMPER.
 constexpr const char* kEmployerCpfAddsUp =
-    "SELECT (SELECT SUM(AMOUNT) FROM GLCOST WHERE DEBIT_CREDIT = 'D' AND GLCODE IN "
-    "(SELECT GLCODE FROM GLHEADER WHERE LINE = 'CPFER' OR (CATEGORY = 'CST' AND LINE IN ('BO', 'BC', 'OT')) "
-    "OR GLCODE IN "
-    "(SELECT GLCODE FROM GLBONUCPFER))) = (SELECT SUM(CPFEMPER) FROM P_HTRX) AS V";
+    "SELECT (SELECT ROUND(SUM(AMOUNT), 2) FROM GLCOST WHERE DEBIT_CREDIT = 'D' AND GLCODE IN "
+    "(SELECT GLCODE FROM GLCODE WHERE \"DESC\" LIKE 'Employer CPF%')) = "
+    "(SELECT ROUND(SUM(CPFEMPER), 2) FROM P_HTRX) AS V";
 
 class GeneratedClientBuild : public GeneratedCompanyBuild,
                              public ::testing::WithParamInterface<ClientProfileCase> {};
@@ -141,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The overtime's part of the employer CPF on its own account; the two add up to CPFEMPER.
         ClientProfileCase{"CPFDIST", "1", kEmployerCpfAddsUp},
         // The bonus and special runs' employer CPF on the bonus header's account.
-        ClientProfileCase{"BOLTAR", "1", kEmployerCpfAddsUp}),
+        ClientProfileCase{"BOLTAR", "1", kEmployerCpfAddsUp},
+        // Each bonus and special run's part of the employer CPF on its GLBONUCPFER account.
+        ClientProfileCase{"VUNT", "1", kEmployerCpfAddsUp}),
     [](const auto& info) { return std::string(info.param.company); });
 
 }  // namespace
