@@ -14,7 +14,8 @@ namespace gen::detail {
 const std::vector<const ClientProfile*>& ClientProfiles() {
   static const std::vector<const ClientProfile*> profiles = {&GanderoProfile(), &PortivanProfile(),
                                                              &FolbatProfile(), &JevProfile(), &Davri2Profile(),
-                                                             &CpfDistProfile(), &BoltarProfile(), &VuntProfile()};
+                                                             &CpfDistProfile(), &BoltarProfile(), &VuntProfile(),
+                                                             &PuvaneProfile()};
   return profiles;
 }
 
@@ -53,9 +54,18 @@ void AddMapCodes(sqlite3* db, const std::vector<std::string_view>& categories) {
   }
 }
 
-void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode, std::string_view description) {
+void AddPlAccount(sqlite3* db, std::string_view glcode, std::string_view description) {
   Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, ?, 'P', 900, 'N')",
           {glcode, description});
+}
+
+void MoveExpected(Movements& movements, std::string_view from, std::string_view to, int64_t amount) {
+  movements[std::string(from)] -= amount;
+  movements[std::string(to)] += amount;
+}
+
+void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode, std::string_view description) {
+  AddPlAccount(db, glcode, description);
   Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('CST', 'D', ?, ?)",
           {glcode, line});
 }
@@ -71,7 +81,7 @@ void AddBonusRuns(sqlite3* db, const CompanyOptions& options) {
           "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\", IS_FUND, GL_IDENTIFIER, PAYCODE) "
           "VALUES ('BONUS', ?, 'Annual bonus', 'A', '+', 'BONUS')",
           {std::string_view(year)});
-  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES ('6150', 'Bonus', 'P', 905, 'N')");
+  AddPlAccount(db, "6150", "Bonus");
   Execute(db,
           "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\", HEADER, ITEMTEXT, SEQNO) "
           "VALUES ('D', 'BON', 'Bonus', 'Payroll', 'Bonus', 90)");

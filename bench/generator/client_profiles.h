@@ -35,6 +35,7 @@ const ClientProfile& Davri2Profile();
 const ClientProfile& CpfDistProfile();
 const ClientProfile& BoltarProfile();
 const ClientProfile& VuntProfile();
+const ClientProfile& PuvaneProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -47,6 +48,10 @@ void AddEmpMiscRows(sqlite3* db);
 // CODE map codes for every code of the categories: the category's first letter and the code's first
 // seven characters ("DEP"/"FINANCE" gives "DFINANCE").
 void AddMapCodes(sqlite3* db, const std::vector<std::string_view>& categories);
+// A profit-and-loss GLCODE account of the profile.
+void AddPlAccount(sqlite3* db, std::string_view glcode, std::string_view description);
+// Moves an expected amount (in cents) from one account to another.
+void MoveExpected(Movements& movements, std::string_view from, std::string_view to, int64_t amount);
 // A GLCODE account and its debit GLHEADER row under the category key of a run without category mode
 // ("CST"), where the CPF split lines look their accounts up.
 void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode, std::string_view description);

@@ -20,8 +20,7 @@ void Expect(sqlite3* db, const CompanyOptions& options, Movements& movements) {
   for (const auto& [employee, cpf] : BonusRunsEmployerCpf(db, options)) {
     for (const int64_t percent : percents.at(employee)) bonus_cpf += WholeDollarsCents(cpf, percent, 10000);
   }
-  movements["6200"] -= bonus_cpf;
-  movements[std::string(kBonusCpfAccount)] += bonus_cpf;
+  MoveExpected(movements, "6200", kBonusCpfAccount, bonus_cpf);
 }
 
 }  // namespace

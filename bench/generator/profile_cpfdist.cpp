@@ -28,8 +28,7 @@ void Expect(sqlite3* db, const CompanyOptions& options, Movements& movements) {
       overtime_cpf += WholeDollarsCents(overtime, share, Hundredths(row[3]));
     }
   }
-  movements["6200"] -= overtime_cpf;
-  movements[std::string(kOvertimeCpfAccount)] += overtime_cpf;
+  MoveExpected(movements, "6200", kOvertimeCpfAccount, overtime_cpf);
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ void Write(sqlite3* db, const CompanyOptions& options) {
     Execute(db, std::string("UPDATE ") + table + " SET LINE = 'BO' WHERE LINE = 'CPFER'");
   }
   for (const RunAccount& a : RunAccounts()) {
-    Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, ?, 'P', 910, 'N')",
-            {a.glcode, a.description});
+    AddPlAccount(db, a.glcode, a.description);
     Execute(db, "INSERT INTO GLBONUCPFER (ALLW_DED_CODE, GLCODE, \"TYPE\") VALUES (?, ?, ?)",
             {a.item, a.glcode, a.run});
   }
@@ -59,8 +58,7 @@ void Expect(sqlite3* db, const CompanyOptions& options, Movements& movements) {
         // A run whose share of the cost centre comes to nothing is left on the CPF line.
         if (shares[i] != 10000 && WholeDollarsCents(found->second, shares[i], 10000) == 0) continue;
         const int64_t part = WholeDollarsCents(amounts[i], found->second, total);
-        movements["6200"] -= part;
-        movements[std::string(a.glcode)] += part;
+        MoveExpected(movements, "6200", a.glcode, part);
       }
     }
   }

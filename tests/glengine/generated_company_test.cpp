@@ -143,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The bonus and special runs' employer CPF on the bonus header's account.
         ClientProfileCase{"BOLTAR", "1", kEmployerCpfAddsUp},
         // Each bonus and special run's part of the employer CPF on its GLBONUCPFER account.
-        ClientProfileCase{"VUNT", "1", kEmployerCpfAddsUp}),
+        ClientProfileCase{"VUNT", "1", kEmployerCpfAddsUp},
+        // The additional wages' employer CPF at the employee's rate on the bonus item's account.
+        ClientProfileCase{"PUVANE", "1", kEmployerCpfAddsUp}),
     [](const auto& info) { return std::string(info.param.company); });
 
 }  // namespace
