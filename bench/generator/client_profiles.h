@@ -20,6 +20,8 @@ struct ClientProfile {
   // Moves the expected postings where the client's journal puts them, from the rows written; null:
   // as the generic company posts them. Accounts it adds take their description from GLCODE.
   void (*expect)(sqlite3* db, const CompanyOptions& options, Movements& movements) = nullptr;
+  // The expected journals of the client's other builds, by Report Type item; null: none.
+  void (*report_journals)(sqlite3* db, const CompanyOptions& options, std::map<int, Movements>& journals) = nullptr;
 };
 
 const std::vector<const ClientProfile*>& ClientProfiles();
@@ -36,6 +38,7 @@ const ClientProfile& CpfDistProfile();
 const ClientProfile& BoltarProfile();
 const ClientProfile& VuntProfile();
 const ClientProfile& PuvaneProfile();
+const ClientProfile& VobProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).

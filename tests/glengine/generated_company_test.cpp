@@ -88,6 +88,34 @@ TEST_F(GeneratedCompanyBuild, JournalPerAccountAndSideIsTheExpectedOneAndBalance
   ExpectTheGeneratorsJournal(options, summary);
 }
 
+// VOB's statistical journals on a generated company: each Report Type item builds the journal the
+// generator expects from its leave, time and overtime rows, with nothing in the error log.
+TEST_F(GeneratedCompanyBuild, VobStatisticalJournalsAreTheExpectedOnes) {
+  gen::CompanyOptions options;
+  options.employees = 30;
+  options.seed = 3;
+  options.company = "VOB";
+  const gen::CompanySummary summary =
+      gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  ASSERT_EQ(summary.report_journals.size(), 6U);
+  enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  auto& d = env.MakeDataModule();
+  db::Connection& c = env.data_module->AdsConnection1;
+  for (const auto& [item, journal] : summary.report_journals) {
+    SCOPED_TRACE("Report Type item " + std::to_string(item));
+    ASSERT_FALSE(journal.accounts.empty());
+    env.state.ReportTypeItem = item;
+    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
+    glengine::RunChosenBuild(d);
+    ASSERT_EQ(d.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << d.LastBuild.Message;
+    EXPECT_EQ(enginetest::JournalByAccount(c, options.user), ExpectedLines(journal));
+    EXPECT_EQ(enginetest::JournalTotals(c, options.user),
+              TwoDecimals(journal.total_debit) + "/" + TwoDecimals(journal.total_credit) + "/0");
+    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+  }
+  EXPECT_TRUE(env.messages.Texts().empty());
+}
+
 // A client profile of the generator: the company builds end to end through its client writer or rules
 // and its journal is the generator's.
 struct ClientProfileCase {
