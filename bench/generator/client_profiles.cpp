@@ -15,7 +15,8 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
   static const std::vector<const ClientProfile*> profiles = {&GanderoProfile(), &PortivanProfile(),
                                                              &FolbatProfile(), &JevProfile(), &Davri2Profile(),
                                                              &CpfDistProfile(), &BoltarProfile(), &VuntProfile(),
-                                                             &PuvaneProfile(), &VobProfile()};
+                                                             &PuvaneProfile(), &VobProfile(),
+                                                             &KlombProfile()};
   return profiles;
 }
 

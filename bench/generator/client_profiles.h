@@ -22,6 +22,8 @@ struct ClientProfile {
   void (*expect)(sqlite3* db, const CompanyOptions& options, Movements& movements) = nullptr;
   // The expected journals of the client's other builds, by Report Type item; null: none.
   void (*report_journals)(sqlite3* db, const CompanyOptions& options, std::map<int, Movements>& journals) = nullptr;
+  // The text each journal file must hold, by the GLPARA key naming the file; null: none.
+  void (*files)(sqlite3* db, const CompanyOptions& options, std::map<std::string, std::string>& files) = nullptr;
 };
 
 const std::vector<const ClientProfile*>& ClientProfiles();
@@ -39,6 +41,7 @@ const ClientProfile& BoltarProfile();
 const ClientProfile& VuntProfile();
 const ClientProfile& PuvaneProfile();
 const ClientProfile& VobProfile();
+const ClientProfile& KlombProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).

@@ -144,6 +144,7 @@ CompanySummary MakeCompany(const std::filesystem::path& file, const CompanyOptio
   db::CreateDatabase(file, schema_dir);
   detail::Movements movements;
   std::map<int, detail::Movements> report_movements;
+  std::map<std::string, std::string> files;
   std::map<std::string, std::string> descriptions;  // of every account, the generic company's first
   for (const detail::Account& a : detail::Accounts()) descriptions.emplace(a.glcode, a.description);
   {
@@ -157,6 +158,7 @@ CompanySummary MakeCompany(const std::filesystem::path& file, const CompanyOptio
       if (profile->expect != nullptr) profile->expect(connection.handle(), options, movements);
       if (profile->report_journals != nullptr)
         profile->report_journals(connection.handle(), options, report_movements);
+      if (profile->files != nullptr) profile->files(connection.handle(), options, files);
       for (const auto& row : detail::ReadRows(connection.handle(), "SELECT GLCODE, \"DESC\" FROM GLCODE"))
         descriptions.emplace(row[0], row[1]);
     }
@@ -186,6 +188,7 @@ CompanySummary MakeCompany(const std::filesystem::path& file, const CompanyOptio
   summary.text_company = TextCompanyCode(options.company);
   if (profile != nullptr) summary.client_profile = std::string(profile->code);
   summary.journal = journal_of(movements);
+  summary.files = std::move(files);
   for (const auto& [item, moves] : report_movements) summary.report_journals[item] = journal_of(moves);
   return summary;
 }

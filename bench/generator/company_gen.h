@@ -51,6 +51,9 @@ struct CompanySummary {
   // A profile's other journals by their Report Type item (VOB's statistical journals); each build
   // empties the user's journal first, so each is the whole journal of its build.
   std::map<int, ExpectedJournal> report_journals;
+  // A profile's journal text files: the bytes each must hold (CR LF lines), by the GLPARA key that
+  // names it (615KLOMB's APPAYROLL, APPAYROLL_MID, APPAYROLL_END).
+  std::map<std::string, std::string> files;
 };
 
 // Raises std::invalid_argument naming the option when an option cannot make a company.

@@ -116,6 +116,49 @@ TEST_F(GeneratedCompanyBuild, VobStatisticalJournalsAreTheExpectedOnes) {
   EXPECT_TRUE(env.messages.Texts().empty());
 }
 
+// 615KLOMB's journal text files on a generated company: the payroll file of the mid-month run and the two
+// CPF files of an export of the end-month run hold the bytes the generator expects, without a message
+// beside the file names.
+TEST_F(GeneratedCompanyBuild, KlombJournalFilesHoldTheExpectedBytes) {
+  gen::CompanyOptions options;
+  options.employees = 30;
+  options.seed = 3;
+  options.company = "615KLOMB";
+  const gen::CompanySummary summary =
+      gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  ASSERT_EQ(summary.files.size(), 3U);
+  enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = env.data_module->AdsConnection1;
+  for (const auto& [key, text] : summary.files) {
+    ASSERT_FALSE(text.empty()) << key;
+    db::Query name(c);
+    name.SetSql("UPDATE GLPARA SET PARAMETER = :PATH WHERE CODE = :CODE AND \"KEY\" = :KEY");
+    name.SetParam("PATH", db::Value((pdf_dir_ / (key + ".txt")).string()));
+    name.SetParam("CODE", db::Value(options.company));
+    name.SetParam("KEY", db::Value(key));
+    ASSERT_EQ(name.ExecSQL(), 1) << key;
+  }
+  const auto file = [&](const std::string& key) { return db::ReadTextFile(pdf_dir_ / (key + ".txt")); };
+
+  env.state.PeriodItem = 0;  // the mid-month run
+  auto& payroll = env.MakeDataModule();
+  glengine::PrepareBuild(env.state, payroll, glengine::kRunButtonPreview);
+  EXPECT_EQ(glengine::RunChosenBuild(payroll).Method, "WritePayrollJournalFile");
+  ASSERT_EQ(payroll.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << payroll.LastBuild.Message;
+  EXPECT_EQ(file("APPAYROLL"), summary.files.at("APPAYROLL"));
+
+  env.state.PeriodItem = 3;  // end month, exported
+  auto& cpf = env.MakeDataModule();
+  glengine::PrepareBuild(env.state, cpf, glengine::kRunButtonExport);
+  ASSERT_TRUE(glengine::WantsCpfJournalFiles(env.state));
+  glengine::WriteCpfJournalFiles(cpf);
+  ASSERT_EQ(cpf.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << cpf.LastBuild.Message;
+  EXPECT_EQ(file("APPAYROLL_MID"), summary.files.at("APPAYROLL_MID"));
+  EXPECT_EQ(file("APPAYROLL_END"), summary.files.at("APPAYROLL_END"));
+  for (const std::string& text : env.messages.Texts()) EXPECT_EQ(text.rfind("File generated. Filename# ", 0), 0U) << text;
+  EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+}
+
 // A client profile of the generator: the company builds end to end through its client writer or rules
 // and its journal is the generator's.
 struct ClientProfileCase {
