@@ -66,19 +66,27 @@ class GeneratedCompanyBuild : public ::testing::Test {
     if (check) check(c);
   }
 
+  // A small company whose payroll reaches every account of the mapping: loans, union dues, cheque and
+  // cash payees, commission and claims included.
+  static gen::CompanyOptions SmallCompany(const std::string& company = "DEMO") {
+    gen::CompanyOptions options;
+    options.employees = 30;
+    options.seed = 3;
+    options.company = company;
+    return options;
+  }
+  gen::CompanySummary Generate(const gen::CompanyOptions& options) {
+    return gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  }
+
   testsupport::TempDir dir_;
   testsupport::TempDir pdf_dir_;
   ui::HeadlessProgress progress_;
 };
 
 TEST_F(GeneratedCompanyBuild, JournalPerAccountAndSideIsTheExpectedOneAndBalances) {
-  gen::CompanyOptions options;
-  // A small company whose payroll reaches every account of the mapping: loans, union dues, cheque and
-  // cash payees, commission and claims included.
-  options.employees = 30;
-  options.seed = 3;
-  const gen::CompanySummary summary =
-      gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  const gen::CompanyOptions options = SmallCompany();
+  const gen::CompanySummary summary = Generate(options);
   std::string accounts;
   for (const gen::ExpectedAccount& a : summary.journal.accounts) accounts += a.glcode + " ";
   ASSERT_EQ(accounts,
@@ -91,12 +99,8 @@ TEST_F(GeneratedCompanyBuild, JournalPerAccountAndSideIsTheExpectedOneAndBalance
 // VOB's statistical journals on a generated company: each Report Type item builds the journal the
 // generator expects from its leave, time and overtime rows, with nothing in the error log.
 TEST_F(GeneratedCompanyBuild, VobStatisticalJournalsAreTheExpectedOnes) {
-  gen::CompanyOptions options;
-  options.employees = 30;
-  options.seed = 3;
-  options.company = "VOB";
-  const gen::CompanySummary summary =
-      gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  const gen::CompanyOptions options = SmallCompany("VOB");
+  const gen::CompanySummary summary = Generate(options);
   ASSERT_EQ(summary.report_journals.size(), 6U);
   enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
   auto& d = env.MakeDataModule();
@@ -120,12 +124,8 @@ TEST_F(GeneratedCompanyBuild, VobStatisticalJournalsAreTheExpectedOnes) {
 // CPF files of an export of the end-month run hold the bytes the generator expects, without a message
 // beside the file names.
 TEST_F(GeneratedCompanyBuild, KlombJournalFilesHoldTheExpectedBytes) {
-  gen::CompanyOptions options;
-  options.employees = 30;
-  options.seed = 3;
-  options.company = "615KLOMB";
-  const gen::CompanySummary summary =
-      gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  const gen::CompanyOptions options = SmallCompany("615KLOMB");
+  const gen::CompanySummary summary = Generate(options);
   ASSERT_EQ(summary.files.size(), 3U);
   enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
   db::Connection& c = env.data_module->AdsConnection1;
@@ -178,12 +178,8 @@ class GeneratedClientBuild : public GeneratedCompanyBuild,
                              public ::testing::WithParamInterface<ClientProfileCase> {};
 
 TEST_P(GeneratedClientBuild, JournalIsTheProfilesExpectedOneAndBalances) {
-  gen::CompanyOptions options;
-  options.employees = 30;
-  options.seed = 3;
-  options.company = GetParam().company;
-  const gen::CompanySummary summary =
-      gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  const gen::CompanyOptions options = SmallCompany(GetParam().company);
+  const gen::CompanySummary summary = Generate(options);
   ASSERT_EQ(summary.client_profile, options.company);
 
   const ClientProfileCase& profile = GetParam();
