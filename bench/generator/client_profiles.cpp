@@ -16,7 +16,7 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &FolbatProfile(), &JevProfile(), &Davri2Profile(),
                                                              &CpfDistProfile(), &BoltarProfile(), &VuntProfile(),
                                                              &PuvaneProfile(), &VobProfile(),
-                                                             &KlombProfile()};
+                                                             &KlombProfile(), &DremosProfile()};
   return profiles;
 }
 

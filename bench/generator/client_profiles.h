@@ -22,7 +22,8 @@ struct ClientProfile {
   void (*expect)(sqlite3* db, const CompanyOptions& options, Movements& movements) = nullptr;
   // The expected journals of the client's other builds, by Report Type item; null: none.
   void (*report_journals)(sqlite3* db, const CompanyOptions& options, std::map<int, Movements>& journals) = nullptr;
-  // The text each journal file must hold, by the GLPARA key naming the file; null: none.
+  // The text each journal file must hold, by the GLPARA key naming the file, or what a work table must
+  // hold after the client's build, by the table's name; null: none.
   void (*files)(sqlite3* db, const CompanyOptions& options, std::map<std::string, std::string>& files) = nullptr;
 };
 
@@ -42,6 +43,7 @@ const ClientProfile& VuntProfile();
 const ClientProfile& PuvaneProfile();
 const ClientProfile& VobProfile();
 const ClientProfile& KlombProfile();
+const ClientProfile& DremosProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).

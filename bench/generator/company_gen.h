@@ -52,7 +52,8 @@ struct CompanySummary {
   // empties the user's journal first, so each is the whole journal of its build.
   std::map<int, ExpectedJournal> report_journals;
   // A profile's journal text files: the bytes each must hold (CR LF lines), by the GLPARA key that
-  // names it (615KLOMB's APPAYROLL, APPAYROLL_MID, APPAYROLL_END).
+  // names it (615KLOMB's APPAYROLL, APPAYROLL_MID, APPAYROLL_END); or a work table's rows after the
+  // client's build, by the table's name (DREMOS's GLCOST and COSTCTR, rows joined by "|").
   std::map<std::string, std::string> files;
 };
 

@@ -159,6 +159,33 @@ TEST_F(GeneratedCompanyBuild, KlombJournalFilesHoldTheExpectedBytes) {
   EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
 }
 
+// DREMOS's casual staff journal on a generated company: Report Type items 0 and 1 both give the journal
+// lines and the rebuilt COSTCTR rows the generator expects, the second run the same as the first.
+TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCentreRows) {
+  const gen::CompanyOptions options = SmallCompany("DREMOS");
+  const gen::CompanySummary summary = Generate(options);
+  ASSERT_EQ(summary.files.size(), 2U);
+  enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = env.data_module->AdsConnection1;
+  for (const int item : {0, 1}) {
+    SCOPED_TRACE("Report Type item " + std::to_string(item));
+    auto& d = env.MakeDataModule();
+    env.state.ReportTypeItem = item;
+    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
+    EXPECT_EQ(glengine::RunChosenBuild(d).Method, "BuildCasualStaffJournal");
+    ASSERT_EQ(d.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << d.LastBuild.Message;
+    EXPECT_EQ(enginetest::Column(c, "SELECT DEBIT_CREDIT || ' ' || COST_CENTRE || ' ' || GLCODE || ' ' || "
+                                    "printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = '" +
+                                        options.user + "' GROUP BY DEBIT_CREDIT, COST_CENTRE, GLCODE "
+                                        "ORDER BY DEBIT_CREDIT, COST_CENTRE, GLCODE"),
+              summary.files.at("GLCOST"));
+    EXPECT_EQ(enginetest::Column(c, "SELECT EMPCODE || ' ' || COST_CENTRE || ' ' || printf('%.2f', HOURS) || ' ' || "
+                                    "printf('%.4f', PERCENT) AS V FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE"),
+              summary.files.at("COSTCTR"));
+    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+  }
+}
+
 // A client profile of the generator: the company builds end to end through its client writer or rules
 // and its journal is the generator's.
 struct ClientProfileCase {
