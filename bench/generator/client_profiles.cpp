@@ -189,6 +189,12 @@ std::vector<int64_t> SplitCents(int64_t amount, const std::vector<int64_t>& perc
   return shares;
 }
 
+std::string CentsText(int64_t cents) {
+  const int64_t v = std::llabs(cents);
+  return std::string(cents < 0 ? "-" : "") + std::to_string(v / 100) + "." + (v % 100 < 10 ? "0" : "") +
+         std::to_string(v % 100);
+}
+
 int64_t WholeDollarsCents(int64_t a, int64_t b, int64_t c) {
   if (c == 0) throw std::logic_error("WholeDollarsCents: division by zero");
   const __int128 dollars = static_cast<__int128>(a) * b / (static_cast<__int128>(c) * 100);

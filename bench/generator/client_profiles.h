@@ -87,6 +87,8 @@ std::map<std::string, std::vector<int64_t>> CostCentrePercents(sqlite3* db, cons
 // The engine's split of an amount in cents over cost-centre percents: each share rounded to the cent
 // (a fraction from 0.495 up rounds up, as the engine's decimal rounding does), the last the rest.
 std::vector<int64_t> SplitCents(int64_t amount, const std::vector<int64_t>& percents);
+// Cents as "0.00" text with a minus sign.
+std::string CentsText(int64_t cents);
 // Int(a x b / c) in whole dollars of amounts in cents, truncated toward zero, as cents.
 int64_t WholeDollarsCents(int64_t a, int64_t b, int64_t c);
 

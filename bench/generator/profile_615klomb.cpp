@@ -127,12 +127,6 @@ std::string WithCostCentre(const Setup& s, const std::string& account, const std
   return found != s.accounts.end() && found->second.first == "P" ? account + s.dep_cc.at(employee) : account;
 }
 
-std::string Money(int64_t cents) {
-  const int64_t v = std::llabs(cents);
-  return std::string(cents < 0 ? "-" : "") + std::to_string(v / 100) + "." + (v % 100 < 10 ? "0" : "") +
-         std::to_string(v % 100);
-}
-
 std::string PayrollFile(sqlite3* db, const CompanyOptions& options, const Setup& s) {
   std::map<std::string, std::string> params;
   for (const Setting& st : Settings()) params[std::string(st.key)] = st.value;
@@ -189,7 +183,7 @@ std::string PayrollFile(sqlite3* db, const CompanyOptions& options, const Setup&
   for (const auto& [key, entry] : lines) {
     const auto& [mode, account, name, bank, who] = key;
     text += mode + "||" + bank + "|" + name + "|" + date + "|" + account + "|" + entry.first + "|" +
-            Money(entry.second) + "\r\n";
+            CentsText(entry.second) + "\r\n";
   }
   return text;
 }
@@ -230,7 +224,7 @@ std::string CpfFile(sqlite3* db, const CompanyOptions& options, const Setup& s, 
     for (const auto& [key, entry] : lines) {
       if (key.first != side) continue;
       text += "JV|" + year + "|" + month + "|" + key.second + "|PAYROLL|" + entry.first + "|" +
-              Money(key.first == "D" ? entry.second : -entry.second) + "\r\n";
+              CentsText(key.first == "D" ? entry.second : -entry.second) + "\r\n";
     }
   }
   return text;

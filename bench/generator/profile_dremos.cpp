@@ -64,13 +64,6 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   }
 }
 
-std::string Money(int64_t cents) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "", static_cast<long long>(std::llabs(cents) / 100),
-                static_cast<long long>(std::llabs(cents) % 100));
-  return text;
-}
-
 // The journal's lines summed per side, cost centre and account ("side cost-centre account amount"), and the
 // COSTCTR rows the build leaves ("employee cost-centre hours percent", percent to four decimals).
 void Tables(sqlite3* db, const CompanyOptions& options, std::map<std::string, std::string>& tables) {
@@ -114,7 +107,7 @@ void Tables(sqlite3* db, const CompanyOptions& options, std::map<std::string, st
       before += h;
       char percent[32];
       std::snprintf(percent, sizeof percent, "%.4f", exact);
-      costctr += (costctr.empty() ? "" : "|") + r[0] + " " + centre + " " + Money(h) + " " + percent;
+      costctr += (costctr.empty() ? "" : "|") + r[0] + " " + centre + " " + CentsText(h) + " " + percent;
     }
     for (const auto& [code, column] : {std::pair{"TOTAL_CPF", 4}, std::pair{"SDF", 5}, std::pair{"FWL", 6}}) {
       const int64_t amount = Hundredths(r[static_cast<size_t>(column)]);
@@ -128,7 +121,7 @@ void Tables(sqlite3* db, const CompanyOptions& options, std::map<std::string, st
   std::string journal;
   for (const auto& [key, amount] : lines) {
     const auto& [side, centre, account] = key;
-    journal += (journal.empty() ? "" : "|") + side + " " + centre + " " + account + " " + Money(amount);
+    journal += (journal.empty() ? "" : "|") + side + " " + centre + " " + account + " " + CentsText(amount);
   }
   tables["GLCOST"] = journal;
   tables["COSTCTR"] = costctr;
