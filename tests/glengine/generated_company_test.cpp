@@ -1,5 +1,6 @@
 // The general build on a generated company: its journal per account and side is the one the generator
 // computes from the payroll rows, and it balances.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -241,5 +242,41 @@ INSTANTIATE_TEST_SUITE_P(
         // The additional wages' employer CPF at the employee's rate on the bonus item's account.
         ClientProfileCase{"PUVANE", "1", kEmployerCpfAddsUp}),
     [](const auto& info) { return std::string(info.param.company); });
+
+// One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
+// run, overtime): the employer CPF lines of a CPF profile's journal add up to his CPFEMPER.
+class GeneratedCpfProfile : public GeneratedCompanyBuild, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GeneratedCpfProfile, EachEmployeesEmployerCpfLinesAddUpToHisCpf) {
+  const gen::CompanyOptions options = SmallCompany(GetParam());
+  Generate(options);
+  enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = env.data_module->AdsConnection1;
+  const std::string employees = enginetest::Column(
+      c,
+      "SELECT EMPCODE AS V FROM P_HTRX GROUP BY EMPCODE HAVING SUM(CPFEMPER) > 0 AND (COUNT(*) > 1 OR "
+      "SUM(OTAMT) > 0 OR EMPCODE IN (SELECT EMPCODE FROM COSTCTR GROUP BY EMPCODE HAVING COUNT(*) > 1)) "
+      "ORDER BY EMPCODE LIMIT 6");
+  ASSERT_FALSE(employees.empty());
+  for (size_t start = 0; start <= employees.size();) {
+    const size_t end = std::min(employees.find('|', start), employees.size());
+    const std::string employee = employees.substr(start, end - start);
+    start = end + 1;
+    SCOPED_TRACE(employee);
+    env.state.CallerParams.EmpFilterSQL = "AND EMPLOYEE.EMP_NO = '" + employee + "'";
+    auto& d = env.MakeDataModule();
+    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
+    const auto status = d.RunPayrollJournal();
+    ASSERT_EQ(status.Outcome, TDataGL1::BuildOutcome::kDone) << status.Message;
+    EXPECT_EQ(enginetest::Column(c, "SELECT printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = '" +
+                                        options.user + "' AND DEBIT_CREDIT = 'D' AND GLCODE IN (SELECT GLCODE "
+                                        "FROM GLCODE WHERE \"DESC\" LIKE 'Employer CPF%')"),
+              enginetest::Column(c, "SELECT printf('%.2f', SUM(CPFEMPER)) AS V FROM P_HTRX WHERE EMPCODE = '" +
+                                        employee + "'"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedCpfProfile, ::testing::Values("CPFDIST", "BOLTAR", "VUNT", "PUVANE"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
