@@ -9,8 +9,9 @@ namespace {
 
 constexpr std::string_view kBonusCpfAccount = "6500";
 
-// Employer rates of CPF class "S" by age band (an upper bound of 0 is open). The CPF year of every period
-// from 2015 on is 2016.
+// Employer rates of CPF class "S" by age band (an upper bound of 0 is open), the same in every CPF year a
+// period can fall in (2016 for every period from 2015 on).
+constexpr std::string_view kCpfYears[] = {"2012", "2013", "2014", "2015", "2016"};
 struct RateBand {
   std::string_view type;
   int64_t from;  // years
@@ -30,11 +31,13 @@ void Write(sqlite3* db, const CompanyOptions& options) {
           "UPDATE EMPLOYEE SET FUND_LEVY = 'CLASS1' WHERE EMP_NO IN "
           "(SELECT EMPCODE FROM P_HTRX WHERE PERIOD = ? AND CPFEMPER > 0)",
           {std::string_view(options.period)});
-  for (const RateBand& band : RateBands()) {
-    Execute(db,
-            "INSERT INTO CPFNEW2 (\"YEAR\", CPF_CAT, CPF_AGE_TYPE, Age_from, Age_to, S5_ER_OW) "
-            "VALUES ('2016', 'S', ?, ?, ?, ?)",
-            {band.type, band.from, band.to, Cents{band.rate}});
+  for (const std::string_view year : kCpfYears) {
+    for (const RateBand& band : RateBands()) {
+      Execute(db,
+              "INSERT INTO CPFNEW2 (\"YEAR\", CPF_CAT, CPF_AGE_TYPE, Age_from, Age_to, S5_ER_OW) "
+              "VALUES (?, 'S', ?, ?, ?, ?)",
+              {year, band.type, band.from, band.to, Cents{band.rate}});
+    }
   }
   AddPlAccount(db, kBonusCpfAccount, "Employer CPF on bonus");
   Execute(db, "INSERT INTO GLBONUCPFER (ALLW_DED_CODE, GLCODE, \"TYPE\") VALUES ('BONUS', ?, 'B')", {kBonusCpfAccount});
