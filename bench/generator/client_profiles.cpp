@@ -2,12 +2,21 @@
 #include "client_profiles.h"
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <sqlite3.h>
+
+#include "platform/db/connection.h"
 
 namespace gen::detail {
 
 const std::vector<const ClientProfile*>& ClientProfiles() {
   static const std::vector<const ClientProfile*> profiles = {&GanderoProfile(), &PortivanProfile(),
-                                                             &FolbatProfile(), &JevProfile(), &Davri2Profile()};
+                                                             &FolbatProfile(), &JevProfile(), &Davri2Profile(),
+                                                             &CpfDistProfile(), &BoltarProfile(), &VuntProfile(),
+                                                             &PuvaneProfile(), &VobProfile(),
+                                                             &KlombProfile(), &DremosProfile()};
   return profiles;
 }
 
@@ -44,6 +53,152 @@ void AddMapCodes(sqlite3* db, const std::vector<std::string_view>& categories) {
     Execute(db, "UPDATE CODE SET MAPCODE = SUBSTR(CATEGORY, 1, 1) || SUBSTR(CODE, 1, 7) WHERE CATEGORY = ?",
             {category});
   }
+}
+
+void AddPlAccount(sqlite3* db, std::string_view glcode, std::string_view description) {
+  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, ?, 'P', 900, 'N')",
+          {glcode, description});
+}
+
+void MoveExpected(Movements& movements, std::string_view from, std::string_view to, int64_t amount) {
+  movements[std::string(from)] -= amount;
+  movements[std::string(to)] += amount;
+}
+
+void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode, std::string_view description) {
+  AddPlAccount(db, glcode, description);
+  Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('CST', 'D', ?, ?)",
+          {glcode, line});
+}
+
+void MapCpfCreditThroughTotal(sqlite3* db) {
+  Execute(db, "DELETE FROM GLBODY WHERE DEBIT_CREDIT = 'C' AND LINE = 'CPF'");
+  Execute(db, "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'CPF', 'TOTAL_CPF')");
+}
+
+void AddBonusRuns(sqlite3* db, const CompanyOptions& options) {
+  const std::string year = options.period.substr(0, 4);
+  Execute(db,
+          "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\", IS_FUND, GL_IDENTIFIER, PAYCODE) "
+          "VALUES ('BONUS', ?, 'Annual bonus', 'A', '+', 'BONUS')",
+          {std::string_view(year)});
+  AddPlAccount(db, "6150", "Bonus");
+  Execute(db,
+          "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\", HEADER, ITEMTEXT, SEQNO) "
+          "VALUES ('D', 'BON', 'Bonus', 'Payroll', 'Bonus', 90)");
+  Execute(db, "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'BON', 'BONUS')");
+  Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('NONE', 'D', '6150', 'BON')");
+  MapCpfCreditThroughTotal(db);
+
+  Inserter header(db, "P_HTRX",
+                  {"PERIOD", "CYCLE", "EMPCODE", "GROSS_WAGE", "CPF_WAGE", "CPFEMPEE", "CPFEMPER", "TOTAL_CPF",
+                   "TOTAL_ALLOWANCE", "NETT_WAGE", "BANKAMT"});
+  Inserter item(db, "P_DTRXAW", {"EMPCODE", "PERIOD", "CYCLE", "ALLW_DED_CODE", "NO", "AMOUNT"});
+  Inserter ytd(db, "YTDEMPL", {"EMPCODE", "PERIOD", "CYCLE", "EMPLOYEECPF", "EMPLOYERCPF", "CPFAWWAGE",
+                               "ACTUAL_AW_PAID"});
+  Rng rng(options.seed * 7919 + 17);
+  int payer = 0;
+  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD, CYCLE, CPFEMPER, BANKAMT, CASHAMT, CHEQAMT FROM P_HTRX "
+                                      "ORDER BY EMPCODE")) {
+    if (row[1] != options.period || row[2] != "E" || Hundredths(row[3]) <= 0 || Hundredths(row[4]) <= 0 ||
+        Hundredths(row[5]) != 0 || Hundredths(row[6]) != 0) {
+      continue;
+    }
+    const std::string_view emp = row[0];
+    const std::string_view period = options.period;
+    const auto add_run = [&](std::string_view run, std::string_view code, int64_t amount) {
+      const int64_t employer = (amount * 17 + 5000) / 10000 * 100;
+      const int64_t employee = amount * 20 / 10000 * 100;
+      header.Row({period, run, emp, Cents{amount}, Cents{amount}, Cents{-employee}, Cents{employer},
+                  Cents{employee + employer}, Cents{amount}, Cents{amount - employee}, Cents{amount - employee}});
+      item.Row({emp, period, run, code, int64_t{1}, Cents{amount}});
+      const bool additional = code == "BONUS";
+      ytd.Row({emp, period, run, Cents{employee}, Cents{employer}, Cents{additional ? amount : 0},
+               Cents{additional ? amount : 0}});
+    };
+    if (payer % 2 == 0) add_run("B", "BONUS", rng.Between(5, 40) * 10000);
+    if (payer % 3 == 0) add_run("S", "COMM", rng.Between(2, 30) * 5000);
+    ++payer;
+  }
+}
+
+void ExpectBonusRuns(sqlite3* db, const CompanyOptions& options, Movements& movements) {
+  for (const auto& row : ReadRows(db, "SELECT PERIOD, CYCLE, NETT_WAGE, TOTAL_CPF, CPFEMPER FROM P_HTRX")) {
+    if (row[0] != options.period || (row[1] != "B" && row[1] != "S")) continue;
+    movements["2100"] -= Hundredths(row[2]);
+    movements["2200"] -= Hundredths(row[3]);
+    movements["6200"] += Hundredths(row[4]);
+  }
+  for (const auto& row : ReadRows(db, "SELECT PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW")) {
+    if (row[0] != options.period || (row[1] != "B" && row[1] != "S")) continue;
+    movements[row[2] == "BONUS" ? "6150" : "6140"] += Hundredths(row[3]);
+  }
+}
+
+std::map<std::string, int64_t> BonusRunsEmployerCpf(sqlite3* db, const CompanyOptions& options) {
+  std::map<std::string, int64_t> cpf;
+  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD, CYCLE, CPFEMPER FROM P_HTRX")) {
+    if (row[1] == options.period && (row[2] == "B" || row[2] == "S")) cpf[row[0]] += Hundredths(row[3]);
+  }
+  return cpf;
+}
+
+std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  const std::string text(sql);
+  if (sqlite3_prepare_v2(db, text.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    throw db::Error(std::string(sqlite3_errmsg(db)) + " [SQL: " + text + "]");
+  }
+  std::vector<std::vector<std::string>> rows;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+      const auto* value = sqlite3_column_text(stmt, i);
+      row.emplace_back(value == nullptr ? "" : reinterpret_cast<const char*>(value));
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) throw db::Error(std::string(sqlite3_errmsg(db)) + " [SQL: " + text + "]");
+  return rows;
+}
+
+int64_t Hundredths(const std::string& text) { return text.empty() ? 0 : std::llround(std::stod(text) * 100); }
+
+std::map<std::string, std::vector<int64_t>> CostCentrePercents(sqlite3* db, const std::string& period) {
+  std::map<std::string, std::vector<int64_t>> percents;
+  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD, PERCENT FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE")) {
+    if (row[1] == period) percents[row[0]].push_back(Hundredths(row[2]));
+  }
+  return percents;
+}
+
+std::vector<int64_t> SplitCents(int64_t amount, const std::vector<int64_t>& percents) {
+  std::vector<int64_t> shares;
+  int64_t posted = 0;
+  for (size_t i = 0; i < percents.size(); ++i) {
+    int64_t share = amount - posted;
+    if (i + 1 < percents.size()) {
+      const int64_t scaled = amount * percents[i];  // ten-thousandths of a cent
+      const int64_t whole = std::llabs(scaled) / 10000 + (std::llabs(scaled) % 10000 >= 4950 ? 1 : 0);
+      share = scaled < 0 ? -whole : whole;
+    }
+    posted += share;
+    shares.push_back(share);
+  }
+  return shares;
+}
+
+std::string CentsText(int64_t cents) {
+  const int64_t v = std::llabs(cents);
+  return std::string(cents < 0 ? "-" : "") + std::to_string(v / 100) + "." + (v % 100 < 10 ? "0" : "") +
+         std::to_string(v % 100);
+}
+
+int64_t WholeDollarsCents(int64_t a, int64_t b, int64_t c) {
+  if (c == 0) throw std::logic_error("WholeDollarsCents: division by zero");
+  const __int128 dollars = static_cast<__int128>(a) * b / (static_cast<__int128>(c) * 100);
+  return static_cast<int64_t>(dollars) * 100;
 }
 
 }  // namespace gen::detail

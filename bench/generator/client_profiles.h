@@ -17,6 +17,14 @@ struct ClientProfile {
   void (*write)(sqlite3* db, const CompanyOptions& options);
   // The GLCOST account that a mapped account's postings reach; null: the account itself.
   std::string (*journal_account)(std::string_view account) = nullptr;
+  // Moves the expected postings where the client's journal puts them, from the rows written; null:
+  // as the generic company posts them. Accounts it adds take their description from GLCODE.
+  void (*expect)(sqlite3* db, const CompanyOptions& options, Movements& movements) = nullptr;
+  // The expected journals of the client's other builds, by Report Type item; null: none.
+  void (*report_journals)(sqlite3* db, const CompanyOptions& options, std::map<int, Movements>& journals) = nullptr;
+  // The text each journal file must hold, by the GLPARA key naming the file, or what a work table must
+  // hold after the client's build, by the table's name; null: none.
+  void (*files)(sqlite3* db, const CompanyOptions& options, std::map<std::string, std::string>& files) = nullptr;
 };
 
 const std::vector<const ClientProfile*>& ClientProfiles();
@@ -29,6 +37,13 @@ const ClientProfile& PortivanProfile();
 const ClientProfile& FolbatProfile();
 const ClientProfile& JevProfile();
 const ClientProfile& Davri2Profile();
+const ClientProfile& CpfDistProfile();
+const ClientProfile& BoltarProfile();
+const ClientProfile& VuntProfile();
+const ClientProfile& PuvaneProfile();
+const ClientProfile& VobProfile();
+const ClientProfile& KlombProfile();
+const ClientProfile& DremosProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -41,5 +56,40 @@ void AddEmpMiscRows(sqlite3* db);
 // CODE map codes for every code of the categories: the category's first letter and the code's first
 // seven characters ("DEP"/"FINANCE" gives "DFINANCE").
 void AddMapCodes(sqlite3* db, const std::vector<std::string_view>& categories);
+// A profit-and-loss GLCODE account of the profile.
+void AddPlAccount(sqlite3* db, std::string_view glcode, std::string_view description);
+// Moves an expected amount (in cents) from one account to another.
+void MoveExpected(Movements& movements, std::string_view from, std::string_view to, int64_t amount);
+// A GLCODE account and its debit GLHEADER row under the category key of a run without category mode
+// ("CST"), where the CPF split lines look their accounts up.
+void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode, std::string_view description);
+// The CPF split lines take every line carrying CPFEMPER, credit lines included: the CPF credit line
+// posts TOTAL_CPF (|CPFEMPEE| + CPFEMPER, the same amount) instead.
+void MapCpfCreditThroughTotal(sqlite3* db);
+
+// Bonus and special pay runs of the period: every other bank-paid CPF payer gets a bonus run "B" with
+// item BONUS (an additional wage, on debit line BON, account 6150), every third a special run "S" with
+// item COMM; each run's header with its CPF (employer 17 % rounded, employee 20 % truncated, to the
+// dollar), net pay to the bank, and the bonus's YTDEMPL ACTUAL_AW_PAID. Then the CPF credit line goes
+// through TOTAL_CPF.
+void AddBonusRuns(sqlite3* db, const CompanyOptions& options);
+// What the runs of AddBonusRuns post as the generic company posts them.
+void ExpectBonusRuns(sqlite3* db, const CompanyOptions& options, Movements& movements);
+// The bonus and special runs' CPFEMPER of each employee that has them, in cents.
+std::map<std::string, int64_t> BonusRunsEmployerCpf(sqlite3* db, const CompanyOptions& options);
+
+// Rows of a query, each column as text (NULL as empty).
+std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql);
+// A MONEY or percent text in hundredths (whole cents).
+int64_t Hundredths(const std::string& text);
+// Each employee's cost-centre percents of the period in hundredths, in cost-centre order.
+std::map<std::string, std::vector<int64_t>> CostCentrePercents(sqlite3* db, const std::string& period);
+// The engine's split of an amount in cents over cost-centre percents: each share rounded to the cent
+// (a fraction from 0.495 up rounds up, as the engine's decimal rounding does), the last the rest.
+std::vector<int64_t> SplitCents(int64_t amount, const std::vector<int64_t>& percents);
+// Cents as "0.00" text with a minus sign.
+std::string CentsText(int64_t cents);
+// Int(a x b / c) in whole dollars of amounts in cents, truncated toward zero, as cents.
+int64_t WholeDollarsCents(int64_t a, int64_t b, int64_t c);
 
 }  // namespace gen::detail

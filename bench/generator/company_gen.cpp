@@ -143,35 +143,53 @@ CompanySummary MakeCompany(const std::filesystem::path& file, const CompanyOptio
   const detail::ClientProfile* profile = detail::FindClientProfile(options.company);
   db::CreateDatabase(file, schema_dir);
   detail::Movements movements;
+  std::map<int, detail::Movements> report_movements;
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::string> descriptions;  // of every account, the generic company's first
+  for (const detail::Account& a : detail::Accounts()) descriptions.emplace(a.glcode, a.description);
   {
     db::Connection connection(file.string());
     connection.Connect();
     db::Transaction transaction(connection);
     detail::WriteSetup(connection.handle(), options);
     detail::WritePayroll(connection.handle(), options, movements);
-    if (profile != nullptr) profile->write(connection.handle(), options);
+    if (profile != nullptr) {
+      profile->write(connection.handle(), options);
+      if (profile->expect != nullptr) profile->expect(connection.handle(), options, movements);
+      if (profile->report_journals != nullptr)
+        profile->report_journals(connection.handle(), options, report_movements);
+      if (profile->files != nullptr) profile->files(connection.handle(), options, files);
+      for (const auto& row : detail::ReadRows(connection.handle(), "SELECT GLCODE, \"DESC\" FROM GLCODE"))
+        descriptions.emplace(row[0], row[1]);
+    }
     transaction.Commit();
   }
+  const auto journal_of = [&](const detail::Movements& moves) {
+    ExpectedJournal journal;
+    for (const auto& [account, cents] : moves) {
+      if (cents == 0) continue;
+      const std::string glcode = profile != nullptr && profile->journal_account != nullptr
+                                     ? profile->journal_account(account)
+                                     : account;
+      ExpectedAccount line{glcode, descriptions[account], {}, {}};
+      const sys::Currency amount = sys::Currency::FromRaw(cents * 100);
+      (amount.IsNegative() ? line.credit : line.debit) = amount.Abs();
+      journal.total_debit += line.debit;
+      journal.total_credit += line.credit;
+      journal.accounts.push_back(std::move(line));
+    }
+    // In the order of the journal's accounts, which a profile may have renamed.
+    std::sort(journal.accounts.begin(), journal.accounts.end(),
+              [](const ExpectedAccount& a, const ExpectedAccount& b) { return a.glcode < b.glcode; });
+    return journal;
+  };
   CompanySummary summary;
   summary.employees = options.employees;
   summary.text_company = TextCompanyCode(options.company);
   if (profile != nullptr) summary.client_profile = std::string(profile->code);
-  for (const detail::Account& account : detail::Accounts()) {
-    const auto found = movements.find(std::string(account.glcode));
-    if (found == movements.end() || found->second == 0) continue;
-    const std::string glcode = profile != nullptr && profile->journal_account != nullptr
-                                   ? profile->journal_account(account.glcode)
-                                   : std::string(account.glcode);
-    ExpectedAccount line{glcode, std::string(account.description), {}, {}};
-    const sys::Currency amount = sys::Currency::FromRaw(found->second * 100);
-    (amount.IsNegative() ? line.credit : line.debit) = amount.Abs();
-    summary.journal.total_debit += line.debit;
-    summary.journal.total_credit += line.credit;
-    summary.journal.accounts.push_back(std::move(line));
-  }
-  // In the order of the journal's accounts, which a profile may have renamed.
-  std::sort(summary.journal.accounts.begin(), summary.journal.accounts.end(),
-            [](const ExpectedAccount& a, const ExpectedAccount& b) { return a.glcode < b.glcode; });
+  summary.journal = journal_of(movements);
+  summary.files = std::move(files);
+  for (const auto& [item, moves] : report_movements) summary.report_journals[item] = journal_of(moves);
   return summary;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ struct CompanySummary {
   std::string text_company;
   std::string client_profile;  // the client code of the profile applied; empty without one
   ExpectedJournal journal;
+  // A profile's other journals by their Report Type item (VOB's statistical journals); each build
+  // empties the user's journal first, so each is the whole journal of its build.
+  std::map<int, ExpectedJournal> report_journals;
+  // A profile's journal text files: the bytes each must hold (CR LF lines), by the GLPARA key that
+  // names it (615KLOMB's APPAYROLL, APPAYROLL_MID, APPAYROLL_END); or a work table's rows after the
+  // client's build, by the table's name (DREMOS's GLCOST and COSTCTR, rows joined by "|").
+  std::map<std::string, std::string> files;
 };
 
 // Raises std::invalid_argument naming the option when an option cannot make a company.

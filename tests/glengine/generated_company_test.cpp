@@ -1,5 +1,6 @@
 // The general build on a generated company: its journal per account and side is the one the generator
 // computes from the payroll rows, and it balances.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -66,19 +67,27 @@ class GeneratedCompanyBuild : public ::testing::Test {
     if (check) check(c);
   }
 
+  // A small company whose payroll reaches every account of the mapping: loans, union dues, cheque and
+  // cash payees, commission and claims included.
+  static gen::CompanyOptions SmallCompany(const std::string& company = "DEMO") {
+    gen::CompanyOptions options;
+    options.employees = 30;
+    options.seed = 3;
+    options.company = company;
+    return options;
+  }
+  gen::CompanySummary Generate(const gen::CompanyOptions& options) {
+    return gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  }
+
   testsupport::TempDir dir_;
   testsupport::TempDir pdf_dir_;
   ui::HeadlessProgress progress_;
 };
 
 TEST_F(GeneratedCompanyBuild, JournalPerAccountAndSideIsTheExpectedOneAndBalances) {
-  gen::CompanyOptions options;
-  // A small company whose payroll reaches every account of the mapping: loans, union dues, cheque and
-  // cash payees, commission and claims included.
-  options.employees = 30;
-  options.seed = 3;
-  const gen::CompanySummary summary =
-      gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  const gen::CompanyOptions options = SmallCompany();
+  const gen::CompanySummary summary = Generate(options);
   std::string accounts;
   for (const gen::ExpectedAccount& a : summary.journal.accounts) accounts += a.glcode + " ";
   ASSERT_EQ(accounts,
@@ -86,6 +95,96 @@ TEST_F(GeneratedCompanyBuild, JournalPerAccountAndSideIsTheExpectedOneAndBalance
             "6230 6300 ");
 
   ExpectTheGeneratorsJournal(options, summary);
+}
+
+// VOB's statistical journals on a generated company: each Report Type item builds the journal the
+// generator expects from its leave, time and overtime rows, with nothing in the error log.
+TEST_F(GeneratedCompanyBuild, VobStatisticalJournalsAreTheExpectedOnes) {
+  const gen::CompanyOptions options = SmallCompany("VOB");
+  const gen::CompanySummary summary = Generate(options);
+  ASSERT_EQ(summary.report_journals.size(), 6U);
+  enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  auto& d = env.MakeDataModule();
+  db::Connection& c = env.data_module->AdsConnection1;
+  for (const auto& [item, journal] : summary.report_journals) {
+    SCOPED_TRACE("Report Type item " + std::to_string(item));
+    ASSERT_FALSE(journal.accounts.empty());
+    env.state.ReportTypeItem = item;
+    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
+    glengine::RunChosenBuild(d);
+    ASSERT_EQ(d.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << d.LastBuild.Message;
+    EXPECT_EQ(enginetest::JournalByAccount(c, options.user), ExpectedLines(journal));
+    EXPECT_EQ(enginetest::JournalTotals(c, options.user),
+              TwoDecimals(journal.total_debit) + "/" + TwoDecimals(journal.total_credit) + "/0");
+    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+  }
+  EXPECT_TRUE(env.messages.Texts().empty());
+}
+
+// 615KLOMB's journal text files on a generated company: the payroll file of the mid-month run and the two
+// CPF files of an export of the end-month run hold the bytes the generator expects, without a message
+// beside the file names.
+TEST_F(GeneratedCompanyBuild, KlombJournalFilesHoldTheExpectedBytes) {
+  const gen::CompanyOptions options = SmallCompany("615KLOMB");
+  const gen::CompanySummary summary = Generate(options);
+  ASSERT_EQ(summary.files.size(), 3U);
+  enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = env.data_module->AdsConnection1;
+  for (const auto& [key, text] : summary.files) {
+    ASSERT_FALSE(text.empty()) << key;
+    db::Query name(c);
+    name.SetSql("UPDATE GLPARA SET PARAMETER = :PATH WHERE CODE = :CODE AND \"KEY\" = :KEY");
+    name.SetParam("PATH", db::Value((pdf_dir_ / (key + ".txt")).string()));
+    name.SetParam("CODE", db::Value(options.company));
+    name.SetParam("KEY", db::Value(key));
+    ASSERT_EQ(name.ExecSQL(), 1) << key;
+  }
+  const auto file = [&](const std::string& key) { return db::ReadTextFile(pdf_dir_ / (key + ".txt")); };
+
+  env.state.PeriodItem = 0;  // the mid-month run
+  auto& payroll = env.MakeDataModule();
+  glengine::PrepareBuild(env.state, payroll, glengine::kRunButtonPreview);
+  EXPECT_EQ(glengine::RunChosenBuild(payroll).Method, "WritePayrollJournalFile");
+  ASSERT_EQ(payroll.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << payroll.LastBuild.Message;
+  EXPECT_EQ(file("APPAYROLL"), summary.files.at("APPAYROLL"));
+
+  env.state.PeriodItem = 3;  // end month, exported
+  auto& cpf = env.MakeDataModule();
+  glengine::PrepareBuild(env.state, cpf, glengine::kRunButtonExport);
+  ASSERT_TRUE(glengine::WantsCpfJournalFiles(env.state));
+  glengine::WriteCpfJournalFiles(cpf);
+  ASSERT_EQ(cpf.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << cpf.LastBuild.Message;
+  EXPECT_EQ(file("APPAYROLL_MID"), summary.files.at("APPAYROLL_MID"));
+  EXPECT_EQ(file("APPAYROLL_END"), summary.files.at("APPAYROLL_END"));
+  for (const std::string& text : env.messages.Texts()) EXPECT_EQ(text.rfind("File generated. Filename# ", 0), 0U) << text;
+  EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+}
+
+// DREMOS's casual staff journal on a generated company: Report Type items 0 and 1 both give the journal
+// lines and the rebuilt COSTCTR rows the generator expects, the second run the same as the first.
+TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCentreRows) {
+  const gen::CompanyOptions options = SmallCompany("DREMOS");
+  const gen::CompanySummary summary = Generate(options);
+  ASSERT_EQ(summary.files.size(), 2U);
+  enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = env.data_module->AdsConnection1;
+  for (const int item : {0, 1}) {
+    SCOPED_TRACE("Report Type item " + std::to_string(item));
+    auto& d = env.MakeDataModule();
+    env.state.ReportTypeItem = item;
+    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
+    EXPECT_EQ(glengine::RunChosenBuild(d).Method, "BuildCasualStaffJournal");
+    ASSERT_EQ(d.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << d.LastBuild.Message;
+    EXPECT_EQ(enginetest::Column(c, "SELECT DEBIT_CREDIT || ' ' || COST_CENTRE || ' ' || GLCODE || ' ' || "
+                                    "printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = '" +
+                                        options.user + "' GROUP BY DEBIT_CREDIT, COST_CENTRE, GLCODE "
+                                        "ORDER BY DEBIT_CREDIT, COST_CENTRE, GLCODE"),
+              summary.files.at("GLCOST"));
+    EXPECT_EQ(enginetest::Column(c, "SELECT EMPCODE || ' ' || COST_CENTRE || ' ' || printf('%.2f', HOURS) || ' ' || "
+                                    "printf('%.4f', PERCENT) AS V FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE"),
+              summary.files.at("COSTCTR"));
+    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+  }
 }
 
 // A client profile of the generator: the company builds end to end through its client writer or rules
@@ -96,16 +195,19 @@ struct ClientProfileCase {
   const char* query;
 };
 
+// The employer CPF lines of the journal (the CPF profiles name every account of the split "Employer
+// CPF ...") add up to CPFEMPER.
+constexpr const char* kEmployerCpfAddsUp =
+    "SELECT (SELECT ROUND(SUM(AMOUNT), 2) FROM GLCOST WHERE DEBIT_CREDIT = 'D' AND GLCODE IN "
+    "(SELECT GLCODE FROM GLCODE WHERE \"DESC\" LIKE 'Employer CPF%')) = "
+    "(SELECT ROUND(SUM(CPFEMPER), 2) FROM P_HTRX) AS V";
+
 class GeneratedClientBuild : public GeneratedCompanyBuild,
                              public ::testing::WithParamInterface<ClientProfileCase> {};
 
 TEST_P(GeneratedClientBuild, JournalIsTheProfilesExpectedOneAndBalances) {
-  gen::CompanyOptions options;
-  options.employees = 30;
-  options.seed = 3;
-  options.company = GetParam().company;
-  const gen::CompanySummary summary =
-      gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  const gen::CompanyOptions options = SmallCompany(GetParam().company);
+  const gen::CompanySummary summary = Generate(options);
   ASSERT_EQ(summary.client_profile, options.company);
 
   const ClientProfileCase& profile = GetParam();
@@ -130,7 +232,51 @@ INSTANTIATE_TEST_SUITE_P(
                           "SELECT DISTINCT ENTITY || '/' || INTERCO || '/' || COUNTRY AS V FROM GLCOST "
                           "WHERE GLCODE = '6100'"},
         ClientProfileCase{"DAVRI2", "NONE/1",
-                          "SELECT DISTINCT GLLINE || '/' || JDTNUM AS V FROM GLCOST WHERE GLCODE = '6100'"}),
+                          "SELECT DISTINCT GLLINE || '/' || JDTNUM AS V FROM GLCOST WHERE GLCODE = '6100'"},
+        // The overtime's part of the employer CPF on its own account; the two add up to CPFEMPER.
+        ClientProfileCase{"CPFDIST", "1", kEmployerCpfAddsUp},
+        // The bonus and special runs' employer CPF on the bonus header's account.
+        ClientProfileCase{"BOLTAR", "1", kEmployerCpfAddsUp},
+        // Each bonus and special run's part of the employer CPF on its GLBONUCPFER account.
+        ClientProfileCase{"VUNT", "1", kEmployerCpfAddsUp},
+        // The additional wages' employer CPF at the employee's rate on the bonus item's account.
+        ClientProfileCase{"PUVANE", "1", kEmployerCpfAddsUp}),
     [](const auto& info) { return std::string(info.param.company); });
+
+// One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
+// run, overtime): the employer CPF lines of a CPF profile's journal add up to his CPFEMPER.
+class GeneratedCpfProfile : public GeneratedCompanyBuild, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GeneratedCpfProfile, EachEmployeesEmployerCpfLinesAddUpToHisCpf) {
+  const gen::CompanyOptions options = SmallCompany(GetParam());
+  Generate(options);
+  enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = env.data_module->AdsConnection1;
+  const std::string employees = enginetest::Column(
+      c,
+      "SELECT EMPCODE AS V FROM P_HTRX GROUP BY EMPCODE HAVING SUM(CPFEMPER) > 0 AND (COUNT(*) > 1 OR "
+      "SUM(OTAMT) > 0 OR EMPCODE IN (SELECT EMPCODE FROM COSTCTR GROUP BY EMPCODE HAVING COUNT(*) > 1)) "
+      "ORDER BY EMPCODE LIMIT 6");
+  ASSERT_FALSE(employees.empty());
+  for (size_t start = 0; start <= employees.size();) {
+    const size_t end = std::min(employees.find('|', start), employees.size());
+    const std::string employee = employees.substr(start, end - start);
+    start = end + 1;
+    SCOPED_TRACE(employee);
+    env.state.CallerParams.EmpFilterSQL = "AND EMPLOYEE.EMP_NO = '" + employee + "'";
+    auto& d = env.MakeDataModule();
+    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
+    const auto status = d.RunPayrollJournal();
+    ASSERT_EQ(status.Outcome, TDataGL1::BuildOutcome::kDone) << status.Message;
+    EXPECT_EQ(enginetest::Column(c, "SELECT printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = '" +
+                                        options.user + "' AND DEBIT_CREDIT = 'D' AND GLCODE IN (SELECT GLCODE "
+                                        "FROM GLCODE WHERE \"DESC\" LIKE 'Employer CPF%')"),
+              enginetest::Column(c, "SELECT printf('%.2f', SUM(CPFEMPER)) AS V FROM P_HTRX WHERE EMPCODE = '" +
+                                        employee + "'"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedCpfProfile, ::testing::Values("CPFDIST", "BOLTAR", "VUNT", "PUVANE"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
