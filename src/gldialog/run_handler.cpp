@@ -27,6 +27,7 @@
 #include "glexport/form_glexcel2.h"
 #include "glexport/form_glpivot.h"
 #include "glexport/povak8_loader.h"
+#include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/report/db_source.h"
 #include "platform/report/template.h"
@@ -169,11 +170,14 @@ void RegroupVort(TQRJNDia& d) {
     SetUserQuery(q, sql, d.CallerParams.UserId);
     q.ExecSQL();
   };
+  // The summed lines replace the lines they sum, or nothing changes: a failure half way would leave both.
+  db::Savepoint whole(q.connection());
   exec("UPDATE GLCOST SET HEADER='*' WHERE USERID=:USERID");
   exec("INSERT INTO GLCOST (USERID," + insert_cols + ",AMOUNT,DEBIT,CREDIT) SELECT :USERID," + select_cols +
        ",SUM(AMOUNT),SUM(DEBIT),SUM(CREDIT) FROM GLCOST WHERE USERID=:USERID AND HEADER='*' GROUP BY " +
        group_cols);
   exec("DELETE FROM GLCOST WHERE HEADER='*' AND USERID=:USERID");
+  whole.Commit();
   q.Close();
 }
 

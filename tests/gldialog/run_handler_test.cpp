@@ -844,3 +844,27 @@ TEST(StatJournalRunTest, PreviewAndExportTheStatisticalJournalOfTheReportType) {
 }
 
 }  // namespace
+
+// VORT's export regroups the user's lines in three statements; a failure after the first two must not
+// leave the summed lines beside the lines they sum.
+TEST_F(RunTest, VortRegroupThatFailsLeavesTheBuiltLinesAsTheyWere) {
+  auto d = Dialog("VORT");
+  d->wwDBComboBox2->SetItems({{"Summary", "1"}});
+  d->wwDBComboBox2->SetItemIndex(0);
+  d->BitBtn2Click(d->BitBtn2);
+  const std::string built = UserRows("USER1");
+  ASSERT_NE(built, "0");
+  Exec("CREATE TRIGGER refuse_regroup BEFORE DELETE ON GLCOST WHEN OLD.HEADER = '*' "
+       "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+  d->BuildJournal = [](TQRJNDia&) { return BuildResult{}; };  // the lines built above stay
+  EXPECT_THROW(d->BitBtn2Click(d->BitBtn3), db::Error);
+  EXPECT_EQ(UserRows("USER1"), built);
+  EXPECT_EQ(Column(env_.connection(), "SELECT COUNT(*) AS V FROM GLCOST WHERE HEADER = '*'"), "0");
+  // Once it can, the regroup sums the same amount into fewer lines.
+  const std::string sum = "SELECT SUM(AMOUNT) AS V FROM GLCOST WHERE USERID = 'USER1'";
+  const std::string amount = Column(env_.connection(), sum);
+  Exec("DROP TRIGGER refuse_regroup;");
+  d->BitBtn2Click(d->BitBtn3);
+  EXPECT_LT(std::stoi(UserRows("USER1")), std::stoi(built));
+  EXPECT_EQ(Column(env_.connection(), sum), amount);
+}
