@@ -113,7 +113,8 @@ void TDataGL1::PostEmployeeGLFile1() {
     }
     // A claim of the employee posts with its GST through the GL-file writers.
     if (AdsQueryMedical.Active() && AdsQueryMedical.FindKey({db::Value(emp_code), db::Value(item)})) {
-      RaiseNotBuilt("claims posting with GST of the classified GL-file path");
+      PostGLFileClaims(amount);
+      continue;
     }
     LineAmount = amount;
     if (!LineAmount.IsZero()) SplitGLFileByCostCentre();

@@ -99,16 +99,13 @@ TEST(CheckPass, UnmappedItemsStopTheRunUnlessTheCompanyOrDetailFlagGoesOn) {
                 e1_unif + "UPDATE ALLOWNCE SET \"DESC\" = '' WHERE ALLOW_CODE = 'UNIF';", Outcome::kDone, "",
                 "100.00C"},
            Case{"VaskoGoesOn", "VASKO", e1_unif, Outcome::kDone, "", "100.00C"},
-           Case{"VaskoWithDetailFlagGoesOn", "VASKO", e1_unif + detail, Outcome::kFailed, "", "",
-                "PostSupplementaryGL"},
-           Case{"DetailFlagGoesOn", "ACME", e1_unif + detail, Outcome::kFailed, "", "",
-                "PostSupplementaryGL"},
-           // These post through the classified GL-file path, whose writers come later.
-           Case{"GrenoGoesOn", "GRENO", e1_unif, Outcome::kFailed, "", "", "SplitGLFileByCostCentre"},
-           Case{"KaldoraGoesOn", "KALDORA", e1_unif + currency, Outcome::kFailed, "", "",
-                "SplitGLFileByCostCentre"},
-           Case{"SlemGoesOn", "SLEM", e1_unif + currency, Outcome::kFailed, "", "",
-                "SplitGLFileByCostCentre"},
+           // A detail run turns the 'X' rows into pairs by GLFILE (none here) and deletes them.
+           Case{"VaskoWithDetailFlagGoesOn", "VASKO", e1_unif + detail, Outcome::kDone, "", ""},
+           Case{"DetailFlagGoesOn", "ACME", e1_unif + detail, Outcome::kDone, "", ""},
+           // These post through the classified GL-file path; without GLFILE rows there are no pairs.
+           Case{"GrenoGoesOn", "GRENO", e1_unif, Outcome::kDone, "", ""},
+           Case{"KaldoraGoesOn", "KALDORA", e1_unif + currency, Outcome::kDone, "", ""},
+           Case{"SlemGoesOn", "SLEM", e1_unif + currency, Outcome::kDone, "", ""},
        }) {
     GeneralBuild b(c.rows, c.company);
     const auto status = b.Run();

@@ -39,9 +39,7 @@ TEST(GeneralBuildRun, UnmappedItemOfACompanyThatGoesOnIsDroppedAndTheRunComplete
   GeneralBuild b("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('GRENO', 'ID', 'GRENO');", "GRENO");
   b.env.state.CategoryItem = 0;
   const auto status = b.Run();
-  // GRENO posts through the classified GL-file path, whose writers come later: it fails loudly.
-  EXPECT_EQ(status.Outcome, Outcome::kFailed);
-  EXPECT_NE(status.Message.find("not built yet"), std::string::npos) << status.Message;
+  EXPECT_EQ(status.Outcome, Outcome::kDone) << status.Message;
   EXPECT_EQ(b.env.state.UnmappedStop, 0);
 }
 
