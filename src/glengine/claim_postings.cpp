@@ -116,7 +116,10 @@ void TDataGL1::PostGLFileClaims(sys::Currency pay_item_amount) {
     const db::RowMark item_row = AdsTableGLFile.MarkRow();
     UseIndex(AdsTableGLFile, "ALLOW_DED_CODE;GROUP_CODE");
     if (AdsTableGLFile.FindKey({db::Value("GST$"), db::Value(ClassificationCode)})) {
+      const bool item_found = GLFileRowFound;
+      GLFileRowFound = true;
       PostGLFileLines(centre, "", row.GST);
+      GLFileRowFound = item_found;
     } else {
       LogError("Employee# " + CurrentEmpCode + " Unable to locate [GST$]  Classification Code : " +
                ClassificationCode);

@@ -51,6 +51,10 @@ void SetIfPresent(db::Dataset& row, std::string_view column, const db::Value& va
 
 }  // namespace
 
+std::string TDataGL1::FileText(std::string_view column) const {
+  return GLFileRowFound ? CurrentText(AdsTableGLFile, column) : std::string();
+}
+
 void TDataGL1::SplitGLFileByCostCentre() {
   const std::string company = RunState.CompanyCode;
   const std::string emp_code = CurrentEmpCode;
@@ -118,11 +122,11 @@ void TDataGL1::PostGLFileLines(std::string_view cost_centre, std::string_view de
     SdfDeducted = true;
   }
   // 5.
-  const std::string dr = CurrentText(AdsTableGLFile, "DR_ACCOUNT");
-  const std::string cr = CurrentText(AdsTableGLFile, "CR_ACCOUNT");
-  const std::string file_desc = CurrentText(AdsTableGLFile, "DESCR");
+  const std::string dr = FileText("DR_ACCOUNT");
+  const std::string cr = FileText("CR_ACCOUNT");
+  const std::string file_desc = FileText("DESCR");
   if (dr.empty() || cr.empty()) {
-    LogError("CATEGORY: " + CurrentText(AdsTableGLFile, "GROUP_CODE") + " Undefined GL account for payitem " + item);
+    LogError("CATEGORY: " + FileText("GROUP_CODE") + " Undefined GL account for payitem " + item);
   }
   SeekEmpMisc(CurrentEmpCode);
   const std::string emp_char1 = EmpMiscText("CHAR1");
@@ -264,10 +268,10 @@ void TDataGL1::PostCurrencyGLFileLines(std::string_view cost_centre, std::string
   double rate = 1.0;
   sys::Currency a = amount;
   // 2.
-  const std::string dr = CurrentText(AdsTableGLFile, "DR_ACCOUNT");
-  const std::string cr = CurrentText(AdsTableGLFile, "CR_ACCOUNT");
+  const std::string dr = FileText("DR_ACCOUNT");
+  const std::string cr = FileText("CR_ACCOUNT");
   if (dr.empty() || cr.empty()) {
-    LogError("Currency " + CurrentText(AdsTableGLFile, "GROUP_CODE") + " Undefined GL account for payitem " + item);
+    LogError("Currency " + FileText("GROUP_CODE") + " Undefined GL account for payitem " + item);
   }
   // 3.
   const std::string k = CurrentText(wwQueryHTRX, "COMPANY_CODE");
