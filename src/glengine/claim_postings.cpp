@@ -113,7 +113,8 @@ void TDataGL1::PostGLFileClaims(sys::Currency pay_item_amount) {
     if (net.IsZero()) continue;
     PostGLFileLines(centre, "", net);
     // The GST goes on the accounts of the GST$ row; the item's own row serves the next claim again.
-    const db::RowMark item_row = AdsTableGLFile.MarkRow();
+    const std::string item_code = CurrentText(AdsTableGLFile, "ALLOW_DED_CODE");
+    const std::string item_group = CurrentText(AdsTableGLFile, "GROUP_CODE");
     UseIndex(AdsTableGLFile, "ALLOW_DED_CODE;GROUP_CODE");
     if (AdsTableGLFile.FindKey({db::Value("GST$"), db::Value(ClassificationCode)})) {
       const bool item_found = GLFileRowFound;
@@ -124,7 +125,7 @@ void TDataGL1::PostGLFileClaims(sys::Currency pay_item_amount) {
       LogError("Employee# " + CurrentEmpCode + " Unable to locate [GST$]  Classification Code : " +
                ClassificationCode);
     }
-    AdsTableGLFile.GoToMark(item_row);
+    AdsTableGLFile.FindKey({db::Value(item_code), db::Value(item_group)});
   }
   LogUntallied(*this, total, pay_item_amount);
 }

@@ -308,6 +308,33 @@ TEST(ClaimPostings, YuPostsNetAndGstPerCostCentreAndLogsAnUntalliedTotal) {
   EXPECT_EQ(w.Log(), "Field# MED Employee# E1 claim amount not tally with the payroll amount!");
 }
 
+// The classified GL-file path: YU posts each claim's net on the item's pair and its GST on the GST$ pair.
+TEST(ClaimPostings, YuGLFileClaimsPostNetAndGstPairs) {
+  for (const bool gst_row : {true, false}) {
+    WriterEnv w("YU", std::string(kGLFileRows) + Costctr({{"CC1", 10000}}) +
+                          "INSERT INTO GLFILE (ALLOW_DED_CODE, GROUP_CODE, DESCR, DR_ACCOUNT, CR_ACCOUNT) VALUES "
+                          "('MED', 'CL1', 'Medical', '6100', '2100')" +
+                          (gst_row ? ", ('GST$', 'CL1', 'GST', '2150', '2100');\n" : ";\n") +
+                          "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('2150', 'GST input', 'B');\n");
+    auto& d = w.data();
+    d.ClassificationCode = "CL1";
+    OpenClaims(d, "('E1', 'MED', 'CC1', 107, 7, ''), ('E1', 'MED', 'CC2', 53.5, 3.5, '')");
+    OnFileRow(d, "MED");
+    d.PostGLFileClaims(Money("160.50"));
+    if (gst_row) {
+      EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,COST_CENTRE,AMOUNT"),
+                "D|6100|CC1|100.0000|C|2100|0000|100.0000|D|2150|0000|7.0000|C|2100|0000|7.0000|"
+                "D|6100|CC2|50.0000|C|2100|0000|50.0000|D|2150|0000|3.5000|C|2100|0000|3.5000");
+      EXPECT_EQ(w.Log(), "");
+    } else {
+      EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,COST_CENTRE,AMOUNT"),
+                "D|6100|CC1|100.0000|C|2100|0000|100.0000|D|6100|CC2|50.0000|C|2100|0000|50.0000");
+      EXPECT_EQ(w.Log(), "Employee# E1 Unable to locate [GST$]  Classification Code : CL1|"
+                         "Employee# E1 Unable to locate [GST$]  Classification Code : CL1");
+    }
+  }
+}
+
 // JIB's claims on the debit line SAL of account 6100-OFF, of type F; the pay item MED carries 100.00.
 struct KeyedCase {
   const char* name;
