@@ -170,12 +170,11 @@ void TDataGL1::PostClaimKeyLine(std::string_view tax_code, std::string_view cost
   std::string io_code = CurrentText(wwTableGLheader, "IOCODE");
   const std::string posting_key = PostingKeyOf(CurrentSide, account_type);
   // 5.
-  if (RunState.ParamTable != nullptr &&
-      FindParam(*RunState.ParamTable, "JIB", "MAPCODE").value_or("") == "YES") {
+  if (FindParam(DataModule.adstblGLPARA, "JIB", "MAPCODE").value_or("") == "YES") {
     profit_centre = CtrSetupText(CostCentreCode, "PROFIT_CENTER").value_or("");
     io_code = CtrSetupText(CostCentreCode, "IOCODE").value_or("");
     if (gl_code == "240100" || gl_code == "240130") {
-      profit_centre = RunParam(RunState, "PCTR").value_or("");
+      profit_centre = FindParam(DataModule.adstblGLPARA, RunState.CompanyCode, "PCTR").value_or("");
       io_code.clear();
     } else if (cost_centre.empty()) {
       io_code.clear();

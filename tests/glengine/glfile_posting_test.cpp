@@ -341,6 +341,7 @@ struct KeyedCase {
   const char* claims;
   const char* lines;
   const char* error;
+  const char* rows = "";
 };
 
 class KeyedClaims : public ::testing::TestWithParam<KeyedCase> {};
@@ -350,29 +351,38 @@ TEST_P(KeyedClaims, CarryPostingKeyAndTaxCode) {
   WriterEnv w("JIB",
               "INSERT INTO EMPSERV (EMP_NO, USERID, DEPARTMENT) VALUES ('E1', 'USERA', 'DEP1');\n"
               "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
-              "('E1', '201210', 'E', 'MED', 100);\n"
-              "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6100-OFF', 'Medical', 'F');\n");
+              "('E1', '201210', 'E', 'MED', 100);\n" +
+              std::string("INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6100-OFF', 'Medical', 'F');\n") +
+                  c.rows);
   auto& d = w.data();
   d.OpenPayItemQuery("D", "E");
   OpenClaims(d, c.claims);
   d.CurrentPayItem = "MED";
+  d.CostCentreCode = "CC1";
   try {
     d.TakePayItemAmount();
     EXPECT_STREQ("", c.error);
   } catch (const glengine::BuildError& e) {
     EXPECT_EQ(std::string(e.what()), c.error);
   }
-  EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,FORMAT_AMOUNT,GLLINE,LOCATION,AMOUNT"), c.lines);
+  EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,CHAR2,FORMAT_AMOUNT,GLLINE,LOCATION,AMOUNT"), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyedClaims,
     ::testing::Values(
-        KeyedCase{"SevenPercentOnAnFAccount", "('E1', 'MED', 'CC1', 100, 7, '7%')", "D|CC1|6100-OFF|70|P7|P7|100.0000",
+        KeyedCase{"SevenPercentOnAnFAccount", "('E1', 'MED', 'CC1', 100, 7, '7%')", "D|CC1|6100-OFF|||70|P7|P7|100.0000",
                   ""},
         // A negative claim on a debit line is a credit of its absolute amount, keyed for the credit side.
         KeyedCase{"NegativeClaimIsACredit", "('E1', 'MED', 'CC1', 107, 7, '7%'), ('E1', 'MED', 'CC2', -7, 0, 'NO')",
-                  "D|CC1|6100-OFF|70|P7|P7|107.0000|C|CC2|6100-OFF|75|PX|PX|7.0000", ""},
+                  "D|CC1|6100-OFF|||70|P7|P7|107.0000|C|CC2|6100-OFF|||75|PX|PX|7.0000", ""},
+        // With the map-code flag the control account 240130 takes the company's profit centre and no IO code.
+        KeyedCase{"MappedControlAccountTakesTheCompanysProfitCentre", "('E1', 'MED', 'CC1', 100, 0, '')",
+                  "D|CC1|240130||PC-77|40|B0|B0|100.0000", "",
+                  "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('JIB', 'MAPCODE', 'YES'), ('JIB', 'PCTR', "
+                  "'PC-77');\n"
+                  "UPDATE GLHEADER SET GLCODE = '240130' WHERE CATEGORY = 'OFFICE' AND LINE = 'SAL';\n"
+                  "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('240130', 'Claims clearing', 'B');\n"},
         KeyedCase{"RateWithoutTaxCodeStops", "('E1', 'MED', 'CC1', 100, 9, '9%')", "",
                   "No tax code for the GST rate 9% Employee# E1 Claim#MED"}),
     [](const auto& info) { return std::string(info.param.name); });
