@@ -54,8 +54,8 @@ TEST(CheckPass, SetupMessagesOfMappedItems) {
 
 // UNIF is unmapped: E2's -80 and, here, E1's -20 too. A run that stops keeps one 'X' row per description
 // and posts nothing else. A run that goes on drops the 'X' rows and posts the period without the item: the
-// staff-loan account keeps LOAN's 100 and does not get UNIF's. A detail run posts through GLFILE (none
-// here) and then reaches the supplementary GL step, which is written later and ends it there.
+// staff-loan account keeps LOAN's 100 and does not get UNIF's. A detail run and the GL-file companies post
+// through GLFILE, which has no rows here: they complete with an empty journal and no 'X' rows left.
 TEST(CheckPass, UnmappedItemsStopTheRunUnlessTheCompanyOrDetailFlagGoesOn) {
   const std::string e1_unif =
       "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E1', '201210', 'E', "
