@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -347,6 +348,15 @@ class TDataGL1 {
   void PostCurrencyGLFileLines(std::string_view cost_centre, std::string_view department,
                                sys::Currency amount);
   void PostSupplementaryGL();
+  // A column of the GLFILE row of the pay item in hand; empty when it has none.
+  std::string FileText(std::string_view column) const;
+  // The 'X' marker line of the pay item for the COSTCTR row in hand (companies without a pair writer).
+  void PostUnmappedCostCentreLine(sys::Currency amount);
+  // JIB: one claim line keyed by side, cost centre, account, IO code, profit centre and tax code.
+  void PostClaimKeyLine(std::string_view tax_code, std::string_view cost_centre, std::string_view gl_code,
+                        sys::Currency amount);
+  // The classified GL-file path's posting of the employee's claims of CurrentPayItem with their GST.
+  void PostGLFileClaims(sys::Currency pay_item_amount);
   bool PostPayCodeJournal();   // LUP: false when the employee has no pay-code rows
   void PostManualGLJournal();  // DRUMON
   void BuildExcelMap();
@@ -528,6 +538,13 @@ class TDataGL1 {
   int32_t CostCentreRowCount = 0;
   // The item-recurring flag of the pay item in hand (ALLOWNCE IS_RECURRING "T").
   bool ItemRecurring = false;
+  // Whether AdsTableGLFile stands on the pay item's own row: the pair writers read no accounts without it.
+  bool GLFileRowFound = true;
+  // The SDF cents come off the first SDF pair of a build only; reset at every general build.
+  bool SdfDeducted = false;
+  // Pair lines of the GL-file writer by side and whole line key (CST_DESC holds the key cut to its
+  // width): the row id of each; reset at every general build.
+  std::map<std::string, int64_t> GLFilePairRows;
 
  private:
   // The employee's COSTCTR rows as SplitByCostCentre last read them, with the table's change stamp and

@@ -463,7 +463,9 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
   d.RunPeriod = s.PeriodText;
   // 5.
   d.OpenRunQueries();
-  // 6.
+  // 6. Preview and Export of one dialog take the same SDF cents off.
+  d.SdfDeducted = false;
+  d.GLFilePairRows.clear();
   if (!d.CategoryParam.empty()) {
     sys::Currency sdf;
     for (d.wwQueryHTRX.First(); !d.wwQueryHTRX.Eof(); d.wwQueryHTRX.Next()) {

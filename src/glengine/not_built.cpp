@@ -47,17 +47,6 @@ void TDataGL1::PostAnalysisCodeLine(std::string_view, std::string_view, std::str
 // Steps of client layouts and modes the general build and the pay-item loop call for their companies.
 sys::Currency TDataGL1::ShiftAmount(std::string_view) { RaiseNotBuilt("ShiftAmount"); }
 sys::Currency TDataGL1::OvertimeAmount(std::string_view) { RaiseNotBuilt("OvertimeAmount"); }
-void TDataGL1::PostClaimsWithGST() { RaiseNotBuilt("PostClaimsWithGST"); }
-void TDataGL1::PostKeyedClaims() { RaiseNotBuilt("PostKeyedClaims"); }
-void TDataGL1::PostClaimGSTLine(std::string_view) { RaiseNotBuilt("PostClaimGSTLine"); }
-void TDataGL1::SplitGLFileByCostCentre() { RaiseNotBuilt("SplitGLFileByCostCentre"); }
-void TDataGL1::PostGLFileLines(std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("PostGLFileLines");
-}
-void TDataGL1::PostCurrencyGLFileLines(std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("PostCurrencyGLFileLines");
-}
-void TDataGL1::PostSupplementaryGL() { RaiseNotBuilt("PostSupplementaryGL"); }
 bool TDataGL1::PostPayCodeJournal() { RaiseNotBuilt("PostPayCodeJournal"); }
 void TDataGL1::PostManualGLJournal() { RaiseNotBuilt("PostManualGLJournal"); }
 void TDataGL1::BuildExcelMap() { RaiseNotBuilt("BuildExcelMap"); }

@@ -6,6 +6,7 @@
 
 #include "frame/secrets.h"
 #include "frame/strings.h"
+#include "glengine/claim_postings.h"
 #include "glengine/data_module.h"
 #include "glengine/lookups.h"
 #include "glengine/mapping.h"
@@ -134,8 +135,6 @@ bool TDataGL1::LocatePayItemRow(std::string_view emp_code, std::string_view item
   return upper != item && wwQueryHTRXAW.FindKey({db::Value(emp_code), db::Value(upper)});
 }
 
-namespace {
-
 // Positions the claims query on the first row of (employee, item); the build gives the query the index
 // of its order, EMPCODE;ALLW_DED_CODE;COST_CENTRE.
 bool SeekClaimRows(db::Query& claims, std::string_view emp_code, std::string_view item) {
@@ -150,8 +149,6 @@ bool OnClaimRow(const db::Query& claims, std::string_view emp_code, std::string_
   return !claims.Eof() && db::EqualsNoCase(TDataGL1::CurrentText(claims, "EMPCODE"), emp_code) &&
          db::EqualsNoCase(TDataGL1::CurrentText(claims, "ALLW_DED_CODE"), item);
 }
-
-}  // namespace
 
 sys::Currency TDataGL1::ClaimEmployerTotal(std::string_view emp_code, std::string_view item) {
   sys::Currency total;

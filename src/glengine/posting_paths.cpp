@@ -47,6 +47,7 @@ void TDataGL1::PostEmployee() {
 }
 
 void TDataGL1::PostEmployeeGLFile() {
+  GLFileRowFound = true;  // this path posts only items it found a row for
   JournalNo = 0;
   JournalLineNo = 0;
   if (!AdsTableGLFile.Active()) AdsTableGLFile.Open();
@@ -77,7 +78,8 @@ void TDataGL1::PostEmployeeGLFile1() {
   UseIndex(AdsTableGLFile, "ALLOW_DED_CODE;GROUP_CODE");
   const auto find_file = [&](std::string_view group) {
     UseIndex(AdsTableGLFile, "ALLOW_DED_CODE;GROUP_CODE");
-    return AdsTableGLFile.FindKey({db::Value(CurrentPayItem), db::Value(group)});
+    GLFileRowFound = AdsTableGLFile.FindKey({db::Value(CurrentPayItem), db::Value(group)});
+    return GLFileRowFound;
   };
   const auto missing_text = [&](std::string_view group) {
     return "#101 Unable to locate GL Header record for Classification Code : " + std::string(group) +
@@ -113,7 +115,8 @@ void TDataGL1::PostEmployeeGLFile1() {
     }
     // A claim of the employee posts with its GST through the GL-file writers.
     if (AdsQueryMedical.Active() && AdsQueryMedical.FindKey({db::Value(emp_code), db::Value(item)})) {
-      RaiseNotBuilt("claims posting with GST of the classified GL-file path");
+      PostGLFileClaims(amount);
+      continue;
     }
     LineAmount = amount;
     if (!LineAmount.IsZero()) SplitGLFileByCostCentre();

@@ -54,8 +54,8 @@ TEST(CheckPass, SetupMessagesOfMappedItems) {
 
 // UNIF is unmapped: E2's -80 and, here, E1's -20 too. A run that stops keeps one 'X' row per description
 // and posts nothing else. A run that goes on drops the 'X' rows and posts the period without the item: the
-// staff-loan account keeps LOAN's 100 and does not get UNIF's. A detail run posts through GLFILE (none
-// here) and then reaches the supplementary GL step, which is written later and ends it there.
+// staff-loan account keeps LOAN's 100 and does not get UNIF's. A detail run and the GL-file companies post
+// through GLFILE, which has no rows here: they complete with an empty journal and no 'X' rows left.
 TEST(CheckPass, UnmappedItemsStopTheRunUnlessTheCompanyOrDetailFlagGoesOn) {
   const std::string e1_unif =
       "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E1', '201210', 'E', "
@@ -99,16 +99,13 @@ TEST(CheckPass, UnmappedItemsStopTheRunUnlessTheCompanyOrDetailFlagGoesOn) {
                 e1_unif + "UPDATE ALLOWNCE SET \"DESC\" = '' WHERE ALLOW_CODE = 'UNIF';", Outcome::kDone, "",
                 "100.00C"},
            Case{"VaskoGoesOn", "VASKO", e1_unif, Outcome::kDone, "", "100.00C"},
-           Case{"VaskoWithDetailFlagGoesOn", "VASKO", e1_unif + detail, Outcome::kFailed, "", "",
-                "PostSupplementaryGL"},
-           Case{"DetailFlagGoesOn", "ACME", e1_unif + detail, Outcome::kFailed, "", "",
-                "PostSupplementaryGL"},
-           // These post through the classified GL-file path, whose writers come later.
-           Case{"GrenoGoesOn", "GRENO", e1_unif, Outcome::kFailed, "", "", "SplitGLFileByCostCentre"},
-           Case{"KaldoraGoesOn", "KALDORA", e1_unif + currency, Outcome::kFailed, "", "",
-                "SplitGLFileByCostCentre"},
-           Case{"SlemGoesOn", "SLEM", e1_unif + currency, Outcome::kFailed, "", "",
-                "SplitGLFileByCostCentre"},
+           // A detail run turns the 'X' rows into pairs by GLFILE (none here) and deletes them.
+           Case{"VaskoWithDetailFlagGoesOn", "VASKO", e1_unif + detail, Outcome::kDone, "", ""},
+           Case{"DetailFlagGoesOn", "ACME", e1_unif + detail, Outcome::kDone, "", ""},
+           // These post through the classified GL-file path; without GLFILE rows there are no pairs.
+           Case{"GrenoGoesOn", "GRENO", e1_unif, Outcome::kDone, "", ""},
+           Case{"KaldoraGoesOn", "KALDORA", e1_unif + currency, Outcome::kDone, "", ""},
+           Case{"SlemGoesOn", "SLEM", e1_unif + currency, Outcome::kDone, "", ""},
        }) {
     GeneralBuild b(c.rows, c.company);
     const auto status = b.Run();

@@ -39,10 +39,35 @@ TEST(GeneralBuildRun, UnmappedItemOfACompanyThatGoesOnIsDroppedAndTheRunComplete
   GeneralBuild b("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('GRENO', 'ID', 'GRENO');", "GRENO");
   b.env.state.CategoryItem = 0;
   const auto status = b.Run();
-  // GRENO posts through the classified GL-file path, whose writers come later: it fails loudly.
-  EXPECT_EQ(status.Outcome, Outcome::kFailed);
-  EXPECT_NE(status.Message.find("not built yet"), std::string::npos) << status.Message;
+  EXPECT_EQ(status.Outcome, Outcome::kDone) << status.Message;
   EXPECT_EQ(b.env.state.UnmappedStop, 0);
+}
+
+// GRENO by category: BASIC and SDF have accounts for category STF (SDF on accounts the line mapping does
+// not know); the SDF total 123.45 leaves 0.45 below the dollar. Items without a GLFILE row of the
+// category post their pairs without accounts. The dialog's Preview and then Export are two builds of one data module.
+TEST(GeneralBuildRun, GrenoPostsBalancedPairsAndEachBuildTakesTheSameSdfCentsOff) {
+  GeneralBuild b(
+      "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('GRENO', 'ID', 'GRENO'), ('GRENO', 'CATEGORY', "
+      "'CAT');\n"
+      "INSERT INTO GLFILE (ALLOW_DED_CODE, GROUP_CODE, DESCR, DR_ACCOUNT, CR_ACCOUNT) VALUES "
+      "('BASIC', 'STF', 'Salary', '6100', '2100'), ('SDF', 'STF', 'Skills fund', '6211', '2221');\n",
+      "GRENO");
+  auto& d = b.env.MakeDataModule();
+  for (const char* build : {"Preview", "Export"}) {
+    glengine::PrepareBuild(b.env.state, d, glengine::kRunButtonPreview);
+    const auto status = d.RunPayrollJournal();
+    ASSERT_EQ(status.Outcome, Outcome::kDone) << build << ": " << status.Message;
+    EXPECT_EQ(b.Q("SELECT printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = 'USERA' AND "
+                  "GLCODE IN ('6211', '2221') GROUP BY GLCODE"),
+              "123.00|123.00")
+        << build;
+    EXPECT_EQ(b.Q("SELECT printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = 'USERA' AND "
+                  "GLCODE = '6100'"),
+              "6500.00")
+        << build;
+    EXPECT_EQ(b.Totals(), "9013.00/9013.00/0") << build;
+  }
 }
 
 TEST(GeneralBuildRun, MappedPeriodGivesABalancedNormalisedJournalWithSdfCentsTakenOff) {

@@ -144,14 +144,17 @@ struct DetailCase {
   const char* line_amount;  // LineAmount after the step; it held 10.00 before
   const char* log;
   const char* message;
-  bool gst_line;  // goes on to the business type's GST line, which later work supplies
+  const char* gst_line;  // the business type's GST line after the step
 };
 
 class DetailStep : public ::testing::TestWithParam<DetailCase> {};
 
 TEST_P(DetailStep, TakesTheItemsAmountByTheClientRule) {
   const DetailCase& c = GetParam();
-  WriterEnv w(c.company, std::string(kDetailRows) + c.rows);
+  // Business type B1 keeps its GST under department D77.
+  WriterEnv w(c.company,
+              std::string(kDetailRows) + c.rows + "INSERT INTO INVOICE_TYPE_NEW VALUES ('B1', 'D77');\n",
+              "'B1' AS buz_type_new, 'PRJ1' AS costcente");
   if (c.super_user) {
     w.env.secrets = frame::Secrets::FromValues(
         {{"DB_PASSWORD", "Db-Pass-1"}, {"TABLE_PASSWORD", "Tbl-Pass-2"}, {"SUPER_USER_ID", "USERA"}});
@@ -166,11 +169,9 @@ TEST_P(DetailStep, TakesTheItemsAmountByTheClientRule) {
   }
   d.CurrentPayItem = c.item;
   d.LineAmount = sys::Currency::FromUnits(10);
-  if (c.gst_line) {
-    EXPECT_THROW(d.TakePayItemAmount(), glengine::NotBuiltError);
-  } else {
-    d.TakePayItemAmount();
-  }
+  d.RunState.GSTCode = "2150";
+  d.TakePayItemAmount();
+  EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,DEPARTMENT,PROJECT,AMOUNT"), c.gst_line);
   EXPECT_EQ(sys::FormatCurrency("0.00", d.LineAmount), c.line_amount);
   EXPECT_EQ(w.Log(), c.log);
   std::string messages;
@@ -181,21 +182,21 @@ TEST_P(DetailStep, TakesTheItemsAmountByTheClientRule) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DetailStep,
     ::testing::Values(DetailCase{"ServiceChargeNetOfVariableAmount", "PUVANE", "FLEXI SC", "", "", false,
-                                 "380.00", "", "", false},
+                                 "380.00", "", "", ""},
                       DetailCase{"ServiceChargeShownToTheSuperUser", "PUVANE", "FLEXI SC", "", "", true,
-                                 "380.00", "", "FIELD : FLEXI SCAMOUNT 500", false},
+                                 "380.00", "", "FIELD : FLEXI SCAMOUNT 500", ""},
                       DetailCase{"ServiceChargeWithoutVariableAmount", "PUVANE", "FLEXI SC",
                                  "DELETE FROM P_DTRXAW WHERE ALLW_DED_CODE = 'VARAMT';", "", false, "500.00",
-                                 "", "", false},
+                                 "", "", ""},
                       DetailCase{"ServiceChargeOfAnotherCompany", "ACME", "FLEXI SC", "", "", false, "510.00",
-                                 "", "", false},
+                                 "", "", ""},
                       DetailCase{"TolmarItemWithoutClaim", "TOLMAR", "MED", "",
-                                 WeeklyClaim("DEN", "53.50", "3.50"), false, "63.50", "", "", false},
+                                 WeeklyClaim("DEN", "53.50", "3.50"), false, "63.50", "", "", ""},
                       DetailCase{"TolmarClaimNetOfGst", "TOLMAR", "MED", "",
-                                 WeeklyClaim("MED", "53.50", "3.50"), false, "60.00", "", "", true},
+                                 WeeklyClaim("MED", "53.50", "3.50"), false, "60.00", "", "", "D||2150|D77|PRJ1|3.5000"},
                       DetailCase{"TolmarClaimAboveThePayItem", "TOLMAR", "MED", "",
                                  WeeklyClaim("MED", "60", "3.50"), false, "60.00",
-                                 "Employee# E1 Claim#MED not tally!", "", true}),
+                                 "Employee# E1 Claim#MED not tally!", "", "D||2150|D77|PRJ1|3.5000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The employee's CPF is stored negative in the summary row: KY and KAF keep its sign, every other company

@@ -1,0 +1,22 @@
+// The claims query walk shared by the pay-item step and the claim postings, and the claim tax codes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/db/query.h"
+
+namespace glengine {
+
+// Positions the claims query on the first row of (employee, item), the item's letter case ignored;
+// false when the query is closed or has no such row.
+bool SeekClaimRows(db::Query& claims, std::string_view emp_code, std::string_view item);
+// Whether the claims query stands on a row of (employee, item).
+bool OnClaimRow(const db::Query& claims, std::string_view emp_code, std::string_view item);
+
+// The accounting system's tax code of a claim's GST code (MEDICAL string2): "5%" P5, "7%" P7, "BO"/"B0"
+// B0, "NO" PX, "ZERO" P0, anything else B0; nullopt for a GST rate ("9%") that has no code of its own.
+std::optional<std::string> ClaimTaxCode(std::string_view claim_code);
+
+}  // namespace glengine
