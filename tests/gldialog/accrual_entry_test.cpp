@@ -1,11 +1,16 @@
 // The accrual payment entry of PEW and HUV: the employer CPF of an accrual, the posting of the accrual
 // rows into the run user's journal, and their place in the run.
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -161,6 +166,206 @@ TEST_F(AccrualRunTest, MissingPayCodeIsToldAndTheRunGoesOnWithTheBuild) {
   d->BitBtn2Click(d->BitBtn2);
   EXPECT_THAT(env_.messages.Texts(), ElementsAre("Unable to locate Paycode!"));
   EXPECT_EQ(d->TotalDebit, sys::Currency::Parse("1500.25"));
+}
+
+// ---- The employer CPF rate: the payroll year's row of the class and age in the period's table.
+
+struct RateCase {
+  const char* Name;
+  int32_t Period;
+  const char* FundLevy;
+  const char* Dob;
+  const char* PrApproved;
+  const char* Rate;
+};
+
+class AccrualRateTest : public ::testing::TestWithParam<RateCase> {};
+
+// CPF (to 200706) holds the employer's and employee's shares together; CPFNEW and CPFNEW2 the
+// employer's ordinary-wage rate (not the additional-wage one). The 2009 rows are of another year.
+const char* const kRateRows = R"SQL(
+INSERT INTO CPF ("YEAR", CPF_CAT, CPF_AGE_TYPE, Age_from, Age_to, "EMP_R%4", "EMP_E%4", S5_ER_OW) VALUES
+  ('2007', 'S', 'A', 0, 50, 33, 20, 99), ('2007', 'S', 'B', 50, 0, 30, 20, 99);
+INSERT INTO CPFNEW ("YEAR", CPF_CAT, CPF_AGE_TYPE, Age_from, Age_to, S5_ER_OW, S5_AW_ER) VALUES
+  ('2007', 'S', 'A', 0, 50, 14.5, 99);
+INSERT INTO CPFNEW2 ("YEAR", CPF_CAT, CPF_AGE_TYPE, Age_from, Age_to, S5_ER_OW) VALUES
+  ('2009', 'S', 'A', 0, 0, 99), ('2010', 'S', 'A', 0, 50, 16), ('2010', 'PR1', 'A', 0, 0, 4),
+  ('2010', 'PR2', 'A', 0, 0, 9), ('2010', 'PR3', 'A', 0, 0, 15);
+)SQL";
+
+TEST_P(AccrualRateTest, RateOfTheClassAndAgeInThePayrollYear) {
+  const RateCase& c = GetParam();
+  auto db = db::Fixture::FromSchemaDir(testsupport::SourceDir() / "schema", kRateRows);
+  db::Connection& connection = db->connection();
+  frame::TCallerParams params;
+  params.Period = c.Period;
+  params.Year = c.Period / 100;
+  params.Month = c.Period % 100;
+  const auto date = [](const char* text) -> std::optional<sys::Date> {
+    if (*text == '\0') return std::nullopt;
+    return sys::Date::FromIso(text);
+  };
+  const sys::Currency rate = gldialog::AccrualEmployerCPFRate(
+      connection, params, {c.FundLevy, date(c.Dob), date(c.PrApproved)});
+  EXPECT_EQ(rate, sys::Currency::Parse(c.Rate));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, AccrualRateTest,
+    ::testing::Values(RateCase{"OldTableSharesLessEmployeeShare", 200706, "CLASS1", "1980-01-01", "", "0.13"},
+                      RateCase{"AgeToZeroHasNoUpperBound", 200706, "CLASS1", "1950-01-01", "", "0.10"},
+                      RateCase{"SecondTableOrdinaryWageRate", 200707, "CLASS1", "1980-01-01", "", "0.145"},
+                      RateCase{"ThirdTable", 201009, "CLASS1", "1980-01-01", "", "0.16"},
+                      RateCase{"AboveTheLastAgeBand", 201009, "CLASS1", "1950-01-01", "", "0"},
+                      RateCase{"PrTwelveMonthsIsFirstYear", 201009, "PR", "1980-01-01", "2009-09-15", "0.04"},
+                      RateCase{"PrThirteenMonthsIsSecondYear", 201009, "PR", "1980-01-01", "2009-08-01", "0.09"},
+                      RateCase{"PrAfterTwoYears", 201009, "PR", "1980-01-01", "2007-09-01", "0.15"},
+                      RateCase{"ClassWithoutRows", 201009, "COW", "1980-01-01", "", "0"},
+                      RateCase{"PrErIsNoClassHere", 201009, "PR_ER", "1980-01-01", "2009-09-15", "0"},
+                      RateCase{"OtherLevyHasNoCpf", 201009, "FOREIGN", "1980-01-01", "", "0"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(AccrualAmounts, CpfIsTheWholeUnitsOfAmountTimesRateAndLeaveIsValuedAtTheDailyRate) {
+  const sys::Currency rate = *sys::Currency::Parse("0.17");
+  EXPECT_EQ(gldialog::AccrualCpfAmount(1000.00, rate), sys::Currency::FromUnits(170));
+  EXPECT_EQ(gldialog::AccrualCpfAmount(1005.00, rate), sys::Currency::FromUnits(170));  // 170.85
+  EXPECT_EQ(gldialog::AccrualCpfAmount(-1005.00, rate), sys::Currency::FromUnits(-170));
+  EXPECT_DOUBLE_EQ(gldialog::LeaveDaysValue(sys::Currency::FromUnits(10), 3000, 5), 1384.62);
+  EXPECT_DOUBLE_EQ(gldialog::LeaveDaysValue(sys::Currency::FromUnits(10), 3000, 0), 0);
+}
+
+// ---- The window.
+
+class AccrualWindowTest : public AccrualPostingTest {
+ protected:
+  AccrualWindowTest() { report::SetScriptedPreviewFolder(env_.dir.path().string()); }
+  ~AccrualWindowTest() override { report::SetScriptedPreviewFolder(""); }
+
+  TFormGLENTRY& Chosen(const std::string& code) {
+    TFormGLENTRY& form = Form("PEW");
+    form.wwDBLookupComboDlg1->setCurrentIndex(form.wwDBLookupComboDlg1->findData(QString::fromStdString(code)));
+    form.wwDBLookupComboDlg1CloseUp();
+    return form;
+  }
+  // EMP_NO|EMP_NAME|DAYS|AMOUNT|CPFAMOUNT|ADJUSTED of the period's rows of code.
+  std::string Rows(const std::string& code) {
+    return Column(env_.connection(),
+                  "SELECT EMP_NO||'|'||EMP_NAME||'|'||DAYS||'|'||AMOUNT||'|'||CPFAMOUNT||'|'||ADJUSTED AS V "
+                  "FROM P_DTRXGL WHERE PERIOD='201207' AND ALLW_DED_CODE='" + code + "' ORDER BY EMP_NO");
+  }
+};
+
+TEST_F(AccrualWindowTest, GenerationFillsTheRowsOfTheEmployeesInServiceAndKeepsAdjustedRows) {
+  Chosen("ACLEAVE").BitBtn4Click();
+  // E001: 10 days x 3,000 x 12 / (5 x 52), CPF 17 %; E002 has no working days a week; E003 was adjusted.
+  EXPECT_EQ(Rows("ACLEAVE"),
+            "E001|Alice Tan|10|1384.62|235.0||E002|Bala Raj|4|0.0|0.0||E003|Chen Wei|2|200.0|34.0|T|"
+            "E005|Ed Lim|0|0.0|0.0|");
+  Chosen("ACBONUS").BitBtn4Click();
+  EXPECT_EQ(Rows("ACBONUS"),
+            "E001|Alice Tan|0|250.0|42.0||E002|Bala Raj|0|216.67|36.0||E003|Chen Wei|0|125.0|21.0||"
+            "E005|Ed Lim|0|100.0|0.0|");
+  EXPECT_THAT(env_.messages.Texts(), ElementsAre("- Generate record completed -", "- Generate record completed -"));
+  // The other period's row is not touched.
+  EXPECT_EQ(Column(env_.connection(), "SELECT AMOUNT AS V FROM P_DTRXGL WHERE PERIOD='201206'"), "900");
+}
+
+TEST_F(AccrualWindowTest, StoppedGenerationKeepsTheRowsSoFarAndBlankCodeGeneratesNothing) {
+  env_.progress.CancelAfter(2);
+  Chosen("ACBONUS").BitBtn4Click();
+  EXPECT_EQ(Rows("ACBONUS"), "E001|Alice Tan|0|250.0|42.0||E002|Bala Raj|0|216.67|36.0|");
+  TFormGLENTRY& form = Form("PEW");
+  EXPECT_EQ(form.ChosenCode(), "");
+  try {
+    form.BitBtn4Click();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Invalid Blank Code!");
+  }
+}
+
+struct SaveCase {
+  const char* Name;
+  const char* EmpNo;
+  const char* Period;
+  const char* Code;
+  double Amount;
+  const char* Adjusted;
+  const char* Outcome;  // the refusal, or the CPF worked out
+};
+
+class AccrualSaveCheckTest : public AccrualWindowTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(AccrualSaveCheckTest, SaveCheckRefusesOrWorksOutTheEmployerCpf) {
+  const SaveCase& c = GetParam();
+  TFormGLENTRY& form = Form("PEW");
+  db::Query row(env_.connection());
+  row.SetSql("SELECT * FROM P_DTRXGL");
+  row.SetLive(true);
+  row.Open();
+  row.Append();
+  row.SetField("EMP_NO", db::Value(c.EmpNo));
+  row.SetField("PERIOD", db::Value(c.Period));
+  row.SetField("ALLW_DED_CODE", db::Value(c.Code));
+  row.SetField("AMOUNT", db::Value(c.Amount));
+  row.SetField("CPFAMOUNT", db::Value(5.0));
+  row.SetField("ADJUSTED", db::Value(c.Adjusted));
+  const auto refused = form.AdsQueryHTRXBeforePost(row);
+  EXPECT_EQ(refused.value_or(glengine::ShortDecimalText(row.FieldByName("CPFAMOUNT").AsCurrency())), c.Outcome);
+  row.Cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AccrualSaveCheckTest,
+    ::testing::Values(SaveCase{"Thousand", "E001", "201207", "ACBONUS", 1000.00, "", "170"},
+                      SaveCase{"TruncatedNotRounded", "E001", "201207", "ACBONUS", 1005.00, "", "170"},
+                      SaveCase{"ItemWithoutCpf", "E001", "201207", "ACNOFUND", 1000.00, "", "0"},
+                      SaveCase{"AdjustedRowKept", "E404", "", "ACBONUS", 1000.00, "T", "5"},
+                      SaveCase{"UnknownEmployee", "E404", "201207", "ACBONUS", 1000.00, "", "Invalid Employee#!"},
+                      SaveCase{"BlankPeriod", "E001", "", "ACBONUS", 1000.00, "", "Invalid Blank Period!"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(AccrualWindowTest, ClearDeletesTheChosenItemsRowsOfThePeriodAfterYes) {
+  TFormGLENTRY& form = Chosen("ACLEAVE");
+  env_.messages.QueueAnswer(ui::Answer::kNo);
+  form.BitBtn5Click();
+  EXPECT_EQ(Column(env_.connection(), "SELECT COUNT(*) AS V FROM P_DTRXGL WHERE ALLW_DED_CODE='ACLEAVE'"), "4");
+  env_.messages.QueueAnswer(ui::Answer::kYes);
+  form.BitBtn5Click();
+  EXPECT_EQ(Column(env_.connection(), "SELECT PERIOD AS V FROM P_DTRXGL WHERE ALLW_DED_CODE='ACLEAVE'"), "201206");
+  EXPECT_EQ(Column(env_.connection(), "SELECT COUNT(*) AS V FROM P_DTRXGL WHERE PERIOD='201207'"), "3");
+}
+
+TEST_F(AccrualWindowTest, ReportGroupsThePeriodsRowsByPayItemWithTotals) {
+  Form("PEW").BitBtn6->click();
+  ASSERT_TRUE(env_.messages.Records().empty()) << env_.messages.Texts().front();
+  const auto pdf_text = qrjntest::PdfTextIn(env_.dir.path());
+  ASSERT_TRUE(pdf_text);
+  const std::string& text = *pdf_text;
+  // Four pay items, a page each; ACLEAVE: 1,000 + 500 + 200 with CPF 170 + 34.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 4) << text;
+  for (const char* expected : {"Accrual Payment Report", "Allowance Code", "ACLEAVE", "Employee#", "Er CPF$",
+                               "Alice Tan", "1,000.00", "Total", "1,700.00", "204.00", "Grand Total",
+                               "1,970.00", "246.00"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+  EXPECT_EQ(text.find("900.00"), std::string::npos) << "another period's row\n" << text;
+}
+
+TEST_F(AccrualWindowTest, OffscreenGrabPaintsTheWindow) {
+  TFormGLENTRY& form = Chosen("ACLEAVE");
+  EXPECT_EQ(form.windowTitle().toStdString(), "Accrual payment Entry");
+  form.show();
+  const QImage image = form.grab().toImage();
+  form.hide();
+  int dark = 0;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) {
+      if (qGray(image.pixel(x, y)) < 100) ++dark;
+    }
+  }
+  EXPECT_GT(dark, 200);  // the captions, titles and rows
+  if (const char* keep = std::getenv("GL_ACCRUAL_GRAB")) image.save(keep);
 }
 
 }  // namespace
