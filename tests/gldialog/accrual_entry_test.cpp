@@ -14,12 +14,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "gl_setup_test_env.h"
 #include "gldialog/accrual_entry.h"
 #include "gldialog/qrjn_dialog.h"
 #include "gldialog/qrjn_test_env.h"
 #include "gldialog/run_handler.h"
 #include "glengine/cpf_amounts.h"
 #include "platform/db/query.h"
+#include "platform/grid/data_grid.h"
 #include "platform/report/preview.h"
 
 namespace {
@@ -324,6 +326,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"UnknownEmployee", "E404", "201207", "ACBONUS", 1000.00, "", "Invalid Employee#!"},
                       SaveCase{"BlankPeriod", "E001", "", "ACBONUS", 1000.00, "", "Invalid Blank Period!"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(AccrualWindowTest, TypedDaysAreValuedAndTheSavedRowGetsItsCpf) {
+  TFormGLENTRY& form = Chosen("ACLEAVE");
+  ASSERT_TRUE(setuptest::Type(*form.wwDBGrid1, 0, 2, "12"));  // Alice Tan's DAYS
+  EXPECT_DOUBLE_EQ(form.AdsQueryHTRX.FieldByName("AMOUNT").AsFloat(), 1661.54);  // 12 x 3,000 x 12 / 260
+  ASSERT_TRUE(form.wwDBGrid1->Model().MoveTo(1));
+  EXPECT_EQ(Column(env_.connection(),
+                   "SELECT DAYS||'|'||AMOUNT||'|'||CPFAMOUNT AS V FROM P_DTRXGL WHERE EMP_NO='E001' AND "
+                   "PERIOD='201207' AND ALLW_DED_CODE='ACLEAVE'"),
+            "12|1661.54|282.0");
+}
 
 TEST_F(AccrualWindowTest, ClearDeletesTheChosenItemsRowsOfThePeriodAfterYes) {
   TFormGLENTRY& form = Chosen("ACLEAVE");
