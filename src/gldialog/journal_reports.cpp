@@ -77,12 +77,12 @@ bool EntriesNotBalanced(sys::Currency debit, sys::Currency credit) {
   return frame::RoundDec(debit.ToLongDouble(), 2) != frame::RoundDec(credit.ToLongDouble(), 2);
 }
 
-namespace {
-
 // ---- Layout helpers: one row of texts 5 mm high.
 
+namespace layout {
+
 report::Component& Text(report::Band& band, std::string name, std::string caption, double x, double w,
-                        double y = 0, bool bold = false) {
+                        double y, bool bold) {
   report::Component& c = band.Add(std::move(name), report::ComponentKind::kLabel);
   c.Caption = std::move(caption);
   c.Bounds = {x, y, w, 5};
@@ -92,7 +92,7 @@ report::Component& Text(report::Band& band, std::string name, std::string captio
 }
 
 report::Component& Field(report::Band& band, std::string name, std::string field, double x, double w,
-                         std::string format = {}) {
+                         std::string format) {
   report::Component& c = band.Add(std::move(name), report::ComponentKind::kDataText);
   c.DataField = std::move(field);
   c.Format = std::move(format);
@@ -113,6 +113,14 @@ report::Component& Sum(report::Band& band, std::string name, std::string field, 
   c.Alignment = report::Align::kRight;
   return c;
 }
+
+}  // namespace layout
+
+namespace {
+
+using layout::Field;
+using layout::Sum;
+using layout::Text;
 
 // The debit and credit sums of a footer or summary band, side by side with one width and format.
 void SumDebitCredit(report::Band& band, std::string debit_name, std::string credit_name, double debit_x,

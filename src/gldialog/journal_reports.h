@@ -56,4 +56,15 @@ void PrintHeadcountReport(TQRJNDia& dialog);
 // The error report of the lines the build could not map.
 void PrintErrorReport(TQRJNDia& dialog);
 
+// Report layout pieces of 5 mm high rows in 8-point type (positions and widths in millimetres): a
+// label, a data field (right-aligned when it has a format) and the running sum of a field.
+namespace layout {
+report::Component& Text(report::Band& band, std::string name, std::string caption, double x, double w,
+                        double y = 0, bool bold = false);
+report::Component& Field(report::Band& band, std::string name, std::string field, double x, double w,
+                         std::string format = {});
+report::Component& Sum(report::Band& band, std::string name, std::string field, double x, double w,
+                       std::string format);
+}  // namespace layout
+
 }  // namespace gldialog

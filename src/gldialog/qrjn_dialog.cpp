@@ -17,6 +17,7 @@
 #include "frame/secrets.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
+#include "gldialog/accrual_entry.h"
 #include "gldialog/form_batch.h"
 #include "gldialog/glpara.h"
 #include "gldialog/manual_gl.h"
@@ -534,8 +535,11 @@ void TQRJNDia::btnEXCELMAPClick() {
   form.ShowModal();
 }
 
-// The window this button opens is not part of this build yet.
-void TQRJNDia::BitBtnAccrualClick() { glengine::RaiseNotBuilt("TFormGLENTRY"); }
+void TQRJNDia::BitBtnAccrualClick() {
+  TFormGLENTRY form(DataModule, this);
+  form.CompanyCode = CompanyCode;
+  form.ShowModal();
+}
 
 void TQRJNDia::BitBtn2Click(QPushButton* sender) {
   // Step 1.2 of the run: the layout rows of the company.

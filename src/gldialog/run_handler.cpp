@@ -16,6 +16,7 @@
 #include "frame/progress.h"
 #include "frame/secrets.h"
 #include "frame/strings.h"
+#include "gldialog/accrual_entry.h"
 #include "gldialog/glpara.h"
 #include "gldialog/journal_reports.h"
 #include "gldialog/qrjn_dialog.h"
@@ -436,8 +437,10 @@ void TRunTargets::RunExactProgram(TQRJNDia& d) {
                                                d.CallerParams.UserId));
 }
 
-void TRunTargets::ProcessAccrualGL(TQRJNDia&, const std::string&) {
-  glengine::RaiseNotBuilt("accrual posting (TFormGLENTRY)");
+void TRunTargets::ProcessAccrualGL(TQRJNDia& d, const std::string& pay_code) {
+  TFormGLENTRY form(d.DataModule);
+  form.CompanyCode = d.CompanyCode;
+  form.ProcessAccrualGL(pay_code);
 }
 
 void TRunTargets::CheckClaimTally(TQRJNDia& d) { d.DataGL1->CheckClaimTally(); }
@@ -522,14 +525,15 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
   // 8. The build block: a failure is shown, and a build that did not finish ends the run here.
   BuildResult built;
   try {
-    if (d.CheckBoxAccrual->isChecked()) {
+    built = d.BuildJournal(d);
+    // The build replaces the user's lines, so the accrual lines are added to a finished build.
+    if (built.Outcome == BuildOutcome::kDone && d.UnmappedStop != 1 && d.CheckBoxAccrual->isChecked()) {
       if (const auto pay_code = Param(d, "PAYCODE")) {
         targets.ProcessAccrualGL(d, *pay_code);
       } else {
         ui::Messages().Inform("Information", "Unable to locate Paycode!");
       }
     }
-    built = d.BuildJournal(d);
   } catch (const glengine::NotBuiltError&) {
     // A build that stops on an error leaves its progress window up, and the modal window would hold
     // the dialog after the run.

@@ -195,13 +195,9 @@ TEST_F(SetupWindowTest, ClaimReportListsTheNineColumnsAndTheRowsInAPdf) {
   report::SetScriptedPreviewFolder("");
   ASSERT_TRUE(env_.messages.Records().empty()) << env_.messages.Texts().front();
   EXPECT_EQ(env_.windows.Shown(), Strings{"Claim GL Setup "});
-  std::string pdf;
-  for (const auto& entry : std::filesystem::directory_iterator(env_.dir.path())) {
-    if (entry.path().extension() == ".pdf") pdf = entry.path().string();
-  }
-  ASSERT_FALSE(pdf.empty());
-  std::string text;
-  ASSERT_EQ(testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &text), 0);
+  const auto pdf_text = qrjntest::PdfTextIn(env_.dir.path());
+  ASSERT_TRUE(pdf_text);
+  const std::string& text = *pdf_text;
   EXPECT_NE(text.find("Claim GL Setup"), std::string::npos) << text;
   // Each title stands apart from the next one (a bold title wider than its column ran into it).
   const std::string titles[] = {"ALLOW_CODE", "DR_KEY",    "DR_GL",      "CR_KEY",   "CR_GL",

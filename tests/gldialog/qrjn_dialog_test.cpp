@@ -486,12 +486,11 @@ TEST_F(DialogTest, SetupSeedsTheUrokRowsOnceAndOpensTheParameterWindow) {
   EXPECT_EQ(Column(env_.connection(), "SELECT COUNT(*) AS V FROM GLPARA WHERE \"KEY\" LIKE 'PARA_'"), "6");
 }
 
-TEST_F(DialogTest, ButtonsOfWindowsNotBuiltYetSayWhich) {
+TEST_F(DialogTest, AccrualButtonOpensTheAccrualEntryWindow) {
   auto d = Shown("PEW");
-  EXPECT_THROW(d->BitBtnAccrualClick(), glengine::NotBuiltError);
-  d->BitBtnAccrual->click();  // from the button the failure is shown, not thrown
-  ASSERT_EQ(env_.messages.Records().size(), 1u);
-  EXPECT_NE(env_.messages.Records()[0].text.find("TFormGLENTRY"), std::string::npos);
+  d->BitBtnAccrual->click();
+  EXPECT_EQ(env_.windows.Shown(), (Strings{"FormGLENTRY"}));
+  EXPECT_TRUE(env_.messages.Records().empty());
 }
 
 // One grab of the shown window: a real window's size with its controls painted. Set

@@ -9,6 +9,17 @@
 
 namespace qrjntest {
 
+std::optional<std::string> PdfTextIn(const std::filesystem::path& folder) {
+  std::string pdf;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".pdf") pdf = entry.path().string();
+  }
+  std::string text;
+  if (pdf.empty() || testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &text) != 0)
+    return std::nullopt;
+  return text;
+}
+
 std::unique_ptr<db::Fixture> DialogDb(std::string_view rows_sql) {
   std::string rows = db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/gldialog/dialog.sql");
   rows += "\n";

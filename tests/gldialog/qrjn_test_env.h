@@ -2,7 +2,9 @@
 // the shared data module connected to the database.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,10 @@ std::unique_ptr<db::Fixture> DialogDb(std::string_view rows_sql = {});
 
 // One field of every row of a query, in its order, joined by "|".
 std::string Column(db::Connection& connection, std::string_view sql, std::string_view field = "V");
+
+// The text (pdftotext -layout) of the PDF file a scripted preview wrote into folder; nullopt when
+// there is none or the reader fails.
+std::optional<std::string> PdfTextIn(const std::filesystem::path& folder);
 
 class DialogEnv {
  public:
