@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "batchentry/cost_split.h"
 #include "batchentry/entry_export.h"
 #include "gldialog/controls.h"
 #include "glengine/errors.h"
@@ -308,7 +309,12 @@ void TDataEntry::Import1Click() {
 
 void TDataEntry::Button_UPDATEClick() {
   model_->RequireRight(batchentry::Command::kUpdateCostCentre);
-  glengine::RaiseNotBuilt("UpdateCostCentres");
+  UpdateCostCentres();
+}
+
+void TDataEntry::UpdateCostCentres() {
+  batchentry::UpdateCostCentres(data_module_.AdsConnection1, model_->PeriodText);
+  ui::Messages().Inform(windowTitle().toStdString(), batchentry::kCostSplitCompleted);
 }
 
 void TDataEntry::BitBtn1Click() {

@@ -49,6 +49,7 @@ class TDataEntry : public QDialog {
   void BitBtn7Click();
   void BitBtn8Click();
   void Button_UPDATEClick();
+  void UpdateCostCentres();
   void Setup2Click();
   void Import1Click();
   void Export1Click();
