@@ -2,11 +2,21 @@
 // problem list and the entry table's range.
 #include "utilities/ot_import.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <gtest/gtest.h>
+
+#include "platform/grid/data_grid.h"
 
 #include "frame/data_module.h"
 #include "frame/secrets.h"
 #include "platform/report/preview.h"
+#include "utilities/excel_template.h"
+#include "utilities/import_excel_dialog.h"
 #include "utilities/schema_names.h"
 #include "utilities_test_util.h"
 
@@ -197,6 +207,81 @@ TEST_F(OtImportTest, ErrorsEndTheRunBeforeWritingAndTheRangeIsSetAgain) {
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("none.xls"), std::string::npos) << e.what();
   }
+}
+
+// Drawn offscreen: captions and rows show.
+void CheckGrab(QWidget& window) {
+  window.show();
+  QCoreApplication::processEvents();
+  const QImage image = window.grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  int dark = 0;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) {
+      if (qGray(image.pixel(x, y)) < 100) ++dark;
+    }
+  }
+  EXPECT_GT(dark, 100);
+  window.hide();
+}
+
+TEST_F(OtImportTest, TheTemplateWindowEditsTheOvertimeTemplates) {
+  Make();
+  TFormExcelTemplate f(env_->connection());
+  EXPECT_EQ(f.TemplateName, "CAREER");
+  f.TemplateName = "OT1";
+  f.ShowModal();
+  EXPECT_EQ(env_->windows.Shown().back(), "FormExcelTemplate");
+  EXPECT_EQ(f.windowTitle().toStdString(), kExcelTemplateCaption);
+  EXPECT_EQ(f.TargetTable(), "OTSHIFTREST");
+  EXPECT_TRUE(f.wwDBComboBox1->isEnabled());
+  EXPECT_EQ(f.wwDBComboBox1->currentText().toStdString(), "OT TEMPLATE1");
+  grid::DatasetModel& m = f.wwDBGrid1->Model();
+  ASSERT_EQ(m.rowCount(), 3);
+  EXPECT_EQ(m.CellText(0, 1), "EMP_NO");
+  const std::vector<grid::PickItem>& fields = m.column(1).pick_list;
+  EXPECT_EQ(fields.front().value, "USERID");  // table order
+  EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [](const grid::PickItem& i) { return i.value == "OT1"; }));
+  CheckGrab(f);
+
+  f.wwDBComboBox1->setCurrentIndex(1);
+  f.wwDBComboBox1CloseUp();
+  EXPECT_EQ(m.rowCount(), 3);  // OT2's rows
+  ASSERT_TRUE(f.wwDBGrid1->InsertRow());
+  m.setData(m.index(m.CurrentRow(), 0), "9", Qt::EditRole);
+  m.setData(m.index(m.CurrentRow(), 1), "DATECOL", Qt::EditRole);  // typed by hand: accepted, the importer checks
+  ASSERT_TRUE(m.PostPending());
+  EXPECT_EQ(env_->Value("SELECT TABLENAME || ' ' || FIELD_CODE FROM EXCELTEMPLATE WHERE SEQ_NO = 9"), "OT2 DATECOL");
+
+  TFormExcelTemplate career(env_->connection());
+  career.FormShow();
+  EXPECT_FALSE(career.wwDBComboBox1->isEnabled());
+  EXPECT_EQ(career.TargetTable(), "EMP_PROS");
+}
+
+TEST_F(OtImportTest, TheImportDialogRunsThePassesWithTheUsersRight) {
+  Make("INSERT INTO PASS (ID, ENABLED_OT) VALUES ('U1', 'T');");
+  const auto file = env_->Workbook("time.xls", "[[['E1', '01/09/2011', 2]]]");
+  TFormImportExcel f(env_->connection(), *model_);
+  f.CycleCode = 'E';
+  f.ShowModal();
+  EXPECT_EQ(env_->windows.Shown().back(), "FormImportExcel");
+  EXPECT_EQ(f.windowTitle().toStdString(), "Import Excel Dialog Period : 201109 Cycle : E");
+  EXPECT_EQ(f.EditStartRow->text().toStdString(), "0");
+  f.wwDBComboBox1->setCurrentIndex(1);
+  f.wwDBComboBox1CloseUp();
+  EXPECT_EQ(f.EditStartRow->text().toStdString(), "9");
+  f.wwDBComboBox1->setCurrentIndex(0);
+  f.EditStartRow->setText("0");
+  f.EditFilename->setText(QString::fromStdString(file.string()));
+  CheckGrab(f);
+  f.BitBtn1->click();
+  EXPECT_EQ(env_->messages.Records().back().text, kImportCompleted);
+  EXPECT_EQ(Entries(), "U1|201109|E|E1|01/09/2011|2|0");
+
+  model_->OTRight = 'F';
+  f.BitBtn1->click();
+  EXPECT_EQ(env_->messages.Records().back().text, "You are not allowed to use Import");
 }
 
 TEST(SchemaNames, TablesAndColumnsOfTheDatabaseOnly) {
