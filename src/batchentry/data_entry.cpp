@@ -298,13 +298,19 @@ void TDataEntry::done(int result) {
   QDialog::done(result);
 }
 
-// The windows these items open are not part of this build yet.
+// The report this button opens is not part of this build yet.
 void TDataEntry::Button1Click() { glengine::RaiseNotBuilt("TOTReport1"); }
-void TDataEntry::Setup2Click() { glengine::RaiseNotBuilt("TFormExcelTemplate"); }
+
+void TDataEntry::Setup2Click() {
+  if (!OpenTemplates) glengine::RaiseNotBuilt("TFormExcelTemplate");
+  OpenTemplates(*this);
+}
 
 void TDataEntry::Import1Click() {
   model_->RequireRight(batchentry::Command::kImport);
-  glengine::RaiseNotBuilt("TFormImportExcel");
+  if (!OpenImport) glengine::RaiseNotBuilt("TFormImportExcel");
+  OpenImport(*this);
+  RefreshGrids();
 }
 
 void TDataEntry::Button_UPDATEClick() {

@@ -3,6 +3,7 @@
 #include "utilities/ot_import.h"
 
 #include <QComboBox>
+#include <QAction>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include "frame/data_module.h"
 #include "frame/secrets.h"
 #include "platform/report/preview.h"
+#include "batchentry/data_entry.h"
+#include "utilities/entry_windows.h"
 #include "utilities/excel_template.h"
 #include "utilities/import_excel_dialog.h"
 #include "utilities/schema_names.h"
@@ -282,6 +285,23 @@ TEST_F(OtImportTest, TheImportDialogRunsThePassesWithTheUsersRight) {
   model_->OTRight = 'F';
   f.BitBtn1->click();
   EXPECT_EQ(env_->messages.Records().back().text, "You are not allowed to use Import");
+}
+
+TEST_F(OtImportTest, TheEntryWindowsMenuOpensTheTemplatesAndTheImport) {
+  Make("INSERT INTO PASS (ID, ENABLED_OT) VALUES ('U1', 'T');");
+  dm_->AdsConnection1.SetConnectPath(env_->db->folder().string());
+  dm_->AdsConnection1.Connect();
+  ConnectEntryWindows();
+  {
+    TDataEntry entry(*dm_);
+    entry.CallerParams = params_;
+    entry.FormShow();
+    entry.Setup2->trigger();
+    entry.Import1->trigger();
+  }
+  EXPECT_EQ(env_->windows.Shown(), (std::vector<std::string>{"FormExcelTemplate", "FormImportExcel"}));
+  EXPECT_TRUE(env_->messages.Records().empty());
+  dm_->AdsConnection1.Disconnect();
 }
 
 TEST(SchemaNames, TablesAndColumnsOfTheDatabaseOnly) {
