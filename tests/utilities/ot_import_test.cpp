@@ -121,6 +121,20 @@ TEST_F(OtImportTest, LinesDatesAndTheEndOfTheSheet) {
   }
 }
 
+TEST_F(OtImportTest, TheCsvTemplateReadsATextFile) {
+  Make("INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, FIELD_CODE, COLUMN_NO) VALUES ('CSV', 1, 'EMP_NO', 'A'),"
+       " ('CSV', 2, 'DATE', 'B'), ('CSV', 3, 'OT2', 'C');");
+  const auto file = env_->dir.path() / "time.csv";
+  const std::string script =
+      "import csv, sys\n"
+      "with open(sys.argv[1], 'w', newline='', encoding='cp1252') as f:\n"
+      "    csv.writer(f).writerows([['E1', '01/09/2011', '1.5']])\n";
+  ASSERT_EQ(testsupport::RunProgram({"/usr/bin/python3", "-c", script, file.string()}, nullptr), 0);
+  OtImport import(env_->connection(), *model_, {"CSV", file.string(), 0, 'E'});
+  EXPECT_TRUE(import.Run());
+  EXPECT_EQ(Entries(), "U1|201109|E|E1|01/09/2011|0|1.5");
+}
+
 TEST_F(OtImportTest, TwelveEmptyCellsEndThePassAfterTheirLine) {
   std::string rows = "INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, FIELD_CODE, COLUMN_NO) VALUES ('OT3', 1, 'EMP_NO', 'A'),"
                      " ('OT3', 2, 'DATE', 'B')";
