@@ -216,6 +216,13 @@ TEST_F(OtImportTest, ErrorsEndTheRunBeforeWritingAndTheRangeIsSetAgain) {
     TearDown();
   }
   Make();
+  try {
+    Import("[None, 'soon'], ['E1', None, 4]", "OT2", 2);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Invalid date format :  Column : B1");
+  }
+  EXPECT_EQ(Entries(), "");
   EXPECT_THROW(Import("[]", "CSV"), db::Error);  // "Template is empty!"
   OtImport missing(env_->connection(), *model_, {"OT1", (env_->dir.path() / "none.xls").string(), 0, 'E'});
   try {
