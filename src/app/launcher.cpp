@@ -14,10 +14,13 @@
 #include "frame/progress.h"
 #include "frame/secrets.h"
 #include "gldialog/controls.h"
+#include "glengine/errors.h"
 #include "platform/grid/data_grid.h"
 #include "platform/ui/form_msg.h"
 #include "platform/ui/messages.h"
 #include "utilities/form_read_file.h"
+#include "utilities/entry_windows.h"
+#include "utilities/import_excel_dialog.h"
 
 namespace app {
 
@@ -106,7 +109,9 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent)
   on(Button8, [this] { BitBtn1Click(); });
   // Payroll utilities, and the two checks that log in as the database administrator or copy
   // passwords: not in this program.
-  for (QPushButton* b : {Button2, Button3, Button6, Button7, btn3}) {
+  on(Button2, [this] { Button2Click(); });
+  utilities::ConnectEntryWindows();
+  for (QPushButton* b : {Button3, Button6, Button7, btn3}) {
     on(b, [this, b] { NotBuiltClick(b->text().toStdString()); });
   }
 
@@ -257,6 +262,20 @@ void TFormSH::CloseGrid() {
   grid_module_.reset();
   if (frame::FormMsg == grid_progress_.get()) frame::FormMsg = nullptr;
   grid_progress_.reset();
+}
+
+void TFormSH::Button2Click() {
+  CloseGrid();
+  frame::ModuleEntry entry = MasterUserEntry(2008, 1);
+  frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
+    // The entry's model, never shown: the import writes through its tables and rules.
+    batchentry::EntryModel model(dm.AdsConnection1, CallerParams);
+    model.Open();
+    utilities::TFormImportExcel form(dm.AdsConnection1, model, this);
+    form.CycleCode = model.CycleCode;
+    form.ShowModal();
+  });
+  glengine::RaiseNotBuilt("RecalculateLeave");
 }
 
 void TFormSH::NotBuiltClick(const std::string& caption) {

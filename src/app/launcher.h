@@ -38,6 +38,7 @@ class TFormSH : public QWidget {
   void btn2Click();     // connection test
   void btn5Click();     // "CAREER": salary-history check into mmo1
   void Button1Click();  // "RE-CALCULATE PAYROLL"
+  void Button2Click();  // "RECALCULATE LEAVE": the overtime workbook import, then the leave rebuild
   void BitBtn1Click();  // "ns" (and "Button8"): the batch entry
   // Buttons of modules that are not part of this program say so.
   void NotBuiltClick(const std::string& caption);

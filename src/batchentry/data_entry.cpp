@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "batchentry/cost_split.h"
 #include "batchentry/entry_export.h"
 #include "gldialog/controls.h"
 #include "glengine/errors.h"
@@ -297,18 +298,29 @@ void TDataEntry::done(int result) {
   QDialog::done(result);
 }
 
-// The windows these items open are not part of this build yet.
+// The report this button opens is not part of this build yet.
 void TDataEntry::Button1Click() { glengine::RaiseNotBuilt("TOTReport1"); }
-void TDataEntry::Setup2Click() { glengine::RaiseNotBuilt("TFormExcelTemplate"); }
+
+void TDataEntry::Setup2Click() {
+  if (!OpenTemplates) glengine::RaiseNotBuilt("TFormExcelTemplate");
+  OpenTemplates(*this);
+}
 
 void TDataEntry::Import1Click() {
   model_->RequireRight(batchentry::Command::kImport);
-  glengine::RaiseNotBuilt("TFormImportExcel");
+  if (!OpenImport) glengine::RaiseNotBuilt("TFormImportExcel");
+  OpenImport(*this);
+  RefreshGrids();
 }
 
 void TDataEntry::Button_UPDATEClick() {
   model_->RequireRight(batchentry::Command::kUpdateCostCentre);
-  glengine::RaiseNotBuilt("UpdateCostCentres");
+  UpdateCostCentres();
+}
+
+void TDataEntry::UpdateCostCentres() {
+  batchentry::UpdateCostCentres(data_module_.AdsConnection1, model_->PeriodText);
+  ui::Messages().Inform(windowTitle().toStdString(), batchentry::kCostSplitCompleted);
 }
 
 void TDataEntry::BitBtn1Click() {

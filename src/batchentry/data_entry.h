@@ -1,6 +1,7 @@
 // TDataEntry: the batch entry window of overtime, shift, no-pay leave and allowance inputs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,13 @@ class TDataEntry : public QDialog {
   int ShowModal();
 
   frame::TCallerParams CallerParams;  // filled by the creator before show
+
+  // The windows of "Setup" and "Import" live in the utilities library above this one, which installs
+  // their openers (utilities::ConnectEntryWindows); without an opener the item says it is not built.
+  static inline std::function<void(TDataEntry&)> OpenTemplates;
+  static inline std::function<void(TDataEntry&)> OpenImport;
   batchentry::EntryModel& Model() { return *model_; }
+  frame::TDataModule1& DataModule() { return data_module_; }
   bool Shown() const { return model_ != nullptr; }
 
   // ---- Handlers (buttons and menu run them through the error box).
@@ -49,6 +56,7 @@ class TDataEntry : public QDialog {
   void BitBtn7Click();
   void BitBtn8Click();
   void Button_UPDATEClick();
+  void UpdateCostCentres();
   void Setup2Click();
   void Import1Click();
   void Export1Click();

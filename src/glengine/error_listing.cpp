@@ -17,14 +17,14 @@ std::vector<std::string> ErrorLogMessages(db::Connection& connection, std::strin
   return out;
 }
 
-report::Document ErrorLogDocument(const std::vector<std::string>& messages) {
+report::Document ErrorLogDocument(const std::vector<std::string>& messages, const std::string& title_text) {
   report::Report rep;
-  rep.Name = kErrorLogTitle;
+  rep.Name = title_text;
   rep.PaperSize = report::Paper::kLetter;
   rep.MarginLeft = rep.MarginTop = rep.MarginRight = rep.MarginBottom = 6.35;
 
   auto& title = rep.PageHeader.Add("Title", report::ComponentKind::kLabel);
-  title.Caption = kErrorLogTitle;
+  title.Caption = title_text;
   title.Bounds = {0, 0, 200, 7};
   title.TextFont.size = 12;
   title.TextFont.bold = true;

@@ -17,7 +17,8 @@ std::vector<std::string> ErrorLogMessages(db::Connection& connection, std::strin
 
 // The listing laid out: title, the column heading "MSG", one detail line per message, the print
 // date and time and the page number in the footer; letter paper, 6.35 mm margins.
-report::Document ErrorLogDocument(const std::vector<std::string>& messages);
+report::Document ErrorLogDocument(const std::vector<std::string>& messages,
+                                  const std::string& title = kErrorLogTitle);
 
 // Previews the listing through the window service when the user has ERRORLOG rows; a clean run
 // shows nothing. Answers whether a listing was shown.

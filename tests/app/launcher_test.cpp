@@ -277,13 +277,23 @@ TEST_F(LauncherTest, RecalculatePayrollShowsItsWindowWhenTheRunLoggedProblems) {
 
 TEST_F(LauncherTest, ButtonsOfModulesNotInThisProgramSaySo) {
   auto launcher = Launcher();
-  for (QPushButton* button : {launcher->Button2, launcher->Button3, launcher->Button6, launcher->Button7,
-                              launcher->btn3}) {
+  for (QPushButton* button : {launcher->Button3, launcher->Button6, launcher->Button7, launcher->btn3}) {
     messages_.Clear();
     button->click();
     EXPECT_EQ(messages_.Texts(), std::vector<std::string>{app::NotBuiltText(button->text().toStdString())});
   }
   EXPECT_TRUE(person_.shown.empty());
+}
+
+TEST_F(LauncherTest, RecalculateLeaveShowsTheOvertimeImportThenTheLeaveRebuildSaysItIsNotBuilt) {
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  launcher->Button2->click();
+  EXPECT_EQ(person_.shown, std::vector<std::string>{"FormImportExcel"});
+  ASSERT_EQ(messages_.Texts().size(), 1u);
+  EXPECT_NE(messages_.Texts()[0].find("RecalculateLeave"), std::string::npos) << messages_.Texts()[0];
+  EXPECT_NE(messages_.Texts()[0], app::NotBuiltText(launcher->Button2->text().toStdString()));
+  ExpectNothingLeft(*launcher);
 }
 
 TEST_F(LauncherTest, NsAndButton8EnterTheBatchEntryOfTheirPeriodAsTheSuperUser) {

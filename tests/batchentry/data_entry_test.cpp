@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include "batchentry/cost_split.h"
 #include "batchentry/entry_export.h"
 #include "entry_test_env.h"
 #include "platform/grid/data_grid.h"
@@ -160,8 +161,9 @@ TEST_F(DataEntryTest, PayRunSelectorCostCentreButtonAndClosingPostsTheEdit) {
   f.PageControl1->setCurrentIndex(0);
   EXPECT_EQ(f.wwDBGrid1->Model().CellText(0, 0), "E2");
 
-  f.Button_UPDATE->click();
-  EXPECT_NE(Errors().back().find("UpdateCostCentres"), std::string::npos);
+  f.Button_UPDATE->click();  // E2's pay type begins with "S": passed over
+  EXPECT_EQ(env_->messages.Records().back().text, batchentry::kCostSplitCompleted);
+  EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM COSTCTR"), "0");
 
   // An employee picked in the overtime grid brings the cost centre; closing posts the edit.
   f.ButtonNew->click();

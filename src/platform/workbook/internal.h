@@ -41,6 +41,8 @@ FilePieces WriteXls(Workbook& book);
 std::string WriteText(const Workbook& book, SaveFormat format);
 Workbook ReadXls(std::string_view bytes);
 Workbook ReadXlsx(std::string_view bytes);
+// Comma-separated text, UTF-8 with a byte-order mark or else Windows-1252: one sheet of text cells.
+Workbook ReadCsv(std::string_view bytes);
 // The same from a file of `size` bytes, read where needed instead of held whole.
 Workbook ReadXlsxFile(const std::filesystem::path& file, size_t size);
 

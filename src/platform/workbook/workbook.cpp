@@ -838,8 +838,8 @@ Workbook Workbook::FromXlsxBytes(std::string_view bytes) { return detail::ReadXl
 
 Workbook Workbook::Open(const std::filesystem::path& path) {
   const std::string ext = Lower(path.extension().string());
-  if (ext != ".xls" && ext != ".xlsx") {
-    throw Error("Cannot open " + path.string() + ": only .xls and .xlsx workbooks can be opened");
+  if (ext != ".xls" && ext != ".xlsx" && ext != ".csv") {
+    throw Error("Cannot open " + path.string() + ": only .xls, .xlsx and .csv files can be opened");
   }
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
@@ -855,6 +855,7 @@ Workbook Workbook::Open(const std::filesystem::path& path) {
     std::string bytes(static_cast<size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!in) throw Error("the file cannot be read");
+    if (ext == ".csv") return detail::ReadCsv(bytes);
     return detail::ReadXls(bytes);
   } catch (const Error& e) {
     throw Error("Cannot open " + path.string() + ": " + e.what());

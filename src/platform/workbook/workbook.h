@@ -296,7 +296,8 @@ class Workbook {
   // The bytes a save would write.
   std::string SaveToBytes(SaveFormat format);
 
-  // Opens a .xls (Excel 97-2003) or .xlsx workbook, chosen by the extension. Errors name the file.
+  // Opens a .xls (Excel 97-2003) or .xlsx workbook, or a .csv as one sheet of text cells, chosen by the
+  // extension. Errors name the file.
   static Workbook Open(const std::filesystem::path& path);
   static Workbook FromXlsBytes(std::string_view bytes);
   static Workbook FromXlsxBytes(std::string_view bytes);

@@ -1,0 +1,216 @@
+// OtImport: the two passes over the first sheet of a time-keeping workbook.
+#include "utilities/ot_import.h"
+
+#include <cctype>
+
+#include "frame/dates.h"
+#include "frame/sql.h"
+#include "frame/strings.h"
+#include "glengine/error_listing.h"
+#include "platform/db/query.h"
+#include "platform/report/preview.h"
+#include "platform/sys/date.h"
+#include "platform/workbook/workbook.h"
+#include "utilities/schema_names.h"
+
+namespace utilities {
+
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Day, month and year cut by position from "dd/mm/yyyy" ("-" read as "/").
+sys::Date DateByPosition(std::string text) {
+  for (char& c : text)
+    if (c == '-') c = '/';
+  const auto part = [&](size_t from, size_t length) {
+    const std::string digits = text.size() >= from + length ? text.substr(from, length) : std::string();
+    if (digits.empty()) throw sys::ConvertError("'" + text + "' is not a valid date");
+    for (char c : digits)
+      if (!std::isdigit(static_cast<unsigned char>(c))) throw sys::ConvertError("'" + text + "' is not a valid date");
+    return std::stoi(digits);
+  };
+  return sys::Date::FromYmd(part(6, 4), part(3, 2), part(0, 2));
+}
+
+// The import sets these itself: a template naming them could move rows into another batch.
+bool SetByTheImport(const std::string& upper) {
+  return frame::IsOneOf(upper, {"USERID", "PERIOD", "CYCLE", "EMP_NO", "DATE"});
+}
+
+}  // namespace
+
+OtImport::OtImport(db::Connection& connection, batchentry::EntryModel& entry, OtImportSettings settings)
+    : connection_(connection), entry_(entry), settings_(std::move(settings)) {}
+
+void OtImport::Status(const std::string& text) {
+  status_ = text;
+  if (OnStatus) OnStatus(text);
+}
+
+std::vector<OtImport::TemplateRow> OtImport::ReadTemplate() {
+  db::Query rows(connection_);
+  rows.Add("SELECT * FROM EXCELTEMPLATE");
+  rows.Add("WHERE TABLENAME=:TABLENAME");
+  rows.Add("ORDER BY SEQ_NO");
+  rows.SetParam("TABLENAME", settings_.template_name);
+  rows.Open();
+  std::vector<TemplateRow> out;
+  for (; !rows.Eof(); rows.Next())
+    out.push_back({frame::AllTrim(rows.FieldByName("FIELD_CODE").AsString()),
+                   frame::AllTrim(rows.FieldByName("COLUMN_NO").AsString())});
+  if (out.empty()) throw db::Error(kTemplateEmpty);
+  for (const TemplateRow& row : out) {
+    const std::string code = Upper(row.field_code);
+    if (code == "EMP_NO" || code == "DATE" || code == "DATECOL") continue;
+    if (SetByTheImport(code) || !IsSchemaColumn(connection_, "OTSHIFTREST", code))
+      throw db::Error(kNotAnEntryColumn + row.field_code);
+  }
+  return out;
+}
+
+bool OtImport::Run() {
+  {
+    db::Query log(connection_);
+    log.SetSql("DELETE FROM ERRORLOG WHERE USERID=:USERID");
+    log.SetParam("USERID", entry_.UserId);
+    log.ExecSQL();
+  }
+  db::Table& ot = entry_.Ot();
+  ot.CancelRange();
+  bool written = false;
+  try {
+    if (ProcessData(true)) written = ProcessData(false);
+  } catch (...) {
+    entry_.SetCycle(settings_.cycle);
+    throw;
+  }
+  entry_.SetCycle(settings_.cycle);
+  return written;
+}
+
+void OtImport::WriteCell(const std::string& emp_no, const sys::Date& date, const std::string& field,
+                         const std::string& text) {
+  db::Table& ot = entry_.Ot();
+  const std::string cycle(1, settings_.cycle);
+  if (ot.FindKey({entry_.UserId, entry_.PeriodText, cycle, emp_no, date})) {
+    ot.Edit();
+  } else {
+    entry_.NewOt();
+    ot.SetField("USERID", entry_.UserId);
+    ot.SetField("PERIOD", entry_.PeriodText);
+    ot.SetField("CYCLE", cycle);
+    entry_.SetOtField("EMP_NO", emp_no);
+    entry_.SetOtField("DATE", date);
+  }
+  try {
+    entry_.SetOtField(field, text);
+  } catch (const std::exception& e) {
+    ot.Cancel();
+    throw db::Error(std::string(e.what()) + " Value : " + text);
+  }
+  entry_.PostOt();
+}
+
+bool OtImport::ProcessData(bool checking) {
+  const std::vector<TemplateRow> rows = ReadTemplate();
+  db::Query codes(connection_);
+  codes.SetSql("SELECT CODE,CATEGORY,[DESC] ,MAPCODE  FROM CODE");
+  codes.SetIndexFields("CATEGORY;CODE");
+  codes.Open();
+  db::Query log(connection_);
+  log.SetLive(true);
+  log.SetSql("SELECT * FROM ERRORLOG WHERE USERID=:USERID");
+  log.SetParam("USERID", entry_.UserId);
+  log.Open();
+  const workbook::Workbook book = workbook::Workbook::Open(settings_.file);
+  const workbook::Sheet& sheet = book.sheet(0);
+  db::Table& employees = entry_.Employees();
+  const sys::Date month_start = sys::Date::FromYmd(entry_.CallerParams.Year, entry_.CallerParams.Month, 1);
+
+  int line = settings_.start_row == 0 ? 1 : settings_.start_row;
+  int empty = 0;
+  std::string emp_no, date_text, date_cell;
+  for (;; ++line) {
+    if (empty > 10) break;
+    Status("Line : " + std::to_string(line));
+    for (const TemplateRow& row : rows) {
+      const std::string code = Upper(row.field_code);
+      if (row.column_no.empty()) throw db::Error(kInvalidColumnNo + status_);
+      const std::string address = code == "DATECOL" ? row.column_no : row.column_no + std::to_string(line);
+      if (code == "DATECOL") date_cell = address;
+      std::string text = sheet.Text(address);
+      if (text.empty()) {
+        ++empty;
+        if (code == "EMP_NO") break;
+        continue;
+      }
+      if (code != "DATECOL") empty = 0;
+      if (code == "COST_CENTRE") {
+        if (!codes.FindKey({"SEC", text})) {
+          frame::WriteErrorLog(log, "Invalid SECTION Code : " + text);
+          text.clear();
+        } else if (frame::AllTrim(codes.FieldByName("MAPCODE").AsString()).empty()) {
+          frame::WriteErrorLog(log, "Invalid Blank mapcode SECTION code : " + text);
+        } else {
+          text = codes.FieldByName("MAPCODE").AsString();
+        }
+      } else if (code == "EMP_NO") {
+        emp_no = text;
+        if (frame::AllTrim(emp_no).empty()) {
+          ++empty;
+          break;
+        }
+        if (!employees.FindKey({emp_no})) {
+          frame::WriteErrorLog(log, "Invalid Employee# : " + emp_no + " Column : " + address);
+        } else if (employees.FieldByName("TERMINATION_DATE").AsDate()) {
+          // An empty last payment date is day 0, before any payroll month.
+          const std::optional<sys::Date> last = employees.FieldByName("LAST_PAYMENT_DATE").AsDate();
+          if (!last || *last < month_start)
+            frame::WriteErrorLog(log, "Warning. Employee already resigned  : " + emp_no);
+        }
+        continue;
+      } else if (code == "DATECOL") {
+        const std::string normal = frame::NormalizeDateText(text);
+        try {
+          DateByPosition(normal);
+        } catch (const sys::ConvertError&) {
+          throw db::Error("Invalid date format : " + date_text + " Column : " + date_cell);
+        }
+        date_text = normal;
+        continue;
+      } else if (code == "DATE") {
+        date_text = text;
+        continue;
+      }
+      Status("Line : " + std::to_string(line) + " Column : " + address + " Value : " + text);
+      if (frame::AllTrim(emp_no).empty() || date_text.empty()) continue;
+      empty = 0;
+      sys::Date date;
+      try {
+        date = DateByPosition(date_text);
+      } catch (const sys::ConvertError& e) {
+        throw db::Error(std::string(e.what()) + " Date : " + date_text + " Columns : " + date_cell);
+      }
+      if (checking) continue;
+      WriteCell(emp_no, date, row.field_code, text);
+    }
+  }
+
+  if (checking) {
+    log.Close();
+    log.Open();
+    if (log.IsEmpty()) return true;
+    report::ShowPreview(glengine::ErrorLogDocument(glengine::ErrorLogMessages(connection_, entry_.UserId),
+                                                   kImportErrorLogTitle),
+                        kImportErrorLogTitle);
+    return false;
+  }
+  if (OnInform) OnInform(kImportCompleted);
+  return true;
+}
+
+}  // namespace utilities
