@@ -8,9 +8,6 @@ namespace glengine {
 void TDataGL1::BuildVendorClaimJournal() { RaiseNotBuilt("BuildVendorClaimJournal"); }
 void TDataGL1::BuildWbsClaimJournal() { RaiseNotBuilt("BuildWbsClaimJournal"); }
 void TDataGL1::BuildCurrencyClaimJournal() { RaiseNotBuilt("BuildCurrencyClaimJournal"); }
-void TDataGL1::AddHist3Amount(std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("AddHist3Amount");
-}
 
 // Line writers of the client layouts; the dispatcher's rows call them by name.
 void TDataGL1::AddCostCentreMatrixAmount(std::string_view, std::string_view, sys::Currency) {
@@ -67,7 +64,5 @@ void TDataGL1::PostVacationAccrual() { RaiseNotBuilt("PostVacationAccrual"); }
 void TDataGL1::PostAnalysisClaims() { RaiseNotBuilt("PostAnalysisClaims"); }
 void TDataGL1::AccumulateHeadcountShares() { RaiseNotBuilt("AccumulateHeadcountShares"); }
 void TDataGL1::PostGiroCredits() { RaiseNotBuilt("PostGiroCredits"); }
-void TDataGL1::BuildOccupationMatrix() { RaiseNotBuilt("BuildOccupationMatrix"); }
-void TDataGL1::BuildSecondJournal() { RaiseNotBuilt("BuildSecondJournal"); }
 
 }  // namespace glengine
