@@ -10,9 +10,6 @@ void TDataGL1::BuildWbsClaimJournal() { RaiseNotBuilt("BuildWbsClaimJournal"); }
 void TDataGL1::BuildCurrencyClaimJournal() { RaiseNotBuilt("BuildCurrencyClaimJournal"); }
 
 // Line writers of the client layouts; the dispatcher's rows call them by name.
-void TDataGL1::AddCostCentreMatrixAmount(std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("AddCostCentreMatrixAmount");
-}
 void TDataGL1::PostCostCentreSuffixLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
   RaiseNotBuilt("PostCostCentreSuffixLine");
 }
@@ -57,12 +54,9 @@ void TDataGL1::PostCurrencyGLFileLines(std::string_view, std::string_view, sys::
 void TDataGL1::PostSupplementaryGL() { RaiseNotBuilt("PostSupplementaryGL"); }
 bool TDataGL1::PostPayCodeJournal() { RaiseNotBuilt("PostPayCodeJournal"); }
 void TDataGL1::PostManualGLJournal() { RaiseNotBuilt("PostManualGLJournal"); }
-void TDataGL1::BuildExcelMap() { RaiseNotBuilt("BuildExcelMap"); }
 void TDataGL1::PostHolidayAccrual() { RaiseNotBuilt("PostHolidayAccrual"); }
 void TDataGL1::PostWorkedHours() { RaiseNotBuilt("PostWorkedHours"); }
 void TDataGL1::PostVacationAccrual() { RaiseNotBuilt("PostVacationAccrual"); }
 void TDataGL1::PostAnalysisClaims() { RaiseNotBuilt("PostAnalysisClaims"); }
-void TDataGL1::AccumulateHeadcountShares() { RaiseNotBuilt("AccumulateHeadcountShares"); }
-void TDataGL1::PostGiroCredits() { RaiseNotBuilt("PostGiroCredits"); }
 
 }  // namespace glengine
