@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "glengine/build_test_env.h"
 #include "glengine/data_module.h"
 #include "glengine/errors.h"
 #include "glengine/writer_test_env.h"
@@ -146,6 +147,28 @@ TEST(PostGiroCredits, PostsEveryPaymentModeOfEachPayRun) {
   // No CHEQ header: the cheque amount is skipped; the negative net pay gives a debit of the bank amount.
   EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,GLLINE,AMOUNT"),
             "C|1100|EGIRO|200.0000|C|1200|EGIRO|50.0000|C|1100|MGIRO|100.0000|D|1100|EGIRO|30.0000");
+}
+
+}  // namespace
+
+namespace {
+
+// A KY Preview run end to end: the head counts of the run user are published, a rerun replaces them and
+// another user's rows stay.
+TEST(KYBuild, HeadCountsAreTheRunUsersOwn) {
+  enginetest::GeneralBuild b(
+      std::string(enginetest::kMapUniform) +
+          "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('KY', 'ID', 'KY');\n"
+          "INSERT INTO RP_HTRX (USERID, COSTCENTE, PERCENT) VALUES ('USERB', 'X', 9);\n",
+      "KY");
+  const std::string heads =
+      "SELECT COSTCENTE || '=' || PERCENT AS V FROM RP_HTRX WHERE USERID = 'USERA' ORDER BY 1";
+  for (int run = 0; run < 2; ++run) {
+    const auto status = b.Run();
+    EXPECT_NE(status.Outcome, glengine::TDataGL1::BuildOutcome::kFailed) << status.Message;
+    EXPECT_EQ(b.Q(heads), "CC1=1.6|CC2=1.4") << run;
+  }
+  EXPECT_EQ(b.Q("SELECT COSTCENTE || '=' || PERCENT AS V FROM RP_HTRX WHERE USERID = 'USERB'"), "X=9");
 }
 
 }  // namespace
