@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "glengine/build_test_env.h"
 #include "glengine/data_module.h"
 #include "glengine/errors.h"
 #include "glengine/writer_test_env.h"
@@ -168,6 +169,37 @@ TEST(BuildSecondJournal, AmountsOnlyInTheSourceDepartmentGiveTheRechargeAlone) {
   EXPECT_EQ(SecondJournal(w),
             "|||| - DEC 26|00000000||||10.00|"
             "C|7100||| - DEC 26|00000000|7100|CC5|D4|10.00");
+}
+
+}  // namespace
+
+namespace {
+
+// A KESTOL run end to end: the matrix and the marker rows are published once, a rerun replaces them, and
+// another user's rows stay.
+TEST(KestolBuild, OccupationMatrixIsPublishedOnce) {
+  enginetest::GeneralBuild b(
+      std::string(enginetest::kMapUniform) +
+          "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('KESTOL', 'ID', 'KESTOL');\n"
+          "UPDATE EMPLOYEE SET OCCUPATION_CODE = 'ENG';\n"
+          "UPDATE P_HTRX SET GROSS_WAGE = BASIC;\n"
+          "INSERT INTO CODE (CATEGORY, CODE, N3CLAIM) VALUES ('OCU', 'ENG', 'A');\n"
+          "INSERT INTO P_HIST3 (USERID, DEPT_CODE, CAT_CODE, COL_VAL1) VALUES "
+          "('USERB', 'A', 'CC1', 9), ('@', 'OLD', 'X', 0);\n",
+      "KESTOL");
+  const auto rows = [&](const char* user) {
+    return b.Q(
+        std::string("SELECT DEPT_CODE || '|' || CAT_CODE || '|' || CST_CODE || '|' || EMP_CODE || '|' || "
+                    "printf('%.0f', COL_VAL1) AS V FROM P_HIST3 WHERE USERID = '") +
+        user + "' ORDER BY DEPT_CODE, CAT_CODE, CST_CODE, EMP_CODE");
+  };
+  for (int run = 0; run < 2; ++run) {
+    const auto status = b.Run();
+    EXPECT_NE(status.Outcome, glengine::TDataGL1::BuildOutcome::kFailed) << status.Message;
+    EXPECT_EQ(rows("USERA"), "#01|CC1|||2|#01|CC2|||1|A|#01|||3|A|CC1|||2|A|CC2|||1") << run;
+    EXPECT_EQ(rows("@"), "A|ENG|CC1|E1|0|A|ENG|CC1|E2|0|A|ENG|CC2|E3|0") << run;
+  }
+  EXPECT_EQ(rows("USERB"), "A|CC1|||9");
 }
 
 }  // namespace
