@@ -141,12 +141,19 @@ const char* const kGiroRows =
     "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('1100', 'Bank', 'B'), ('1200', 'Cash', 'B');\n";
 
 TEST(PostGiroCredits, PostsEveryPaymentModeOfEachPayRun) {
-  WriterEnv w("KY", kGiroRows);
-  auto& d = w.data();
-  d.PostGiroCredits();
-  // No CHEQ header: the cheque amount is skipped; the negative net pay gives a debit of the bank amount.
-  EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,GLLINE,AMOUNT"),
-            "C|1100|EGIRO|200.0000|C|1200|EGIRO|50.0000|C|1100|MGIRO|100.0000|D|1100|EGIRO|30.0000");
+  struct Case {
+    const char* company;
+    const char* journal;
+  };
+  // KY: no CHEQ header, so the cheque amount is skipped; the negative net pay gives a debit of the bank
+  // amount. KAF reads its headers under "NONE".
+  for (const Case& c :
+       {Case{"KY", "C|1100|EGIRO|200.0000|C|1200|EGIRO|50.0000|C|1100|MGIRO|100.0000|D|1100|EGIRO|30.0000"},
+        Case{"KAF", "C|1900|EGIRO|200.0000|C|1900|MGIRO|100.0000|D|1900|EGIRO|30.0000"}}) {
+    WriterEnv w(c.company, kGiroRows);
+    w.data().PostGiroCredits();
+    EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,GLLINE,AMOUNT"), c.journal) << c.company;
+  }
 }
 
 }  // namespace
