@@ -10,6 +10,7 @@
 #include "frame/numbers.h"
 #include "frame/secrets.h"
 #include "frame/sql.h"
+#include "frame/work_matrix.h"
 #include "gldialog/qrjn_dialog.h"
 #include "gldialog/report_queries.h"
 #include "glengine/run_state.h"
@@ -168,11 +169,6 @@ report::Component& Var(report::Band& band, std::string name, report::SystemVar v
   c.Bounds = {x, y, w, 5};
   c.TextFont.size = 8;
   return c;
-}
-
-// The user of the shared headcount rows: "@" + the master user id.
-std::string SharedRowsMarkerUser() {
-  return "@" + frame::CurrentSecrets().Find(frame::secret::kMasterUserId).value_or("");
 }
 
 const report::GetTextHandler& Handler(TQRJNDia& d, const std::string& name) {
@@ -601,7 +597,7 @@ void PrintHeadcountReport(TQRJNDia& d) {
   d.AdsQuery1.ClearParams();
   d.AdsQuery1.SetSql(
       "SELECT * FROM P_HIST3 WHERE USERID=:USERID ORDER BY USERID,DEPT_CODE,CAT_CODE,CST_CODE,EMP_CODE,ID");
-  d.AdsQuery1.SetParam("USERID", db::Value(SharedRowsMarkerUser()));
+  d.AdsQuery1.SetParam("USERID", db::Value(frame::SharedRowsMarkerUser()));
   d.AdsQuery1.Open();
   report::DatasetSource source(d.AdsQuery1);
   PrintReport(d, d.ppReportKESTOLHEADCOUNT, "ppReportKESTOLHEADCOUNT", source);

@@ -17,6 +17,7 @@
 #include "frame/secrets.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
+#include "frame/work_matrix.h"
 #include "gldialog/accrual_entry.h"
 #include "gldialog/form_batch.h"
 #include "gldialog/glpara.h"
@@ -327,12 +328,8 @@ void TQRJNDia::FormCreate() {
 void TQRJNDia::DeleteUserWorkMatrixRows() {
   // Only the run user's rows: other users' work matrices (and the shared headcount rows, which the
   // headcount pass rebuilds itself) are left alone.
-  if (!DataModule.AdsConnection1.IsDictionary())
-    wwTableGL.SetTablePassword("p_hist3", frame::GetTablePassword());
-  wwTableGL.Close();
-  wwTableGL.SetSql("DELETE FROM p_hist3 WHERE userid=:userid");
-  wwTableGL.SetParam("userid", db::Value(DataModule.CallerParams.UserId));
-  wwTableGL.ExecSQL();
+  frame::DeleteWorkMatrixRows(DataModule.AdsConnection1, DataModule.CallerParams.UserId,
+                              frame::MatrixRows::kUserOnly);
   wwTableGL.Close();
   wwTableGL.Clear();
 }

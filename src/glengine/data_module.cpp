@@ -163,7 +163,9 @@ TDataGL1::TDataGL1(frame::TDataModule1& data_module, TGLRunState& run_state)
   wwTaBleGLcost2.SetIndexFields("USERID;DEPT_CODE;CAT_CODE;CST_CODE;EMP_CODE;ID");
   wwTableGL1.SetSql("SELECT * FROM GLHEADER2 WHERE LINE=:LINE");
   adsqryTblCHEQTRX.SetSql("SELECT * FROM CHEQUETRX WHERE  PERIOD=:PERIOD ");
-  AdsReportExcel.SetSql("SELECT * FROM RP_HTRX");
+  // Each user's matrix is his own: two users' runs no longer overwrite each other's.
+  AdsReportExcel.SetLive(true);
+  AdsReportExcel.SetSql("SELECT * FROM RP_HTRX WHERE USERID=:USERID");
   AdsReportExcel.SetIndexFields("COSTCENTE");
   adsqryAW.SetSql(
       "SELECT ALLOW_CODE, SUM(P_DTRXAW.AMOUNT) AS AMOUNT, IS_FUND FROM P_DTRXAW JOIN ALLOWNCE ON "

@@ -360,6 +360,9 @@ class TDataGL1 {
   bool PostPayCodeJournal();   // LUP: false when the employee has no pay-code rows
   void PostManualGLJournal();  // DRUMON
   void BuildExcelMap();
+  // One EXCELMAP entry: found by pay item (its group and type kept) or appended; marked as having a
+  // value; its GL line, code and side taken from GLBODY and GLHEADER where they are set up.
+  void UpsertExcelMapItem(std::string_view pay_item, std::string_view item, std::string_view item_type);
   void PostHolidayAccrual();
   void PostWorkedHours();
   void PostVacationAccrual();

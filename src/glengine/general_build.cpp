@@ -428,9 +428,9 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
   }
   // 2. Client pre-steps.
   if (company == "KY" || company == "KAF") {
-    db::Query del(d.Connection());
-    del.SetSql("DELETE FROM RP_HTRX");
-    del.ExecSQL();
+    // Reopened on this run's copy of the user's rows when the matrix is first written.
+    d.AdsReportExcel.Close();
+    DeleteUserRows({d.Connection(), "RP_HTRX", d.RunUserId()});
     d.BuildExcelMap();
   }
   d.OpenClientSumQueries();
@@ -527,7 +527,7 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
 }  // namespace
 
 void TDataGL1::BuildPayrollJournal() {
-  RunRecordedBuild(*this, {"GLCOST", "GLCOST2", "P_HIST3"}, [this] { return GeneralBuild(*this); });
+  RunRecordedBuild(*this, {"GLCOST", "GLCOST2", "P_HIST3", "RP_HTRX"}, [this] { return GeneralBuild(*this); });
 }
 
 TDataGL1::BuildStatus TDataGL1::RunPayrollJournal() {

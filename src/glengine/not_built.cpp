@@ -8,14 +8,8 @@ namespace glengine {
 void TDataGL1::BuildVendorClaimJournal() { RaiseNotBuilt("BuildVendorClaimJournal"); }
 void TDataGL1::BuildWbsClaimJournal() { RaiseNotBuilt("BuildWbsClaimJournal"); }
 void TDataGL1::BuildCurrencyClaimJournal() { RaiseNotBuilt("BuildCurrencyClaimJournal"); }
-void TDataGL1::AddHist3Amount(std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("AddHist3Amount");
-}
 
 // Line writers of the client layouts; the dispatcher's rows call them by name.
-void TDataGL1::AddCostCentreMatrixAmount(std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("AddCostCentreMatrixAmount");
-}
 void TDataGL1::PostCostCentreSuffixLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
   RaiseNotBuilt("PostCostCentreSuffixLine");
 }
@@ -49,14 +43,9 @@ sys::Currency TDataGL1::ShiftAmount(std::string_view) { RaiseNotBuilt("ShiftAmou
 sys::Currency TDataGL1::OvertimeAmount(std::string_view) { RaiseNotBuilt("OvertimeAmount"); }
 bool TDataGL1::PostPayCodeJournal() { RaiseNotBuilt("PostPayCodeJournal"); }
 void TDataGL1::PostManualGLJournal() { RaiseNotBuilt("PostManualGLJournal"); }
-void TDataGL1::BuildExcelMap() { RaiseNotBuilt("BuildExcelMap"); }
 void TDataGL1::PostHolidayAccrual() { RaiseNotBuilt("PostHolidayAccrual"); }
 void TDataGL1::PostWorkedHours() { RaiseNotBuilt("PostWorkedHours"); }
 void TDataGL1::PostVacationAccrual() { RaiseNotBuilt("PostVacationAccrual"); }
 void TDataGL1::PostAnalysisClaims() { RaiseNotBuilt("PostAnalysisClaims"); }
-void TDataGL1::AccumulateHeadcountShares() { RaiseNotBuilt("AccumulateHeadcountShares"); }
-void TDataGL1::PostGiroCredits() { RaiseNotBuilt("PostGiroCredits"); }
-void TDataGL1::BuildOccupationMatrix() { RaiseNotBuilt("BuildOccupationMatrix"); }
-void TDataGL1::BuildSecondJournal() { RaiseNotBuilt("BuildSecondJournal"); }
 
 }  // namespace glengine

@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.company); });
 
 TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
-  for (const char* company : {"KY", "DRUMON"}) {
+  for (const char* company : {"UROK", "DRUMON"}) {
     GeneralBuild b(std::string(kMapUniform) + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" +
                        company + "', 'ID', '" + company + "');",
                    company);
