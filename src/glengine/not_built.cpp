@@ -45,8 +45,6 @@ void TDataGL1::PostAnalysisCodeLine(std::string_view, std::string_view, std::str
 }
 
 // Steps of client layouts and modes the general build and the pay-item loop call for their companies.
-sys::Currency TDataGL1::ShiftAmount(std::string_view) { RaiseNotBuilt("ShiftAmount"); }
-sys::Currency TDataGL1::OvertimeAmount(std::string_view) { RaiseNotBuilt("OvertimeAmount"); }
 void TDataGL1::PostClaimsWithGST() { RaiseNotBuilt("PostClaimsWithGST"); }
 void TDataGL1::PostKeyedClaims() { RaiseNotBuilt("PostKeyedClaims"); }
 void TDataGL1::PostClaimGSTLine(std::string_view) { RaiseNotBuilt("PostClaimGSTLine"); }
