@@ -16,29 +16,6 @@ void TDataGL1::AddHist3Amount(std::string_view, std::string_view, sys::Currency)
 void TDataGL1::AddCostCentreMatrixAmount(std::string_view, std::string_view, sys::Currency) {
   RaiseNotBuilt("AddCostCentreMatrixAmount");
 }
-void TDataGL1::PostCostCentreSuffixLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("PostCostCentreSuffixLine");
-}
-void TDataGL1::PostYearSplitLine(std::string_view, std::string_view, std::string_view, sys::Currency,
-                                 std::string_view, std::string_view) {
-  RaiseNotBuilt("PostYearSplitLine");
-}
-void TDataGL1::PostControlCodedLine(std::string_view, std::string_view, std::string_view, sys::Currency,
-                                    std::string_view, std::string_view, std::string_view, std::string_view) {
-  RaiseNotBuilt("PostControlCodedLine");
-}
-void TDataGL1::PostPayCodeLine(std::string_view, std::string_view, std::string_view, sys::Currency,
-                               std::string_view, std::string_view) {
-  RaiseNotBuilt("PostPayCodeLine");
-}
-void TDataGL1::PostDatedEmployeeLine(std::string_view, std::string_view, std::string_view, sys::Currency,
-                                     std::string_view, std::string_view) {
-  RaiseNotBuilt("PostDatedEmployeeLine");
-}
-void TDataGL1::PostYearSplitMapLine(std::string_view, std::string_view, std::string_view, sys::Currency,
-                                    std::string_view, std::string_view) {
-  RaiseNotBuilt("PostYearSplitMapLine");
-}
 void TDataGL1::PostAnalysisCodeLine(std::string_view, std::string_view, std::string_view, std::string_view,
                                     std::string_view, std::string_view, sys::Currency) {
   RaiseNotBuilt("PostAnalysisCodeLine");
