@@ -240,7 +240,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Each bonus and special run's part of the employer CPF on its GLBONUCPFER account.
         ClientProfileCase{"VUNT", "1", kEmployerCpfAddsUp},
         // The additional wages' employer CPF at the employee's rate on the bonus item's account.
-        ClientProfileCase{"PUVANE", "1", kEmployerCpfAddsUp}),
+        ClientProfileCase{"PUVANE", "1", kEmployerCpfAddsUp},
+        // The debit/credit-column writers' own columns.
+        ClientProfileCase{"GRUVIT", "2024-03-31/Salaries and wages",
+                          "SELECT DISTINCT CHAR1 || '/' || DESCR AS V FROM GLCOST WHERE GLCODE = '6100.77'"},
+        ClientProfileCase{"VORT", "PRJ/DIV/LOC/2024",
+                          "SELECT DISTINCT PROJECT || '/' || DIVISION || '/' || LOCATION || '/' || CHAR1 AS V "
+                          "FROM GLCOST WHERE GLCODE = '6100'"},
+        ClientProfileCase{"OLUK", "C/SG01",
+                          "SELECT DISTINCT CHAR1 || '/' || SUBSTR(COST_CENTRE_DESC, -4) AS V FROM GLCOST "
+                          "WHERE GLCODE = '6100'"},
+        ClientProfileCase{"TUK", "/C",
+                          "SELECT DISTINCT EMPCODE || '/' || SUBSTR(COST_CENTRE_DESC, 1, 1) AS V FROM GLCOST "
+                          "WHERE GLCODE = '6100'"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
