@@ -18,7 +18,7 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &PuvaneProfile(), &VobProfile(),
                                                              &KlombProfile(), &DremosProfile(),
                                                              &GruvitProfile(), &VortProfile(), &OlukProfile(),
-                                                             &TukProfile()};
+                                                             &TukProfile(), &Vort2Profile()};
   return profiles;
 }
 

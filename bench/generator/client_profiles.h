@@ -48,6 +48,7 @@ const ClientProfile& GruvitProfile();
 const ClientProfile& VortProfile();
 const ClientProfile& OlukProfile();
 const ClientProfile& TukProfile();
+const ClientProfile& Vort2Profile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
