@@ -1,6 +1,7 @@
-// Client profile VORT2: document lines through the generic writer (layout "T"). The company's map codes, GL line control letters for loan (L),
-// reference (R), employee (E) and summed employee (M) lines, the loans' allowance rows, the union
-// dues' reference texts, and the document columns of GLCOST and its GLCOST2 detail rows.
+// Client profile VORT2: document lines through the generic writer (layout "T"). The company's map codes, GL
+// line control letters for loan (L), reference (R), employee (E) and summed employee (M) lines, the loans'
+// allowance rows, the union dues' reference texts, and the document columns of GLCOST and its GLCOST2 detail
+// rows.
 #include "client_profiles.h"
 
 namespace gen::detail {

@@ -32,7 +32,9 @@ void BeginColumnLine(TDataGL1& d, std::string_view gl_code, std::string_view lin
 // Detail lines (report type "0") carry the employee in the key where the writer searches with it.
 bool DetailReport(const TDataGL1& d) { return d.RunState.ReportTypeValue == "0"; }
 
-void UseReportIndex(TDataGL1& d) { UseIndex(d.wwTableGLCOST, DetailReport(d) ? kEmployeeLineIndex : kLineIndex); }
+void UseReportIndex(TDataGL1& d) {
+  UseIndex(d.wwTableGLCOST, DetailReport(d) ? kEmployeeLineIndex : kLineIndex);
+}
 
 // Search, edit or append, the writer's columns, AMOUNT and the debit or credit column, post.
 void WriteColumnLine(TDataGL1& d, std::vector<db::Value> key, sys::Currency amount,
@@ -70,7 +72,8 @@ void PutDepartmentParts(TDataGL1& d, db::Dataset& line, std::string_view departm
   const bool balance_sheet = d.AccountText("GLTYPE") == "B";
   const auto parts = frame::SplitText(department, '-');
   for (size_t i = 0; i < 4; ++i) Put(d, line, kParts[i], balance_sheet ? std::string() : parts[i]);
-  Put(d, line, "COST_CENTRE_DESC", balance_sheet ? std::string() : TDataGL1::CurrentText(d.wwQueryHTRX, "EMP_NAME"));
+  Put(d, line, "COST_CENTRE_DESC",
+      balance_sheet ? std::string() : TDataGL1::CurrentText(d.wwQueryHTRX, "EMP_NAME"));
 }
 
 std::string LineDescription(const TDataGL1& d) { return TDataGL1::CurrentText(d.wwTableGLline, "DESC"); }
@@ -84,7 +87,8 @@ sys::Date RunMonthStart(const TDataGL1& d) {
 void TDataGL1::PostCostCentreSuffixLine(std::string_view cost_centre, std::string_view gl_code,
                                         std::string_view line, sys::Currency amount) {
   // 1.
-  const std::string month_end = sys::FormatDateTime("yyyy-mm-dd", frame::LastDayOfMonth(RunMonthStart(*this)));
+  const std::string month_end =
+      sys::FormatDateTime("yyyy-mm-dd", frame::LastDayOfMonth(RunMonthStart(*this)));
   if (!SeekAccount(gl_code)) LogError("Unable to locate GLcode :" + std::string(gl_code));
   // 2.
   ControlFlag = AccountText("CONTROL");
@@ -138,9 +142,9 @@ void TDataGL1::PostYearSplitLine(std::string_view cost_centre, std::string_view 
 }
 
 void TDataGL1::PostControlCodedLine(std::string_view cost_centre, std::string_view /*category_key*/,
-                                    std::string_view gl_code, sys::Currency amount, std::string_view account_type,
-                                    std::string_view line_control, std::string_view emp_code,
-                                    std::string_view line) {
+                                    std::string_view gl_code, sys::Currency amount,
+                                    std::string_view account_type, std::string_view line_control,
+                                    std::string_view emp_code, std::string_view line) {
   const std::string control = frame::AllTrim(line_control);
   if (control == "A" || control == "N" || control == "L") ControlFlag = "Y";
   BeginColumnLine(*this, gl_code, line);
@@ -151,7 +155,8 @@ void TDataGL1::PostControlCodedLine(std::string_view cost_centre, std::string_vi
                   {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code), db::Value(ItemText),
                    db::Value("")},
                   amount, [&](db::Dataset& row, bool) {
-                    Put(*this, row, "GLDESC", control == "A" || control == "N" ? line_text + "-" + name : line_text);
+                    Put(*this, row, "GLDESC",
+                        control == "A" || control == "N" ? line_text + "-" + name : line_text);
                     if (control == "L" || control == "N") {
                       Put(*this, row, "CHAR2", "V");
                       Put(*this, row, "EMPCODE", emp_code);
@@ -172,8 +177,8 @@ void TDataGL1::PostPayCodeLine(std::string_view cost_centre, std::string_view /*
   BeginColumnLine(*this, gl_code, line);
   UseReportIndex(*this);
   WriteColumnLine(*this,
-                  {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code), db::Value(""), db::Value(""),
-                   db::Value(ItemText)},
+                  {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code), db::Value(""),
+                   db::Value(""), db::Value(ItemText)},
                   amount, [&](db::Dataset& row, bool) {
                     Put(*this, row, "PAYCODE", CurrentPayItem);
                     Put(*this, row, "GLDESC", LineDescription(*this));
@@ -181,8 +186,8 @@ void TDataGL1::PostPayCodeLine(std::string_view cost_centre, std::string_view /*
 }
 
 void TDataGL1::PostDatedEmployeeLine(std::string_view cost_centre, std::string_view /*department*/,
-                                     std::string_view gl_code, sys::Currency amount, std::string_view emp_code,
-                                     std::string_view line) {
+                                     std::string_view gl_code, sys::Currency amount,
+                                     std::string_view emp_code, std::string_view line) {
   // 1.
   constexpr const char* kPicture = "yyyy-mm-dd hh:nn:ss.z";
   const sys::Date month_start = RunMonthStart(*this);
@@ -197,8 +202,8 @@ void TDataGL1::PostDatedEmployeeLine(std::string_view cost_centre, std::string_v
   if (AccountText("GLTYPE") == "B" && CurrentSide == "C") employee.clear();
   // 3-5.
   WriteColumnLine(*this,
-                  {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code), db::Value(""), db::Value(""),
-                   db::Value(ItemText)},
+                  {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code), db::Value(""),
+                   db::Value(""), db::Value(ItemText)},
                   amount, [&](db::Dataset& row, bool) {
                     Put(*this, row, "PAYCODE", CurrentPayItem);
                     Put(*this, row, "EMPCODE", employee);
@@ -211,8 +216,8 @@ void TDataGL1::PostDatedEmployeeLine(std::string_view cost_centre, std::string_v
 }
 
 void TDataGL1::PostYearSplitMapLine(std::string_view cost_centre, std::string_view department,
-                                    std::string_view gl_code, sys::Currency amount, std::string_view /*emp_code*/,
-                                    std::string_view line) {
+                                    std::string_view gl_code, sys::Currency amount,
+                                    std::string_view /*emp_code*/, std::string_view line) {
   BeginColumnLine(*this, gl_code, line);
   UseReportIndex(*this);
   const std::string year = YearText(*this);

@@ -13,8 +13,8 @@ namespace glengine {
 namespace {
 
 struct DocumentControl {
-  bool Merged;         // postings sum into one line
-  const char* CptId;   // "EMP_NO": "S" + employee code; empty: the GL header's ASSIGNMENT
+  bool Merged;          // postings sum into one line
+  const char* CptId;    // "EMP_NO": "S" + employee code; empty: the GL header's ASSIGNMENT
   const char* DocDesc;  // description kind of DOC_DESC; empty: none
 };
 
@@ -106,8 +106,8 @@ void TDataGL1::PostDocumentLine(std::string_view side, std::string_view cost_cen
 }
 
 std::string TDataGL1::NextDocumentNumber() {
-  PeriodEndDate = frame::LastDayOfMonth(
-      frame::MakeDate(DataModule.CallerParams.Month, DataModule.CallerParams.Year, 1));
+  PeriodEndDate =
+      frame::LastDayOfMonth(frame::MakeDate(DataModule.CallerParams.Month, DataModule.CallerParams.Year, 1));
   const std::string map_code = CompanyMapText("MAPCODE");
   ++DocumentCounter;
   return "SG" + sys::FormatDateTime("yymm", *PeriodEndDate) + map_code.substr(0, 4) +
@@ -137,7 +137,9 @@ std::string TDataGL1::LoanReference() {
 bool TDataGL1::IsAllowanceActive() {
   const db::Dataset& row = TableEmpAllowance;
   const int period = MonthNumber(std::stoi(RunPeriod.substr(0, 4)), std::stoi(RunPeriod.substr(4, 2)));
-  const auto month_of = [](sys::Date date) { return MonthNumber(frame::YearOfDate(date), frame::MonthOfDate(date)); };
+  const auto month_of = [](sys::Date date) {
+    return MonthNumber(frame::YearOfDate(date), frame::MonthOfDate(date));
+  };
   if (const auto from = row.FieldByName("effdate").AsDate()) {
     const auto until = row.FieldByName("enddate").AsDate();
     const int to = until ? month_of(*until) : MonthNumber(2999, 12);

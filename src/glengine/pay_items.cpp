@@ -336,8 +336,8 @@ sys::Currency EmployeeSum(db::Query& sums, std::string_view emp_code, std::strin
 }  // namespace
 
 sys::Currency TDataGL1::ShiftAmount(std::string_view item) {
-  return EmployeeSum(AdsQuerySFH, CurrentText(wwQueryHTRX, "EMPCODE"), "SHIFT_STATUS", frame::SubStr(item, 7, 1),
-                     "SHIFTAMT");
+  return EmployeeSum(AdsQuerySFH, CurrentText(wwQueryHTRX, "EMPCODE"), "SHIFT_STATUS",
+                     frame::SubStr(item, 7, 1), "SHIFTAMT");
 }
 
 sys::Currency TDataGL1::OvertimeAmount(std::string_view item) {

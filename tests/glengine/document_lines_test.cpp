@@ -27,8 +27,10 @@ constexpr const char* kDocumentColumns =
 std::unique_ptr<WriterEnv> Vort2(const char* second_code, const char* rows = "") {
   auto w = std::make_unique<WriterEnv>(
       "VORT2",
-      std::string(kDocumentColumns) + "INSERT INTO CODE (CATEGORY, CODE, MAPCODE, N1CLAIM) VALUES ('COM', 'C1', "
-                                      "'ABCDE', '" + second_code + "'), ('REF', 'R7', 'MAPCODE', '');\n" +
+      std::string(kDocumentColumns) +
+          "INSERT INTO CODE (CATEGORY, CODE, MAPCODE, N1CLAIM) VALUES ('COM', 'C1', "
+          "'ABCDE', '" +
+          second_code + "'), ('REF', 'R7', 'MAPCODE', '');\n" +
           "UPDATE CODE SET \"DESC\" = 'Car park' WHERE CATEGORY = 'REF';\n" + rows,
       "'C1' AS COMPANY_CODE");
   auto& d = w->data();
@@ -50,8 +52,7 @@ TEST(DocumentLine, NumbersNewLinesAndMergesOrdinaryItems) {
   EXPECT_EQ(w->Rows("DEBIT_CREDIT,GLCODE,CHAR1,CHAR2,GLLINE,CST_DESC,USERID,AMOUNT"),
             "D|6100|ABCDE|ABCDE|SAL|SG1203ABCD00001|USERA|15.0100|"
             "C|2100|ABCDE|ABCDE|SAL|SG1203ABCD00002|USERA|-80.0000");
-  EXPECT_EQ(w->Rows("DEBIT_CREDIT,CST_DESC,REC_TYPE,EMPCODE,EMP_NAME,AMOUNT,DEBIT,CREDIT",
-                    "GLCOST2"),
+  EXPECT_EQ(w->Rows("DEBIT_CREDIT,CST_DESC,REC_TYPE,EMPCODE,EMP_NAME,AMOUNT,DEBIT,CREDIT", "GLCOST2"),
             "D|SG1203ABCD00001|D|E1|TAN AH KOW|10.0100|10.01|0|"
             "D|SG1203ABCD00001|D|E1|TAN AH KOW|5.0000|5|0|"
             "C|SG1203ABCD00002|D|E1|TAN AH KOW|-80.0000|0|80");
@@ -60,9 +61,10 @@ TEST(DocumentLine, NumbersNewLinesAndMergesOrdinaryItems) {
 }
 
 TEST(DocumentLine, ControlLettersKeepLinesApartAndDescribeThem) {
-  auto w = Vort2("N1",
-                 "INSERT INTO EMP_ALW (EMP_NO, ALLOW_CODE, ID, REF_NO, START_MTH, START_YEAR, END_MTH, END_YEAR) "
-                 "VALUES ('E1', 'LOAN', 1, 'OLD', 1, 2011, 12, 2011), ('E1', 'LOAN', 2, 'LN42', 0, 0, 0, 0);\n");
+  auto w =
+      Vort2("N1",
+            "INSERT INTO EMP_ALW (EMP_NO, ALLOW_CODE, ID, REF_NO, START_MTH, START_YEAR, END_MTH, END_YEAR) "
+            "VALUES ('E1', 'LOAN', 1, 'OLD', 1, 2011, 12, 2011), ('E1', 'LOAN', 2, 'LN42', 0, 0, 0, 0);\n");
   auto& d = w->data();
   d.wwQueryHTRXAW.SetSql("SELECT 'LOAN' AS ALLW_DED_CODE, 'R7' AS REF_NO");
   d.wwQueryHTRXAW.Open();
@@ -93,8 +95,9 @@ TEST(DocumentLine, CompanyWithoutMapRowNumbersWithoutCode) {
 // The generic writer hands VORT2's postings over with the GL line's control letter and writes nothing
 // itself: a loan line stays apart even where the account would merge it.
 TEST(DocumentLine, GenericWriterHandsOverWithTheLinesControl) {
-  auto w = Vort2("", "ALTER TABLE GLLINE ADD COLUMN \"CONTROL\" CHAR(1) NOT NULL DEFAULT '';\n"
-                     "UPDATE GLLINE SET CONTROL = 'E' WHERE LINE = 'SAL';\n");
+  auto w = Vort2("",
+                 "ALTER TABLE GLLINE ADD COLUMN \"CONTROL\" CHAR(1) NOT NULL DEFAULT '';\n"
+                 "UPDATE GLLINE SET CONTROL = 'E' WHERE LINE = 'SAL';\n");
   auto& d = w->data();
   w->OnLine("D", "SAL");
   d.WriteGLCostLine("CC1", "6100", "SAL", "Salaries", Currency::FromUnits(3));
@@ -134,15 +137,16 @@ TEST_P(AllowanceActive, ByDatesOrByMonths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AllowanceActive,
-    ::testing::Values(AllowanceCase{"FromEffectiveMonth", "'2011-11-15'", "NULL", 0, 0, 0, 0, "201111", true},
-                      AllowanceCase{"BeforeEffectiveMonth", "'2011-11-15'", "NULL", 0, 0, 0, 0, "201110", false},
-                      AllowanceCase{"EndMonthIncluded", "'2011-11-15'", "'2012-02-01'", 0, 0, 0, 0, "201202", true},
-                      AllowanceCase{"AfterEndMonth", "'2011-11-15'", "'2012-02-01'", 0, 0, 0, 0, "201203", false},
-                      AllowanceCase{"DatesBeforeMonths", "'2011-11-15'", "NULL", 1, 2020, 2, 2020, "201203", true},
-                      AllowanceCase{"NoMonthsAlways", "NULL", "NULL", 0, 0, 0, 0, "199001", true},
-                      AllowanceCase{"WithinMonths", "NULL", "NULL", 11, 2011, 2, 2012, "201201", true},
-                      AllowanceCase{"AfterMonths", "NULL", "NULL", 11, 2011, 2, 2012, "201203", false},
-                      AllowanceCase{"BeforeMonths", "NULL", "NULL", 11, 2011, 2, 2012, "201110", false}),
+    ::testing::Values(
+        AllowanceCase{"FromEffectiveMonth", "'2011-11-15'", "NULL", 0, 0, 0, 0, "201111", true},
+        AllowanceCase{"BeforeEffectiveMonth", "'2011-11-15'", "NULL", 0, 0, 0, 0, "201110", false},
+        AllowanceCase{"EndMonthIncluded", "'2011-11-15'", "'2012-02-01'", 0, 0, 0, 0, "201202", true},
+        AllowanceCase{"AfterEndMonth", "'2011-11-15'", "'2012-02-01'", 0, 0, 0, 0, "201203", false},
+        AllowanceCase{"DatesBeforeMonths", "'2011-11-15'", "NULL", 1, 2020, 2, 2020, "201203", true},
+        AllowanceCase{"NoMonthsAlways", "NULL", "NULL", 0, 0, 0, 0, "199001", true},
+        AllowanceCase{"WithinMonths", "NULL", "NULL", 11, 2011, 2, 2012, "201201", true},
+        AllowanceCase{"AfterMonths", "NULL", "NULL", 11, 2011, 2, 2012, "201203", false},
+        AllowanceCase{"BeforeMonths", "NULL", "NULL", 11, 2011, 2, 2012, "201110", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

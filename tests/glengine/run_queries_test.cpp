@@ -182,7 +182,6 @@ INSTANTIATE_TEST_SUITE_P(Table, TolmarWeek,
                                            WeekCase{"Week6", 5, "", "", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-
 // VOB's employee E1 has shift sums of status 1 (120) and 2 (80) and overtime of types 1 and A; E2 is
 // the employee in hand. The amounts are read for E2 only, whatever E1 holds.
 struct PseudoItemCase {
@@ -219,22 +218,20 @@ TEST_P(PseudoItemAmounts, ReadTheEmployeesSumOfTheCodedStatusOrType) {
   EXPECT_EQ(TDataGL1::CurrentText(d.wwQueryHTRX, "EMPCODE"), "E2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PseudoItemAmounts,
-                         ::testing::Values(PseudoItemCase{"#SHIFT2", true, "80.00"},
-                                           PseudoItemCase{"#SHIFT1X", true, "120.00"},
-                                           PseudoItemCase{"#SHIFT3", true, "0.00"},  // E1's status only
-                                           PseudoItemCase{"#SHIFT", true, "0.00"},
-                                           PseudoItemCase{"#OT1 ", false, "45.50"},
-                                           PseudoItemCase{"#OT15", false, "15.00"},
-                                           PseudoItemCase{"#OTA", false, "30.00"},
-                                           PseudoItemCase{"#OT", false, "0.00"}),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char ch : std::string(info.param.item)) {
-                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                           }
-                           return name + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PseudoItemAmounts,
+    ::testing::Values(PseudoItemCase{"#SHIFT2", true, "80.00"}, PseudoItemCase{"#SHIFT1X", true, "120.00"},
+                      PseudoItemCase{"#SHIFT3", true, "0.00"},  // E1's status only
+                      PseudoItemCase{"#SHIFT", true, "0.00"}, PseudoItemCase{"#OT1 ", false, "45.50"},
+                      PseudoItemCase{"#OT15", false, "15.00"}, PseudoItemCase{"#OTA", false, "30.00"},
+                      PseudoItemCase{"#OT", false, "0.00"}),
+    [](const auto& info) {
+      std::string name;
+      for (const char ch : std::string(info.param.item)) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+      }
+      return name + std::to_string(info.index);
+    });
 
 // A company whose sums were never opened reads 0.
 TEST(PseudoItemAmounts, ClosedSumsGiveZero) {
