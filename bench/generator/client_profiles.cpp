@@ -16,7 +16,9 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &FolbatProfile(), &JevProfile(), &Davri2Profile(),
                                                              &CpfDistProfile(), &BoltarProfile(), &VuntProfile(),
                                                              &PuvaneProfile(), &VobProfile(),
-                                                             &KlombProfile(), &DremosProfile()};
+                                                             &KlombProfile(), &DremosProfile(),
+                                                             &GruvitProfile(), &VortProfile(), &OlukProfile(),
+                                                             &TukProfile(), &Vort2Profile()};
   return profiles;
 }
 
@@ -53,6 +55,10 @@ void AddMapCodes(sqlite3* db, const std::vector<std::string_view>& categories) {
     Execute(db, "UPDATE CODE SET MAPCODE = SUBSTR(CATEGORY, 1, 1) || SUBSTR(CODE, 1, 7) WHERE CATEGORY = ?",
             {category});
   }
+}
+
+void AddProjectDepartments(sqlite3* db) {
+  Execute(db, "UPDATE CODE SET \"DESC\" = 'PRJ-DIV-LOC-' || SUBSTR(CODE, 1, 8) WHERE CATEGORY = 'DEP'");
 }
 
 void AddPlAccount(sqlite3* db, std::string_view glcode, std::string_view description) {

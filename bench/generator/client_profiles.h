@@ -44,6 +44,11 @@ const ClientProfile& PuvaneProfile();
 const ClientProfile& VobProfile();
 const ClientProfile& KlombProfile();
 const ClientProfile& DremosProfile();
+const ClientProfile& GruvitProfile();
+const ClientProfile& VortProfile();
+const ClientProfile& OlukProfile();
+const ClientProfile& TukProfile();
+const ClientProfile& Vort2Profile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -56,6 +61,8 @@ void AddEmpMiscRows(sqlite3* db);
 // CODE map codes for every code of the categories: the category's first letter and the code's first
 // seven characters ("DEP"/"FINANCE" gives "DFINANCE").
 void AddMapCodes(sqlite3* db, const std::vector<std::string_view>& categories);
+// DEP code descriptions in the form project-division-location-department ("PRJ-DIV-LOC-" + the code).
+void AddProjectDepartments(sqlite3* db);
 // A profit-and-loss GLCODE account of the profile.
 void AddPlAccount(sqlite3* db, std::string_view glcode, std::string_view description);
 // Moves an expected amount (in cents) from one account to another.

@@ -1,4 +1,5 @@
-// Client profile GANDERO: composite accounts whose segments the employee's map codes fill.
+// Client profile GANDERO: composite accounts whose segments the employee's map codes fill, and shift
+// pay by shift status.
 #include "client_profiles.h"
 
 #include <algorithm>
@@ -35,6 +36,19 @@ void Write(sqlite3* db, const CompanyOptions&) {
   // Cost centre from the department, CHAR1 from the job grade, department from the occupation, CHAR2
   // from the category.
   AddMapCodes(db, {"DEP", "JOB", "OCU", "CAT"});
+  // The shift pay by shift status: a third of each status-1 row of the payroll moves to status 2; the
+  // shift line takes the two pseudo items in place of the summary's SHIFTAMT.
+  Execute(db,
+          "INSERT INTO P_DTRXSF (EMPCODE, PERIOD, CYCLE, SHIFT_STATUS, SHIFTAMT) "
+          "SELECT EMPCODE, PERIOD, CYCLE, '2', ROUND(SHIFTAMT / 3, 2) FROM P_DTRXSF WHERE SHIFT_STATUS = '1'");
+  Execute(db,
+          "UPDATE P_DTRXSF SET SHIFTAMT = SHIFTAMT - (SELECT s.SHIFTAMT FROM P_DTRXSF s "
+          "WHERE s.SHIFT_STATUS = '2' AND s.EMPCODE = P_DTRXSF.EMPCODE AND s.PERIOD = P_DTRXSF.PERIOD "
+          "AND s.CYCLE = P_DTRXSF.CYCLE) WHERE SHIFT_STATUS = '1'");
+  Execute(db, "UPDATE GLBODY SET ALLOW_DED_CODE = '#SHIFT1' WHERE ALLOW_DED_CODE = 'SHIFTAMT'");
+  Execute(db,
+          "INSERT INTO GLBODY (DEBIT_CREDIT, \"LINE\", ALLOW_DED_CODE) "
+          "SELECT DEBIT_CREDIT, \"LINE\", '#SHIFT2' FROM GLBODY WHERE ALLOW_DED_CODE = '#SHIFT1'");
 }
 
 std::string JournalAccount(std::string_view account) {

@@ -182,6 +182,18 @@ class TDataGL1 {
   void PostYearSplitMapLine(std::string_view cost_centre, std::string_view department,
                             std::string_view gl_code, sys::Currency amount, std::string_view emp_code,
                             std::string_view line);
+  // VORT2's document lines (document_lines.cpp): the line, and its detail row in GLCOST2.
+  void PostDocumentLine(std::string_view side, std::string_view cost_centre, sys::Currency amount,
+                        std::string_view control, std::string_view gl_code);
+  std::string NextDocumentNumber();
+  // kind "LOAN", "REF_NO" or any other (the employee's counterpart id).
+  std::string DocumentDescription(std::string_view kind);
+  std::string LoanReference();
+  std::string ReferenceDescription();
+  // On the current EMP_ALW row, for the month of RunPeriod.
+  bool IsAllowanceActive();
+  // A column of the CODE row "COM" of the employee's company; empty without the row.
+  std::string CompanyMapText(std::string_view column);
   void PostBonusHeaderCPF(std::string_view department, std::string_view cost_centre, std::string_view gl_code,
                           std::string_view run_label, sys::Currency amount);
   void PostBonusCPFLines(std::string_view cost_centre, std::string_view gl_code, sys::Currency amount);

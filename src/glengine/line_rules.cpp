@@ -29,10 +29,9 @@ using Call = GLLineCall;
 constexpr int kKeyGroups = 23;
 constexpr int kContentGroups = 16;
 
-// Companies whose rows of the groups are still missing: the document lines of VORT2 (K11) come with
-// its own writer.
+// Companies whose rows of the groups are still missing.
 const std::vector<std::string_view>& CompaniesWithUnbuiltRules() {
-  static const std::vector<std::string_view> companies = {"VORT2"};
+  static const std::vector<std::string_view> companies = {};
   return companies;
 }
 
@@ -835,6 +834,15 @@ std::vector<LineRule> C16() {
               })};
 }
 
+// VORT2 writes its document lines itself.
+std::vector<LineRule> K11() {
+  return {CompanyRow("VORT2", [](Data& d, Call& c) {
+    d.ControlFlag = GLLine(d, "CONTROL");
+    d.PostDocumentLine(d.CurrentSide, c.CostCentre, c.Amount, d.ControlFlag, c.GLCode);
+    c.Stop = true;
+  })};
+}
+
 LineRuleGroup Group(const char* name, bool chain, std::vector<LineRule> rules) {
   return {name, chain, std::move(rules)};
 }
@@ -843,7 +851,7 @@ std::vector<LineRuleGroup> MakeKeyGroups() {
   return {Group("K1", true, K1()),   Group("K2", false, K2()),   Group("K3", false, K3()),
           Group("K4", false, K4()),  Group("K5", true, K5()),    Group("K6", false, K6()),
           Group("K7", true, K7()),   Group("K8", false, K8()),   Group("K9", true, K9()),
-          Group("K10", false, K10()), Group("K11", false, {}),   Group("K12", true, K12()),
+          Group("K10", false, K10()), Group("K11", false, K11()),   Group("K12", true, K12()),
           Group("K13", true, K13()), Group("K14", true, K14()),  Group("K15", false, K15()),
           Group("K16", false, K16()), Group("K17", false, K17()), Group("K18", false, K18()),
           Group("K19", false, K19()), Group("K20", true, K20()), Group("K21", false, K21()),

@@ -10,37 +10,12 @@ void TDataGL1::BuildWbsClaimJournal() { RaiseNotBuilt("BuildWbsClaimJournal"); }
 void TDataGL1::BuildCurrencyClaimJournal() { RaiseNotBuilt("BuildCurrencyClaimJournal"); }
 
 // Line writers of the client layouts; the dispatcher's rows call them by name.
-void TDataGL1::PostCostCentreSuffixLine(std::string_view, std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("PostCostCentreSuffixLine");
-}
-void TDataGL1::PostYearSplitLine(std::string_view, std::string_view, std::string_view, sys::Currency,
-                                 std::string_view, std::string_view) {
-  RaiseNotBuilt("PostYearSplitLine");
-}
-void TDataGL1::PostControlCodedLine(std::string_view, std::string_view, std::string_view, sys::Currency,
-                                    std::string_view, std::string_view, std::string_view, std::string_view) {
-  RaiseNotBuilt("PostControlCodedLine");
-}
-void TDataGL1::PostPayCodeLine(std::string_view, std::string_view, std::string_view, sys::Currency,
-                               std::string_view, std::string_view) {
-  RaiseNotBuilt("PostPayCodeLine");
-}
-void TDataGL1::PostDatedEmployeeLine(std::string_view, std::string_view, std::string_view, sys::Currency,
-                                     std::string_view, std::string_view) {
-  RaiseNotBuilt("PostDatedEmployeeLine");
-}
-void TDataGL1::PostYearSplitMapLine(std::string_view, std::string_view, std::string_view, sys::Currency,
-                                    std::string_view, std::string_view) {
-  RaiseNotBuilt("PostYearSplitMapLine");
-}
 void TDataGL1::PostAnalysisCodeLine(std::string_view, std::string_view, std::string_view, std::string_view,
                                     std::string_view, std::string_view, sys::Currency) {
   RaiseNotBuilt("PostAnalysisCodeLine");
 }
 
 // Steps of client layouts and modes the general build and the pay-item loop call for their companies.
-sys::Currency TDataGL1::ShiftAmount(std::string_view) { RaiseNotBuilt("ShiftAmount"); }
-sys::Currency TDataGL1::OvertimeAmount(std::string_view) { RaiseNotBuilt("OvertimeAmount"); }
 bool TDataGL1::PostPayCodeJournal() { RaiseNotBuilt("PostPayCodeJournal"); }
 void TDataGL1::PostManualGLJournal() { RaiseNotBuilt("PostManualGLJournal"); }
 void TDataGL1::PostHolidayAccrual() { RaiseNotBuilt("PostHolidayAccrual"); }

@@ -319,4 +319,27 @@ void TDataGL1::PostPayItems() {
   wwTableGLdetail.CancelRange();
 }
 
+namespace {
+
+// The sum of the employee and status (or type) in an opened per-employee sum query; 0 without one.
+sys::Currency EmployeeSum(db::Query& sums, std::string_view emp_code, std::string_view key_column,
+                          std::string_view key, std::string_view sum_column) {
+  if (!sums.Active()) return {};
+  const std::string fields = "EMPCODE;" + std::string(key_column);
+  if (!sums.Locate(fields, {db::Value(emp_code), db::Value(key)}, {.case_insensitive = true})) return {};
+  return sums.FieldByName(sum_column).AsCurrency();
+}
+
+}  // namespace
+
+sys::Currency TDataGL1::ShiftAmount(std::string_view item) {
+  return EmployeeSum(AdsQuerySFH, CurrentText(wwQueryHTRX, "EMPCODE"), "SHIFT_STATUS",
+                     frame::SubStr(item, 7, 1), "SHIFTAMT");
+}
+
+sys::Currency TDataGL1::OvertimeAmount(std::string_view item) {
+  return EmployeeSum(adsqryOTAMT, CurrentText(wwQueryHTRX, "EMPCODE"), "OTTYPE",
+                     frame::AllTrim(frame::SubStr(item, 4, 2)), "OTAMT");
+}
+
 }  // namespace glengine

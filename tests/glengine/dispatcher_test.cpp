@@ -142,13 +142,13 @@ TEST(PostGLAmount, FailingCpfWriterIsShownAndTheRunGoesOn) {
 
 TEST(PostGLAmount, WriterNotBuiltYetFailsTheRunEvenWhereErrorsAreShown) {
   {
-    WriterEnv w("GRUVIT");
+    WriterEnv w("QI");
     w.data().CurrentPayItem = "BASIC";
     try {
       w.data().PostGLAmount(Currency::FromUnits(10));
       FAIL() << "no error";
     } catch (const glengine::NotBuiltError& e) {
-      EXPECT_EQ(e.Step(), "PostCostCentreSuffixLine");
+      EXPECT_EQ(e.Step(), "PostAnalysisCodeLine");
     }
   }
   for (const PostingWriter writer :

@@ -318,8 +318,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
   for (const char* company : {"UROK", "DRUMON"}) {
-    GeneralBuild b(std::string(kMapUniform) + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" +
-                       company + "', 'ID', '" + company + "');",
+    // DRUMON's lines need their COMPANY column to reach the later step.
+    const std::string columns = std::string(company) == "DRUMON"
+                                    ? "ALTER TABLE GLCOST ADD COLUMN \"COMPANY\" CHAR(8) NOT NULL DEFAULT '';"
+                                    : "";
+    GeneralBuild b(std::string(kMapUniform) + columns +
+                       "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" + company + "', 'ID', '" +
+                       company + "');",
                    company);
     const auto status = b.Run();
     EXPECT_EQ(status.Outcome, Outcome::kFailed) << company;

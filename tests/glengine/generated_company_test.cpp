@@ -240,7 +240,29 @@ INSTANTIATE_TEST_SUITE_P(
         // Each bonus and special run's part of the employer CPF on its GLBONUCPFER account.
         ClientProfileCase{"VUNT", "1", kEmployerCpfAddsUp},
         // The additional wages' employer CPF at the employee's rate on the bonus item's account.
-        ClientProfileCase{"PUVANE", "1", kEmployerCpfAddsUp}),
+        ClientProfileCase{"PUVANE", "1", kEmployerCpfAddsUp},
+        // The debit/credit-column writers' own columns.
+        ClientProfileCase{"GRUVIT", "2024-03-31/Salaries and wages",
+                          "SELECT DISTINCT CHAR1 || '/' || DESCR AS V FROM GLCOST WHERE GLCODE = '6100.77'"},
+        ClientProfileCase{"VORT", "PRJ/DIV/LOC/2024",
+                          "SELECT DISTINCT PROJECT || '/' || DIVISION || '/' || LOCATION || '/' || CHAR1 AS V "
+                          "FROM GLCOST WHERE GLCODE = '6100'"},
+        ClientProfileCase{"OLUK", "C/SG01",
+                          "SELECT DISTINCT CHAR1 || '/' || SUBSTR(COST_CENTRE_DESC, -4) AS V FROM GLCOST "
+                          "WHERE GLCODE = '6100'"},
+        ClientProfileCase{"TUK", "/C",
+                          "SELECT DISTINCT EMPCODE || '/' || SUBSTR(COST_CENTRE_DESC, 1, 1) AS V FROM GLCOST "
+                          "WHERE GLCODE = '6100'"},
+        // Document lines: each numbered line's detail rows add up to it, numbers are not reused, detail
+        // rows are marked "D", the loan line carries the loan's reference (the claims and the levy
+        // lines come from writers of their own).
+        ClientProfileCase{"VORT2", "0/1/0/LN-E000029",
+                          "SELECT (SELECT COUNT(*) FROM GLCOST g WHERE CST_DESC LIKE 'SG2403CSG0%' AND "
+                          "ROUND(ABS(AMOUNT) - ABS((SELECT SUM(amount) FROM GLCOST2 d WHERE d.CST_DESC = "
+                          "g.CST_DESC)), 2) <> 0) || '/' || (SELECT COUNT(DISTINCT CST_DESC) = COUNT(*) FROM GLCOST "
+                          "WHERE CST_DESC <> '') || '/' || (SELECT COUNT(*) FROM GLCOST2 WHERE REC_TYPE <> 'D') || "
+                          "'/' || (SELECT GROUP_CONCAT(DOC_DESC) FROM GLCOST WHERE GLCODE = '1300' AND DOC_DESC <> '') "
+                          "AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special

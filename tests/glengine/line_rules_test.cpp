@@ -427,11 +427,10 @@ TEST(ClientRules, ColumnTheLayoutLacksFailsNamingColumnAndCompanyAndLeavesNoLine
   EXPECT_EQ(w.data().wwTableGLCOST.state(), db::Dataset::State::kBrowse);
 }
 
-TEST(ClientRules, OnlyVort2StillLacksItsRows) {
-  for (const char* company : {"DAVRI2", "JIB", "KLOV", "TIBLOR"}) {
+TEST(ClientRules, EveryCompanyHasItsRows) {
+  for (const char* company : {"DAVRI2", "JIB", "KLOV", "TIBLOR", "VORT2"}) {
     EXPECT_NO_THROW(glengine::RequireClientRulesBuilt(company)) << company;
   }
-  EXPECT_THROW(glengine::RequireClientRulesBuilt("VORT2"), glengine::NotBuiltError);
 }
 
 }  // namespace

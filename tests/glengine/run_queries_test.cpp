@@ -1,6 +1,7 @@
 // The queries the general build opens before its check pass: the employee summary, the bank summary and
 // the claims query by pay run (TOLMAR by week), and the shift and overtime sums of the clients that post
 // them.
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -180,5 +181,65 @@ INSTANTIATE_TEST_SUITE_P(Table, TolmarWeek,
                                            WeekCase{"Week2", 1, "E1 P1 10", "E1 10", "E1 MED 10"},
                                            WeekCase{"Week6", 5, "", "", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// VOB's employee E1 has shift sums of status 1 (120) and 2 (80) and overtime of types 1 and A; E2 is
+// the employee in hand. The amounts are read for E2 only, whatever E1 holds.
+struct PseudoItemCase {
+  const char* item;
+  bool shift;
+  const char* amount;
+};
+
+class PseudoItemAmounts : public ::testing::TestWithParam<PseudoItemCase> {};
+
+TEST_P(PseudoItemAmounts, ReadTheEmployeesSumOfTheCodedStatusOrType) {
+  const PseudoItemCase& c = GetParam();
+  auto db = enginetest::PayrollDb(
+      {"company"},
+      "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('VOB', 'ID', 'VOB');\n"
+      "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME) VALUES ('E1', 'TAN AH KOW'), ('E2', 'LIM MEI LING');\n"
+      "INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('E1', 'USERA'), ('E2', 'USERA');\n"
+      "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC) VALUES ('201210', 'E', 'E1', 1), "
+      "('201210', 'E', 'E2', 1);\n"
+      "INSERT INTO P_DTRXSF (PERIOD, CYCLE, EMPCODE, SHIFT_STATUS, SHIFTAMT) VALUES "
+      "('201210', 'E', 'E1', '3', 999), ('201210', 'E', 'E2', '1', 120), ('201210', 'E', 'E2', '2', 80);\n"
+      "INSERT INTO P_DTRXOT (PERIOD, CYCLE, EMPCODE, OTTYPE, OTHRS, OTRATE, OTAMT) VALUES "
+      "('201210', 'E', 'E1', '15', 1, 1, 999), ('201210', 'E', 'E2', '1', 1, 1, 45.5), "
+      "('201210', 'E', 'E2', 'a', 1, 1, 30), ('201210', 'E', 'E2', '15', 1, 1, 15);\n");
+  enginetest::EngineEnv env(*db, "VOB", "USERA");
+  env.state.PeriodItem = 3;
+  TDataGL1& d = env.MakeDataModule();
+  d.RunPeriod = env.state.PeriodText;
+  d.OpenClientSumQueries();
+  d.OpenRunQueries();
+  ASSERT_TRUE(d.wwQueryHTRX.Locate("EMPCODE", {db::Value("E2")}));
+  const sys::Currency amount = c.shift ? d.ShiftAmount(c.item) : d.OvertimeAmount(c.item);
+  EXPECT_EQ(sys::FormatCurrency("0.00", amount), c.amount);
+  EXPECT_EQ(TDataGL1::CurrentText(d.wwQueryHTRX, "EMPCODE"), "E2");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PseudoItemAmounts,
+    ::testing::Values(PseudoItemCase{"#SHIFT2", true, "80.00"}, PseudoItemCase{"#SHIFT1X", true, "120.00"},
+                      PseudoItemCase{"#SHIFT3", true, "0.00"},  // E1's status only
+                      PseudoItemCase{"#SHIFT", true, "0.00"}, PseudoItemCase{"#OT1 ", false, "45.50"},
+                      PseudoItemCase{"#OT15", false, "15.00"}, PseudoItemCase{"#OTA", false, "30.00"},
+                      PseudoItemCase{"#OT", false, "0.00"}),
+    [](const auto& info) {
+      std::string name;
+      for (const char ch : std::string(info.param.item)) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+      }
+      return name + std::to_string(info.index);
+    });
+
+// A company whose sums were never opened reads 0.
+TEST(PseudoItemAmounts, ClosedSumsGiveZero) {
+  auto db = enginetest::PayrollDb({"company"}, "");
+  enginetest::EngineEnv env(*db, "ACME", "USERA");
+  TDataGL1& d = env.MakeDataModule();
+  EXPECT_TRUE(d.ShiftAmount("#SHIFT1").IsZero());
+  EXPECT_TRUE(d.OvertimeAmount("#OT1").IsZero());
+}
 
 }  // namespace
