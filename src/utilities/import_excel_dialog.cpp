@@ -1,6 +1,8 @@
 // TFormImportExcel: file, template and start row chosen, then the import's two passes.
 #include "utilities/import_excel_dialog.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -85,6 +87,9 @@ void TFormImportExcel::FormShow() {
   entry_.PeriodText = std::to_string(entry_.CallerParams.Period);
   setWindowTitle(QString::fromStdString(std::string(kImportExcelCaption) + " Period : " + entry_.PeriodText +
                                         " Cycle : " + std::string(1, CycleCode)));
+  // The caption names the period and cycle the rows go to: wide enough that the title bar shows it whole
+  // (room for the window manager's icon and buttons).
+  setMinimumWidth(std::max(minimumWidth(), fontMetrics().horizontalAdvance(windowTitle()) + 160));
 }
 
 std::string TFormImportExcel::TemplateName() const { return wwDBComboBox1->currentData().toString().toStdString(); }
