@@ -19,7 +19,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
 
-using batchentry::ColumnSpec;
+using batchentry::GridColumn;
 using batchentry::Tab;
 
 namespace {
@@ -194,27 +194,27 @@ void TDataEntry::ApplyRights() {
 
 void TDataEntry::gridManager() {
   batchentry::EntryModel& m = *model_;
-  const auto build = [&m](grid::DataGrid& g, db::Dataset& ds, const std::vector<ColumnSpec>& specs) {
+  const auto build = [&m](grid::DataGrid& g, db::Dataset& ds, const std::vector<GridColumn>& wanted) {
     std::vector<grid::Column> columns;
-    for (const ColumnSpec& s : specs) {
+    for (const GridColumn& s : wanted) {
       grid::Column c(s.field, s.title, s.width);
       c.ReadOnly(s.read_only).Pattern(s.pattern).UpperCase(s.upper_case);
       if (ShowsTwoDecimals(ds, s.field)) c.Format("0.00");
       if (s.highlighted) c.Colours(kAqua, Qt::black);
       switch (s.editor) {
-        case ColumnSpec::Editor::kEmployee:
+        case GridColumn::Editor::kEmployee:
           c.LookupInto(grid::Lookup(&m.EmployeeList(), "EMP_NO", {},
                                     {{"EMP_NO", "EMP_NO", 12}, {"EMP_NAME", "EMP_NAME", 40}}));
           break;
-        case ColumnSpec::Editor::kCostCentre:
+        case GridColumn::Editor::kCostCentre:
           c.LookupInto(
               grid::Lookup(&m.CostCentres(), "CODE", {}, {{"CODE", "CODE", 8}, {"DESC", "DESC", 60}}));
           break;
-        case ColumnSpec::Editor::kAllowance:
+        case GridColumn::Editor::kAllowance:
           c.LookupInto(grid::Lookup(&m.YearAllowances(), "ALLOW_CODE", {},
                                     {{"ALLOW_CODE", "ALLOW_CODE", 8}, {"DESC", "DESC", 30}}));
           break;
-        case ColumnSpec::Editor::kPlain:
+        case GridColumn::Editor::kPlain:
           break;
       }
       columns.push_back(std::move(c));

@@ -24,16 +24,16 @@ char RightLetter(const db::Value& value) {
   return text.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
 }
 
-ColumnSpec Spec(std::string field, int width, std::string title, bool read_only = false,
-                ColumnSpec::Editor editor = ColumnSpec::Editor::kPlain, std::string pattern = {}) {
-  ColumnSpec c;
+GridColumn Col(std::string field, int width, std::string title, bool read_only = false,
+                GridColumn::Editor editor = GridColumn::Editor::kPlain, std::string pattern = {}) {
+  GridColumn c;
   c.field = std::move(field);
   c.width = width;
   c.title = std::move(title);
   c.read_only = read_only;
   c.editor = editor;
   c.pattern = std::move(pattern);
-  c.upper_case = c.editor == ColumnSpec::Editor::kAllowance;
+  c.upper_case = c.editor == GridColumn::Editor::kAllowance;
   c.highlighted = IsHighlightedField(c.field);
   return c;
 }
@@ -220,7 +220,7 @@ void EntryModel::SetCycle(char cycle) {
 
 // The year's types in index order, numbered over all rows: type i of positive rate adds the column
 // prefix + i titled with its description; types past the last column add nothing.
-void EntryModel::AddTypeColumns(std::vector<ColumnSpec>& columns, std::string_view sql,
+void EntryModel::AddTypeColumns(std::vector<GridColumn>& columns, std::string_view sql,
                                 std::string_view prefix, int last) {
   db::Query types(connection_);
   types.SetSql(sql);
@@ -229,17 +229,17 @@ void EntryModel::AddTypeColumns(std::vector<ColumnSpec>& columns, std::string_vi
   for (int i = 1; !types.Eof() && i <= last; ++i, types.Next()) {
     if (types.Field(1).AsFloat() > 0)
       columns.push_back(
-          Spec(std::string(prefix) + std::to_string(i), 8, frame::RTrim(types.Field(0).AsString())));
+          Col(std::string(prefix) + std::to_string(i), 8, frame::RTrim(types.Field(0).AsString())));
   }
 }
 
-std::vector<ColumnSpec> EntryModel::OtColumns() {
-  using E = ColumnSpec::Editor;
-  std::vector<ColumnSpec> columns{Spec("EMP_NO", 12, "EMP_NO", false, E::kEmployee),
-                                  Spec("EMP_NAME", 31, "EMP_NAME", true), Spec("DATE", 10, "DATE")};
+std::vector<GridColumn> EntryModel::OtColumns() {
+  using E = GridColumn::Editor;
+  std::vector<GridColumn> columns{Col("EMP_NO", 12, "EMP_NO", false, E::kEmployee),
+                                  Col("EMP_NAME", 31, "EMP_NAME", true), Col("DATE", 10, "DATE")};
   if (stored_cost_centre_) {
-    columns.push_back(Spec("COST_CENTRE", 8, "Cost Centre", false, E::kCostCentre));
-    columns.push_back(Spec("NORMAL", 8, "Normal~Days/Hours"));
+    columns.push_back(Col("COST_CENTRE", 8, "Cost Centre", false, E::kCostCentre));
+    columns.push_back(Col("NORMAL", 8, "Normal~Days/Hours"));
   }
   AddTypeColumns(columns,
                  "SELECT OT_DESC, OT_RATE FROM PPARA_OT WHERE \"YEAR\" = :YEAR ORDER BY OTTYPE, OT_DESC",
@@ -248,14 +248,14 @@ std::vector<ColumnSpec> EntryModel::OtColumns() {
                                      {"P_REST_DAY_1L", "1X PH(L)"},
                                      {"REST_DAY_2", "2X RD(C)"},
                                      {"REST_DAY_2L", "2X RD(L)"}})
-    columns.push_back(Spec(field, 8, title));
+    columns.push_back(Col(field, 8, title));
   return columns;
 }
 
-std::vector<ColumnSpec> EntryModel::ShiftColumns() {
-  using E = ColumnSpec::Editor;
-  std::vector<ColumnSpec> columns{Spec("EMP_NO", 10, "Emp No#", false, E::kEmployee),
-                                  Spec("DATE", 10, "Date"), Spec("CALC_NAME", 20, "Name", true)};
+std::vector<GridColumn> EntryModel::ShiftColumns() {
+  using E = GridColumn::Editor;
+  std::vector<GridColumn> columns{Col("EMP_NO", 10, "Emp No#", false, E::kEmployee),
+                                  Col("DATE", 10, "Date"), Col("CALC_NAME", 20, "Name", true)};
   db::Query para(connection_);
   para.SetSql("SELECT LINK_LEAVE FROM PAYPARA1");
   para.Open();
@@ -267,7 +267,7 @@ std::vector<ColumnSpec> EntryModel::ShiftColumns() {
                                        {"ABS_L", "ABSENT-L"},
                                        {"NPL_HR_C", "NPL-HR-C"},
                                        {"NPL_HR_L", "NPL-HR-L"}})
-      columns.push_back(Spec(field, 8, title));
+      columns.push_back(Col(field, 8, title));
   }
   AddTypeColumns(
       columns,
@@ -276,16 +276,16 @@ std::vector<ColumnSpec> EntryModel::ShiftColumns() {
   return columns;
 }
 
-std::vector<ColumnSpec> EntryModel::AllowanceColumns() const {
-  using E = ColumnSpec::Editor;
-  std::vector<ColumnSpec> columns{Spec("EMP_NO", 13, "Employee#", false, E::kEmployee),
-                                  Spec("EMP_NAME", 34, "Employee Name", true),
-                                  Spec("ALLW_CODE", 11, "Allowance#", false, E::kAllowance),
-                                  Spec("DESC", 36, "Description", true),
-                                  Spec("DAY", 6, "Unit", false, E::kPlain, kUnitMask),
-                                  Spec("RATE", 6, "Rate", false, E::kPlain, kUnitMask),
-                                  Spec("TOTAL_UNIT_AMT", 8, "Unit~Amount", true),
-                                  Spec("AMOUNT", 11, "Variable ~Amount", false, E::kPlain, kAmountMask)};
+std::vector<GridColumn> EntryModel::AllowanceColumns() const {
+  using E = GridColumn::Editor;
+  std::vector<GridColumn> columns{Col("EMP_NO", 13, "Employee#", false, E::kEmployee),
+                                  Col("EMP_NAME", 34, "Employee Name", true),
+                                  Col("ALLW_CODE", 11, "Allowance#", false, E::kAllowance),
+                                  Col("DESC", 36, "Description", true),
+                                  Col("DAY", 6, "Unit", false, E::kPlain, kUnitMask),
+                                  Col("RATE", 6, "Rate", false, E::kPlain, kUnitMask),
+                                  Col("TOTAL_UNIT_AMT", 8, "Unit~Amount", true),
+                                  Col("AMOUNT", 11, "Variable ~Amount", false, E::kPlain, kAmountMask)};
   return columns;
 }
 

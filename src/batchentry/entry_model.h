@@ -47,7 +47,7 @@ bool CommandAllowed(const Rights& rights, Command command);
 std::string CommandCaption(Command command);
 
 // A grid column as the window builds it.
-struct ColumnSpec {
+struct GridColumn {
   enum class Editor { kPlain, kEmployee, kCostCentre, kAllowance };
   std::string field;
   int width = 8;
@@ -57,7 +57,7 @@ struct ColumnSpec {
   std::string pattern;  // input mask as a regular expression
   bool upper_case = false;
   bool highlighted = false;  // drawn black on aqua
-  bool operator==(const ColumnSpec&) const = default;
+  bool operator==(const GridColumn&) const = default;
 };
 
 // The fields whose cells are drawn black on aqua.
@@ -117,9 +117,9 @@ class EntryModel {
   db::Query& CostCentres() { return *cost_centres_; }
 
   // ---- Grid columns.
-  std::vector<ColumnSpec> OtColumns();
-  std::vector<ColumnSpec> ShiftColumns();
-  std::vector<ColumnSpec> AllowanceColumns() const;
+  std::vector<GridColumn> OtColumns();
+  std::vector<GridColumn> ShiftColumns();
+  std::vector<GridColumn> AllowanceColumns() const;
 
   // Sets the pay run letter and puts both tables back on the user/period/pay run range.
   void SetCycle(char cycle);
@@ -157,7 +157,7 @@ class EntryModel {
  private:
   void OpenEmployeeList();
   void ApplyRange();
-  void AddTypeColumns(std::vector<ColumnSpec>& columns, std::string_view sql, std::string_view prefix,
+  void AddTypeColumns(std::vector<GridColumn>& columns, std::string_view sql, std::string_view prefix,
                       int last);
   void OtDefaults(db::Dataset& ds);
   void AllowanceDefaults(db::Dataset& ds);

@@ -61,9 +61,9 @@ TEST(EntryRights, AWithheldCommandIsRefusedBeforeItAsksOrWrites) {
   EXPECT_TRUE(m.Allowances().IsEmpty());
 }
 
-std::vector<std::string> Fields(const std::vector<ColumnSpec>& columns) {
+std::vector<std::string> Fields(const std::vector<GridColumn>& columns) {
   std::vector<std::string> out;
-  for (const ColumnSpec& c : columns) out.push_back(c.field);
+  for (const GridColumn& c : columns) out.push_back(c.field);
   return out;
 }
 
@@ -73,12 +73,12 @@ TEST(EntryColumns, OvertimeColumnsFollowTheNumberedRowsOfPositiveRate) {
       "'OT 1.5', 1.5),"
       " ('2010', 3, 'OLD', 2);");
   EntryModel& m = env.Open();
-  const std::vector<ColumnSpec> ot = m.OtColumns();
+  const std::vector<GridColumn> ot = m.OtColumns();
   EXPECT_EQ(Fields(ot), (std::vector<std::string>{"EMP_NO", "EMP_NAME", "DATE", "OT2", "P_REST_DAY_1",
                                                   "P_REST_DAY_1L", "REST_DAY_2", "REST_DAY_2L"}));
   EXPECT_EQ(ot[3].title, "OT 1.5");
   EXPECT_TRUE(ot[1].read_only && ot[1].highlighted);
-  EXPECT_EQ(ot[0].editor, ColumnSpec::Editor::kEmployee);
+  EXPECT_EQ(ot[0].editor, GridColumn::Editor::kEmployee);
 }
 
 TEST(EntryColumns, ShiftColumnsStopAtTheTenthTypeAndLeaveOutLeaveWhenLinked) {
