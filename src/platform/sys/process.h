@@ -1,41 +1,36 @@
 // Starting an outside program with an argument vector and waiting for it to end.
 #pragma once
 
-#include <cerrno>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace sys {
 
+// What a program is handed besides its arguments.
+struct ProgramInput {
+  // Bytes the program reads on its descriptor 3 (a pipe closed after them), for secrets that must stay
+  // off the command line and out of the environment. nullopt: descriptor 3 is not opened.
+  std::optional<std::string> Descriptor3;
+  // Keep what the program writes on its standard error (it still goes nowhere else).
+  bool CaptureErrorText = false;
+};
+
+struct ProgramResult {
+  // The exit code; nullopt when the program could not be started or did not end normally.
+  std::optional<int> ExitCode;
+  // The program's standard error when captured; the system's reason when it could not be started.
+  std::string ErrorText;
+};
+
 // Starts argv[0] (looked up on PATH when it has no '/') with argv as its arguments, never through a
-// shell, in a new process group, and waits for it without a time limit. The exit code, or nullopt
-// when the program could not be started or did not end normally (killed by a signal).
+// shell, in a new process group, as the current user, and waits for it without a time limit.
+ProgramResult RunProgramAndWait(const std::vector<std::string>& argv, const ProgramInput& input);
+
+// The same with nothing handed over: the exit code, or nullopt when the program could not be started or
+// did not end normally (killed by a signal).
 inline std::optional<int> RunProgramAndWait(const std::vector<std::string>& argv) {
-  if (argv.empty()) return std::nullopt;
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  posix_spawnattr_t attr;
-  if (posix_spawnattr_init(&attr) != 0) return std::nullopt;
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return std::nullopt;
-
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::nullopt;
-  }
-  if (!WIFEXITED(status)) return std::nullopt;
-  return WEXITSTATUS(status);
+  return RunProgramAndWait(argv, ProgramInput{}).ExitCode;
 }
 
 }  // namespace sys
