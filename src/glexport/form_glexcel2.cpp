@@ -110,9 +110,13 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                    f.DOEMPJOURNAL();
                  },
                  false});
-    for (const char* id : {"VORT", "GRUVIT", "ILDRAV", "TOZ", "DRUMON", "TUK"}) {
+    for (const char* id : {"VORT", "GRUVIT"}) {
       r.push_back(Fixed(id, std::string("DO") + id));
     }
+    r.push_back({"ILDRAV", "DOILDRAV", "", [](TFormGLexcel2& f) { f.DOILDRAV(); }, false});
+    r.push_back({"TOZ", "DOTOZ", "", [](TFormGLexcel2& f) { f.DOTOZ(); }, false});
+    r.push_back({"DRUMON", "DODRUMON", "", [](TFormGLexcel2& f) { f.DODRUMON(); }, false});
+    r.push_back({"TUK", "DOTUK", "", [](TFormGLexcel2& f) { f.DOTUK(); }, false});
     r.push_back({"OLUK", "DOOLUK", "", [](TFormGLexcel2& f) { f.DOOLUK(); }, false});
     for (const char* id : {"KY", "KAF"}) r.push_back(Fixed(id, std::string("DO") + id));
     r.push_back({"BOSKAVEN", "WriteTitledWorkbook", "",
@@ -121,7 +125,7 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                    f.WriteTitledWorkbook(Text(f.Edit1));
                  },
                  false});
-    r.push_back(Fixed("BOLTAR", "WriteHeadcountFile"));
+    r.push_back({"BOLTAR", "WriteHeadcountFile", "", [](TFormGLexcel2& f) { f.WriteHeadcountFile(); }, false});
     r.push_back(Fixed("KESTOL", "DOKESTOL"));
     r.push_back(Fixed("KEB", "DOKEB"));
     r.push_back(Fixed("VOZ", "DODOCUMENTUPLOAD"));

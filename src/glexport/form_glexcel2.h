@@ -27,6 +27,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace sys {
+class AtomicFile;
+}
+
 namespace glexport {
 
 class TForm3;
@@ -97,6 +101,15 @@ class TFormGLexcel2 : public QDialog {
   void DOEMPJOURNAL();
   void DOOLUK();
   void DOSELUK();
+
+  // Client text files (Windows-1252, CR LF): the fixed-width head count per cost centre (BOLTAR), one
+  // pipe-separated file per cost-centre description (ILDRAV), the comma-separated journals of TOZ and
+  // DRUMON (then encrypted and signed by the OpenPGP program of PGPSETUP) and the tab-separated one of TUK.
+  void WriteHeadcountFile();
+  void DOILDRAV();
+  void DOTOZ();
+  void DODRUMON();
+  void DOTUK();
 
   // Layout XXX: the columns of one table chosen and titled in a group of the Excel column map
   // (COLUMN_TO_XLS_MAP_SETUP), on one sheet of a workbook in the program's folder, opened at once.
@@ -203,6 +216,22 @@ class TFormGLexcel2 : public QDialog {
   void ConnectAutomation();
   void DisconnectAutomation();
   void SetTyped(workbook::Sheet& sheet, const std::string& cell, const std::string& value);
+  // The path a text file of the window goes to; a blank name is told ("File path cannot blank") and
+  // ends the routine with NothingSaved.
+  std::string TextFilePath(const std::string& stored);
+  // Puts a complete text file in place and counts it as written, unless the user cancelled (then
+  // NothingSaved, and the file is never seen); the progress window is closed.
+  void CommitTextFile(sys::AtomicFile& file);
+  // A journal file of separated fields: the titles, then one record (fields() on the current line of
+  // AdsQueryGL) per line of each query in turn, under the progress window.
+  void WriteJournalRecords(const std::string& path, const std::vector<std::string>& queries,
+                           const std::vector<std::string>& titles, char separator,
+                           const std::function<std::vector<std::string>()>& fields);
+  // The company's BATCHNO counter taken (read and raised at once); 0 without the row.
+  int64_t TakeBatchNumber();
+  // DRUMON's encryption step: the OpenPGP program of the first PGPSETUP row encrypts the journal for
+  // the client's key and signs it; a failure raises the program's error text.
+  void EncryptJournal(const std::string& journal_path);
 
   glengine::TGLRunState& state_;
   frame::TDataModule1& data_module_;
