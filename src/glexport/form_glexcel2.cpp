@@ -125,7 +125,8 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                    f.WriteTitledWorkbook(Text(f.Edit1));
                  },
                  false});
-    r.push_back({"BOLTAR", "WriteHeadcountFile", "", [](TFormGLexcel2& f) { f.WriteHeadcountFile(); }, false});
+    r.push_back(
+        {"BOLTAR", "WriteHeadcountFile", "", [](TFormGLexcel2& f) { f.WriteHeadcountFile(); }, false});
     r.push_back(Fixed("KESTOL", "DOKESTOL"));
     r.push_back(Fixed("KEB", "DOKEB"));
     r.push_back(Fixed("VOZ", "DODOCUMENTUPLOAD"));

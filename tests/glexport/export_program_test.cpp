@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "export_program_env.h"
 #include "frame/data_module.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
@@ -33,7 +34,6 @@
 #include "platform/workbook/oracle.h"
 #include "support/test_paths.h"
 #include "support/write_faults.h"
-#include "export_program_env.h"
 
 namespace {
 
