@@ -216,4 +216,263 @@ TEST(ParamCounter, ReadsAndRaisesWholeNumbersOnly) {
   }
 }
 
+// ---- DODULMAR and DOMOSKARIN ----
+
+// Credits first whatever their cost centre; quantity, debit and credit as numbers, 0 unless above zero;
+// "SGD" in G and nothing under "FTE".
+TEST(DulmarWorkbook, CreditsFirstFixedColumnsAndNonPositiveAmountsAsZero) {
+  ProgramEnv env(
+      "UPDATE GLCOST SET COST_CENTRE = 'Z9', CREDIT = 150.5, FAMOUNT = 0 WHERE GLCODE = '2000';"
+      "UPDATE GLCOST SET DEBIT = 100, FAMOUNT = 2 WHERE GLCODE = '5000';"
+      "UPDATE GLCOST SET DEBIT = -50.5, CREDIT = 0, FAMOUNT = -1 WHERE GLCODE = '5100';");
+  env.Generate("DULMAR", "d.xls");
+  EXPECT_THAT(env.messages.Texts(),
+              testing::ElementsAre("File successfully generated in " + env.Path("d.xls")));
+  const std::string d = env.Dump("d.xls");
+  for (const char* cell :
+       {"sheet General Journal rows=4 cols=8", "A1 text Description", "H1 text FTE", "A2 text Net Oct",
+        "B2 text Z9", "C2 text 2000", "D2 number 0.0", "E2 number 0.0", "F2 number 150.5", "G2 text SGD",
+        "A3 text Pay Oct", "B3 text C01", "D3 number 2.0", "E3 number 100.0", "F3 number 0.0", "C4 text 5100",
+        "D4 number 0.0", "E4 number 0.0", "G4 text SGD"}) {
+    EXPECT_THAT(d, HasSubstr(cell));
+  }
+  EXPECT_THAT(d, Not(HasSubstr("H2")));
+  EXPECT_THAT(d, Not(HasSubstr("9999")));
+}
+
+TEST(MoskarinWorkbook, CompanyParametersLineCounterAndSidedAmounts) {
+  ProgramEnv env(
+      "UPDATE GLCOST SET AMOUNT = 1234.5 WHERE GLCODE = '5100';"
+      "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, GLDESC, AMOUNT) VALUES ('U1', 'X', '5200', 'Odd', "
+      "5),"
+      "('U1', 'C', '5300', 'Refund', -12);" +
+      Param("ACME", "DREF", "JV") + Param("ACME", "BATCHID", "B7") +
+      Layout("MOSKARIN", {{{"D10", "A", "ACT#", "", ""}},
+                          {{"D11", "B", "GLDES", "", ""}},
+                          {{"D12", "C", "DAMT", "", ""}},
+                          {{"D13", "D", "CAMT", "", ""}},
+                          {{"D14", "E", "AMT", "", ""}},
+                          {{"D15", "F", "PARA", "DREF", ""}},
+                          {{"D16", "G", "PARA", "CUR", ""}},
+                          {{"D17", "H", "PARA", "BATCHID", ""}},
+                          {{"D18", "I", "PARA", "JN", ""}},
+                          {{"D19", "J", "FIX", " kept ", ""}}}));
+  env.Generate("MOSKARIN", "m.xls");
+  const std::string d = env.Dump("m.xls");
+  // Order 2000 (credit 150.5), 5000, 5100 (debit 1234.5), 5200 (side X: no DAMT or CAMT, AMT as a debit),
+  // 5300 (credit -12).
+  for (const char* cell : {"sheet General Journal rows=6 cols=10",
+                           "A1 text GLCODE",
+                           "D1 text CR.AMOUNT",
+                           "A2 text 2000",
+                           "B2 text Salary Payable",
+                           "C2 text  fmt",
+                           "D2 number 150.5",
+                           "E2 text  fmt",
+                           "C3 number 100.0",
+                           "D3 text  fmt",
+                           "E3 text 100.00",
+                           "E4 text 1234.50",
+                           "C5 text  fmt",
+                           "D5 text  fmt",
+                           "E5 text 5.00",
+                           "D6 number 12.0",
+                           "E6 text -12.00",
+                           "F2 text JV 1",
+                           "F4 text JV 3",
+                           "G2 text  fmt",
+                           "H2 text B7",
+                           "I2 text  fmt",
+                           "J2 text  kept"}) {
+    EXPECT_THAT(d, HasSubstr(cell));
+  }
+  EXPECT_THAT(d, Not(HasSubstr("9999")));
+}
+
+// ---- DOPIM and DONEB ----
+
+TEST(PimWorkbook, AccountTypesAmountsDateAndDocumentNumber) {
+  ProgramEnv env(
+      "UPDATE GLCOST SET AMOUNT = 1234.5 WHERE GLCODE = '2000';"
+      "UPDATE GLCODE SET CONTROL = 'B ' WHERE GLCODE = '5000';"
+      "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, GLDESC, AMOUNT) VALUES ('U1', 'D', '7777', "
+      "'Nowhere', 1);" +
+      Param("ACME", "DOCNO", "DOC1") +
+      Layout("PIM", {{{"D10", "A", "DATE", "", ""}},
+                     {{"D11", "C", "DNO", "", ""}},
+                     {{"D12", "D", "ACT", "", ""}},
+                     {{"D13", "E", "ACT#", "", ""}},
+                     {{"D14", "F", "GLDES", "", ""}},
+                     {{"D15", "M", "AMT", "", ""}},
+                     {{"D16", "B", "FIX", "Journal", ""}}}));
+  env.Generate("PIM", "p.xls");
+  const std::string d = env.Dump("p.xls");
+  // Order 2000 (credit 1234.5, CONTROL "C"), 5000 (CONTROL "B"), 5100, 7777 (not in GLCODE).
+  for (const char* cell :
+       {"sheet General Journal rows=5 cols=19", "A1 text Posting Date", "M1 text Amount",
+        "S1 text Bal. Gen. Prod. Posting Group", "A2 text 05/11/2012", "B2 text Journal", "C2 text DOC1",
+        "D2 text G/L Account", "M2 text -1,234.50", "D3 text Bank Account", "M3 text 100.00",
+        "F4 text CPF Employer", "D5 text  fmt", "E5 text 7777", "F5 text  fmt"}) {
+    EXPECT_THAT(d, HasSubstr(cell));
+  }
+}
+
+TEST(NebWorkbook, BatchHeaderFromTheCompanyAndDetailsUnderTheLayoutDescriptions) {
+  ProgramEnv env("UPDATE GLCOST SET AMOUNT = 1234.5 WHERE GLCODE = '2000';" + Param("ACME", "BATCHID", "B1") +
+                 Param("ACME", "SWREVERS", "0") + Param("ACME", "JRNLDESC", "not read") +
+                 Param("ACME", "FSCSPERD", "10") +
+                 Layout("NEB", {{{"D10", "A", "CST", "", "Cost centre"}},
+                                {{"D11", "B", "CSTDE", "", "Centre name"}},
+                                {{"D12", "C", "ACT#", "", "Account"}},
+                                {{"D13", "D", "AMT", "", "Amount"}},
+                                {{"D14", "E", "FIX", "x", "Fixed"}}}));
+  env.Generate("NEB", "n.xls");
+  const std::string d = env.Dump("n.xls");
+  const std::string headers = d.substr(0, d.find("sheet Journal_Details"));
+  const std::string details = d.substr(d.find("sheet Journal_Details"));
+  for (const char* cell : {"sheet Journal_Headers rows=2 cols=9", "A1 text BATCHID", "B1 text BTCHENTRY",
+                           "H1 text JRNLDESC", "I1 text FSCSPERD", "A2 text B1", "G2 text 0", "I2 text 10"}) {
+    EXPECT_THAT(headers, HasSubstr(cell));
+  }
+  EXPECT_THAT(headers, Not(HasSubstr("H2")));
+  EXPECT_THAT(d, Not(HasSubstr("not read")));
+  // Order 2000 (credit, no cost centre), 5000 (C01, a CST code row), 5100 (C02, none).
+  for (const char* cell :
+       {"sheet Journal_Details rows=4 cols=5", "A1 text Cost centre", "E1 text Fixed", "D2 text -1,234.50",
+        "A3 text C01", "B3 text Finance", "D3 text 100.00", "A4 text C02", "C4 text 5100", "E4 text x"}) {
+    EXPECT_THAT(details, HasSubstr(cell));
+  }
+  EXPECT_THAT(details, Not(HasSubstr("B4 ")));
+}
+
+// ---- DOPOJ and DOVORT on the automation-route workbook ----
+
+TEST(PojWorkbook, LedgerLinesTypedIntoTheFirstSheet) {
+  std::string lines = "UPDATE GLCOST SET AMOUNT = 1234.5 WHERE GLCODE = '2000';";
+  for (int i = 1; i <= 7; ++i) {
+    lines += "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, AMOUNT) VALUES ('U1', 'D', '600" +
+             std::to_string(i) + "', 1);";
+  }
+  ProgramEnv env(lines +
+                 "INSERT INTO CODE (CATEGORY, CODE, \"DESC\", MAPCODE) VALUES ('DEP', 'D1', 'Dept', '007');" +
+                 Param("ACME", "FIX", "OVR") +
+                 Layout("POJ", {{{"D10", "A", "LN", "", ""}},
+                                {{"D11", "B", "FIX", "FIXV", ""}},
+                                {{"D12", "C", "JNDT", "", ""}},
+                                {{"D13", "D", "CUR", "SGD", ""}},
+                                {{"D14", "E", "ACT#", "", ""}},
+                                {{"D15", "F", "DEPM", "", ""}},
+                                {{"D16", "G", "DEP", "", ""}},
+                                {{"D17", "K", "AMT", "", ""}},
+                                {{"D18", "S", "DATE", "", ""}},
+                                {{"D19", "T", "NOPE", "", ""}}}));
+  env.Generate("POJ", "j.xls");
+  EXPECT_THAT(env.messages.Texts(),
+              testing::ElementsAre("File successfully generated in " + env.Path("j.xls")));
+  const std::string d = env.Dump("j.xls");
+  for (const char* cell :
+       {"sheet Sheet1 rows=11 cols=20", "A1 text Line", "B1 text Line #", "N1 text Rate",
+        "S1 text Description", "T1 text Open Item Key", "A2 number 1.0", "B2 text OVR", "C2 text 31/10/2012",
+        "D2 text SGD", "E2 number 2000.0", "K2 number -1234.5 fmt=#,##0.00", "S2 text Oct12 PAYROLL",
+        "T2 text ERRR", "F3 text 007", "G3 text D1", "K3 number 100.0 fmt=#,##0.00", "A11 number 10.0",
+        "E11 number 6007.0"}) {
+    EXPECT_THAT(d, HasSubstr(cell));
+  }
+  for (const char* absent : {"O1 ", "P1 ", "Q1 ", "R1 ", "F4 ", "9999"})
+    EXPECT_THAT(d, Not(HasSubstr(absent)));
+}
+
+TEST(VortWorkbook, HeadingsCodesAndTheBalanceBelowAnEmptyRow) {
+  const std::string lines =
+      "UPDATE GLCOST SET AMOUNT = 1234.5 WHERE GLCODE = '2000';"
+      "UPDATE GLCOST SET DEBIT = 100, EMPCODE = 'E01', CHAR2 = 'Tan' WHERE GLCODE = '5000';"
+      "UPDATE GLCOST SET DEBIT = 50.5, EMPCODE = 'E02' WHERE GLCODE = '5100';"
+      "INSERT INTO EMPMISC (EMP_NO, CHAR1, CHAR2) VALUES ('E01', 'M-A', 'M-B');";
+  const std::string layout = Layout("VORT", {{{"D10", "A", "LN", "No", ""}},
+                                             {{"D11", "B", "ACT#", "Account", ""}},
+                                             {{"D12", "C", "AMT", "Amount", ""}},
+                                             {{"D13", "D", "AMT-", "Signed", ""}},
+                                             {{"D14", "E", "DR_CR", "Side", ""}},
+                                             {{"D15", "F", "CHAR1", "Misc", ""}},
+                                             {{"D16", "G", "EMPNM", "Name", ""}},
+                                             {{"D17", "H", "FIELD", "DESCR", "Text"}},
+                                             {{"D18", "I", "NOPE", "Bad", ""}},
+                                             {{"D19", "J", "FIX", "007", "Total"}}});
+  struct Case {
+    const char* name;
+    std::string rows;
+    std::vector<const char*> cells;
+    std::vector<const char*> absent;
+  };
+  const Case cases[] = {
+      {"codes",
+       lines + layout,
+       {"sheet Sheet1 rows=6 cols=10", "A1 text No", "J1 number 7.0", "A2 number 1.0", "B2 number 2000.0",
+        "C2 number -1234.5 fmt=#,##0.00", "D2 number -1234.5 fmt=#,##0.00", "E2 text C", "E3 text D",
+        "C3 number 100.0 fmt=#,##0.00", "F3 text M-A", "G3 text Tan", "H3 text Pay Oct", "I2 text ERRR",
+        "J2 number 7.0", "J6 number 150.5 fmt=#,##0.00"},
+       {"F2 ", "F4 ", "J5 ", "9999"}},
+      {"a company parameter replaces the code",
+       lines + layout + Param("ACME", "AMT", "n/a"),
+       {"C2 text n/a", "C4 text n/a", "D2 number -1234.5"},
+       {}},
+      {"no journal lines",
+       layout + "DELETE FROM GLCOST WHERE USERID = 'U1';",
+       {"sheet Sheet1 rows=3 cols=10", "A1 text No", "J3 number 0.0 fmt=#,##0.00"},
+       {"A2 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramEnv env(c.rows);
+    env.Generate("VORT", "o.xls");
+    EXPECT_THAT(env.messages.Texts(),
+                testing::ElementsAre("Create older VORT file!",
+                                     "File successfully generated in " + env.Path("o.xls")));
+    const std::string d = env.Dump("o.xls");
+    for (const char* cell : c.cells) EXPECT_THAT(d, HasSubstr(cell));
+    for (const char* cell : c.absent) EXPECT_THAT(d, Not(HasSubstr(cell)));
+    EXPECT_FALSE(env.progress.Visible());
+  }
+}
+
+TEST(VortWorkbook, AFieldRowNamingNoColumnStopsBeforeAnythingIsWritten) {
+  ProgramEnv env(Layout("VORT", {{{"D10", "A", "FIELD", "NO_SUCH", ""}}}));
+  env.Generate("VORT", "o.xls");
+  EXPECT_THAT(env.messages.Texts(),
+              testing::ElementsAre("Create older VORT file!",
+                                   "Layout VORT row D10: GLCOST has no column \"NO_SUCH\"."));
+  EXPECT_FALSE(std::filesystem::exists(env.Path("o.xls")));
+}
+
+// A blank name or a cancel gives no file and no completion; the next press writes the file (the failed
+// press let go of its automation workbook).
+TEST(ImportWorkbooks, BlankNameAndCancelLeaveNoFileAndTheNextPressWrites) {
+  struct Case {
+    const char* layout;
+    bool blank;
+    bool cancel;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"POJ", true, false, {"File path cannot blank"}},
+      {"VORT", true, false, {"Create older VORT file!", "File path cannot blank"}},
+      {"VORT", false, true, {"Create older VORT file!"}},
+      {"VASKO", true, false, {"File path cannot blank"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + (c.blank ? " blank" : " cancel"));
+    ProgramEnv env(Layout(c.layout, {{{"D10", "A", "ACT#", "", ""}}}));
+    if (c.cancel) env.progress.CancelAfter(1);
+    env.form->ClientCode = c.layout;
+    env.form->Edit1->setText(QString::fromStdString(c.blank ? std::string("  ") : env.Path("o.xls")));
+    env.form->Button1Click();
+    EXPECT_EQ(env.messages.Texts(), c.messages);
+    EXPECT_FALSE(std::filesystem::exists(env.Path("o.xls")));
+    EXPECT_FALSE(env.progress.Visible());
+    EXPECT_FALSE(glexport::HasCurrentWorkbook());
+    env.Generate(c.layout, "o.xls");
+    EXPECT_THAT(env.Dump("o.xls"), HasSubstr("A2 "));
+  }
+}
+
 }  // namespace
