@@ -91,14 +91,16 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                  false});
     r.push_back({"", "WriteTemplateWorkbook", "",
                  [](TFormGLexcel2& f) { f.WriteTemplateWorkbook("TEMPLATE", Text(f.Edit1)); }, true});
-    for (const char* id : {"DULMAR", "MOSKARIN", "VASKO", "PIM", "NEB"}) {
-      r.push_back(Fixed(id, std::string("DO") + id));
-    }
+    r.push_back({"DULMAR", "DODULMAR", "", [](TFormGLexcel2& f) { f.DODULMAR(); }, false});
+    r.push_back({"MOSKARIN", "DOMOSKARIN", "", [](TFormGLexcel2& f) { f.DOMOSKARIN(); }, false});
+    r.push_back({"VASKO", "DOVASKO", "", [](TFormGLexcel2& f) { f.DOVASKO(); }, false});
+    r.push_back({"PIM", "DOPIM", "", [](TFormGLexcel2& f) { f.DOPIM(); }, false});
+    r.push_back({"NEB", "DONEB", "", [](TFormGLexcel2& f) { f.DONEB(); }, false});
     r.push_back({"SELUK", "DOSELUK", "", [](TFormGLexcel2& f) { f.DOSELUK(); }, false});
     r.push_back({"SELUKGL", "DOSELUKGL", "", [](TFormGLexcel2& f) { f.DOSELUKGL(); }, false});
     r.push_back({"BRUNALKO", "WriteFourHeaderWorkbook", "",
                  [](TFormGLexcel2& f) { f.WriteFourHeaderWorkbook(); }, false});
-    r.push_back(Fixed("POJ", "DOPOJ"));
+    r.push_back({"POJ", "DOPOJ", "", [](TFormGLexcel2& f) { f.DOPOJ(); }, false});
     r.push_back({"VORT2", "DOEMPJOURNAL", "",
                  [](TFormGLexcel2& f) {
                    // The employee journal runs under the VORT3 layout; the id is put back whatever happens.
@@ -110,7 +112,8 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                    f.DOEMPJOURNAL();
                  },
                  false});
-    for (const char* id : {"VORT", "GRUVIT"}) {
+    r.push_back({"VORT", "DOVORT", "", [](TFormGLexcel2& f) { f.DOVORT(); }, false});
+    for (const char* id : {"GRUVIT"}) {
       r.push_back(Fixed(id, std::string("DO") + id));
     }
     r.push_back({"ILDRAV", "DOILDRAV", "", [](TFormGLexcel2& f) { f.DOILDRAV(); }, false});
@@ -347,8 +350,7 @@ void TFormGLexcel2::Button1Click() {
 void TFormGLexcel2::Discard() {
   // The half-built workbook goes, with the automation session that held it: the next press starts
   // afresh, and the window stays open for it.
-  FreeWorkbook();
-  automation_connected_ = false;
+  DisconnectAutomation();
   frame::CloseProgressIfAny();
 }
 
@@ -444,7 +446,8 @@ std::vector<LayoutCell> TFormGLexcel2::ReadBlock(const std::string& layout, cons
     LayoutCell c;
     c.Layout = layout;
     c.FieldType = AdsTableOUTGL.FieldByName("FIELDTYPE").AsString();
-    c.Cell = frame::AllTrim(AdsTableOUTGL.FieldByName("CELL").AsString());
+    c.StoredCell = AdsTableOUTGL.FieldByName("CELL").AsString();
+    c.Cell = frame::AllTrim(c.StoredCell);
     c.FormulaCode = frame::AllTrim(AdsTableOUTGL.FieldByName("FORMULA_CODE").AsString());
     c.Value = AdsTableOUTGL.FieldByName("VALUE").AsString();
     c.Desc = AdsTableOUTGL.FieldByName("DESC").AsString();

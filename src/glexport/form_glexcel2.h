@@ -40,6 +40,7 @@ struct LayoutCell {
   std::string Layout;
   std::string FieldType;
   std::string Cell;
+  std::string StoredCell;  // CELL as stored, leading blanks kept
   std::string FormulaCode;
   std::string Value;
   std::string Desc;
@@ -101,6 +102,15 @@ class TFormGLexcel2 : public QDialog {
   void DOEMPJOURNAL();
   void DOOLUK();
   void DOSELUK();
+  // Layout-driven journal import workbooks (import_workbooks.cpp): the detail rows come from the
+  // layout's D rows and formula codes; DODULMAR has fixed columns.
+  void DODULMAR();
+  void DOMOSKARIN();
+  void DOVASKO();
+  void DOPIM();
+  void DONEB();
+  void DOPOJ();
+  void DOVORT();
 
   // Client text files (Windows-1252, CR LF): the fixed-width head count per cost centre (BOLTAR), one
   // pipe-separated file per cost-centre description (ILDRAV), the comma-separated journals of TOZ and
@@ -187,6 +197,9 @@ class TFormGLexcel2 : public QDialog {
   // export folder with its name.
   std::string SaveAsProposal(const std::string& stored) const;
   void OpenJournal(const std::string& sql);
+  // The run user's journal by GL code, and the layout's D rows read and checked; stored_cells: a row's
+  // cell reference is its CELL as stored.
+  std::vector<LayoutCell> OpenLayoutJournal(bool stored_cells = false);
   // Saves the current workbook under the file name (the old file removed first, a failed save's
   // remains too): as Unicode CSV when csv_by_name and the name holds ".CSV", else as .xls. Gives the
   // full path written; a blank name (warned by SaveWorkbook) or a cancelled press ends the routine with

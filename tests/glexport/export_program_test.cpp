@@ -16,7 +16,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "export_program_env.h"
 #include "frame/data_module.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
@@ -32,12 +31,17 @@
 #include "platform/ui/progress.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/oracle.h"
+#include "program_env.h"
 #include "support/test_paths.h"
 #include "support/write_faults.h"
 
 namespace {
 
 using glexport::TFormGLexcel2;
+using programtest::Layout;
+using programtest::Param;
+using programtest::FileStart;
+using programtest::ProgramEnv;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -97,11 +101,11 @@ TEST(ExportProgramDispatch, OnlyTheFirstFourRoutesShowTheCommonCompletionMessage
 
 TEST(ExportProgramDispatch, ARoutineNotInThisVersionStopsWithAMessageNamingTheLayout) {
   ProgramEnv env;
-  env.Generate("VORT", "out.xls");
+  env.Generate("KEB", "out.xls");
   ASSERT_EQ(env.messages.Records().size(), 1u);
   EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kError);
-  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("DOVORT"));
-  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("layout VORT "));
+  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("DOKEB"));
+  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("layout KEB "));
   EXPECT_FALSE(env.progress.Visible());
 }
 
@@ -186,7 +190,7 @@ TEST(ExportProgramDispatch, AFailedRunKeepsTheEarlierFiles) {
       {"read-only folder", "GUMRA", WriteFault::kReadOnly, ""},
       {"file size limit", "GUMRA", WriteFault::kFileSizeLimit, ""},
       {"fails half-way", "PERVA", std::nullopt, "NO_SUCH_COLUMN"},
-      {"routine not available", "VORT", std::nullopt, "DOVORT"},
+      {"routine not available", "KEB", std::nullopt, "DOKEB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,12 +16,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "export_program_env.h"
 #include "platform/db/query.h"
 #include "platform/sys/process.h"
+#include "program_env.h"
 
 namespace {
 
+using programtest::FileStart;
+using programtest::Layout;
+using programtest::Param;
+using programtest::ProgramEnv;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;

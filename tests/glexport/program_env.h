@@ -1,4 +1,5 @@
-// The Export Program window on a payroll database with the journal fixture, for the window's tests.
+// Test set-up of the Export Program window: a payroll database with the workbook layouts' journal, the
+// shared data module, the dialog's GLPARA table, a run state as the dialog fills it, scripted services.
 #pragma once
 
 #include <array>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <QLineEdit>
 
 #include "frame/data_module.h"
 #include "frame/progress.h"
@@ -24,7 +27,7 @@
 #include "platform/workbook/oracle.h"
 #include "support/test_paths.h"
 
-namespace {
+namespace programtest {
 
 using glexport::TFormGLexcel2;
 
@@ -133,4 +136,4 @@ inline std::string FileStart(const std::string& path, size_t n) {
   return bytes;
 }
 
-}  // namespace
+}  // namespace programtest
