@@ -19,6 +19,7 @@
 #include "platform/ui/form_msg.h"
 #include "platform/ui/messages.h"
 #include "utilities/form_read_file.h"
+#include "utilities/form_survey.h"
 #include "utilities/entry_windows.h"
 #include "utilities/import_excel_dialog.h"
 
@@ -107,11 +108,13 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent)
   on(Button1, [this] { Button1Click(); });
   on(BitBtn1, [this] { BitBtn1Click(); });
   on(Button8, [this] { BitBtn1Click(); });
+  on(Button3, [this] { SurveyClick(); });
+  on(Button6, [this] { SurveyClick(); });
   // Payroll utilities, and the two checks that log in as the database administrator or copy
   // passwords: not in this program.
   on(Button2, [this] { Button2Click(); });
   utilities::ConnectEntryWindows();
-  for (QPushButton* b : {Button3, Button6, Button7, btn3}) {
+  for (QPushButton* b : {Button7, btn3}) {
     on(b, [this, b] { NotBuiltClick(b->text().toStdString()); });
   }
 
@@ -196,6 +199,21 @@ void TFormSH::BitBtn1Click() {
   frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
     TDataEntry form(dm, this);
     form.CallerParams = CallerParams;
+    form.ShowModal();
+  });
+}
+
+void TFormSH::SurveyClick() {
+  CloseGrid();
+  CallerParams.CompanyId = "#TOLMAR";
+  CallerParams.EmpFilterSQL.clear();
+  CallerParams.EmpFilterSQL2.clear();
+  frame::ModuleEntry entry = MasterUserEntry(2012, 7);
+  entry.BeforeConnect = [](frame::TDataModule1& dm) { dm.CompanyCode = "TOLMAR"; };
+  frame::EnterModule(entry, [](frame::TDataModule1& dm) {
+    utilities::TFormSurvey form(dm.AdsConnection1);
+    form.PeriodText = "201207";
+    form.UserId = frame::CurrentSecrets().Require(frame::secret::kSuperUserId);
     form.ShowModal();
   });
 }

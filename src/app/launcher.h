@@ -40,6 +40,7 @@ class TFormSH : public QWidget {
   void Button1Click();  // "RE-CALCULATE PAYROLL"
   void Button2Click();  // "RECALCULATE LEAVE": the overtime workbook import, then the leave rebuild
   void BitBtn1Click();  // "ns" (and "Button8"): the batch entry
+  void SurveyClick();   // "Check Career" and "Re-Calculate Payroll": the labour market survey
   // Buttons of modules that are not part of this program say so.
   void NotBuiltClick(const std::string& caption);
 

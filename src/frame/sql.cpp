@@ -59,8 +59,12 @@ bool RunSQL(db::Query& query, std::string_view sql, uint8_t mode) {
 
 void WriteErrorLog(db::Dataset& log, std::string_view msg) {
   if (DataModule1 == nullptr) throw std::logic_error("WriteErrorLog called without the shared data module");
+  WriteErrorLog(log, msg, DataModule1->CallerParams.UserId);
+}
+
+void WriteErrorLog(db::Dataset& log, std::string_view msg, std::string_view user_id) {
   log.Append();
-  log.SetField("USERID", DataModule1->CallerParams.UserId);
+  log.SetField("USERID", user_id);
   log.SetField("MSG", msg);
   log.Post();
 }

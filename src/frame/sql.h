@@ -26,6 +26,8 @@ bool RunSQL(db::Query& query, std::string_view sql, uint8_t mode);
 
 // Appends an ERRORLOG row (USERID = the run's user of DataModule1, MSG = msg) to log and posts it.
 void WriteErrorLog(db::Dataset& log, std::string_view msg);
+// The same row stamped with user_id (a window whose own user differs from the run's).
+void WriteErrorLog(db::Dataset& log, std::string_view msg, std::string_view user_id);
 
 // "T": the condition that leaves out hidden-wage employees; "Q": custom_text; anything else:
 // nothing. Both words are compared exactly ("t" gives nothing).

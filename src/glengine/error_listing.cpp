@@ -18,9 +18,17 @@ std::vector<std::string> ErrorLogMessages(db::Connection& connection, std::strin
 }
 
 report::Document ErrorLogDocument(const std::vector<std::string>& messages, const std::string& title_text) {
+  ErrorListingLayout layout;
+  layout.title = title_text;
+  return ErrorLogDocument(messages, layout);
+}
+
+report::Document ErrorLogDocument(const std::vector<std::string>& messages, const ErrorListingLayout& layout) {
+  const std::string& title_text = layout.title;
   report::Report rep;
   rep.Name = title_text;
-  rep.PaperSize = report::Paper::kLetter;
+  rep.PaperSize = layout.paper;
+  rep.PageOrientation = layout.orientation;
   rep.MarginLeft = rep.MarginTop = rep.MarginRight = rep.MarginBottom = 6.35;
 
   auto& title = rep.PageHeader.Add("Title", report::ComponentKind::kLabel);
@@ -30,7 +38,7 @@ report::Document ErrorLogDocument(const std::vector<std::string>& messages, cons
   title.TextFont.bold = true;
   title.Alignment = report::Align::kCenter;
   auto& heading = rep.PageHeader.Add("MsgHeading", report::ComponentKind::kLabel);
-  heading.Caption = "MSG";
+  heading.Caption = layout.heading;
   heading.Bounds = {0, 9, 200, 5};
   heading.TextFont.bold = true;
 

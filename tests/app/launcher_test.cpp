@@ -18,6 +18,8 @@
 #include "frame/progress.h"
 #include "gldialog/qrjn_dialog.h"
 #include "glexport/form_export.h"
+#include "utilities/form_survey.h"
+#include "utilities/survey_return.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid.h"
 #include "platform/odbc/statement.h"
@@ -48,6 +50,13 @@ class PersonAtTheLauncher : public ui::WindowService {
           if (create_ot_entries) form->BitBtn1->click();
         }
       }
+    } else if (name == "FormSurvey") {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* form = dynamic_cast<utilities::TFormSurvey*>(w)) {
+          survey = form->UserId + " " + form->PeriodText;
+          form->BitBtnPreview->click();
+        }
+      }
     } else if (name == "FormExport") {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* form = dynamic_cast<glexport::TFormExport*>(w)) {
@@ -66,6 +75,7 @@ class PersonAtTheLauncher : public ui::WindowService {
   bool create_ot_entries = false;
   std::string entry_caption;  // the batch entry window's caption and user
   std::string entry_user;
+  std::string survey;  // the survey window's user and period
 };
 
 class LauncherTest : public ::testing::Test {
@@ -277,12 +287,31 @@ TEST_F(LauncherTest, RecalculatePayrollShowsItsWindowWhenTheRunLoggedProblems) {
 
 TEST_F(LauncherTest, ButtonsOfModulesNotInThisProgramSaySo) {
   auto launcher = Launcher();
-  for (QPushButton* button : {launcher->Button3, launcher->Button6, launcher->Button7, launcher->btn3}) {
+  for (QPushButton* button : {launcher->Button7, launcher->btn3}) {
     messages_.Clear();
     button->click();
     EXPECT_EQ(messages_.Texts(), std::vector<std::string>{app::NotBuiltText(button->text().toStdString())});
   }
   EXPECT_TRUE(person_.shown.empty());
+}
+
+// Both survey buttons open the survey of 2012 for the super user; "Survey Report" counts and previews.
+TEST_F(LauncherTest, SurveyButtonsOpenTheSurveyWindowForTheSuperUser) {
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  for (QPushButton* button : {launcher->Button3, launcher->Button6}) {
+    SCOPED_TRACE(button->text().toStdString());
+    person_.shown.clear();
+    button->click();
+    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts().front();
+    ASSERT_FALSE(person_.shown.empty());
+    EXPECT_EQ(person_.shown.front(), "FormSurvey");
+    EXPECT_EQ(person_.shown.back(), utilities::kSurveyReturnCaption);
+    EXPECT_EQ(person_.survey, "ROOT 201207");
+    EXPECT_EQ(launcher->CallerParams.Period, 201207);
+    EXPECT_EQ(launcher->CallerParams.CompanyId, "#TOLMAR");
+    ExpectNothingLeft(*launcher);
+  }
 }
 
 TEST_F(LauncherTest, RecalculateLeaveShowsTheOvertimeImportThenTheLeaveRebuildSaysItIsNotBuilt) {

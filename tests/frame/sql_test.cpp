@@ -128,17 +128,19 @@ TEST_F(SqlTest, RunSqlShowsTheEngineErrorAndAnswersFalse) {
   EXPECT_EQ(frametest::SecretLeak(env_.messages.Texts()), "");
 }
 
-TEST_F(SqlTest, WriteErrorLogStampsTheRunUser) {
+TEST_F(SqlTest, WriteErrorLogStampsTheRunUserOrTheGivenUser) {
   Connect();
   dm_.CallerParams.UserId = "USER0001";
   DataModule1 = &dm_;
   db::Table log(dm_.AdsConnection1, "ERRORLOG");
   log.Open();
   WriteErrorLog(log, "Pay item X has no GL mapping");
+  WriteErrorLog(log, "Unable to locate Occupation Code : X Employee# E1", "SURVEY1");
   db::Query q(dm_.AdsConnection1);
-  q.SetSql("SELECT USERID || ':' || MSG AS R FROM ERRORLOG");
+  q.SetSql("SELECT group_concat(USERID || ':' || MSG, ';') AS R FROM ERRORLOG");
   q.Open();
-  EXPECT_EQ(Column(q, "R"), "USER0001:Pay item X has no GL mapping");
+  EXPECT_EQ(Column(q, "R"),
+            "USER0001:Pay item X has no GL mapping;SURVEY1:Unable to locate Occupation Code : X Employee# E1");
 }
 
 TEST_F(SqlTest, WriteErrorLogWithoutTheDataModuleRaises) {

@@ -1,0 +1,263 @@
+// TFormSurvey: the survey window's pages, its mapping grids and the survey run.
+#include "utilities/form_survey.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "frame/data_module.h"
+#include "frame/strings.h"
+#include "gldialog/controls.h"
+#include "glengine/error_listing.h"
+#include "platform/grid/data_grid.h"
+#include "platform/report/preview.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/windows.h"
+#include "utilities/survey_return.h"
+
+namespace utilities {
+
+namespace {
+
+// The shown texts of the mapping columns and the values stored for them, as the users know them.
+const std::vector<grid::PickItem> kOccupationGroups = {
+    {"NOTE1", "COL_VAL1"}, {"NOTE2", "COL_VAL2"}, {"NOTE3", "COL_VAL3"}};
+const std::vector<grid::PickItem> kStaffLevels = {{"Management & Exec", "COL_VAL1"},
+                                                  {"Rank & File Employee", "COL_VAL2"}};
+const std::vector<grid::PickItem> kReasonClasses = {{"i. Resignation", "C1"},
+                                                    {"ii. Expiry of Contracts", "C2"},
+                                                    {"iii. Retirements", "C3"},
+                                                    {"iv. Retrenchment", "C4"},
+                                                    {"v. Early release of contract worker", "C5"},
+                                                    {"vi. Dismissal", "C6"},
+                                                    {"vii. Transfer", "C7"},
+                                                    {"viii. Others", "C8"}};
+const std::vector<grid::PickItem> kStatuses = {
+    {"Full-time Employee", "COL_VAL1"}, {"Part-time Employee", "COL_VAL2"}, {"Contract Staff", "CONTRACT"}};
+const std::vector<grid::PickItem> kWeekPatterns = {{"Less than 5 days", "1"},
+                                                   {"5 days", "2"},
+                                                   {"5  1/2 days (alternate,once in three week etc)", "3"},
+                                                   {"5  1/2 days", "4"},
+                                                   {"6  days (altenate, once in three week etc)", "5"},
+                                                   {"6 days", "6"},
+                                                   {"Other", "7"}};
+
+// The picker's lowest date stands for "no date" and shows blank.
+const QDate kNoDate(1900, 1, 1);
+
+QDateEdit* MakeDatePicker(QWidget* parent, const char* name) {
+  auto* picker = new QDateEdit(parent);
+  picker->setObjectName(name);
+  picker->setCalendarPopup(true);
+  picker->setDisplayFormat("dd/MM/yyyy");
+  picker->setMinimumDate(kNoDate);
+  picker->setSpecialValueText(" ");
+  picker->setDate(kNoDate);
+  return picker;
+}
+
+// A caption and a date on one row of a date group, with "to" and a second date when given.
+void AddDateRow(QGroupBox* group, int row, const char* caption, QDateEdit* from, QDateEdit* to = nullptr) {
+  auto* layout = qobject_cast<QGridLayout*>(group->layout());
+  if (layout == nullptr) {
+    layout = new QGridLayout(group);
+    layout->setColumnStretch(4, 1);
+  }
+  layout->addWidget(new QLabel(caption, group), row, 0);
+  layout->addWidget(from, row, 1);
+  if (to == nullptr) return;
+  layout->addWidget(new QLabel("to", group), row, 2);
+  layout->addWidget(to, row, 3);
+}
+
+grid::DataGrid* MakeGrid(QWidget* parent, std::vector<grid::Column> columns) {
+  auto* g = new grid::DataGrid(parent);
+  g->SetColumns(std::move(columns));
+  return g;
+}
+
+std::vector<grid::Column> MappingColumns(const std::vector<grid::PickItem>& classes) {
+  return {grid::Column("CODE", "Code", 10), grid::Column("DESC", "Description", 40),
+          grid::Column("APY_MSG", "Classification", 40).PickList(classes)};
+}
+
+}  // namespace
+
+TFormSurvey::TFormSurvey(db::Connection& connection, QWidget* parent) : QDialog(parent), connection_(connection) {
+  setObjectName("FormSurvey");
+  setWindowTitle(kSurveyCaption);
+  resize(760, 480);
+  PageControl1 = new QTabWidget(this);
+
+  auto* general = new QWidget(PageControl1);
+  wwDBDateTimePicker1 = MakeDatePicker(general, "wwDBDateTimePicker1");
+  wwDBDateTimePickerB1 = MakeDatePicker(general, "wwDBDateTimePickerB1");
+  wwDBDateTimePickerB2 = MakeDatePicker(general, "wwDBDateTimePickerB2");
+  wdbdtmpckrLV1 = MakeDatePicker(general, "wdbdtmpckrLV1");
+  wdbdtmpckrLV2 = MakeDatePicker(general, "wdbdtmpckrLV2");
+  auto* range = new QGroupBox("Data Range", general);
+  AddDateRow(range, 0, "(a) Total number of paid employees as at", wwDBDateTimePicker1);
+  AddDateRow(range, 1, "(b and c) Number of new employees who", wwDBDateTimePickerB1, wwDBDateTimePickerB2);
+  auto* leave = new QGroupBox("Data range", general);
+  AddDateRow(leave, 0, "HOSP/SICK leave date range", wdbdtmpckrLV1, wdbdtmpckrLV2);
+  auto* general_layout = new QVBoxLayout(general);
+  general_layout->addWidget(range);
+  general_layout->addWidget(leave);
+  general_layout->addStretch();
+  PageControl1->addTab(general, "General");
+
+  auto occupation_columns = MappingColumns(kOccupationGroups);
+  occupation_columns.push_back(grid::Column("N1CLAIM", "Employment(VII)", 22).PickList(kStaffLevels));
+  wwDBGridOCU = MakeGrid(PageControl1, occupation_columns);
+  wwDBGridTerm = MakeGrid(PageControl1, MappingColumns(kReasonClasses));
+  wwDBGridStatus = MakeGrid(PageControl1, MappingColumns(kStatuses));
+  wwDBGridPayGroup = MakeGrid(PageControl1, MappingColumns(kWeekPatterns));
+  PageControl1->addTab(wwDBGridOCU, "Occupation");
+  PageControl1->addTab(wwDBGridTerm, "Resignation Code");
+  PageControl1->addTab(wwDBGridStatus, "Employment Status");
+  PageControl1->addTab(wwDBGridPayGroup, "Weekly Pattern");
+
+  BitBtnPreview = new QPushButton("Survey Report", this);
+  BitBtnPreview->setObjectName("BitBtnPreview");
+  BitBtnClose = new QPushButton("Close", this);
+  LabelCOUNT = new QLabel(this);
+  LabelCOUNT->setObjectName("LabelCOUNT");
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(LabelCOUNT);
+  buttons->addStretch();
+  buttons->addWidget(BitBtnPreview);
+  buttons->addWidget(BitBtnClose);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(PageControl1);
+  layout->addLayout(buttons);
+  connect(BitBtnPreview, &QPushButton::clicked, this,
+          [this] { gldialog::RunShowingErrors(kSurveyCaption, [this] { BitBtnPreviewClick(); }); });
+  connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFormSurvey::~TFormSurvey() {
+  for (grid::DataGrid* g : {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup}) g->SetDataset(nullptr);
+}
+
+int TFormSurvey::ShowModal() {
+  FormShow();
+  ui::DialogWindow window(*this, nullptr);
+  return ui::Windows().ShowModal(window);
+}
+
+std::optional<sys::Date> TFormSurvey::DateOf(const QDateEdit* picker) {
+  const QDate d = picker->date();
+  if (!d.isValid() || d == picker->minimumDate()) return std::nullopt;
+  return sys::Date::FromYmd(d.year(), d.month(), d.day());
+}
+
+void TFormSurvey::SetDate(QDateEdit* picker, std::optional<sys::Date> date) {
+  picker->setDate(date ? QDate(date->Year(), date->Month(), date->Day()) : picker->minimumDate());
+}
+
+SurveyDates TFormSurvey::Dates() const {
+  SurveyDates d;
+  // The three survey dates always hold one: the window sets them when shown.
+  d.Reference = DateOf(wwDBDateTimePicker1).value_or(sys::Date());
+  d.PeriodStart = DateOf(wwDBDateTimePickerB1).value_or(sys::Date());
+  d.PeriodEnd = DateOf(wwDBDateTimePickerB2).value_or(sys::Date());
+  d.LeaveFrom = DateOf(wdbdtmpckrLV1);
+  d.LeaveTo = DateOf(wdbdtmpckrLV2);
+  d.LeaveYearDate = leave_year_date_;
+  return d;
+}
+
+std::unique_ptr<db::Query> TFormSurvey::CodeQuery(const char* category) {
+  auto q = std::make_unique<db::Query>(connection_);
+  q->SetLive(true);
+  q->SetSql("SELECT * FROM CODE WHERE CATEGORY = :CAT ORDER BY CATEGORY, CODE");
+  q->SetParam("CAT", category);
+  q->Open();
+  return q;
+}
+
+void TFormSurvey::AddPayGroupCodes(int year) {
+  db::Query groups(connection_);
+  groups.SetSql("SELECT PAY_GROUP FROM PGRP_HDR WHERE \"YEAR\" = :YEAR");
+  groups.SetParam("YEAR", std::to_string(year));
+  groups.Open();
+  db::Query codes(connection_);
+  codes.SetLive(true);
+  codes.SetSql("SELECT * FROM CODE WHERE CATEGORY = :CAT");
+  codes.SetParam("CAT", "GR#");
+  codes.SetIndexFields("CODE");
+  codes.Open();
+  for (groups.First(); !groups.Eof(); groups.Next()) {
+    const std::string pay_group = frame::AllTrim(groups.FieldByName("PAY_GROUP").AsString());
+    if (codes.FindKey({pay_group})) continue;
+    codes.Append();
+    codes.SetField("CODE", pay_group);
+    codes.SetField("DESC", pay_group);
+    codes.Post();
+  }
+}
+
+void TFormSurvey::FormShow() {
+  PageControl1->setCurrentIndex(0);
+  const int year = std::stoi(PeriodText.substr(0, 4));
+  const SurveyDates initial = InitialSurveyDates(year);
+  SetDate(wwDBDateTimePicker1, initial.Reference);
+  SetDate(wwDBDateTimePickerB1, initial.PeriodStart);
+  SetDate(wwDBDateTimePickerB2, initial.PeriodEnd);
+  leave_year_date_ = initial.LeaveYearDate;
+
+  AddPayGroupCodes(year);
+  for (grid::DataGrid* g : {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup}) g->SetDataset(nullptr);
+  ocu_ = CodeQuery("OCU");
+  term_ = CodeQuery("TER");
+  status_ = CodeQuery("TEN");
+  pay_group_ = CodeQuery("GR#");
+  wwDBGridOCU->SetDataset(ocu_.get());
+  wwDBGridTerm->SetDataset(term_.get());
+  wwDBGridStatus->SetDataset(status_.get());
+  wwDBGridPayGroup->SetDataset(pay_group_.get());
+}
+
+void TFormSurvey::BitBtnPreviewClick() {
+  const SurveyDates dates = Dates();
+  if (dates.LeaveFrom && dates.LeaveTo && *dates.LeaveTo < *dates.LeaveFrom) {
+    ui::Messages().Inform(kSurveyCaption, kInvalidLeaveRange);
+    return;
+  }
+  for (grid::DataGrid* g : {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup}) {
+    g->CommitEditor();
+    if (!g->Model().PostPending()) return;  // the grid showed why
+  }
+  if (frame::DataModule1 == nullptr) throw std::logic_error("the survey runs without the shared data module");
+  const frame::TCallerParams& params = frame::DataModule1->CallerParams;
+
+  // Enabled again however the run ends, a database error included.
+  BitBtnPreview->setEnabled(false);
+  struct Enable {
+    QPushButton* button;
+    ~Enable() { button->setEnabled(true); }
+  } enable{BitBtnPreview};
+
+  SurveyRun run;
+  run.UserId = UserId;
+  run.SelectionUserId = frame::AllTrim(params.UserId);
+  run.EmpFilterSQL = params.EmpFilterSQL;
+  run.EmpFilterSQL2 = params.EmpFilterSQL2;
+  run.Dates = dates;
+  SurveyCount count(connection_, run);
+  count.Run([this](int64_t employees) {
+    LabelCOUNT->setText(QString::fromStdString("TOTAL EMPLOYEE COUNT : " + std::to_string(employees)));
+  });
+
+  const std::vector<std::string> problems = glengine::ErrorLogMessages(connection_, UserId);
+  if (!problems.empty()) report::ShowPreview(SurveyErrorListing(problems), kSurveyErrorListingTitle);
+  SurveyReturn survey_return({UserId, PeriodText, dates, params.SystemName});
+  report::ShowPreview(survey_return.Generate(connection_), kSurveyReturnCaption, report::PreviewSize::kMaximised);
+}
+
+}  // namespace utilities

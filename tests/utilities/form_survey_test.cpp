@@ -1,0 +1,183 @@
+// The survey window: its dates and mapping grids when shown, one run through "Survey Report" with
+// its previews, a bad leave range, and a database error.
+#include "utilities/form_survey.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include "frame/data_module.h"
+#include "frame/secrets.h"
+#include "platform/grid/data_grid.h"
+#include "platform/report/preview.h"
+#include "utilities/survey_return.h"
+#include "utilities_test_util.h"
+
+namespace utilities {
+namespace {
+
+// E1 counts; E2's occupation is mapped only in the grid before the run; E3 has no "OCU" row.
+constexpr const char* kRows =
+    "INSERT INTO EMPLOYEE (EMP_NO, OCCUPATION_CODE, FUND_LEVY, HIRED_DATE, PAY_GROUP) VALUES"
+    " ('E1', 'PRO', 'CLASS1', '2011-01-01', 'G5'), ('E2', 'CLK', 'CLASS1', '2011-01-01', 'G5'),"
+    " ('E3', 'ZZZ', 'WP', '2011-01-01', 'G5');"
+    "INSERT INTO EMPSERV (EMP_NO, USERID, AGE) VALUES ('E1', 'RUN', 30), ('E2', 'RUN', 30), ('E3', 'RUN', 30);"
+    "INSERT INTO CODE (CATEGORY, CODE, \"DESC\", APY_MSG, N1CLAIM) VALUES"
+    " ('OCU', 'PRO', 'Professional', 'COL_VAL1', 'COL_VAL1'), ('OCU', 'CLK', 'Clerk', '', 'COL_VAL2'),"
+    " ('GR#', 'G5', 'G5', '2', ''), ('TER', 'RES', 'Resigned', 'C1', '');"
+    "INSERT INTO PGRP_HDR (PAY_GROUP, \"YEAR\") VALUES ('G5', 2012), ('G7', 2012), ('G8', 2011);"
+    "INSERT INTO ERRORLOG (USERID, MSG) VALUES ('OTHER', 'kept'), ('SURV', 'old');"
+    "INSERT INTO P_HIST3 (USERID, DEPT_CODE, COL_VAL1) VALUES ('SURV', 'OLD', 1), ('OTHER', 'PART1_a', 2);";
+
+class FormSurveyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_ = std::make_unique<utiltest::UtilitiesEnv>(kRows);
+    dm_ = std::make_unique<frame::TDataModule1>(frame::DataModuleOptions{env_->dir.path() / "VARDO.Ini"});
+    dm_->CallerParams.UserId = "RUN ";
+    dm_->CallerParams.SystemName = "Payroll System 7";
+    frame::DataModule1 = dm_.get();
+    report::SetScriptedPreviewFolder(env_->dir.path().string());
+    form_ = std::make_unique<TFormSurvey>(env_->connection());
+    form_->UserId = "SURV";
+    form_->PeriodText = "201207";
+  }
+  void TearDown() override {
+    form_.reset();
+    frame::DataModule1 = nullptr;
+    dm_.reset();
+    env_.reset();
+  }
+  // The text of the newest scripted preview whose file name starts with stem.
+  std::string PdfText(const std::string& stem) {
+    std::string newest;
+    for (const auto& entry : std::filesystem::directory_iterator(env_->dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(stem) && name.ends_with(".pdf") && entry.path().string() > newest)
+        newest = entry.path().string();
+    }
+    std::string text;
+    if (newest.empty() || testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", newest, "-"}, &text) != 0)
+      return "<no pdf>";
+    return text;
+  }
+
+  frame::Secrets secrets_ = frame::Secrets::FromValues({{"DB_PASSWORD", "x"}, {"TABLE_PASSWORD", "x"}});
+  frame::ScopedSecrets secrets_guard_{&secrets_};
+  std::unique_ptr<utiltest::UtilitiesEnv> env_;
+  std::unique_ptr<frame::TDataModule1> dm_;
+  std::unique_ptr<TFormSurvey> form_;
+};
+
+TEST_F(FormSurveyTest, ShownWithTheQuarterAndAGroupRowForEveryPayGroupOfTheYear) {
+  form_->ShowModal();
+  EXPECT_EQ(env_->windows.Shown(), std::vector<std::string>{"FormSurvey"});
+  EXPECT_EQ(form_->windowTitle().toStdString(), kSurveyCaption);
+  EXPECT_EQ(form_->PageControl1->currentIndex(), 0);
+  std::vector<std::string> tabs;
+  for (int i = 0; i < form_->PageControl1->count(); ++i) tabs.push_back(form_->PageControl1->tabText(i).toStdString());
+  EXPECT_EQ(tabs, (std::vector<std::string>{"General", "Occupation", "Resignation Code", "Employment Status",
+                                            "Weekly Pattern"}));
+  const SurveyDates d = form_->Dates();
+  EXPECT_EQ(d.Reference, sys::Date::FromYmd(2012, 3, 31));
+  EXPECT_EQ(d.PeriodStart, sys::Date::FromYmd(2012, 4, 1));
+  EXPECT_EQ(d.PeriodEnd, sys::Date::FromYmd(2012, 6, 30));
+  EXPECT_FALSE(d.LeaveFrom.has_value());
+  EXPECT_FALSE(d.LeaveTo.has_value());
+  // The leave year stays the one of the period end the window was shown with.
+  TFormSurvey::SetDate(form_->wwDBDateTimePickerB2, sys::Date::FromYmd(2012, 9, 30));
+  EXPECT_EQ(form_->Dates().LeaveYearDate, sys::Date::FromYmd(2012, 6, 30));
+
+  EXPECT_EQ(env_->Rows("SELECT CODE, \"DESC\", APY_MSG FROM CODE WHERE CATEGORY = 'GR#' ORDER BY CODE"),
+            "G5|G5|2;G7|G7|");
+  grid::DatasetModel& ocu = form_->wwDBGridOCU->Model();
+  ASSERT_EQ(ocu.rowCount(), 2);
+  EXPECT_EQ(ocu.CellText(1, 2), "NOTE1");
+  EXPECT_EQ(ocu.CellText(1, 3), "Management & Exec");
+  EXPECT_EQ(form_->wwDBGridPayGroup->Model().CellText(0, 2), "5 days");
+  EXPECT_EQ(form_->wwDBGridTerm->Model().CellText(0, 2), "i. Resignation");
+  EXPECT_EQ(form_->wwDBGridTerm->Model().column(2).pick_list.size(), 8u);
+  EXPECT_EQ(form_->wwDBGridStatus->Model().column(2).pick_list.back().display, "Contract Staff");
+  // A group row added now is a CODE row of its category.
+  ASSERT_TRUE(form_->wwDBGridStatus->InsertRow());
+  grid::DatasetModel& status = form_->wwDBGridStatus->Model();
+  status.setData(status.index(status.CurrentRow(), 0), "PT", Qt::EditRole);
+  status.setData(status.index(status.CurrentRow(), 2), "COL_VAL2", Qt::EditRole);
+  ASSERT_TRUE(status.PostPending());
+  EXPECT_EQ(env_->Rows("SELECT CATEGORY, CODE, APY_MSG FROM CODE WHERE CODE = 'PT'"), "TEN|PT|COL_VAL2");
+
+  // Shown a second time: no second row for a pay group.
+  form_->FormShow();
+  EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM CODE WHERE CATEGORY = 'GR#'"), "2");
+
+  form_->show();
+  QCoreApplication::processEvents();
+  const QImage image = form_->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  int dark = 0;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2)
+      if (qGray(image.pixel(x, y)) < 100) ++dark;
+  EXPECT_GT(dark, 100);
+  form_->hide();
+}
+
+TEST_F(FormSurveyTest, SurveyReportCountsThenPreviewsTheListingAndTheReturn) {
+  form_->ShowModal();
+  // A mapping typed but not yet posted counts in this run.
+  grid::DatasetModel& ocu = form_->wwDBGridOCU->Model();
+  ASSERT_TRUE(ocu.MoveTo(0));
+  ASSERT_EQ(ocu.CellText(0, 0), "CLK");
+  ocu.setData(ocu.index(0, 2), "COL_VAL2", Qt::EditRole);
+  form_->BitBtnPreview->click();
+
+  EXPECT_EQ(env_->messages.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(form_->LabelCOUNT->text().toStdString(), "TOTAL EMPLOYEE COUNT : 3");
+  EXPECT_TRUE(form_->BitBtnPreview->isEnabled());
+  EXPECT_EQ(env_->windows.Shown(),
+            (std::vector<std::string>{"FormSurvey", kSurveyErrorListingTitle, kSurveyReturnCaption}));
+  EXPECT_EQ(env_->Rows("SELECT COL_VAL1, COL_VAL2, COL_VAL3, COL_VAL4 FROM P_HIST3"
+                       " WHERE USERID = 'SURV' AND DEPT_CODE = 'PART1_a' AND CAT_CODE = 'C'"),
+            "1|1|0|2");
+  EXPECT_EQ(env_->Rows("SELECT USERID, DEPT_CODE FROM P_HIST3 WHERE USERID <> 'SURV' OR DEPT_CODE = 'OLD'"),
+            "OTHER|PART1_a");
+  EXPECT_EQ(env_->Rows("SELECT MSG FROM ERRORLOG WHERE USERID = 'OTHER'"), "kept");
+
+  const std::string listing = PdfText("Error_listing");
+  EXPECT_NE(listing.find("Description"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Unable to locate Occupation Code : ZZZ Employee# E3"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("old"), std::string::npos) << listing;
+  const std::string text = PdfText("Labour_Market_Survey");
+  EXPECT_NE(text.find("LABOUR MARKET SURVEY, June 2012"), std::string::npos) << text;
+  EXPECT_NE(text.find("Payroll System 7"), std::string::npos) << text;
+}
+
+TEST_F(FormSurveyTest, ALeaveRangeEndingBeforeItStartsChangesNothing) {
+  form_->ShowModal();
+  TFormSurvey::SetDate(form_->wdbdtmpckrLV1, sys::Date::FromYmd(2012, 6, 1));
+  TFormSurvey::SetDate(form_->wdbdtmpckrLV2, sys::Date::FromYmd(2012, 5, 31));
+  form_->BitBtnPreview->click();
+  EXPECT_EQ(env_->messages.Texts(), std::vector<std::string>{kInvalidLeaveRange});
+  EXPECT_EQ(env_->windows.Shown(), std::vector<std::string>{"FormSurvey"});
+  EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM P_HIST3 WHERE USERID = 'SURV' AND DEPT_CODE = 'OLD'"), "1");
+  EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM ERRORLOG"), "2");
+  EXPECT_TRUE(form_->BitBtnPreview->isEnabled());
+}
+
+TEST_F(FormSurveyTest, ADatabaseErrorStopsTheRunAndTheButtonWorksAgain) {
+  form_->ShowModal();
+  env_->connection().ExecScript("DROP TABLE P_DTRXOT;");
+  form_->BitBtnPreview->click();
+  ASSERT_EQ(env_->messages.Texts().size(), 1u);
+  EXPECT_NE(env_->messages.Texts()[0].find("P_DTRXOT"), std::string::npos) << env_->messages.Texts()[0];
+  EXPECT_TRUE(form_->BitBtnPreview->isEnabled());
+  EXPECT_EQ(env_->windows.Shown(), std::vector<std::string>{"FormSurvey"});
+}
+
+}  // namespace
+}  // namespace utilities
