@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "frame/progress.h"
+#include "frame/strings.h"
 #include "platform/db/table.h"
 #include "platform/ui/messages.h"
 
@@ -42,8 +43,6 @@ int WeekAfterSunday(int week, const WeekPattern& pattern, bool alternate_saturda
 
 // Monday = 0 .. Sunday = 6.
 int DayIndex(sys::Date d) { return (d.DayOfWeek() + 5) % 7; }
-
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 std::optional<int> YearNumber(std::string_view period_text) {
   const std::string_view digits = period_text.substr(0, 4);
@@ -83,7 +82,7 @@ class CalendarBuild {
     std::string code;
     if (day_calendar_) {
       code = "O";
-      if (temp_pay_group_.FindKey({pay_group_, year_text_, TwoDigits(d.Month())})) {
+      if (temp_pay_group_.FindKey({pay_group_, year_text_, frame::ZeroPad2(d.Month())})) {
         const std::string day = temp_pay_group_.FieldByName(std::to_string(d.Day())).AsString();
         if (day == "F" || day == "H") code = day;
       }
@@ -191,7 +190,7 @@ void BuildEmployeeCalendar(std::string_view year_text, db::Dataset& employee, bo
       frame::StepProgress();
       frame::ShowProgress(12 - first_month + 1, "Process Employee Calendar : " + emp_no);
     }
-    if (month < 1 || !pgrp_trx.FindKey({pay_group, std::string(year_text) + TwoDigits(month)})) continue;
+    if (month < 1 || !pgrp_trx.FindKey({pay_group, std::string(year_text) + frame::ZeroPad2(month)})) continue;
     const std::optional<sys::Date> start = pgrp_trx.FieldByName("START_DATE").AsDate();
     const std::optional<sys::Date> end = pgrp_trx.FieldByName("END_DATE").AsDate();
     if (!start || !end) continue;
