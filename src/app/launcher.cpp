@@ -14,7 +14,6 @@
 #include "frame/progress.h"
 #include "frame/secrets.h"
 #include "gldialog/controls.h"
-#include "glengine/errors.h"
 #include "platform/grid/data_grid.h"
 #include "platform/ui/form_msg.h"
 #include "platform/ui/messages.h"
@@ -22,6 +21,7 @@
 #include "utilities/form_survey.h"
 #include "utilities/entry_windows.h"
 #include "utilities/import_excel_dialog.h"
+#include "utilities/leave_rebuild.h"
 
 namespace app {
 
@@ -286,14 +286,23 @@ void TFormSH::Button2Click() {
   CloseGrid();
   frame::ModuleEntry entry = MasterUserEntry(2008, 1);
   frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
-    // The entry's model, never shown: the import writes through its tables and rules.
-    batchentry::EntryModel model(dm.AdsConnection1, CallerParams);
-    model.Open();
-    utilities::TFormImportExcel form(dm.AdsConnection1, model, this);
-    form.CycleCode = model.CycleCode;
-    form.ShowModal();
+    {
+      // The entry's model, never shown: the import writes through its tables and rules.
+      batchentry::EntryModel model(dm.AdsConnection1, CallerParams);
+      model.Open();
+      utilities::TFormImportExcel form(dm.AdsConnection1, model, this);
+      form.CycleCode = model.CycleCode;
+      form.ShowModal();
+    }
+    dm.CompanyCode = "0TOLMAR";
+    dm.CallerParams.EmpFilterSQL.clear();
+    dm.CallerParams.EmpFilterSQL2.clear();
+    dm.CallerParams.Year = 2006;
+    dm.CallerParams.Period = 200601;
+    // The import utility's datasets without its window.
+    utilities::ImportContext context(dm.AdsConnection1, dm.CallerParams, dm.YearText);
+    utilities::RecalculateLeave(context);
   });
-  glengine::RaiseNotBuilt("RecalculateLeave");
 }
 
 void TFormSH::NotBuiltClick(const std::string& caption) {

@@ -314,14 +314,19 @@ TEST_F(LauncherTest, SurveyButtonsOpenTheSurveyWindowForTheSuperUser) {
   }
 }
 
-TEST_F(LauncherTest, RecalculateLeaveShowsTheOvertimeImportThenTheLeaveRebuildSaysItIsNotBuilt) {
+TEST_F(LauncherTest, RecalculateLeaveShowsTheOvertimeImportThenRebuildsTheLeaveDays) {
+  Exec("DELETE FROM EMPLEAVE; DELETE FROM LEAV_TRX;\n"
+       "INSERT INTO LEAV_TRX (EMPCODE, LEAVE_CODE, \"DATE\", ID) VALUES ('OLD', 'AL', '2005-01-01', 7);\n"
+       "INSERT INTO EMPLEAVE (EMPCODE, LEAVE_CODE, START_DATE, END_DATE, \"DAY\", APRROVED) VALUES "
+       "('E1', 'XL', '2012-01-02', '2012-01-03', 2, '');");
   auto launcher = Launcher();
   launcher->Edit1->setText(QString::fromStdString(database_.string()));
   launcher->Button2->click();
   EXPECT_EQ(person_.shown, std::vector<std::string>{"FormImportExcel"});
-  ASSERT_EQ(messages_.Texts().size(), 1u);
-  EXPECT_NE(messages_.Texts()[0].find("RecalculateLeave"), std::string::npos) << messages_.Texts()[0];
-  EXPECT_NE(messages_.Texts()[0], app::NotBuiltText(launcher->Button2->text().toStdString()));
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"PROCESSED RECORDS : 1"});
+  EXPECT_EQ(Value("SELECT group_concat(EMPCODE || ' ' || \"DATE\" || ' ' || \"DAY\" || ' ' || APPROVED, ', ') "
+                  "FROM (SELECT * FROM LEAV_TRX ORDER BY \"DATE\")"),
+            "E1 2012-01-02 1.0 c, E1 2012-01-03 1.0 c");
   ExpectNothingLeft(*launcher);
 }
 

@@ -102,6 +102,18 @@ std::string DateFormatName(DateFormat format) {
   return "DD/MM/CCYY";
 }
 
+std::string DatePicture(DateFormat format) {
+  switch (format) {
+    case DateFormat::kDdMmCcyy:
+      return "dd/mm/yyyy";
+    case DateFormat::kMmDdCcyy:
+      return "mm/dd/yyyy";
+    case DateFormat::kCcyyMmDd:
+      break;
+  }
+  return "yyyy-mm-dd";
+}
+
 std::string FormatDate(sys::Date date, DateFormat format) {
   auto ymd = date.Ymd();
   char year[8];

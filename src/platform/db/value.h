@@ -28,6 +28,9 @@ enum class DateFormat { kDdMmCcyy, kMmDdCcyy, kCcyyMmDd };
 DateFormat ParseDateFormat(std::string_view text);
 std::string DateFormatName(DateFormat format);
 std::string FormatDate(sys::Date date, DateFormat format);
+// The format as a sys::FormatDateTime picture ("dd/mm/yyyy", "mm/dd/yyyy", "yyyy-mm-dd"), for text made
+// outside the layer (a workbook cell) that is to go back into a date field.
+std::string DatePicture(DateFormat format);
 // Accepts the format's own text or ISO; nullopt when neither gives a valid date.
 std::optional<sys::Date> ParseDate(std::string_view text, DateFormat format);
 

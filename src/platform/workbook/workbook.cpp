@@ -11,6 +11,7 @@
 
 #include "platform/sys/atomic_file.h"
 #include "platform/sys/codepage.h"
+#include "platform/sys/format.h"
 #include "platform/workbook/formula.h"
 #include "platform/workbook/internal.h"
 
@@ -393,21 +394,17 @@ bool Sheet::IsDate(int row, int col) const {
   return c && c->value.IsNumber() && IsDateFormat(book_->styles_[c->style].number_format);
 }
 
-std::string Sheet::Text(int row, int col) const {
+std::string Sheet::Text(int row, int col, std::string_view date_picture) const {
   const Cell* c = Find(row, col);
   if (!c) return "";
-  if (IsDate(row, col) && c->value.number() >= 1 && c->value.number() < 2958466) {
-    const auto ymd = sys::Date::FromSerial(static_cast<int32_t>(std::floor(c->value.number()))).Ymd();
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", ymd.day, ymd.month, ymd.year);
-    return buf;
-  }
+  if (IsDate(row, col) && c->value.number() >= 1 && c->value.number() < 2958466)
+    return sys::FormatDateTime(date_picture, sys::Date::FromSerial(static_cast<int32_t>(std::floor(c->value.number()))));
   return c->value.ToText();
 }
 
-std::string Sheet::Text(std::string_view a1) const {
+std::string Sheet::Text(std::string_view a1, std::string_view date_picture) const {
   const CellRef r = ParseCellRef(a1);
-  return Text(r.row, r.col);
+  return Text(r.row, r.col, date_picture);
 }
 
 const Style& Sheet::StyleAt(int row, int col) const {

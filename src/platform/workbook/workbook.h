@@ -139,6 +139,9 @@ struct Cell {
 
 class Sheet {
  public:
+  // How Text writes a date cell unless told otherwise.
+  static constexpr const char* kDatePicture = "dd/mm/yyyy";
+
   Sheet(Workbook* book, std::string name) : book_(book), name_(std::move(name)) {}
 
   const std::string& name() const { return name_; }
@@ -179,9 +182,10 @@ class Sheet {
   // Formula text ("=SUM(A1:A3)") of a formula cell, else "".
   std::string FormulaText(int row, int col) const;
   bool IsDate(int row, int col) const;
-  // The value as a reader takes it as text: dates as "dd/mm/yyyy", whole numbers without decimals.
-  std::string Text(int row, int col) const;
-  std::string Text(std::string_view a1) const;
+  // The value as a reader takes it as text: dates by the picture (sys::FormatDateTime), whole numbers
+  // without decimals.
+  std::string Text(int row, int col, std::string_view date_picture = kDatePicture) const;
+  std::string Text(std::string_view a1, std::string_view date_picture = kDatePicture) const;
 
   const Style& StyleAt(int row, int col) const;
   void SetStyle(int row, int col, const Style& style);

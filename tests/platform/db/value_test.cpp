@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/column.h"
+#include "platform/sys/format.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ TEST(DateFormatTest, DatesBecomeTextInTheConnectionsFormat) {
     EXPECT_EQ(db::ParseDate(c.text, c.format), d) << c.text;
     EXPECT_EQ(Value(d).set_date_format(c.format).AsString(), c.text);
     EXPECT_EQ(db::ParseDateFormat(db::DateFormatName(c.format)), c.format);
+    // Text made outside the layer by the format's picture goes back into a date field.
+    EXPECT_EQ(db::ParseDate(sys::FormatDateTime(db::DatePicture(c.format), d), c.format), d) << c.text;
+    EXPECT_EQ(sys::FormatDateTime(db::DatePicture(c.format), d), c.text);
   }
 }
 

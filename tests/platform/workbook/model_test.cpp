@@ -206,6 +206,9 @@ TEST(TypedSetter, KeepsTheType) {
   EXPECT_TRUE(s.Get(0, 3).IsBoolean());
   EXPECT_TRUE(s.IsDate(0, 4));
   EXPECT_EQ(s.Text(0, 4), "31/03/2012");
+  EXPECT_EQ(s.Text(0, 4, "yyyy-mm-dd"), "2012-03-31");
+  EXPECT_EQ(s.Text("E1", "mm/dd/yyyy"), "03/31/2012");
+  EXPECT_EQ(s.Text(0, 2, "yyyy-mm-dd"), "1234.5");  // only dates take the picture
   EXPECT_EQ(s.Text(0, 2), "1234.5");
   EXPECT_EQ(s.Text(0, 3), "True");
   EXPECT_TRUE(s.Get(5, 5).IsEmpty());
