@@ -109,6 +109,7 @@ TEST_F(ImportDataTest, TargetsWithoutRulesAreFoundByTheirKeysOrAppended) {
   Map("ALLOWNCE", {{"A", "ALLOW_CODE"}, {"B", "DESC"}});
   Map("SETUP", {{"A", "EMPID"}});
   Map("EXRATE", {{"A", "CURR"}, {"B", "PERIOD"}, {"C", "EXCODE"}, {"D", "EX_RATE"}});
+  Map("IRDX8A", {{"A", "EMPCODE"}, {"B", "YEAR"}, {"C", "REC_ID"}});
   env_.connection().ExecScript("UPDATE EXCELTEMPLATE SET \"VALUE\" = 'earlier' WHERE FIELD_CODE = 'DUMMY'");
   auto form = Form();
   Import(*form, "GLCODE", "[['GL', 'DESC'], ['4000', 'Wages', 'x'], ['', 'after the end']]");
@@ -120,6 +121,9 @@ TEST_F(ImportDataTest, TargetsWithoutRulesAreFoundByTheirKeysOrAppended) {
   Import(*form, "ALLOWNCE", "[['A', 'D'], ['TRANS', 'transport'], ['MEAL', 'meal']]");
   EXPECT_EQ(env_.Rows("SELECT ALLOW_CODE, \"YEAR\", \"DESC\", IS_VOL || IS_GRP FROM ALLOWNCE ORDER BY ALLOW_CODE"),
             "MEAL|2012|meal|FF;TRANS|2010|transport|");
+  // IRDX8A: found by employee, the year of the second map row and "O"; the field loop starts at the third.
+  Import(*form, "IRDX8A", "[['E', 'Y', 'R'], ['E1', '2012', 'O'], ['E1', '2012', 'O'], ['E1', '2011', 'O']]");
+  EXPECT_EQ(env_.Rows("SELECT EMPCODE, \"YEAR\", REC_ID FROM IRDX8A ORDER BY 2"), "E1|2011|O;E1|2012|O");
   env_.messages.Clear();
   Import(*form, "SETUP", "[['ID'], ['S1']]");
   EXPECT_EQ(form->FormInit->Memo1->toPlainText().toStdString(), "Unable to locate Employee : S1 skipped !");
@@ -161,9 +165,11 @@ TEST_F(ImportDataTest, ACategoryImportedTwiceKeepsTheSecondRows) {
 
 // Bad input is refused before anything changes: the category to be replaced stays.
 TEST_F(ImportDataTest, BadTargetsMapsAndFilesChangeNothing) {
-  Map("PSMAPCODE", {{"A", "PSCODE"}});
+  // The second map row's column is no column letters: the run stops after the category's delete.
+  Map("PSMAPCODE", {{"A", "PSCODE"}, {"1", "PSCODE"}});
   Map("EMPMISC", {{"A", "EMP_NO"}, {"B", "NOT_THERE"}});
-  const std::string sheet = "[['P'], ['X']]";
+  Map("EMP_ALW", {{"A", "EMP_NO"}, {"B", "AMT"}});
+  const std::string sheet = "[['P', 'N'], ['X', 'abc']]";
   struct Case {
     const char* target;
     const char* batch;
@@ -177,6 +183,8 @@ TEST_F(ImportDataTest, BadTargetsMapsAndFilesChangeNothing) {
       {"PSMAPCODE", "", true, utilities::kInvalidCategory},
       {"MEDICAL", "", true, utilities::kInvalidBlankBatch},
       {"PSMAPCODE", "C1", false, " Filename : "},
+      {"PSMAPCODE", "C1", true, "\"12\" is not a cell reference"},
+      {"EMP_ALW", "", true, "field AMT"},
   };
   auto form = Form();
   for (const Case& c : cases) {
@@ -191,6 +199,7 @@ TEST_F(ImportDataTest, BadTargetsMapsAndFilesChangeNothing) {
     EXPECT_NE(Texts()[0].find(c.message), std::string::npos) << Texts()[0];
     EXPECT_EQ(env_.Rows("SELECT CATEGORY, PSCODE FROM PSMAPCODE ORDER BY CATEGORY"), "C1|OLD;C2|OTHER");
     EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM CODE"), "1");
+    EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMP_ALW"), "0");
   }
   // "Setup" checks the target too.
   form->TargetFile->setEditText("sqlite_master");
