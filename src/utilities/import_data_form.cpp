@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +105,7 @@ TFormIMPORT_DATA::TFormIMPORT_DATA(db::Connection& connection, frame::TCallerPar
   Label2 = new QLabel("Excel Filename", top);
   FilenameEdit1 = new QLineEdit(top);
   FilenameButton = new QPushButton("...", top);
+  FilenameButton->setFixedWidth(30);
   Label4 = new QLabel("Target  Filename", top);
   TargetFile = new QComboBox(top);
   TargetFile->setEditable(true);
@@ -131,8 +133,10 @@ TFormIMPORT_DATA::TFormIMPORT_DATA(db::Connection& connection, frame::TCallerPar
   controls->addWidget(BitBtn3, 2, 3);
 
   wwDBGrid1 = new grid::DataGrid(this);
-  QFont grid_font("Arial");
-  wwDBGrid1->setFont(grid_font);
+  wwDBGrid1->setFont(QFont("Arial"));
+  QFont titles("Arial");
+  titles.setBold(true);
+  wwDBGrid1->horizontalHeader()->setFont(titles);
 
   auto* bottom = new QWidget(this);
   bottom->setFixedHeight(41);

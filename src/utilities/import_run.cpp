@@ -200,7 +200,8 @@ void ColumnMapRun::OpenDatasets() {
   c_.AdsTable1.Close();
   c_.AdsTable1.SetTableName(table_);
   c_.AdsTable1.SetIndexFields(rule_.index);
-  c_.AdsTable1.SetOnNewRecord([this](db::Dataset& d) { AdsTable1NewRecord(c_, d); });
+  // The context owns the table, so the hook never outlives what it refers to.
+  c_.AdsTable1.SetOnNewRecord([&context = c_](db::Dataset& d) { AdsTable1NewRecord(context, d); });
   c_.AdsTable1.Open();
   for (db::Dataset* d : std::initializer_list<db::Dataset*>{&c_.AdsTableCareer, &c_.AdsTableEMPLOYMT,
                                                              &c_.AdsTableMISC, &c_.AdsTableEmp}) {
