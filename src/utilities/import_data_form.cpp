@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,8 +33,10 @@ struct ModeItem {
   const char* display;
   const char* value;
 };
-constexpr ModeItem kModes[] = {
-    {"Append Mode", "Append Mode"}, {"Edit Mode", "Edit Mode"}, {"Overwrite", "O"}, {"Append New Record only", "A"}};
+constexpr ModeItem kModes[] = {{"Append Mode", "Append Mode"},
+                               {"Edit Mode", "Edit Mode"},
+                               {"Overwrite", "O"},
+                               {"Append New Record only", "A"}};
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
@@ -45,7 +47,8 @@ class LookupDialog : public QDialog {
     setObjectName("wwLookupDialog1");
     setWindowTitle("Lookup");
     auto* grid = new grid::DataGrid(this);
-    grid->SetColumns({grid::Column("BATCH", "BATCH", 6).ReadOnly(), grid::Column("REC_NO", "REC_NO", 10).ReadOnly(),
+    grid->SetColumns({grid::Column("BATCH", "BATCH", 6).ReadOnly(),
+                      grid::Column("REC_NO", "REC_NO", 10).ReadOnly(),
                       grid::Column("AMOUNT", "AMOUNT", 10).ReadOnly()});
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->Model().SetReadOnly(true);
@@ -91,8 +94,8 @@ int TFormInit::ShowModal() {
   return ui::Windows().ShowModal(window);
 }
 
-TFormIMPORT_DATA::TFormIMPORT_DATA(db::Connection& connection, frame::TCallerParams params, std::string year_text,
-                                   QWidget* parent)
+TFormIMPORT_DATA::TFormIMPORT_DATA(db::Connection& connection, frame::TCallerParams params,
+                                   std::string year_text, QWidget* parent)
     : QDialog(parent), context_(connection, std::move(params), std::move(year_text)) {
   setObjectName("FormIMPORT_DATA");
   setWindowTitle(kImportDataCaption);
@@ -224,11 +227,12 @@ void TFormIMPORT_DATA::Button1Click() {
   context_.wwTableTEMPLATE.Open();
   setup_table_ = table;
   std::vector<grid::PickItem> fields;
-  for (const std::string& column : SchemaColumns(context_.connection(), table)) fields.push_back({{}, column});
+  for (const std::string& column : SchemaColumns(context_.connection(), table))
+    fields.push_back({{}, column});
   grid::Column map_code("MAPCODE", "MAPCODE", 16);
-  map_code.LookupInto(grid::Lookup(&context_.AdsTable2, "CODE", {},
-                                   {{"CODE", "CODE", 3}, {"FIELD_NAME", "FIELD_NAME", 20},
-                                    {"DESCRIPTION", "DESCRIPTION", 30}}));
+  map_code.LookupInto(grid::Lookup(
+      &context_.AdsTable2, "CODE", {},
+      {{"CODE", "CODE", 3}, {"FIELD_NAME", "FIELD_NAME", 20}, {"DESCRIPTION", "DESCRIPTION", 30}}));
   wwDBGrid1->SetColumns({grid::Column("SEQ_NO", "SEQ_NO", 10), grid::Column("COLUMN_NO", "COLUMN_NO", 13),
                          grid::Column("FIELD_CODE", "FIELD_CODE", 35).PickList(std::move(fields)),
                          grid::Column("MAP_COLUMN_NO", "COLUMN_NO ~ CODE DESCRIPTION", 18), map_code});
@@ -256,7 +260,9 @@ void TFormIMPORT_DATA::BitBtn1Click() {
   context_.BatchText = Text(EditBatch);
   FormInit->setWindowTitle(QString());
   FormInit->Memo1->clear();
-  context_.OnLog = [this](const std::string& line) { FormInit->Memo1->appendPlainText(QString::fromStdString(line)); };
+  context_.OnLog = [this](const std::string& line) {
+    FormInit->Memo1->appendPlainText(QString::fromStdString(line));
+  };
   ImportRunHooks hooks;
   hooks.Step = [this] {
     ProgressBar1->setValue(ProgressBar1->value() < ProgressBar1->maximum() ? ProgressBar1->value() + 1 : 0);

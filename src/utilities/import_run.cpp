@@ -139,7 +139,9 @@ class ColumnMapRun {
  private:
   std::vector<MapRow> ReadMap();
   std::string Cell(const std::string& column);
-  std::string MapCell(size_t map_row) { return map_row < map_.size() ? Cell(map_[map_row].column) : std::string(); }
+  std::string MapCell(size_t map_row) {
+    return map_row < map_.size() ? Cell(map_[map_row].column) : std::string();
+  }
   void OpenDatasets();
   bool Position();
   bool PositionEmployee(const std::string& key);
@@ -167,7 +169,8 @@ std::vector<MapRow> ColumnMapRun::ReadMap() {
   rows.Open();
   std::vector<MapRow> out;
   for (; !rows.Eof(); rows.Next())
-    out.push_back({rows.FieldByName("SEQ_NO").AsString(), frame::AllTrim(rows.FieldByName("FIELD_CODE").AsString()),
+    out.push_back({rows.FieldByName("SEQ_NO").AsString(),
+                   frame::AllTrim(rows.FieldByName("FIELD_CODE").AsString()),
                    frame::AllTrim(rows.FieldByName("COLUMN_NO").AsString()),
                    frame::AllTrim(rows.FieldByName("MAP_COLUMN_NO").AsString()),
                    frame::AllTrim(rows.FieldByName("MAPCODE").AsString())});
@@ -189,7 +192,8 @@ std::string ColumnMapRun::Cell(const std::string& column) {
 
 void ColumnMapRun::OpenDatasets() {
   if (!c_.wwTableEmpBank.Active()) c_.wwTableEmpBank.Open();
-  for (db::Dataset* d : std::initializer_list<db::Dataset*>{&c_.AdsTableBank, &c_.AdsTableTRNNO, &c_.AdsTablecode}) {
+  for (db::Dataset* d :
+       std::initializer_list<db::Dataset*>{&c_.AdsTableBank, &c_.AdsTableTRNNO, &c_.AdsTablecode}) {
     d->Close();
     d->Open();
   }
@@ -204,7 +208,7 @@ void ColumnMapRun::OpenDatasets() {
   c_.AdsTable1.SetOnNewRecord([&context = c_](db::Dataset& d) { AdsTable1NewRecord(context, d); });
   c_.AdsTable1.Open();
   for (db::Dataset* d : std::initializer_list<db::Dataset*>{&c_.AdsTableCareer, &c_.AdsTableEMPLOYMT,
-                                                             &c_.AdsTableMISC, &c_.AdsTableEmp}) {
+                                                            &c_.AdsTableMISC, &c_.AdsTableEmp}) {
     d->Close();
     d->Open();
   }
@@ -400,8 +404,8 @@ std::string ColumnMapRun::Run() {
       // The row is dropped with whatever its rules wrote; the run goes on.
       pending_target.Drop();
       pending_code.Drop();
-      ui::Messages().Error(kCaption, std::string(e.what()) + " row : " + std::to_string(c_.RowNumber) + " value " +
-                                         c_.KeyValue);
+      ui::Messages().Error(kCaption, std::string(e.what()) + " row : " + std::to_string(c_.RowNumber) +
+                                         " value " + c_.KeyValue);
       continue;
     }
     if (target_ == "EMPLOYEE" && c_.BankColumns) UpdateEmployeeBank(c_);
@@ -430,13 +434,15 @@ void StoreLeaveBalance(ImportContext& c, db::Table& balances, const std::vector<
   db::Table& ent = c.AdsTableENT;
   PendingRowGuard pending_ent(ent);
   PendingRowGuard pending_balance(balances);
-  EditOrAppend(ent, {employee, year, leave}, {{"EMPCODE", employee}, {"LEAVE_CODE", leave}, {"FIN_PERIOD", year}});
+  EditOrAppend(ent, {employee, year, leave},
+               {{"EMPCODE", employee}, {"LEAVE_CODE", leave}, {"FIN_PERIOD", year}});
   ent.SetField("BF", cells[2]);
   ent.Post();
 
   const sys::Currency previous = PreviousMonthTaken(c, balances, employee, leave);
-  EditOrAppend(balances, {year, employee, leave, year, month},
-               {{"EMPCODE", employee}, {"LEAVE_CODE", leave}, {"FIN_PERIOD", year}, {"YEAR", year}, {"MONTH", month}});
+  EditOrAppend(
+      balances, {year, employee, leave, year, month},
+      {{"EMPCODE", employee}, {"LEAVE_CODE", leave}, {"FIN_PERIOD", year}, {"YEAR", year}, {"MONTH", month}});
   balances.SetField("TXENTITLE", cells[3]);
   balances.SetField("TXTOTAL", cells[4]);
   balances.SetField("TXTAKE", cells[5]);

@@ -41,7 +41,8 @@ std::string RunImport(ImportContext& context, const ImportRunHooks& hooks = {});
 void UpdateEmployeeBank(ImportContext& context);
 
 // The fixed-layout leave balances of the opened workbook into EMPENT and EMP_LVTX.
-void ImportLeaveBalances(ImportContext& context, const workbook::Workbook& book, const ImportRunHooks& hooks = {});
+void ImportLeaveBalances(ImportContext& context, const workbook::Workbook& book,
+                         const ImportRunHooks& hooks = {});
 // Taken days of the previous payroll month's EMP_LVTX row ("0" in month 1 or without the row).
 sys::Currency PreviousMonthTaken(ImportContext& context, db::Table& balances, const std::string& employee,
                                  const std::string& leave);

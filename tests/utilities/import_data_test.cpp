@@ -1,7 +1,5 @@
 // The import utility: its window, the run through a column map in every mode and target kind, the checks
 // made before anything changes, and the leave balance import.
-#include "utilities/import_data_form.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +10,7 @@
 
 #include "glengine/errors.h"
 #include "platform/grid/data_grid.h"
+#include "utilities/import_data_form.h"
 #include "utilities/import_run.h"
 #include "utilities_test_util.h"
 
@@ -51,15 +50,17 @@ class ImportDataTest : public ::testing::Test {
     int seq = 0;
     for (const MapLine& l : lines) {
       env_.connection().ExecScript(
-          "INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, COLUMN_NO, FIELD_CODE, MAP_COLUMN_NO, MAPCODE) VALUES ('" +
-          table + "', " + std::to_string(++seq) + ", '" + l.column + "', '" + l.field + "', '" + l.map_column +
-          "', '" + l.map_code + "')");
+          "INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, COLUMN_NO, FIELD_CODE, MAP_COLUMN_NO, MAPCODE) "
+          "VALUES ('" +
+          table + "', " + std::to_string(++seq) + ", '" + l.column + "', '" + l.field + "', '" +
+          l.map_column + "', '" + l.map_code + "')");
     }
   }
   // Presses "IMPORT" as a person would; failures become the message box's text.
   void Import(TFormIMPORT_DATA& form, const std::string& target, const std::string& sheet_rows, int mode = 0,
               const std::string& batch = "") {
-    form.FilenameEdit1->setText(QString::fromStdString(env_.Workbook("in.xls", "[" + sheet_rows + "]").string()));
+    form.FilenameEdit1->setText(
+        QString::fromStdString(env_.Workbook("in.xls", "[" + sheet_rows + "]").string()));
     form.TargetFile->setEditText(QString::fromStdString(target));
     form.wwDBComboBox1->setCurrentIndex(mode);
     form.EditBatch->setText(QString::fromStdString(batch));
@@ -119,8 +120,9 @@ TEST_F(ImportDataTest, TargetsWithoutRulesAreFoundByTheirKeysOrAppended) {
   EXPECT_EQ(env_.Rows("SELECT CODE, \"DESC\" FROM CODE WHERE CATEGORY = 'DEP' ORDER BY CODE"),
             "D1|Sales dept;D2|Stores");
   Import(*form, "ALLOWNCE", "[['A', 'D'], ['TRANS', 'transport'], ['MEAL', 'meal']]");
-  EXPECT_EQ(env_.Rows("SELECT ALLOW_CODE, \"YEAR\", \"DESC\", IS_VOL || IS_GRP FROM ALLOWNCE ORDER BY ALLOW_CODE"),
-            "MEAL|2012|meal|FF;TRANS|2010|transport|");
+  EXPECT_EQ(
+      env_.Rows("SELECT ALLOW_CODE, \"YEAR\", \"DESC\", IS_VOL || IS_GRP FROM ALLOWNCE ORDER BY ALLOW_CODE"),
+      "MEAL|2012|meal|FF;TRANS|2010|transport|");
   // IRDX8A: found by employee, the year of the second map row and "O"; the field loop starts at the third.
   Import(*form, "IRDX8A", "[['E', 'Y', 'R'], ['E1', '2012', 'O'], ['E1', '2012', 'O'], ['E1', '2011', 'O']]");
   EXPECT_EQ(env_.Rows("SELECT EMPCODE, \"YEAR\", REC_ID FROM IRDX8A ORDER BY 2"), "E1|2011|O;E1|2012|O");
@@ -151,7 +153,8 @@ TEST_F(ImportDataTest, ADateCellEntersADateColumnUnderTheConnectionsFormat) {
   env_.connection().SetDateFormat(db::DateFormat::kCcyyMmDd);
   Map("EMP_ALW", {{"A", "EMP_NO"}, {"B", "EFFDATE"}, {"C", "AMT"}, {"D", "REF_NO"}});
   auto form = Form();
-  Import(*form, "EMP_ALW", "[['E', 'D', 'A', 'R'], ['E1', datetime.date(2012, 3, 5), 12.5, datetime.date(2012, 4, 1)]]");
+  Import(*form, "EMP_ALW",
+         "[['E', 'D', 'A', 'R'], ['E1', datetime.date(2012, 3, 5), 12.5, datetime.date(2012, 4, 1)]]");
   EXPECT_EQ(env_.Rows("SELECT EMP_NO, EFFDATE, AMT, REF_NO FROM EMP_ALW"), "E1|2012-03-05|12.5|2012-04-01");
 }
 
@@ -190,8 +193,9 @@ TEST_F(ImportDataTest, BadTargetsMapsAndFilesChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     env_.messages.Clear();
-    form->FilenameEdit1->setText(QString::fromStdString(
-        c.good_file ? env_.Workbook("in.xls", "[" + sheet + "]").string() : "\"" + (env_.dir / "none.xls").string()));
+    form->FilenameEdit1->setText(
+        QString::fromStdString(c.good_file ? env_.Workbook("in.xls", "[" + sheet + "]").string()
+                                           : "\"" + (env_.dir / "none.xls").string()));
     form->TargetFile->setEditText(c.target);
     form->EditBatch->setText(c.batch);
     form->BitBtn1->click();
@@ -211,7 +215,8 @@ TEST_F(ImportDataTest, BadTargetsMapsAndFilesChangeNothing) {
 TEST_F(ImportDataTest, AKeyClashDropsOnlyThatRow) {
   Map("CTRSETUP", {{"A", "CODE"}, {"B", "COSTCTR", "C", "DEP"}});
   auto form = Form();
-  Import(*form, "CTRSETUP", "[['C', 'D', 'N'], ['A1', 'X1', 'x one'], ['B1', 'X2', 'x two'], ['A1', 'X3', 'x three']]");
+  Import(*form, "CTRSETUP",
+         "[['C', 'D', 'N'], ['A1', 'X1', 'x one'], ['B1', 'X2', 'x two'], ['A1', 'X3', 'x three']]");
   EXPECT_EQ(env_.Rows("SELECT CODE, COSTCTR FROM CTRSETUP ORDER BY CODE"), "A1|X1;B1|X2");
   EXPECT_EQ(env_.Rows("SELECT CODE FROM CODE WHERE CATEGORY = 'DEP' ORDER BY CODE"), "D1;X1;X2");
   ASSERT_EQ(Texts().size(), 3u);
@@ -224,7 +229,8 @@ TEST_F(ImportDataTest, TargetsWhoseRulesAreNotWrittenStopBeforeAnythingChanges) 
   Map("EMPLOYEE", {{"A", "EMP_NO"}});
   auto form = Form();
   for (const char* target : {"MEDICAL", "EMPLOYEE"}) {
-    form->FilenameEdit1->setText(QString::fromStdString(env_.Workbook("in.xls", "[[['E'], ['E5']]]").string()));
+    form->FilenameEdit1->setText(
+        QString::fromStdString(env_.Workbook("in.xls", "[[['E'], ['E5']]]").string()));
     form->TargetFile->setEditText(target);
     form->EditBatch->setText("B1");
     form->Context().FileName = form->FilenameEdit1->text().toStdString();
@@ -237,7 +243,8 @@ TEST_F(ImportDataTest, TargetsWhoseRulesAreNotWrittenStopBeforeAnythingChanges) 
 }
 
 TEST_F(ImportDataTest, TheEmployeesBankRowAndBranchFollowTheEmployee) {
-  env_.connection().ExecScript("INSERT INTO EMP_BNK (EMP_CODE, BANK_CODE, BANK_ID, PERCENT) VALUES ('E2', 'X', '1', 40)");
+  env_.connection().ExecScript(
+      "INSERT INTO EMP_BNK (EMP_CODE, BANK_CODE, BANK_ID, PERCENT) VALUES ('E2', 'X', '1', 40)");
   auto form = Form();
   utilities::ImportContext& c = form->Context();
   c.AdsTable1.SetTableName("EMPLOYEE");
@@ -247,8 +254,10 @@ TEST_F(ImportDataTest, TheEmployeesBankRowAndBranchFollowTheEmployee) {
     ASSERT_TRUE(c.AdsTable1.FindKey({emp}));
     utilities::UpdateEmployeeBank(c);
   }
-  EXPECT_EQ(env_.Rows("SELECT EMP_CODE, BANK_CODE, BANK_ID, BANK_AC_NO, BANK_BRANCH, PERCENT FROM EMP_BNK ORDER BY 1"),
-            "E1|E1|7171|111|001|100;E2|X|1234|222|002|40");
+  EXPECT_EQ(
+      env_.Rows(
+          "SELECT EMP_CODE, BANK_CODE, BANK_ID, BANK_AC_NO, BANK_BRANCH, PERCENT FROM EMP_BNK ORDER BY 1"),
+      "E1|E1|7171|111|001|100;E2|X|1234|222|002|40");
   EXPECT_EQ(env_.Rows("SELECT BANK_ID, BANK_BRANCH, BANK_NAME FROM PAY_BANK ORDER BY 1"),
             "1234|002|;7171|001|DBS BANK");
 }
@@ -261,7 +270,8 @@ class LeaveBalanceTest : public ImportDataTest {
     params.Month = month;
     params.Period = 201200 + month;
     TFormIMPORT_DATA form(env_.connection(), params, "2012");
-    form.FilenameEdit1->setText(QString::fromStdString(env_.Workbook("lv.xls", "[[['A'], " + rows + "]]").string()));
+    form.FilenameEdit1->setText(
+        QString::fromStdString(env_.Workbook("lv.xls", "[[['A'], " + rows + "]]").string()));
     form.TargetFile->setEditText("emplvtx");
     form.BitBtn1->click();
     EXPECT_TRUE(form.FormInit->isHidden());
@@ -312,8 +322,9 @@ TEST_F(ImportDataTest, TheWindowsControlsFollowTheTarget) {
   struct Case {
     const char* target;
     bool batch, claims, mode;
-  } cases[] = {{"MEDICAL", true, true, false}, {"CODE", true, false, false},   {"PSMAPCODE", true, false, false},
-               {"EXRATE", false, false, false}, {"EMPMISC", false, false, true}, {"SETUP", false, false, true}};
+  } cases[] = {{"MEDICAL", true, true, false},    {"CODE", true, false, false},
+               {"PSMAPCODE", true, false, false}, {"EXRATE", false, false, false},
+               {"EMPMISC", false, false, true},   {"SETUP", false, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     form->TargetFile->setEditText(c.target);
