@@ -120,7 +120,6 @@ TFormIMPORT_DATA::TFormIMPORT_DATA(db::Connection& connection, frame::TCallerPar
   wwDBComboBox1->setCurrentIndex(0);
   Label1 = new QLabel("Batch No", top);
   EditBatch = new QLineEdit(top);
-  EditBatch->setMaxLength(8);
   BitBtn3 = new QPushButton("Check Claim Batch", top);
   Button1 = new QPushButton("Setup", top);
   controls->addWidget(Label2, 0, 0);
