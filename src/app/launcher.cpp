@@ -20,6 +20,7 @@
 #include "utilities/form_read_file.h"
 #include "utilities/form_survey.h"
 #include "utilities/entry_windows.h"
+#include "utilities/import_data_form.h"
 #include "utilities/import_excel_dialog.h"
 #include "utilities/leave_rebuild.h"
 
@@ -113,8 +114,9 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent)
   // Payroll utilities, and the two checks that log in as the database administrator or copy
   // passwords: not in this program.
   on(Button2, [this] { Button2Click(); });
+  on(Button7, [this] { Button7Click(); });
   utilities::ConnectEntryWindows();
-  for (QPushButton* b : {Button7, btn3}) {
+  for (QPushButton* b : {btn3}) {
     on(b, [this, b] { NotBuiltClick(b->text().toStdString()); });
   }
 
@@ -144,6 +146,13 @@ frame::ModuleEntry TFormSH::MasterUserEntry(int32_t year, int32_t month) {
   return entry;
 }
 
+frame::ModuleEntry TFormSH::PayrollUtilityEntry() {
+  frame::ModuleEntry entry = MasterUserEntry(2007, 1);
+  entry.BeforeConnect = [](frame::TDataModule1& dm) { dm.CompanyCode = "TOLMAR"; };
+  entry.AfterConnect = [](frame::TDataModule1& dm) { dm.InitTestParameters(); };
+  return entry;
+}
+
 void TFormSH::Button4Click() {
   CloseGrid();
   app::GlRunValues values = demo_ ? *demo_ : app::DevelopmentGlValues(Edit1->text().toStdString());
@@ -170,9 +179,7 @@ void TFormSH::btn2Click() {
 
 void TFormSH::Button1Click() {
   CloseGrid();
-  frame::ModuleEntry entry = MasterUserEntry(2007, 1);
-  entry.BeforeConnect = [](frame::TDataModule1& dm) { dm.CompanyCode = "TOLMAR"; };
-  entry.AfterConnect = [](frame::TDataModule1& dm) { dm.InitTestParameters(); };
+  const frame::ModuleEntry entry = PayrollUtilityEntry();
   frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
     utilities::TFormReadFile form(dm.AdsConnection1);
     form.RecalculatePayroll(edtcom->text().toStdString(), Edit3->text().toStdString(),
@@ -180,6 +187,18 @@ void TFormSH::Button1Click() {
     frame::CloseProgress();
     // The run's problems would be lost with the unshown window: show them when there are any.
     if (form.HasLog()) form.ShowModal();
+  });
+  close();
+}
+
+void TFormSH::Button7Click() {
+  CloseGrid();
+  const frame::ModuleEntry entry = PayrollUtilityEntry();
+  frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
+    // After the year's date format: the import reads and writes dates as CCYY-MM-DD.
+    dm.AdsConnection1.SetDateFormat(db::DateFormat::kCcyyMmDd);
+    utilities::TFormIMPORT_DATA form(dm.AdsConnection1, dm.CallerParams, dm.YearText, this);
+    form.ShowModal();
   });
   close();
 }

@@ -41,6 +41,7 @@ class TFormSH : public QWidget {
   void Button2Click();  // "RECALCULATE LEAVE": the overtime workbook import, then the leave rebuild
   void BitBtn1Click();  // "ns" (and "Button8"): the batch entry
   void SurveyClick();   // "Check Career" and "Re-Calculate Payroll": the labour market survey
+  void Button7Click();  // "UPLOAD ": the import utility
   // Buttons of modules that are not part of this program say so.
   void NotBuiltClick(const std::string& caption);
 
@@ -89,6 +90,9 @@ class TFormSH : public QWidget {
   void WriteRecord(int32_t year, int32_t month, const std::string& user);
   // The record of the period written for the master user, and an entry on the database of Edit1.
   frame::ModuleEntry MasterUserEntry(int32_t year, int32_t month);
+  // The payroll recalculation's and the upload's: 200701 for the master user, company TOLMAR, the test
+  // parameters after connecting.
+  frame::ModuleEntry PayrollUtilityEntry();
   std::optional<app::GlRunValues> demo_;
   std::unique_ptr<ui::Progress> grid_progress_;
   std::unique_ptr<frame::TDataModule1> grid_module_;

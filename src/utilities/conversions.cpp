@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/messages.h"
 #include "platform/workbook/workbook.h"
+#include "utilities/employee_bank.h"
 #include "utilities/form_read_file.h"
 
 namespace utilities {
@@ -82,16 +83,7 @@ void TFormReadFile::Button2Click() {
     EMPLOYEE_.SetField("BANK_BRANCH_CODE", "");
     EMPLOYEE_.Post();
 
-    if (banks.FindKey({emp_no})) {
-      banks.Edit();
-    } else {
-      banks.Append();
-      banks.SetField("EMP_CODE", emp_no);
-      banks.SetField("BANK_CODE", emp_no);
-      banks.SetField("PERCENT", 100);
-      banks.SetField("BANK_ID", kTransferBankId);
-      banks.SetField("BANK_BRANCH", "");
-    }
+    EditEmployeeBankRow(banks, emp_no);
     const std::pair<const char*, std::string> fields[] = {
         {"BANK_ID", kTransferBankId},
         {"BANK_AC_NO", account},

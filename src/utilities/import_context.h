@@ -29,39 +29,39 @@ class ImportContext {
   std::string YearText;
 
   // ---- Datasets, all on the connection; each keeps the index it is given here over Close and Open.
-  db::Table AdsTable1;          // the import target: name and index set per run
-  db::Query wwTableTEMPLATE;    // live: the column map of :TEMPLATE in SEQ_NO order
-  db::Table AdsTable2;          // SETCODE: categories offered for MAPCODE
-  db::Table AdsTablecode;       // CODE, CATEGORY;CODE: code rows the run writes
-  db::Query AdsQuery1;          // the deletes before a MEDICAL or PSMAPCODE import
-  db::Query AdsQueryClaim;      // the claim batch list
-  db::Table AdsTableClaim;      // MEDICAL: the width of BATCH
-  db::Table AdsTableEmp;        // EMPLOYEE, EMP_NO
-  db::Table wwTableEmpBank;     // EMP_BNK, EMP_CODE;BANK_ID;BANK_AC_NO;CYCLE
-  db::Table AdsTableBank;       // PAY_BANK, BANK_ID;BANK_BRANCH
-  db::Table AdsTableTRNNO;      // TRNNO: running number of EDUCATE rows
-  db::Query wwTableEmpCareer;   // live: the career rows of :EMP_NO
-  db::Query AdsQueryTMP;        // SQL given at run time
-  db::Table AdsTableMISC;       // EMPMISC, EMP_NO
-  db::Table AdsTableEMPLOYMT;   // EMPLOYMT, EMP_NO
-  db::Table AdsTableCareer;     // EMP_PROS, EMP_CODE;PROGRESSION_DATE
+  db::Table AdsTable1;                   // the import target: name and index set per run
+  db::Query wwTableTEMPLATE;             // live: the column map of :TEMPLATE in SEQ_NO order
+  db::Table AdsTable2;                   // SETCODE: categories offered for MAPCODE
+  db::Table AdsTablecode;                // CODE, CATEGORY;CODE: code rows the run writes
+  db::Query AdsQuery1;                   // the deletes before a MEDICAL or PSMAPCODE import
+  db::Query AdsQueryClaim;               // the claim batch list
+  db::Table AdsTableClaim;               // MEDICAL: the width of BATCH
+  db::Table AdsTableEmp;                 // EMPLOYEE, EMP_NO
+  db::Table wwTableEmpBank;              // EMP_BNK, EMP_CODE;BANK_ID;BANK_AC_NO;CYCLE
+  db::Table AdsTableBank;                // PAY_BANK, BANK_ID;BANK_BRANCH
+  db::Table AdsTableTRNNO;               // TRNNO: running number of EDUCATE rows
+  db::Query wwTableEmpCareer;            // live: the career rows of :EMP_NO
+  db::Query AdsQueryTMP;                 // SQL given at run time
+  db::Table AdsTableMISC;                // EMPMISC, EMP_NO
+  db::Table AdsTableEMPLOYMT;            // EMPLOYMT, EMP_NO
+  db::Table AdsTableCareer;              // EMP_PROS, EMP_CODE;PROGRESSION_DATE
   db::Table wwTableCoPayGrpWeeklySetup;  // PGRP_HDR, PAY_GROUP;YEAR
   db::Table wwTableEmpWeeklySetup;       // EMP_OTH, EMP_NO;YEAR
-  db::Table wwTableGroup;       // PGRP_TRX, PAY_GROUP;PERIOD (read only)
-  db::Table wwTableCalendar;    // EMP_CLD, EMP_NO;DATE
-  db::Table TablePH;            // PUBLIC, FINPERIOD;DATE
+  db::Table wwTableGroup;                // PGRP_TRX, PAY_GROUP;PERIOD (read only)
+  db::Table wwTableCalendar;             // EMP_CLD, EMP_NO;DATE
+  db::Table TablePH;                     // PUBLIC, FINPERIOD;DATE
   // LEAV_TRX, LEAVE_CODE;EMPCODE;DATE;ID: day rows only. The leave balance import keeps a cursor of its
   // own over EMP_LVTX, so this one always stands on day rows.
   db::Table AdsTableLVTX;
-  db::Table AdsTableENT;        // EMPENT, EMPCODE;FIN_PERIOD;LEAVE_CODE
-  db::Table AdsTableEmployment; // EMPLOYMT, EMP_NO
-  db::Table AdsTablePH;         // PUBLIC, FINPERIOD;DATE;STATE
-  db::Table AdsTableCLD;        // EMP_CLD, EMP_NO;DATE
-  db::Table wwTableCode;        // CODE, CATEGORY;CODE
-  db::Table wwTableLvset;       // LEAVESET, PERIOD;SCHEME
-  db::Table AdsTableMedScheme;  // MEDSCH, SCHEME_CODE;CLAIM_CODE;SUBCLAIM;CLAIMTYPE
-  db::Table AdsTableAllocate2;  // MEDTBL, TRNNO;ID
-  db::Table wwTableYTDCLAIM;    // MEDICAL, EMPCODE;MEDICAL_CODE;MEDICAL_DATE;DATE_SERIALNUM
+  db::Table AdsTableENT;         // EMPENT, EMPCODE;FIN_PERIOD;LEAVE_CODE
+  db::Table AdsTableEmployment;  // EMPLOYMT, EMP_NO
+  db::Table AdsTablePH;          // PUBLIC, FINPERIOD;DATE;STATE
+  db::Table AdsTableCLD;         // EMP_CLD, EMP_NO;DATE
+  db::Table wwTableCode;         // CODE, CATEGORY;CODE
+  db::Table wwTableLvset;        // LEAVESET, PERIOD;SCHEME
+  db::Table AdsTableMedScheme;   // MEDSCH, SCHEME_CODE;CLAIM_CODE;SUBCLAIM;CLAIMTYPE
+  db::Table AdsTableAllocate2;   // MEDTBL, TRNNO;ID
+  db::Table wwTableYTDCLAIM;     // MEDICAL, EMPCODE;MEDICAL_CODE;MEDICAL_DATE;DATE_SERIALNUM
 
   // ---- What the window's controls hold (the window copies them in before a run).
   std::string FileName;   // FilenameEdit1
@@ -70,17 +70,17 @@ class ImportContext {
   std::string BatchText;  // EditBatch: claim batch number or code category
 
   // ---- Run state, cleared on creation.
-  std::string CellValue;      // text of the cell read last
-  uint16_t ClaimRowCount = 0; // MEDICAL rows stored by the current run
-  sys::Currency ClaimTotal;   // their CLAIM_AMOUNT
-  int RowNumber = 0;          // sheet row being read; row 1 holds the headings
-  std::string CellAddress;    // column letters of a map row and the row number
-  std::string KeyValue;       // text of the current row's key cell
-  std::string CalendarPeriod; // payroll year followed by "01"
-  std::string PeriodText;     // EXRATE period of the current row
-  std::string ExchangeCode;   // EXRATE exchange code of the current row
-  std::string ClaimSplit;     // "T" splits MEDICAL rows; nothing sets it
-  bool BankColumns = false;   // a map row fed BANK_AC_NO this run
+  std::string CellValue;       // text of the cell read last
+  uint16_t ClaimRowCount = 0;  // MEDICAL rows stored by the current run
+  sys::Currency ClaimTotal;    // their CLAIM_AMOUNT
+  int RowNumber = 0;           // sheet row being read; row 1 holds the headings
+  std::string CellAddress;     // column letters of a map row and the row number
+  std::string KeyValue;        // text of the current row's key cell
+  std::string CalendarPeriod;  // payroll year followed by "01"
+  std::string PeriodText;      // EXRATE period of the current row
+  std::string ExchangeCode;    // EXRATE exchange code of the current row
+  std::string ClaimSplit;      // "T" splits MEDICAL rows; nothing sets it
+  bool BankColumns = false;    // a map row fed BANK_AC_NO this run
 
   // ---- The log window's lines; OnLog sees each line as it is added.
   std::vector<std::string> LogLines;

@@ -6,15 +6,19 @@
 
 namespace utilities {
 
-bool IsSchemaTable(db::Connection& connection, std::string_view table) {
-  if (table.empty()) return false;
+std::string SchemaTableName(db::Connection& connection, std::string_view table) {
+  if (table.empty()) return {};
   db::Query q(connection);
   q.SetSql(
-      "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name = :NAME COLLATE NOCASE "
+      "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = :NAME COLLATE NOCASE "
       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
   q.SetParam("NAME", std::string(table));
   q.Open();
-  return q.Field(0).AsInteger() > 0;
+  return q.Eof() ? std::string() : q.Field(0).AsString();
+}
+
+bool IsSchemaTable(db::Connection& connection, std::string_view table) {
+  return !SchemaTableName(connection, table).empty();
 }
 
 std::vector<std::string> SchemaColumns(db::Connection& connection, std::string_view table) {

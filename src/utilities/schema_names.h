@@ -12,6 +12,8 @@ namespace utilities {
 
 // Whether table names a table of the database, any case; the engine's own sqlite_ tables never do.
 bool IsSchemaTable(db::Connection& connection, std::string_view table);
+// The table's name as the schema spells it; empty when IsSchemaTable is false.
+std::string SchemaTableName(db::Connection& connection, std::string_view table);
 // The table's column names in table order; empty when IsSchemaTable is false.
 std::vector<std::string> SchemaColumns(db::Connection& connection, std::string_view table);
 // Whether column names a column of the table, any case.

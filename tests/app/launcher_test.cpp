@@ -26,6 +26,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
 #include "support/test_paths.h"
+#include "utilities/import_data_form.h"
 
 namespace {
 
@@ -57,6 +58,11 @@ class PersonAtTheLauncher : public ui::WindowService {
           form->BitBtnPreview->click();
         }
       }
+    } else if (name == "FormIMPORT_DATA") {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* form = dynamic_cast<utilities::TFormIMPORT_DATA*>(w))
+          import_date_format = db::DateFormatName(form->Context().connection().GetDateFormat());
+      }
     } else if (name == "FormExport") {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* form = dynamic_cast<glexport::TFormExport*>(w)) {
@@ -76,6 +82,7 @@ class PersonAtTheLauncher : public ui::WindowService {
   std::string entry_caption;  // the batch entry window's caption and user
   std::string entry_user;
   std::string survey;  // the survey window's user and period
+  std::string import_date_format;  // the import utility's connection's
 };
 
 class LauncherTest : public ::testing::Test {
@@ -287,12 +294,26 @@ TEST_F(LauncherTest, RecalculatePayrollShowsItsWindowWhenTheRunLoggedProblems) {
 
 TEST_F(LauncherTest, ButtonsOfModulesNotInThisProgramSaySo) {
   auto launcher = Launcher();
-  for (QPushButton* button : {launcher->Button7, launcher->btn3}) {
+  for (QPushButton* button : {launcher->btn3}) {
     messages_.Clear();
     button->click();
     EXPECT_EQ(messages_.Texts(), std::vector<std::string>{app::NotBuiltText(button->text().toStdString())});
   }
   EXPECT_TRUE(person_.shown.empty());
+}
+
+// "UPLOAD " enters the import utility with its development period and closes the launcher afterwards.
+TEST_F(LauncherTest, UploadShowsTheImportUtilityAndClosesTheLauncher) {
+  auto launcher = Launcher();
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  launcher->show();
+  launcher->Button7->click();
+  EXPECT_EQ(person_.shown, std::vector<std::string>{"FormIMPORT_DATA"});
+  EXPECT_EQ(person_.import_date_format, "CCYY-MM-DD");
+  EXPECT_TRUE(messages_.Texts().empty());
+  EXPECT_FALSE(launcher->isVisible());
+  EXPECT_EQ(launcher->CallerParams.Period, 200701);
+  ExpectNothingLeft(*launcher);
 }
 
 // Both survey buttons open the survey of 2012 for the super user; "Survey Report" counts and previews.

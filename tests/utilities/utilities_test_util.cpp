@@ -53,15 +53,17 @@ void UtilitiesEnv::AddOptionalColumn(const std::string& table, const std::string
 std::filesystem::path UtilitiesEnv::Workbook(const std::string& name, const std::string& sheets_literal) {
   const auto path = dir / name;
   const std::string script =
-      "import sys, xlwt\n"
+      "import datetime, sys, xlwt\n"
       "b = xlwt.Workbook()\n"
+      "dated = xlwt.easyxf(num_format_str='DD/MM/YYYY')\n"
       "for n, rows in enumerate(" +
       sheets_literal +
       "):\n"
       "    s = b.add_sheet('Sheet%d' % (n + 1))\n"
       "    for r, row in enumerate(rows):\n"
       "        for c, v in enumerate(row):\n"
-      "            if v is not None: s.write(r, c, v)\n"
+      "            if isinstance(v, datetime.date): s.write(r, c, v, dated)\n"
+      "            elif v is not None: s.write(r, c, v)\n"
       "b.save(sys.argv[1])\n";
   std::string out;
   if (testsupport::RunProgram({"/usr/bin/python3", "-c", script, path.string()}, &out) != 0)

@@ -31,7 +31,8 @@ class UtilitiesEnv {
   std::string Rows(const std::string& sql);
   // Runs the schema's optional line that adds the column.
   void AddOptionalColumn(const std::string& table, const std::string& column);
-  // Writes an .xls with python3-xlwt: sheets of rows of cells, each cell a Python literal.
+  // Writes an .xls with python3-xlwt: sheets of rows of cells, each cell a Python literal (a
+  // datetime.date becomes a date cell).
   std::filesystem::path Workbook(const std::string& name, const std::string& sheets_literal);
 
   testsupport::TempDir dir;

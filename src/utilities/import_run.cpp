@@ -1,0 +1,547 @@
+// The import run: checks, then each sheet row positioned by its target's rule, filled through the column
+// map and stored under a savepoint; the leave balance import beside it.
+#include "utilities/import_run.h"
+
+#include <string_view>
+#include <vector>
+
+#include "frame/strings.h"
+#include "glengine/errors.h"
+#include "platform/db/query.h"
+#include "platform/sys/format.h"
+#include "platform/ui/messages.h"
+#include "platform/workbook/workbook.h"
+#include "utilities/employee_bank.h"
+#include "utilities/import_rules.h"
+#include "utilities/ot_import.h"
+#include "utilities/schema_names.h"
+
+namespace utilities {
+
+namespace {
+
+constexpr const char* kCaption = "IMPORT UTILITY";
+constexpr const char* kNotAColumn = "Template field is not a column of ";
+
+// How a sheet row finds or makes its target row.
+enum class Position {
+  kFindOrSkip,  // find the key; not found: logged and skipped
+  kEmpBank,
+  kIrdx8a,
+  kExrate,
+  kGlcode,
+  kPsMapCode,
+  kCode,
+  kCareer,
+  kEmployee,  // by the mode
+  kAllowance,
+  kAppend,
+};
+
+struct TargetRule {
+  std::string_view target;
+  const char* index;  // fields of AdsTable1's index; "" none
+  Position position;
+  size_t first_assigned;  // the map row from which the field loop runs
+};
+
+// First match wins; any other target is appended to without an index.
+constexpr TargetRule kTargets[] = {
+    {"SETUP", "Empid", Position::kFindOrSkip, 0},
+    {"INTPASS", "ID", Position::kFindOrSkip, 0},
+    {"EMP_BNK", "EMP_CODE;BANK_CODE", Position::kEmpBank, 0},
+    {"IRDX8A", "EMPCODE;YEAR;REC_ID", Position::kIrdx8a, 2},
+    {"EXRATE", "CURR;PERIOD;EXCODE", Position::kExrate, 2},
+    {"GLCODE", "GLCODE", Position::kGlcode, 0},
+    {"PSMAPCODE", "CATEGORY;PSCODE", Position::kPsMapCode, 0},
+    {"CODE", "CATEGORY;CODE", Position::kCode, 0},
+    {"EMP_PROS", "EMP_CODE;PAY_EFFECTIVE_DATE;ID", Position::kCareer, 0},
+    {"EMPLOYEE", "EMP_NO", Position::kEmployee, 1},
+    {"EMPMISC", "EMP_NO", Position::kEmployee, 1},
+    {"EMPLOYMT", "EMP_NO", Position::kEmployee, 1},
+    {"PELUDRAN", "EMP_NO", Position::kEmployee, 1},
+    {"ALLOWNCE", "ALLOW_CODE;YEAR", Position::kAllowance, 0},
+    {"EMPLEAVE", "EMPCODE;LEAVE_CODE;START_DATE", Position::kAppend, 0},
+    {"EMP_ALW", "EMP_NO;ALLOW_CODE;ID", Position::kAppend, 0},
+};
+constexpr TargetRule kAnyOtherTarget = {"", "", Position::kAppend, 0};
+
+const TargetRule& RuleOf(std::string_view target) {
+  for (const TargetRule& r : kTargets)
+    if (r.target == target) return r;
+  return kAnyOtherTarget;
+}
+
+// Categories that must hold a "NONE" code after every import.
+constexpr std::string_view kNoneCategories[] = {"MED", "SUB", "SEC", "DIA", "CTY", "MST", "RES",
+                                                "GR1", "MAJ", "DEG", "ED",  "EDU", "COU", "SPO"};
+
+struct MapRow {
+  std::string seq_no;
+  std::string field_code;  // as written
+  std::string column;
+  std::string map_column;
+  std::string map_code;
+  bool Dummy() const { return db::ToUpper(field_code) == "DUMMY"; }
+};
+
+std::string WithoutQuotes(const std::string& name) { return frame::StrTran(name, "\"", ""); }
+
+workbook::Workbook OpenWorkbook(const std::string& file_name) {
+  const std::string name = WithoutQuotes(file_name);
+  try {
+    return workbook::Workbook::Open(name);
+  } catch (const std::exception& e) {
+    throw db::Error(std::string(e.what()) + " Filename : " + name);
+  }
+}
+
+// Leaves no row half edited on a dataset that outlives the run.
+class PendingRowGuard {
+ public:
+  explicit PendingRowGuard(db::Dataset& dataset) : dataset_(dataset) {}
+  ~PendingRowGuard() { Drop(); }
+  PendingRowGuard(const PendingRowGuard&) = delete;
+  PendingRowGuard& operator=(const PendingRowGuard&) = delete;
+  void Drop() {
+    if (dataset_.state() == db::Dataset::State::kEdit || dataset_.state() == db::Dataset::State::kInsert)
+      dataset_.Cancel();
+  }
+
+ private:
+  db::Dataset& dataset_;
+};
+
+using NewRow = std::initializer_list<std::pair<const char*, db::Value>>;
+
+// Edits the row of the key, or appends one with the given fields.
+void EditOrAppend(db::Dataset& t, const std::vector<db::Value>& seek, NewRow new_row) {
+  if (t.FindKey(seek)) {
+    t.Edit();
+    return;
+  }
+  t.Append();
+  for (const auto& [field, value] : new_row) t.SetField(field, value);
+}
+
+class ColumnMapRun {
+ public:
+  ColumnMapRun(ImportContext& context, const ImportRunHooks& hooks, std::string table)
+      : c_(context),
+        hooks_(hooks),
+        table_(std::move(table)),
+        target_(db::ToUpper(table_)),
+        rule_(RuleOf(target_)),
+        date_picture_(db::DatePicture(context.connection().GetDateFormat())) {}
+
+  std::string Run();
+
+ private:
+  std::vector<MapRow> ReadMap();
+  std::string Cell(const std::string& column);
+  std::string MapCell(size_t map_row) {
+    return map_row < map_.size() ? Cell(map_[map_row].column) : std::string();
+  }
+  void OpenDatasets();
+  bool Position();
+  bool PositionEmployee(const std::string& key);
+  void FieldLoop();
+  void EnsureNoneCodes();
+  void FindOrAppendCode(const std::string& category, const std::string& code);
+
+  ImportContext& c_;
+  const ImportRunHooks& hooks_;
+  const std::string table_;   // the schema's spelling
+  const std::string target_;  // upper case, for the rules
+  const TargetRule& rule_;
+  const std::string date_picture_;
+  std::string category_;
+  std::vector<MapRow> map_;
+  const workbook::Sheet* sheet_ = nullptr;
+};
+
+std::vector<MapRow> ColumnMapRun::ReadMap() {
+  db::Query rows(c_.connection());
+  rows.Add("SELECT * FROM EXCELTEMPLATE");
+  rows.Add("WHERE TABLENAME=:TEMPLATE");
+  rows.Add("ORDER BY TABLENAME,SEQ_NO");
+  rows.SetParam("TEMPLATE", table_);
+  rows.Open();
+  std::vector<MapRow> out;
+  for (; !rows.Eof(); rows.Next())
+    out.push_back({rows.FieldByName("SEQ_NO").AsString(),
+                   frame::AllTrim(rows.FieldByName("FIELD_CODE").AsString()),
+                   frame::AllTrim(rows.FieldByName("COLUMN_NO").AsString()),
+                   frame::AllTrim(rows.FieldByName("MAP_COLUMN_NO").AsString()),
+                   frame::AllTrim(rows.FieldByName("MAPCODE").AsString())});
+  if (out.empty()) throw db::Error(kTemplateEmpty);
+  // The field loop names target columns by these codes: each must be a column of the target.
+  for (size_t i = rule_.first_assigned; i < out.size(); ++i) {
+    if (out[i].Dummy()) continue;
+    if (!IsSchemaColumn(c_.connection(), table_, out[i].field_code))
+      throw db::Error(kNotAColumn + table_ + " : " + out[i].field_code + " (SEQ_NO " + out[i].seq_no + ")");
+  }
+  return out;
+}
+
+std::string ColumnMapRun::Cell(const std::string& column) {
+  c_.CellAddress = column + std::to_string(c_.RowNumber);
+  c_.CellValue = sheet_->Text(c_.CellAddress, date_picture_);
+  return c_.CellValue;
+}
+
+void ColumnMapRun::OpenDatasets() {
+  if (!c_.wwTableEmpBank.Active()) c_.wwTableEmpBank.Open();
+  for (db::Dataset* d :
+       std::initializer_list<db::Dataset*>{&c_.AdsTableBank, &c_.AdsTableTRNNO, &c_.AdsTablecode}) {
+    d->Close();
+    d->Open();
+  }
+  c_.wwTableTEMPLATE.Close();
+  c_.wwTableTEMPLATE.SetParam("TEMPLATE", table_);
+  c_.wwTableTEMPLATE.Open();
+  c_.AdsTable2.Close();
+  c_.AdsTable1.Close();
+  c_.AdsTable1.SetTableName(table_);
+  c_.AdsTable1.SetIndexFields(rule_.index);
+  // The context owns the table, so the hook never outlives what it refers to.
+  c_.AdsTable1.SetOnNewRecord([&context = c_](db::Dataset& d) { AdsTable1NewRecord(context, d); });
+  c_.AdsTable1.Open();
+  for (db::Dataset* d : std::initializer_list<db::Dataset*>{&c_.AdsTableCareer, &c_.AdsTableEMPLOYMT,
+                                                            &c_.AdsTableMISC, &c_.AdsTableEmp}) {
+    d->Close();
+    d->Open();
+  }
+}
+
+bool ColumnMapRun::PositionEmployee(const std::string& key) {
+  db::Table& t = c_.AdsTable1;
+  const bool found = c_.Mode != 0 && t.FindKey({key});
+  switch (c_.Mode) {
+    case 1:
+      if (found) break;
+      c_.Log("Unable to locate Employee : " + key + " skipped !");
+      return false;
+    case 2:
+      if (found) break;
+      t.Append();
+      t.SetField("EMP_NO", key);
+      return true;
+    case 3:
+      if (found) {
+        c_.Log("located Employee : " + key + " skipped !");
+        return false;
+      }
+      t.Append();
+      // Marks the employee for a later career import; only the employee table keeps it.
+      if (t.HasField("AGE")) t.SetField("AGE", "999");
+      return true;
+    default:
+      t.Append();
+      t.SetField("EMP_NO", key);
+      return true;
+  }
+  t.Edit();
+  return true;
+}
+
+bool ColumnMapRun::Position() {
+  db::Table& t = c_.AdsTable1;
+  const std::string& key = c_.KeyValue;
+  const auto edit_or_append = [&t](const std::vector<db::Value>& seek, NewRow new_row) {
+    EditOrAppend(t, seek, new_row);
+  };
+  switch (rule_.position) {
+    case Position::kFindOrSkip:
+      if (t.FindKey({key})) {
+        t.Edit();
+        return true;
+      }
+      c_.Log("Unable to locate Employee : " + key + " skipped !");
+      return false;
+    case Position::kEmpBank:
+      edit_or_append({key, key}, {{"EMP_CODE", key}, {"BANK_CODE", key}});
+      return true;
+    case Position::kIrdx8a:
+      c_.PeriodText = MapCell(1);
+      edit_or_append({key, c_.PeriodText, "O"}, {{"EMPCODE", key}, {"YEAR", c_.PeriodText}, {"REC_ID", "O"}});
+      return true;
+    case Position::kExrate: {
+      if (!c_.AdsTablecode.FindKey({"CUR", key})) {
+        c_.AdsTablecode.Append();
+        c_.AdsTablecode.SetField("CATEGORY", "CUR");
+        c_.AdsTablecode.SetField("CODE", key);
+        c_.AdsTablecode.SetField("DESC", key);
+        c_.AdsTablecode.Post();
+      }
+      const std::string text = MapCell(1);
+      const std::optional<sys::Date> date = db::ParseDate(text, c_.connection().GetDateFormat());
+      if (!date) throw db::Error("'" + text + "' is not a valid date (" + c_.CellAddress + ")");
+      c_.PeriodText = sys::FormatDateTime("yyyymm", *date);
+      c_.ExchangeCode = MapCell(2);
+      edit_or_append({key, c_.PeriodText, c_.ExchangeCode},
+                     {{"CURR", key}, {"PERIOD", c_.PeriodText}, {"EXCODE", c_.ExchangeCode}});
+      return true;
+    }
+    case Position::kGlcode:
+      edit_or_append({key}, {{"GLCODE", key}, {"GLTYPE", "P"}});
+      return true;
+    case Position::kPsMapCode:
+      edit_or_append({category_, key}, {});
+      return true;
+    case Position::kCode:
+      edit_or_append({category_, key}, {{"CODE", key}, {"CATEGORY", category_}});
+      return true;
+    case Position::kCareer:
+      if (c_.Mode != 0) {
+        if (!c_.AdsTableEmp.FindKey({key})) return false;
+        if (c_.AdsTableEmp.FieldByName("AGE").AsInteger() != 999) {
+          c_.Log("Unable to locate Employee : " + key + " skipped !");
+          return false;
+        }
+      }
+      t.Append();
+      return true;
+    case Position::kEmployee:
+      return PositionEmployee(key);
+    case Position::kAllowance:
+      // Found on the code alone: the first row of that allowance, whatever its year.
+      edit_or_append({key}, {{"IS_VOL", "F"},
+                             {"IS_SOCSO", "F"},
+                             {"IS_OT", "F"},
+                             {"IS_NSP", "F"},
+                             {"IS_NPL", "F"},
+                             {"IS_GRP", "F"},
+                             {"YEAR", std::to_string(c_.CallerParams.Year)}});
+      return true;
+    case Position::kAppend:
+      t.Append();
+      return true;
+  }
+  return false;
+}
+
+void ColumnMapRun::FindOrAppendCode(const std::string& category, const std::string& code) {
+  EditOrAppend(c_.AdsTablecode, {category, code}, {{"CATEGORY", category}, {"CODE", code}});
+}
+
+void ColumnMapRun::FieldLoop() {
+  db::Query& map = c_.wwTableTEMPLATE;
+  size_t i = 0;
+  for (map.First(); !map.Eof() && i < map_.size(); map.Next(), ++i) {
+    const MapRow& m = map_[i];
+    if (i < rule_.first_assigned || m.Dummy()) continue;
+    const std::string value = Cell(m.column);
+    map.Edit();
+    map.SetField("VALUE", value);
+    if (!m.map_column.empty()) {
+      const std::string description = Cell(m.map_column);
+      map.SetField("MAPDESC", description);
+      FindOrAppendCode(m.map_code, value);
+      c_.AdsTablecode.SetField("DESC", description);
+      c_.AdsTablecode.Post();
+    }
+    map.Post();
+    const std::string code = db::ToUpper(m.field_code);
+    if (code == "BANK_AC_NO") c_.BankColumns = true;
+    if (value.empty()) continue;
+    if (code == "CLAIM_APPROVED")
+      c_.AdsTable1.SetField(m.field_code, value == "Y" ? "True" : "False");
+    else
+      c_.AdsTable1.SetField(m.field_code, value);
+  }
+}
+
+void ColumnMapRun::EnsureNoneCodes() {
+  for (std::string_view category : kNoneCategories) {
+    FindOrAppendCode(std::string(category), "NONE");
+    c_.AdsTablecode.SetField("DESC", "NONE");
+    c_.AdsTablecode.Post();
+  }
+}
+
+std::string ColumnMapRun::Run() {
+  category_ = frame::AllTrim(c_.BatchText);
+  if (target_ == "MEDICAL" && category_.empty()) throw db::Error(kInvalidBlankBatch);
+  if ((target_ == "CODE" || target_ == "PSMAPCODE") && category_.empty()) throw db::Error(kInvalidCategory);
+  RequireRowRules(target_);
+
+  // One transaction: a run that stops leaves the table as it was, the batch or category it replaces
+  // included. Everything is checked before the first delete.
+  db::Transaction transaction(c_.connection());
+  map_ = ReadMap();
+  const workbook::Workbook book = OpenWorkbook(c_.FileName);
+  sheet_ = &book.sheet(0);
+  if (target_ == "MEDICAL" || target_ == "PSMAPCODE") {
+    db::Query& del = c_.AdsQuery1;
+    del.Close();
+    del.SetSql(target_ == "MEDICAL" ? "DELETE FROM MEDICAL WHERE BATCH=:BATCH"
+                                    : "DELETE FROM PSMAPCODE WHERE CATEGORY=:BATCH");
+    del.SetParam("BATCH", category_);
+    del.ExecSQL();
+  }
+  OpenDatasets();
+  PendingRowGuard pending_target(c_.AdsTable1);
+  PendingRowGuard pending_map(c_.wwTableTEMPLATE);
+  PendingRowGuard pending_code(c_.AdsTablecode);
+  c_.BankColumns = false;
+  c_.RowNumber = 1;
+  int rows_read = 0;
+  for (;;) {
+    ++c_.RowNumber;
+    c_.KeyValue = Cell(map_[0].column);
+    if (c_.KeyValue.empty()) break;
+    ++rows_read;
+    if (hooks_.Step) hooks_.Step();
+    db::Savepoint row(c_.connection());
+    if (!Position()) continue;
+    FieldLoop();
+    try {
+      AdsTable1BeforePost(c_, c_.AdsTable1);
+      c_.AdsTable1.Post();
+    } catch (const std::exception& e) {
+      glengine::RethrowIfNotBuilt();
+      // The row is dropped with whatever its rules wrote; the run goes on.
+      pending_target.Drop();
+      pending_code.Drop();
+      ui::Messages().Error(kCaption, std::string(e.what()) + " row : " + std::to_string(c_.RowNumber) +
+                                         " value " + c_.KeyValue);
+      continue;
+    }
+    if (target_ == "EMPLOYEE" && c_.BankColumns) UpdateEmployeeBank(c_);
+    if (target_ == "MEDICAL") {
+      ++c_.ClaimRowCount;
+      c_.ClaimTotal += c_.AdsTable1.FieldByName("CLAIM_AMOUNT").AsCurrency();
+    }
+    row.Commit();
+  }
+  EnsureNoneCodes();
+  transaction.Commit();
+  if (target_ == "MEDICAL")
+    return kTotalRecordCount + std::to_string(c_.ClaimRowCount) + kTotalClaim + c_.ClaimTotal.ToPlainString();
+  return kTotalRecordCount + std::to_string(rows_read);
+}
+
+// A blank cell counts as "0".
+std::string ZeroIfBlank(const std::string& text) { return frame::AllTrim(text).empty() ? "0" : text; }
+
+void StoreLeaveBalance(ImportContext& c, db::Table& balances, const std::vector<std::string>& cells) {
+  const std::string year = std::to_string(c.CallerParams.Year);
+  const std::string period = std::to_string(c.CallerParams.Period);
+  const std::string month = period.size() >= 6 ? period.substr(4, 2) : std::string();
+  const std::string& employee = cells[0];
+  const std::string& leave = cells[1];
+  db::Table& ent = c.AdsTableENT;
+  PendingRowGuard pending_ent(ent);
+  PendingRowGuard pending_balance(balances);
+  EditOrAppend(ent, {employee, year, leave},
+               {{"EMPCODE", employee}, {"LEAVE_CODE", leave}, {"FIN_PERIOD", year}});
+  ent.SetField("BF", cells[2]);
+  ent.Post();
+
+  const sys::Currency previous = PreviousMonthTaken(c, balances, employee, leave);
+  EditOrAppend(
+      balances, {year, employee, leave, year, month},
+      {{"EMPCODE", employee}, {"LEAVE_CODE", leave}, {"FIN_PERIOD", year}, {"YEAR", year}, {"MONTH", month}});
+  balances.SetField("TXENTITLE", cells[3]);
+  balances.SetField("TXTOTAL", cells[4]);
+  balances.SetField("TXTAKE", cells[5]);
+  balances.SetField("TXBALANCE", cells[6]);
+  balances.SetField("TXBF", cells[2]);
+  balances.SetField("TXTAKE", balances.FieldByName("TXTAKE").AsCurrency() + previous);
+  balances.Post();
+}
+
+}  // namespace
+
+std::string ResolveTarget(db::Connection& connection, const std::string& typed) {
+  const std::string table = SchemaTableName(connection, frame::AllTrim(typed));
+  if (table.empty()) throw db::Error(kNotATable + typed);
+  return table;
+}
+
+std::string RunImport(ImportContext& context, const ImportRunHooks& hooks) {
+  context.ClaimRowCount = 0;
+  context.ClaimTotal = {};
+  context.ClearLog();
+  const std::string typed = frame::AllTrim(context.Target);
+  if (db::ToUpper(typed) == kLeaveBalanceTarget) {
+    const workbook::Workbook book = OpenWorkbook(context.FileName);
+    ImportLeaveBalances(context, book, hooks);
+    return {};
+  }
+  ColumnMapRun run(context, hooks, ResolveTarget(context.connection(), typed));
+  return run.Run();
+}
+
+void UpdateEmployeeBank(ImportContext& c) {
+  const db::Table& employee = c.AdsTable1;
+  const std::string emp_no = employee.FieldByName("EMP_NO").AsString();
+  const std::string bank_id = employee.FieldByName("BANK_ID").AsString();
+  const std::string branch = employee.FieldByName("BANK_BRANCH_CODE").AsString();
+  db::Table& banks = c.wwTableEmpBank;
+  if (!banks.Active()) banks.Open();
+  PendingRowGuard pending_bank(banks);
+  EditEmployeeBankRow(banks, emp_no);
+  banks.SetField("BANK_ID", bank_id);
+  banks.SetField("BANK_AC_NO", employee.FieldByName("BANK_AC_NO").AsString());
+  banks.SetField("BANK_BRANCH", branch);
+  banks.Post();
+
+  struct BankName {
+    std::string_view id;
+    const char* name;
+  };
+  static constexpr BankName kBankNames[] = {
+      {"7171", "DBS BANK"}, {"9812", "POSB BANK"}, {"7375", "UOB BANK"}, {"7348", "OCBC BANK"}};
+  db::Table& branches = c.AdsTableBank;
+  if (!branches.Active()) branches.Open();
+  if (branches.FindKey({bank_id, branch})) return;
+  PendingRowGuard pending_branch(branches);
+  branches.Append();
+  branches.SetField("BANK_ID", bank_id);
+  branches.SetField("BANK_BRANCH", branch);
+  for (const BankName& b : kBankNames)
+    if (b.id == bank_id) branches.SetField("BANK_NAME", b.name);
+  branches.Post();
+}
+
+sys::Currency PreviousMonthTaken(ImportContext& c, db::Table& balances, const std::string& employee,
+                                 const std::string& leave) {
+  if (c.CallerParams.Month <= 1) return {};
+  const std::string year = std::to_string(c.CallerParams.Year);
+  if (!balances.FindKey({year, employee, leave, year, frame::ZeroPad2(c.CallerParams.Month - 1)})) return {};
+  return balances.FieldByName("TXTAKE").AsCurrency();
+}
+
+void ImportLeaveBalances(ImportContext& c, const workbook::Workbook& book, const ImportRunHooks& hooks) {
+  if (!c.AdsTableENT.Active()) c.AdsTableENT.Open();
+  // A cursor of its own: the window's LEAV_TRX dataset stays on the day rows.
+  db::Table balances(c.connection(), "EMP_LVTX");
+  balances.SetIndexFields("FIN_PERIOD;EMPCODE;LEAVE_CODE;YEAR;MONTH");
+  balances.Open();
+  const workbook::Sheet& sheet = book.sheet(0);
+  if (hooks.ShowLog) hooks.ShowLog();
+  struct CloseLog {
+    const ImportRunHooks& hooks;
+    ~CloseLog() {
+      if (hooks.CloseLog) hooks.CloseLog();
+    }
+  } close_log{hooks};
+  static constexpr const char* kColumns[] = {"A", "B", "C", "D", "E", "F", "G"};
+  for (c.RowNumber = 2;; ++c.RowNumber) {
+    std::vector<std::string> cells;
+    for (size_t i = 0; i < std::size(kColumns); ++i) {
+      std::string text = sheet.Text(kColumns[i] + std::to_string(c.RowNumber));
+      if (i == 0 && text.empty()) return;
+      if (i == 0) c.Log(" Process Employee : " + text);
+      cells.push_back(i >= 2 ? ZeroIfBlank(text) : text);
+    }
+    // An employee's two rows go in together; the rows before an error stay.
+    db::Savepoint row(c.connection());
+    StoreLeaveBalance(c, balances, cells);
+    row.Commit();
+  }
+}
+
+}  // namespace utilities

@@ -1,0 +1,391 @@
+// The import utility: its window, the run through a column map in every mode and target kind, the checks
+// made before anything changes, and the leave balance import.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "glengine/errors.h"
+#include "platform/grid/data_grid.h"
+#include "utilities/import_data_form.h"
+#include "utilities/import_run.h"
+#include "utilities_test_util.h"
+
+namespace {
+
+using utilities::TFormIMPORT_DATA;
+
+constexpr const char* kRows =
+    "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, BANK_ID, BANK_AC_NO, BANK_BRANCH_CODE) VALUES "
+    "('E1', 'ONE', '7171', '111', '001'), ('E2', 'TWO', '1234', '222', '002');\n"
+    "INSERT INTO EMPMISC (EMP_NO, CHAR1, CHAR2) VALUES ('E1', 'old', 'keep');\n"
+    "INSERT INTO MEDICAL (EMPCODE, BATCH, CLAIM_AMOUNT) VALUES ('E1', 'B1', 10.5), ('E2', 'B1', 2), "
+    "('E2', 'B2', 7);\n"
+    "INSERT INTO PSMAPCODE (CATEGORY, PSCODE) VALUES ('C1', 'OLD'), ('C2', 'OTHER');\n"
+    "INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('DEP', 'D1', 'Sales');\n"
+    "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\") VALUES ('TRANS', '2010', 'old');\n";
+
+struct MapLine {
+  const char* column;
+  const char* field;
+  const char* map_column = "";
+  const char* map_code = "";
+};
+
+class ImportDataTest : public ::testing::Test {
+ protected:
+  ImportDataTest() : env_(kRows) {}
+
+  std::unique_ptr<TFormIMPORT_DATA> Form() {
+    frame::TCallerParams params;
+    params.Year = 2012;
+    params.Month = 3;
+    params.Period = 201203;
+    return std::make_unique<TFormIMPORT_DATA>(env_.connection(), params, "2012");
+  }
+  void Map(const std::string& table, const std::vector<MapLine>& lines) {
+    int seq = 0;
+    for (const MapLine& l : lines) {
+      env_.connection().ExecScript(
+          "INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, COLUMN_NO, FIELD_CODE, MAP_COLUMN_NO, MAPCODE) "
+          "VALUES ('" +
+          table + "', " + std::to_string(++seq) + ", '" + l.column + "', '" + l.field + "', '" +
+          l.map_column + "', '" + l.map_code + "')");
+    }
+  }
+  // Presses "IMPORT" as a person would; failures become the message box's text.
+  void Import(TFormIMPORT_DATA& form, const std::string& target, const std::string& sheet_rows, int mode = 0,
+              const std::string& batch = "") {
+    form.FilenameEdit1->setText(
+        QString::fromStdString(env_.Workbook("in.xls", "[" + sheet_rows + "]").string()));
+    form.TargetFile->setEditText(QString::fromStdString(target));
+    form.wwDBComboBox1->setCurrentIndex(mode);
+    form.EditBatch->setText(QString::fromStdString(batch));
+    form.BitBtn1->click();
+  }
+  std::vector<std::string> Texts() { return env_.messages.Texts(); }
+
+  utiltest::UtilitiesEnv env_;
+};
+
+TEST_F(ImportDataTest, EveryModeOfAnEmployeeTargetOnAFoundAndANewKey) {
+  struct Case {
+    int mode;
+    const char* rows;  // EMPMISC afterwards
+    const char* log;
+  } cases[] = {
+      {0, "E1|new|;E1|old|keep;E9|new9|", ""},
+      {1, "E1|new|keep", "Unable to locate Employee : E9 skipped !"},
+      {2, "E1|new|keep;E9|new9|", ""},
+      {3, "E1|old|keep;E9|new9|", "located Employee : E1 skipped !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    env_.connection().ExecScript(
+        "DELETE FROM EMPMISC; DELETE FROM EXCELTEMPLATE;"
+        "INSERT INTO EMPMISC (EMP_NO, CHAR1, CHAR2) VALUES ('E1', 'old', 'keep');");
+    env_.messages.Clear();
+    Map("EMPMISC", {{"A", "EMP_NO"}, {"B", "CHAR1"}, {"C", "CHAR2"}});
+    auto form = Form();
+    // The empty cell C never blanks the column.
+    Import(*form, "EMPMISC", "[['NO', 'CHAR1', 'CHAR2'], ['E1', 'new', None], ['E9', 'new9', None]]", c.mode);
+    EXPECT_EQ(env_.Rows("SELECT EMP_NO, CHAR1, CHAR2 FROM EMPMISC ORDER BY EMP_NO, CHAR1"), c.rows);
+    const std::string log = form->FormInit->Memo1->toPlainText().toStdString();
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(Texts().front(), "Total Record Count : 2");
+    EXPECT_EQ(Texts().size(), std::string(c.log).empty() ? 2u : 1u);
+    if (std::string(c.log).empty()) {
+      EXPECT_EQ(Texts().back(), utilities::kImportComplete);
+    }
+  }
+  EXPECT_EQ(env_.windows.Shown(), (std::vector<std::string>{"FormInit", "FormInit"}));
+}
+
+TEST_F(ImportDataTest, TargetsWithoutRulesAreFoundByTheirKeysOrAppended) {
+  Map("GLCODE", {{"A", "GLCODE"}, {"B", "DESC"}, {"C", "DUMMY"}});
+  Map("CODE", {{"A", "CODE"}, {"B", "DESC"}});
+  Map("ALLOWNCE", {{"A", "ALLOW_CODE"}, {"B", "DESC"}});
+  Map("SETUP", {{"A", "EMPID"}});
+  Map("EXRATE", {{"A", "CURR"}, {"B", "PERIOD"}, {"C", "EXCODE"}, {"D", "EX_RATE"}});
+  Map("IRDX8A", {{"A", "EMPCODE"}, {"B", "YEAR"}, {"C", "REC_ID"}});
+  env_.connection().ExecScript("UPDATE EXCELTEMPLATE SET \"VALUE\" = 'earlier' WHERE FIELD_CODE = 'DUMMY'");
+  auto form = Form();
+  Import(*form, "GLCODE", "[['GL', 'DESC'], ['4000', 'Wages', 'x'], ['', 'after the end']]");
+  EXPECT_EQ(env_.Rows("SELECT GLCODE, \"DESC\", GLTYPE FROM GLCODE"), "4000|Wages|P");
+  EXPECT_EQ(env_.Value("SELECT \"VALUE\" FROM EXCELTEMPLATE WHERE FIELD_CODE = 'DUMMY'"), "earlier");
+  Import(*form, "code", "[['C', 'D'], ['D1', 'Sales dept'], ['D2', 'Stores']]", 0, "DEP");
+  EXPECT_EQ(env_.Rows("SELECT CODE, \"DESC\" FROM CODE WHERE CATEGORY = 'DEP' ORDER BY CODE"),
+            "D1|Sales dept;D2|Stores");
+  Import(*form, "ALLOWNCE", "[['A', 'D'], ['TRANS', 'transport'], ['MEAL', 'meal']]");
+  EXPECT_EQ(
+      env_.Rows("SELECT ALLOW_CODE, \"YEAR\", \"DESC\", IS_VOL || IS_GRP FROM ALLOWNCE ORDER BY ALLOW_CODE"),
+      "MEAL|2012|meal|FF;TRANS|2010|transport|");
+  // IRDX8A: found by employee, the year of the second map row and "O"; the field loop starts at the third.
+  Import(*form, "IRDX8A", "[['E', 'Y', 'R'], ['E1', '2012', 'O'], ['E1', '2012', 'O'], ['E1', '2011', 'O']]");
+  EXPECT_EQ(env_.Rows("SELECT EMPCODE, \"YEAR\", REC_ID FROM IRDX8A ORDER BY 2"), "E1|2011|O;E1|2012|O");
+  env_.messages.Clear();
+  Import(*form, "SETUP", "[['ID'], ['S1']]");
+  EXPECT_EQ(form->FormInit->Memo1->toPlainText().toStdString(), "Unable to locate Employee : S1 skipped !");
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Total Record Count : 1"});
+  // A sheet whose first key is empty imports nothing.
+  env_.messages.Clear();
+  Import(*form, "GLCODE", "[['GL'], ['']]");
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Total Record Count : 0", utilities::kImportComplete}));
+  // Every run leaves a NONE code in each of the fourteen categories.
+  EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM CODE WHERE CODE = 'NONE' AND \"DESC\" = 'NONE'"), "14");
+  // EXRATE: the currency becomes a code, the date cell the period.
+  env_.connection().SetDateFormat(db::DateFormat::kCcyyMmDd);
+  Import(*form, "EXRATE", "[['C', 'P', 'X', 'R'], ['USD', datetime.date(2012, 3, 5), 'BUY', 1.25]]");
+  EXPECT_EQ(env_.Rows("SELECT CURR, PERIOD, EXCODE, EX_RATE FROM EXRATE"), "USD|201203|BUY|1.25");
+  EXPECT_EQ(env_.Value("SELECT \"DESC\" FROM CODE WHERE CATEGORY = 'CUR' AND CODE = 'USD'"), "USD");
+  env_.messages.Clear();
+  Import(*form, "EXRATE", "[['C', 'P', 'X', 'R'], ['EUR', 'soon', 'BUY', 1]]");
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_NE(Texts()[0].find("'soon' is not a valid date"), std::string::npos) << Texts()[0];
+  EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM CODE WHERE CODE = 'EUR'"), "0");
+}
+
+// A date cell goes into a date column under the connection's format, here the upload's CCYY-MM-DD.
+TEST_F(ImportDataTest, ADateCellEntersADateColumnUnderTheConnectionsFormat) {
+  env_.connection().SetDateFormat(db::DateFormat::kCcyyMmDd);
+  Map("EMP_ALW", {{"A", "EMP_NO"}, {"B", "EFFDATE"}, {"C", "AMT"}, {"D", "REF_NO"}});
+  auto form = Form();
+  Import(*form, "EMP_ALW",
+         "[['E', 'D', 'A', 'R'], ['E1', datetime.date(2012, 3, 5), 12.5, datetime.date(2012, 4, 1)]]");
+  EXPECT_EQ(env_.Rows("SELECT EMP_NO, EFFDATE, AMT, REF_NO FROM EMP_ALW"), "E1|2012-03-05|12.5|2012-04-01");
+}
+
+TEST_F(ImportDataTest, ACategoryImportedTwiceKeepsTheSecondRows) {
+  Map("PSMAPCODE", {{"A", "PSCODE"}});
+  auto form = Form();
+  Import(*form, "PSMAPCODE", "[['P'], ['X'], ['Y']]", 0, "C1");
+  Import(*form, "PSMAPCODE", "[['P'], ['Z']]", 0, "C1");
+  EXPECT_EQ(env_.Rows("SELECT CATEGORY, PSCODE FROM PSMAPCODE ORDER BY CATEGORY, PSCODE"), "C1|Z;C2|OTHER");
+}
+
+// Bad input is refused before anything changes: the category to be replaced stays.
+TEST_F(ImportDataTest, BadTargetsMapsAndFilesChangeNothing) {
+  // The second map row's column is no column letters: the run stops after the category's delete.
+  Map("PSMAPCODE", {{"A", "PSCODE"}, {"1", "PSCODE"}});
+  Map("EMPMISC", {{"A", "EMP_NO"}, {"B", "NOT_THERE"}});
+  Map("EMP_ALW", {{"A", "EMP_NO"}, {"B", "AMT"}});
+  const std::string sheet = "[['P', 'N'], ['X', 'abc']]";
+  struct Case {
+    const char* target;
+    const char* batch;
+    bool good_file;
+    const char* message;  // a part of the message
+  } cases[] = {
+      {"NOPE", "C1", true, "Target is not a table of the database : NOPE"},
+      {"sqlite_sequence", "C1", true, "Target is not a table of the database : sqlite_sequence"},
+      {"EMPMISC", "", true, "Template field is not a column of EMPMISC : NOT_THERE (SEQ_NO 2)"},
+      {"GLCODE", "", true, "Template is empty!"},
+      {"PSMAPCODE", "", true, utilities::kInvalidCategory},
+      {"MEDICAL", "", true, utilities::kInvalidBlankBatch},
+      {"PSMAPCODE", "C1", false, " Filename : "},
+      {"PSMAPCODE", "C1", true, "\"12\" is not a cell reference"},
+      {"EMP_ALW", "", true, "field AMT"},
+  };
+  auto form = Form();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    env_.messages.Clear();
+    form->FilenameEdit1->setText(
+        QString::fromStdString(c.good_file ? env_.Workbook("in.xls", "[" + sheet + "]").string()
+                                           : "\"" + (env_.dir / "none.xls").string()));
+    form->TargetFile->setEditText(c.target);
+    form->EditBatch->setText(c.batch);
+    form->BitBtn1->click();
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find(c.message), std::string::npos) << Texts()[0];
+    EXPECT_EQ(env_.Rows("SELECT CATEGORY, PSCODE FROM PSMAPCODE ORDER BY CATEGORY"), "C1|OLD;C2|OTHER");
+    EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM CODE"), "1");
+    EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMP_ALW"), "0");
+  }
+  // "Setup" checks the target too.
+  form->TargetFile->setEditText("sqlite_master");
+  EXPECT_THROW(form->Button1Click(), db::Error);
+  EXPECT_TRUE(form->SetupTable().empty());
+}
+
+// A row that cannot be stored is dropped with the code row its map wrote; the rows around it stay.
+TEST_F(ImportDataTest, AKeyClashDropsOnlyThatRow) {
+  Map("CTRSETUP", {{"A", "CODE"}, {"B", "COSTCTR", "C", "DEP"}});
+  auto form = Form();
+  Import(*form, "CTRSETUP",
+         "[['C', 'D', 'N'], ['A1', 'X1', 'x one'], ['B1', 'X2', 'x two'], ['A1', 'X3', 'x three']]");
+  EXPECT_EQ(env_.Rows("SELECT CODE, COSTCTR FROM CTRSETUP ORDER BY CODE"), "A1|X1;B1|X2");
+  EXPECT_EQ(env_.Rows("SELECT CODE FROM CODE WHERE CATEGORY = 'DEP' ORDER BY CODE"), "D1;X1;X2");
+  ASSERT_EQ(Texts().size(), 3u);
+  EXPECT_NE(Texts()[0].find(" row : 4 value A1"), std::string::npos) << Texts()[0];
+  EXPECT_EQ(Texts()[1], "Total Record Count : 3");
+}
+
+TEST_F(ImportDataTest, TargetsWhoseRulesAreNotWrittenStopBeforeAnythingChanges) {
+  Map("MEDICAL", {{"A", "EMPCODE"}});
+  Map("EMPLOYEE", {{"A", "EMP_NO"}});
+  auto form = Form();
+  for (const char* target : {"MEDICAL", "EMPLOYEE"}) {
+    form->FilenameEdit1->setText(
+        QString::fromStdString(env_.Workbook("in.xls", "[[['E'], ['E5']]]").string()));
+    form->TargetFile->setEditText(target);
+    form->EditBatch->setText("B1");
+    form->Context().FileName = form->FilenameEdit1->text().toStdString();
+    form->Context().Target = target;
+    form->Context().BatchText = "B1";
+    EXPECT_THROW(utilities::RunImport(form->Context()), glengine::NotBuiltError);
+  }
+  EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM MEDICAL WHERE BATCH = 'B1'"), "2");
+  EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMPLOYEE"), "2");
+}
+
+TEST_F(ImportDataTest, TheEmployeesBankRowAndBranchFollowTheEmployee) {
+  env_.connection().ExecScript(
+      "INSERT INTO EMP_BNK (EMP_CODE, BANK_CODE, BANK_ID, PERCENT) VALUES ('E2', 'X', '1', 40)");
+  auto form = Form();
+  utilities::ImportContext& c = form->Context();
+  c.AdsTable1.SetTableName("EMPLOYEE");
+  c.AdsTable1.SetIndexFields("EMP_NO");
+  c.AdsTable1.Open();
+  for (const char* emp : {"E1", "E2"}) {
+    ASSERT_TRUE(c.AdsTable1.FindKey({emp}));
+    utilities::UpdateEmployeeBank(c);
+  }
+  EXPECT_EQ(
+      env_.Rows(
+          "SELECT EMP_CODE, BANK_CODE, BANK_ID, BANK_AC_NO, BANK_BRANCH, PERCENT FROM EMP_BNK ORDER BY 1"),
+      "E1|E1|7171|111|001|100;E2|X|1234|222|002|40");
+  EXPECT_EQ(env_.Rows("SELECT BANK_ID, BANK_BRANCH, BANK_NAME FROM PAY_BANK ORDER BY 1"),
+            "1234|002|;7171|001|DBS BANK");
+}
+
+class LeaveBalanceTest : public ImportDataTest {
+ protected:
+  std::string ImportMonth(int month, const std::string& rows) {
+    frame::TCallerParams params;
+    params.Year = 2012;
+    params.Month = month;
+    params.Period = 201200 + month;
+    TFormIMPORT_DATA form(env_.connection(), params, "2012");
+    form.FilenameEdit1->setText(
+        QString::fromStdString(env_.Workbook("lv.xls", "[[['A'], " + rows + "]]").string()));
+    form.TargetFile->setEditText("emplvtx");
+    form.BitBtn1->click();
+    EXPECT_TRUE(form.FormInit->isHidden());
+    return form.FormInit->Memo1->toPlainText().toStdString();
+  }
+  std::string Balances() {
+    return env_.Rows(
+        "SELECT EMPCODE, LEAVE_CODE, \"MONTH\", TXENTITLE, TXTOTAL, TXTAKE, TXBALANCE, TXBF FROM EMP_LVTX "
+        "WHERE FIN_PERIOD = '2012' AND \"YEAR\" = '2012' ORDER BY \"MONTH\"");
+  }
+};
+
+TEST_F(LeaveBalanceTest, TakenDaysAddThePreviousMonthOnce) {
+  EXPECT_EQ(ImportMonth(1, "['E1', 'AL', 2, 14, 16, 1, 15]"), " Process Employee : E1");
+  EXPECT_EQ(Balances(), "E1|AL|01|14|16|1|15|2");
+  EXPECT_EQ(env_.Rows("SELECT EMPCODE, FIN_PERIOD, LEAVE_CODE, BF FROM EMPENT"), "E1|2012|AL|2");
+  // March without February: column F alone.
+  ImportMonth(3, "['E1', 'AL', 2, 14, 16, 1.5, 13.5]");
+  EXPECT_EQ(env_.Value("SELECT TXTAKE FROM EMP_LVTX WHERE \"MONTH\" = '03'"), "1.5");
+  // With February's 2 taken, and imported twice: the previous month is added once.
+  env_.connection().ExecScript(
+      "INSERT INTO EMP_LVTX (FIN_PERIOD, EMPCODE, LEAVE_CODE, \"YEAR\", \"MONTH\", TXTAKE) "
+      "VALUES ('2012', 'E1', 'AL', '2012', '02', 2)");
+  ImportMonth(3, "['E1', 'AL', 2, 14, 16, 1.5, 13.5]");
+  ImportMonth(3, "['E1', 'AL', 2, 14, 16, 1.5, 13.5]");
+  EXPECT_EQ(env_.Value("SELECT TXTAKE FROM EMP_LVTX WHERE \"MONTH\" = '03'"), "3.5");
+  EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMP_LVTX"), "3");
+  EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMPENT"), "1");
+  EXPECT_TRUE(env_.messages.Texts().empty());
+}
+
+TEST_F(LeaveBalanceTest, BlankCellsCountAsZeroAndAnEmptyEmployeeEndsTheSheet) {
+  ImportMonth(1, "['E2', 'SL', '  ', 14, 14, None, 14], ['', 'AL', 1], ['E3', 'AL', 1]");
+  EXPECT_EQ(Balances(), "E2|SL|01|14|14|0|14|0");
+  EXPECT_EQ(env_.Rows("SELECT EMPCODE, BF FROM EMPENT"), "E2|0");
+  EXPECT_EQ(ImportMonth(1, "['', 'AL', 1]"), "");
+  EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMPENT"), "1");
+  // The day rows' dataset is never switched to the balances.
+  TFormIMPORT_DATA form(env_.connection(), {}, "2012");
+  EXPECT_EQ(form.Context().AdsTableLVTX.TableName(), "LEAV_TRX");
+}
+
+TEST_F(ImportDataTest, TheWindowsControlsFollowTheTarget) {
+  auto form = Form();
+  EXPECT_EQ(form->windowTitle().toStdString(), utilities::kImportDataCaption);
+  EXPECT_EQ(form->TargetFile->currentText().toStdString(), "MEDICAL");
+  EXPECT_EQ(form->EditBatch->maxLength(), 8);  // MEDICAL.BATCH
+  struct Case {
+    const char* target;
+    bool batch, claims, mode;
+  } cases[] = {{"MEDICAL", true, true, false},    {"CODE", true, false, false},
+               {"PSMAPCODE", true, false, false}, {"EXRATE", false, false, false},
+               {"EMPMISC", false, false, true},   {"SETUP", false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    form->TargetFile->setEditText(c.target);
+    EXPECT_EQ(!form->EditBatch->isHidden(), c.batch);
+    EXPECT_EQ(!form->Label1->isHidden(), c.batch);
+    EXPECT_EQ(!form->BitBtn3->isHidden(), c.claims);
+    EXPECT_EQ(!form->wwDBComboBox1->isHidden(), c.mode);
+    EXPECT_EQ(!form->Label3->isHidden(), c.mode);
+  }
+}
+
+TEST_F(ImportDataTest, SetupShowsTheTargetsColumnMapAndANewRowBelongsToIt) {
+  Map("EMPMISC", {{"A", "EMP_NO"}});
+  auto form = Form();
+  form->TargetFile->setEditText("empmisc");
+  form->Button1->click();
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_EQ(form->SetupTable(), "EMPMISC");
+  EXPECT_EQ(form->wwDBGrid1->Model().rowCount(), 1);
+  EXPECT_TRUE(form->wwDBGrid1->InsertRow());
+  form->Context().wwTableTEMPLATE.SetField("SEQ_NO", 2);
+  form->Context().wwTableTEMPLATE.Post();
+  EXPECT_EQ(env_.Rows("SELECT TABLENAME, SEQ_NO FROM EXCELTEMPLATE ORDER BY SEQ_NO"), "EMPMISC|1;EMPMISC|2");
+}
+
+// Each window drawn offscreen, and the claim batch list shown through the window service.
+class GrabbingWindows : public ui::WindowService {
+ public:
+  int ShowModal(ui::ModalWindow& window) override {
+    shown.push_back(window.WindowName());
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName().toStdString() == window.WindowName()) Grab(*w);
+    return window.RunScripted();
+  }
+  static void Grab(QWidget& window) {
+    window.show();
+    QCoreApplication::processEvents();
+    const QImage image = window.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2)
+      for (int x = 0; x < image.width(); x += 2)
+        if (qGray(image.pixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 100) << window.objectName().toStdString();
+    window.hide();
+  }
+  std::vector<std::string> shown;
+};
+
+TEST_F(ImportDataTest, TheWindowsDrawOffscreenAndTheClaimBatchesAreListed) {
+  GrabbingWindows windows;
+  ui::ScopedService<ui::WindowService> guard(&windows);
+  auto form = Form();
+  form->ShowModal();
+  form->FormInit->Memo1->setPlainText("Unable to locate Employee : E9 skipped !");
+  form->FormInit->ShowModal();
+  form->BitBtn3->click();
+  EXPECT_EQ(windows.shown, (std::vector<std::string>{"FormIMPORT_DATA", "FormInit", "wwLookupDialog1"}));
+  EXPECT_FALSE(form->Context().AdsQueryClaim.Active());
+  form->Context().AdsQueryClaim.Open();
+  EXPECT_EQ(env_.Rows(form->Context().AdsQueryClaim.Sql()), "B1|2|12.5;B2|1|7");
+}
+
+}  // namespace
