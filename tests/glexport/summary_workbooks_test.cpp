@@ -1,0 +1,242 @@
+// The summaries by cost centre of the Export Program (GRENO, PUVANE, KY, KAF, KESTOL, KEB), read back by
+// xlrd: values, types, number formats, fonts and cached formula results; formulas read by our reader.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QLineEdit>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "frame/data_module.h"
+#include "frame/progress.h"
+#include "frame/secrets.h"
+#include "glengine/run_state.h"
+#include "glexport/form_glexcel2.h"
+#include "glexport/workbook_routines.h"
+#include "platform/db/fixture.h"
+#include "platform/db/query.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/progress.h"
+#include "platform/ui/windows.h"
+#include "platform/workbook/oracle.h"
+#include "platform/workbook/workbook.h"
+#include "support/test_paths.h"
+
+namespace {
+
+using glexport::TFormGLexcel2;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+// The summary fixture plus the test's rows, run by user U1 for October 2012.
+class SummaryEnv {
+ public:
+  explicit SummaryEnv(const std::string& rows_sql = {})
+      : secrets(frame::Secrets::FromValues({{"DB_PASSWORD", "Db-Pass-1"}, {"TABLE_PASSWORD", "Tbl-Pass-2"}})),
+        secrets_guard(&secrets),
+        messages_guard(&messages),
+        windows_guard(&windows),
+        desktop_guard(&desktop) {
+    const std::string rows =
+        db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/glexport/summary_workbooks.sql") + "\n" +
+        rows_sql;
+    database = db::Fixture::FromSchemaDir(testsupport::SourceDir() / "schema", rows);
+    {
+      std::ofstream ini(dir / "VARDO.Ini", std::ios::binary);
+      ini << "[SETTING]\r\nGLID=ACME\r\n[PATH]\r\nEXPORT_FOLDER=" << (dir / "export").string() << "\r\n";
+    }
+    data_module = std::make_unique<frame::TDataModule1>(frame::DataModuleOptions{dir / "VARDO.Ini"});
+    data_module->AdsConnection1.SetConnectPath(database->folder().string());
+    data_module->AdsConnection1.Connect();
+    auto& params = data_module->CallerParams;
+    params.UserId = "U1";
+    params.Year = 2012;
+    params.Month = 10;
+    params.Period = 201210;
+    params.SystemName = "Payroll SG";
+    params.FilterCaption = "All";
+    frame::DataModule1 = data_module.get();
+    frame::FormMsg = &progress;
+    glengine::TGLRunStateBuilder().Company("ACME").Period(2012, 10).User("U1").FillInto(state);
+    form = std::make_unique<TFormGLexcel2>(state, *data_module);
+  }
+  ~SummaryEnv() {
+    form.reset();
+    glexport::FreeWorkbook();
+    frame::FormMsg = nullptr;
+    frame::DataModule1 = nullptr;
+    data_module.reset();
+  }
+
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  // Presses "Generate File" for the layout with the first file name; gives xlrd's reading of the file.
+  std::string Generate(const std::string& layout, const std::string& file = "out.xls") {
+    form->ClientCode = layout;
+    form->Edit1->setText(QString::fromStdString(Path(file)));
+    form->Button1Click();
+    if (!std::filesystem::exists(dir / file))
+      return "no file; messages: " + testing::PrintToString(messages.Texts());
+    return wbtest::XlrdDump(dir / file);
+  }
+  std::string Formula(const std::string& file, int sheet, const std::string& cell) const {
+    const workbook::Workbook book = workbook::Workbook::Open(dir / file);
+    const workbook::CellRef at = workbook::ParseCellRef(cell);
+    return book.sheet(sheet).FormulaText(at.row, at.col);
+  }
+  // The values of one column of a query, one a line.
+  std::string Column(const std::string& sql) {
+    db::Query query(data_module->AdsConnection1);
+    query.SetSql(sql);
+    query.Open();
+    std::string out;
+    for (query.First(); !query.Eof(); query.Next()) out += query.Field(0).AsString() + "\n";
+    return out;
+  }
+
+  testsupport::TempDir dir;
+  frame::Secrets secrets;
+  frame::ScopedSecrets secrets_guard;
+  ui::ScriptedMessages messages;
+  ui::ScopedService<ui::MessageService> messages_guard;
+  ui::ScriptedWindows windows;
+  ui::ScopedService<ui::WindowService> windows_guard;
+  ui::ScriptedDesktop desktop;
+  ui::ScopedService<ui::Desktop> desktop_guard;
+  ui::HeadlessProgress progress;
+  std::unique_ptr<db::Fixture> database;
+  std::unique_ptr<frame::TDataModule1> data_module;
+  glengine::TGLRunState state;
+  std::unique_ptr<TFormGLexcel2> form;
+};
+
+// What xlrd read of one cell of a sheet ("number 100.0 fmt=#,##0.00 bold"), "" when it is empty.
+std::string CellOf(const std::string& dump, const std::string& sheet, const std::string& cell) {
+  std::istringstream in(dump);
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("sheet ", 0) == 0) inside = line.rfind("sheet " + sheet + " rows=", 0) == 0;
+    if (inside && line.rfind(cell + " ", 0) == 0) return line.substr(cell.size() + 1);
+  }
+  return {};
+}
+
+std::string SecondJournal(const std::vector<std::string>& values) {
+  std::string sql =
+      "INSERT INTO GLCOST2 (USERID, DEBIT_CREDIT, GLCODE, GLDESC, AMOUNT, COST_CENTRE, CST_DESC, CHAR1, "
+      "\"LINE\", GLLINE, DEPARTMENT) VALUES ";
+  for (size_t i = 0; i < values.size(); ++i) sql += (i ? ", (" : "(") + values[i] + ")";
+  return sql + ";\n";
+}
+
+// ---- journal reports ----
+
+// n cost centres CC01.. with amounts -1, -2, ... on one line; the columns run from C.
+struct WidthCase {
+  int centres;
+  const char* last;
+  const char* total;
+};
+
+TEST(JournalReports, CostCentreColumnsRunPastZAndTheTotalFollowsTheLast) {
+  for (const WidthCase c : {WidthCase{24, "Z", "AA"}, WidthCase{25, "AA", "AB"}}) {
+    std::vector<std::string> rows;
+    for (int i = 1; i <= c.centres; ++i) {
+      const std::string code = (i < 10 ? "CC0" : "CC") + std::to_string(i);
+      rows.push_back("'U1', 'D', '5000', 'Salary', -" + std::to_string(i) + ", '" + code + "', 'Desc" +
+                     std::to_string(i) + "', 'G1', '1', 'L1', ''");
+    }
+    const double sum = c.centres * (c.centres + 1) / 2.0;
+    {
+      SummaryEnv env(SecondJournal(rows));
+      const std::string d = env.Generate("GRENO");
+      EXPECT_EQ(CellOf(d, "Journal", std::string(c.last) + "3"),
+                "text CC" + std::to_string(c.centres) + " fmt=General underline");
+      EXPECT_EQ(CellOf(d, "Journal", std::string(c.total) + "4"), "text Grand Total fmt=General underline");
+      EXPECT_EQ(CellOf(d, "Journal", std::string(c.total) + "5"),
+                "number " + workbook::NumberText(-sum) + ".0 fmt=#,##0.00");
+      EXPECT_EQ(env.Formula("out.xls", 0, std::string(c.total) + "5"),
+                "=SUM(C5:" + std::string(c.last) + "5)");
+      EXPECT_EQ(CellOf(d, "Journal", "A5"), "text 5000 fmt=General");
+    }
+    {
+      SummaryEnv env(SecondJournal(rows));
+      const std::string d = env.Generate("PUVANE");
+      EXPECT_EQ(CellOf(d, "Journal", std::string(c.last) + "4"), "text CC" + std::to_string(c.centres) +
+                                                                     " - Desc" + std::to_string(c.centres) +
+                                                                     " fmt=General underline");
+      EXPECT_EQ(CellOf(d, "Journal", std::string(c.total) + "4"), "");
+      // A group row first, so the line is row 6; amounts positive.
+      EXPECT_EQ(CellOf(d, "Journal", std::string(c.last) + "6"),
+                "number " + std::to_string(c.centres) + ".0 fmt=#,##0.00");
+    }
+  }
+}
+
+// Two CHAR1 groups share a line: each group shows its own amounts; amounts of U1 become positive, U2's
+// rows stay as they were; the user's P_HIST1 map is rewritten and left behind.
+TEST(JournalReports, PuvaneGroupsShowTheirOwnSumsAndChangeOnlyTheUsersRows) {
+  SummaryEnv env(
+      SecondJournal({
+          "'U1', 'D', '5000', 'Salary', 100, 'C01', 'Finance', 'G1', '1', 'L1', ''",
+          "'U1', 'D', '5000', 'Salary', 30, 'C01', 'Finance', 'G2', '1', 'L1', ''",
+          "'U1', 'D', '5000', 'Salary', -5, 'C02', 'Sales', 'G2', '1', 'L1', ''",
+      }) +
+      "INSERT INTO P_HIST1 (USERID, EMPCODE, ALW_CODE) VALUES ('U1', 'OLD', 'X'), ('U2', 'C01', 'Q');");
+  const std::string d = env.Generate("PUVANE");
+  EXPECT_EQ(CellOf(d, "Journal", "A1"), "text Payroll SG fmt=General");
+  EXPECT_EQ(CellOf(d, "Journal", "A2"), "text Journal Report for Month of OCT 2012 fmt=General");
+  EXPECT_EQ(CellOf(d, "Journal", "C4"), "text C01 - Finance fmt=General underline");
+  EXPECT_EQ(CellOf(d, "Journal", "D4"), "text C02 - Sales fmt=General underline");
+  EXPECT_EQ(CellOf(d, "Journal", "B5"), "text G1 fmt=General bold");
+  EXPECT_EQ(CellOf(d, "Journal", "B6"), "text Salary fmt=General");
+  EXPECT_EQ(CellOf(d, "Journal", "C6"), "number 100.0 fmt=#,##0.00");
+  EXPECT_EQ(CellOf(d, "Journal", "D6"), "number 0.0 fmt=#,##0.00");
+  EXPECT_EQ(CellOf(d, "Journal", "B7"), "text G2 fmt=General bold");
+  EXPECT_EQ(CellOf(d, "Journal", "C8"), "number 30.0 fmt=#,##0.00");
+  EXPECT_EQ(CellOf(d, "Journal", "D8"), "number 5.0 fmt=#,##0.00");
+  EXPECT_THAT(env.messages.Texts(), ElementsAre("-Export file completed -\n" + env.Path("out.xls")));
+  EXPECT_EQ(env.Column("SELECT AMOUNT FROM GLCOST2 WHERE USERID = 'U2'"), "-7\n");
+  EXPECT_EQ(env.Column("SELECT EMPCODE || '=' || ALW_CODE FROM P_HIST1 WHERE USERID = 'U1' ORDER BY EMPCODE"),
+            "C01=C\nC02=D\n");
+  EXPECT_EQ(env.Column("SELECT EMPCODE FROM P_HIST1 WHERE USERID = 'U2'"), "C01\n");
+}
+
+// GRENO: GL code and description per line in LINE order, codes and descriptions as headings, a row total;
+// a cost centre with two descriptions gets two columns, its amounts under the first.
+TEST(JournalReports, GrenoLineRowsCarryTheirCodesAndARowTotal) {
+  SummaryEnv env(SecondJournal({
+      "'U1', 'C', '2000', 'Payable', -150, 'C01', 'Finance', '', '2', 'L3', ''",
+      "'U1', 'D', '5000', 'Salary', 100, 'C01', 'Finance', '', '1', 'L1', ''",
+      "'U1', 'D', '5000', 'Salary', 25, 'C01', 'Fin (old)', '', '1', 'L1', ''",
+      "'U1', 'D', '5000', 'Salary', 50, 'C02', 'Sales', '', '1', 'L1', ''",
+  }));
+  const std::string d = env.Generate("GRENO");
+  EXPECT_EQ(CellOf(d, "Journal", "C3"), "text C01 fmt=General underline");
+  EXPECT_EQ(CellOf(d, "Journal", "C4"), "text Fin (old) fmt=General underline");
+  EXPECT_EQ(CellOf(d, "Journal", "D3"), "text C01 fmt=General underline");
+  EXPECT_EQ(CellOf(d, "Journal", "D4"), "text Finance fmt=General underline");
+  EXPECT_EQ(CellOf(d, "Journal", "E3"), "text C02 fmt=General underline");
+  EXPECT_EQ(CellOf(d, "Journal", "F4"), "text Grand Total fmt=General underline");
+  EXPECT_EQ(CellOf(d, "Journal", "A5"), "text 5000 fmt=General");
+  EXPECT_EQ(CellOf(d, "Journal", "B5"), "text Salary fmt=General");
+  EXPECT_EQ(CellOf(d, "Journal", "C5"), "number 125.0 fmt=#,##0.00");
+  EXPECT_EQ(CellOf(d, "Journal", "D5"), "");
+  EXPECT_EQ(CellOf(d, "Journal", "E5"), "number 50.0 fmt=#,##0.00");
+  EXPECT_EQ(CellOf(d, "Journal", "F5"), "number 175.0 fmt=#,##0.00");
+  EXPECT_EQ(CellOf(d, "Journal", "A6"), "text 2000 fmt=General");
+  EXPECT_EQ(CellOf(d, "Journal", "C6"), "number -150.0 fmt=#,##0.00");
+  EXPECT_EQ(env.Formula("out.xls", 0, "F6"), "=SUM(C6:E6)");
+  EXPECT_EQ(CellOf(d, "Journal", "A7"), "");
+  // GRENO changes no amount.
+  EXPECT_EQ(env.Column("SELECT AMOUNT FROM GLCOST2 WHERE USERID = 'U1' AND GLCODE = '2000'"), "-150\n");
+}
+
+}  // namespace
