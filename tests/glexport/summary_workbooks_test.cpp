@@ -239,4 +239,76 @@ TEST(JournalReports, GrenoLineRowsCarryTheirCodesAndARowTotal) {
   EXPECT_EQ(env.Column("SELECT AMOUNT FROM GLCOST2 WHERE USERID = 'U1' AND GLCODE = '2000'"), "-150\n");
 }
 
+// ---- monthly salary summaries ----
+
+// KY: the GL lines with a header column give its headings; lines sharing a column add up in it, debit
+// and credit alike; a line without a header adds nothing; U2's line is not read. Saved and opened.
+TEST(SalarySummaries, KyAddsTheLinesOfAHeaderColumnPerCostCentre) {
+  SummaryEnv env;
+  const std::string d = env.Generate("KY", "ky.xls");
+  EXPECT_THAT(env.desktop.Opened(), ElementsAre(env.Path("ky.xls")));
+  EXPECT_THAT(env.messages.Texts(), IsEmpty());
+  EXPECT_EQ(
+      CellOf(d, "Sheet1", "A2"),
+      "text MONTHLY SALARY SUMMAY REPORT FOR THE MONTH OF :October 2012 - All fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, "Sheet1", "D4"), "number 2100.0 fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, "Sheet1", "D5"), "text CPF Payable fmt=General bold align=2");
+  // Rows by cost centre: the credit lines' empty one first.
+  EXPECT_EQ(CellOf(d, "Sheet1", "A7"), "blank  fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, "Sheet1", "C7"), "");
+  EXPECT_EQ(CellOf(d, "Sheet1", "D7"), "number 20.25 fmt=General");
+  EXPECT_EQ(CellOf(d, "Sheet1", "A8"), "text C01 fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, "Sheet1", "B8"), "text Finance fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, "Sheet1", "C8"), "number 120.25 fmt=General");
+  EXPECT_EQ(CellOf(d, "Sheet1", "C9"), "number 50.0 fmt=General");
+  EXPECT_EQ(CellOf(d, "Sheet1", "A10"), "");
+  EXPECT_THAT(d, Not(HasSubstr("999")));
+}
+
+// A header column past IV stops the run before anything is saved.
+TEST(SalarySummaries, AHeaderColumnPastIvIsAClearError) {
+  SummaryEnv env("UPDATE GLLINE SET HEADER = 'IW' WHERE \"LINE\" = 'L4';");
+  env.Generate("KY", "ky.xls");
+  EXPECT_FALSE(std::filesystem::exists(env.Path("ky.xls")));
+  EXPECT_THAT(env.messages.Texts(), ElementsAre("The summary column \"IW\" is not a column from A to IV."));
+  EXPECT_THAT(env.desktop.Opened(), IsEmpty());
+}
+
+// KAF: a sheet per department (an empty one skipped, a fifth gets Sheet5), the department's lines in
+// columns from C, debit lines first; the letters stay in the user's GLCOST2.HEADER, U2's row keeps its own.
+TEST(SalarySummaries, KafWritesEachDepartmentOnASheetOfItsOwn) {
+  std::vector<std::string> rows = {
+      "'U1', 'D', '5000', 'Salary', 100, 'C01', 'Finance', '', '1', 'L1', 'D1'",
+      "'U1', 'D', '5000', 'Salary', 20, 'C01', 'Finance', '', '1', 'L1', 'D1'",
+      "'U1', 'C', '2000', 'Payable', 120, 'C01', 'Finance', '', '3', 'L3', 'D1'",
+      "'U1', 'D', '5100', 'CPF', 7.5, 'C02', 'Sales', '', '2', 'L2', 'D1'",
+      "'U1', 'D', '5000', 'Salary', 55, 'C02', 'Sales', '', '1', 'L1', ''",
+  };
+  for (const char* department : {"D2", "D3", "D4", "D5"}) {
+    rows.push_back("'U1', 'D', '5100', 'CPF', 1, 'C01', 'Finance', '', '2', 'L2', '" +
+                   std::string(department) + "'");
+  }
+  SummaryEnv env(SecondJournal(rows));
+  const std::string d = env.Generate("KAF", "kaf.xls");
+  EXPECT_THAT(env.desktop.Opened(), ElementsAre(env.Path("kaf.xls")));
+  EXPECT_THAT(d, HasSubstr("sheet Sheet4 "));
+  EXPECT_THAT(d, HasSubstr("sheet Sheet5 "));
+  EXPECT_THAT(d, Not(HasSubstr("sheet Sheet6 ")));
+  EXPECT_EQ(CellOf(d, "Sheet1", "A3"), "text GROUP BY :D1 fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, "Sheet1", "C4"), "number 5000.0 fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, "Sheet1", "D5"), "text CPF fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, "Sheet1", "E5"), "text Payable fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, "Sheet1", "A7"), "text C01 fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, "Sheet1", "C7"), "number 120.0 fmt=General");
+  EXPECT_EQ(CellOf(d, "Sheet1", "E7"), "number 120.0 fmt=General");
+  EXPECT_EQ(CellOf(d, "Sheet1", "D8"), "number 7.5 fmt=General");
+  EXPECT_EQ(CellOf(d, "Sheet1", "C8"), "");
+  EXPECT_EQ(CellOf(d, "Sheet5", "A3"), "text GROUP BY :D5 fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, "Sheet5", "C7"), "number 1.0 fmt=General");
+  EXPECT_THAT(d, Not(HasSubstr("55.0")));
+  EXPECT_EQ(env.Column("SELECT HEADER FROM GLCOST2 WHERE USERID = 'U2'"), "ZZ\n");
+  EXPECT_EQ(env.Column("SELECT DISTINCT GLLINE || '=' || HEADER FROM GLCOST2 WHERE USERID = 'U1' ORDER BY 1"),
+            "L1=C\nL2=C\nL3=E\n");
+}
+
 }  // namespace
