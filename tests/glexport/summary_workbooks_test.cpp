@@ -311,4 +311,111 @@ TEST(SalarySummaries, KafWritesEachDepartmentOnASheetOfItsOwn) {
             "L1=C\nL2=C\nL3=E\n");
 }
 
+// ---- monthly salary summary with head counts ----
+
+// m MAP categories and U1's head counts (three in C01, five in all; the "#01" row gives C01's total);
+// U2's count is not read; an earlier run's column map in P_HIST5 is neither read nor removed.
+std::string HeadCounts(int m) {
+  std::string sql = "INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ";
+  for (int i = 1; i <= m; ++i) {
+    const std::string n = std::to_string(i);
+    sql += std::string(i > 1 ? ", " : "") + "('MAP', 'M" + (i < 10 ? "0" : "") + n + "', 'Cat " + n + "')";
+  }
+  return sql +
+         ";\nINSERT INTO P_HIST3 (USERID, DEPT_CODE, CAT_CODE, COL_VAL1) VALUES ('U1', 'M01', 'C01', 3), "
+         "('U1', 'M01', '#01', 5), ('U1', '#01', 'C01', 3), ('U2', 'M01', 'C02', 99);\n"
+         "INSERT INTO P_HIST5 (USERID, DEPT_CODE, COL_DESC1) VALUES ('#EXCEL#', 'C01', 'Q');\n";
+}
+
+// The salary matrix starts at row 9 + m and its column totals cover exactly its GL-code rows; the
+// balanced journal gives a zero difference; C02 has no CST row.
+TEST(SalarySummaryWithHeadCounts, BlocksFollowTheNumberOfCategories) {
+  for (const int m : {3, 11}) {
+    SCOPED_TRACE(m);
+    SummaryEnv env(HeadCounts(m));
+    const std::string d = env.Generate("KESTOL");
+    const auto cell = [&](const std::string& column, int row) {
+      return CellOf(d, "MONTHLY SALARY SUMMARY", column + std::to_string(row));
+    };
+    const auto formula = [&](const std::string& column, int row) {
+      return env.Formula("out.xls", 0, column + std::to_string(row));
+    };
+    const auto r = [](int row) { return std::to_string(row); };
+    EXPECT_THAT(env.messages.Texts(), ElementsAre("unable to locate Code : C02"));
+    EXPECT_EQ(cell("C", 3), "text S01 fmt=General bold align=2");
+    EXPECT_EQ(cell("D", 3), "text C02 fmt=General bold align=2");
+    EXPECT_EQ(cell("E", 3), "text TOTAL fmt=General bold align=2");
+    EXPECT_EQ(cell("A", 4), "text Cat 1 fmt=General bold align=2");
+    EXPECT_EQ(cell("C", 4), "number 3.0 fmt=General bold align=2");
+    EXPECT_EQ(cell("D", 4), "number 0.0 fmt=General bold align=2");
+    EXPECT_EQ(cell("E", 4), "number 5.0 fmt=General bold align=2");
+    EXPECT_EQ(cell("E", 3 + m), "number 0.0 fmt=General bold align=2");
+    EXPECT_EQ(cell("A", 5 + m), "text Total fmt=General");
+    EXPECT_EQ(cell("C", 5 + m), "number 3.0 fmt=General");
+    EXPECT_EQ(cell("D", 5 + m), "");
+    EXPECT_EQ(formula("E", 5 + m), "=SUM(C$" + r(5 + m) + ":D$" + r(5 + m) + ")");
+    EXPECT_EQ(cell("A", 7 + m), "text SHOP NO fmt=General bold align=1");
+    EXPECT_EQ(cell("D", 7 + m), "text C02 fmt=General bold align=2");
+    EXPECT_EQ(cell("C", 8 + m), "text Finance fmt=General bold underline align=2");
+    EXPECT_EQ(cell("D", 8 + m), "");
+    EXPECT_EQ(cell("E", 8 + m), "text TOTAL fmt=General bold align=2");
+    const int first = 9 + m;
+    const int g = 10 + m;
+    EXPECT_EQ(cell("A", first), "text Salary fmt=General bold align=2");
+    EXPECT_EQ(cell("B", first), "text 5000 fmt=General bold align=2");
+    EXPECT_EQ(cell("C", first), "number 100.0 fmt=General");
+    EXPECT_EQ(cell("D", first), "number 50.0 fmt=General");
+    EXPECT_EQ(cell("E", first), "number 150.0 fmt=#,##0.00");
+    EXPECT_EQ(cell("D", g), "number 0.0 fmt=General");
+    EXPECT_EQ(cell("E", g), "number 20.25 fmt=#,##0.00");
+    EXPECT_EQ(cell("A", g + 1), "text TOTAL fmt=General bold align=1");
+    EXPECT_EQ(formula("C", g + 1), "=SUM(C$" + r(first) + ":C$" + r(g) + ")");
+    EXPECT_EQ(cell("C", g + 1), "number 120.25 fmt=#,##0.00");
+    EXPECT_EQ(cell("E", g + 1), "number 170.25 fmt=#,##0.00");
+    EXPECT_EQ(cell("A", g + 4), "text PAYMENT BREAKDOWN fmt=General bold underline");
+    EXPECT_EQ(cell("A", g + 6), "text Salary PayableOct fmt=General bold");
+    EXPECT_EQ(cell("B", g + 6), "number 150.0 fmt=#,##0.00");
+    EXPECT_EQ(cell("C", g + 6), "number 2000.0 fmt=General bold");
+    EXPECT_EQ(cell("B", g + 7), "number 20.25 fmt=#,##0.00");
+    const int p = g + 8;
+    EXPECT_EQ(cell("A", p), "text TOTAL SALARIES & CPF :  fmt=General");
+    EXPECT_EQ(formula("B", p), "=SUM(B$" + r(g + 5) + ":B$" + r(p - 1) + ")");
+    EXPECT_EQ(cell("B", p), "number 170.25 fmt=#,##0.00");
+    EXPECT_EQ(formula("B", p + 2), "=E" + r(g + 1) + "-B" + r(p));
+    EXPECT_EQ(cell("B", p + 2), "number 0.0 fmt=#,##0.00");
+    EXPECT_EQ(env.Column("SELECT GLCODE || '=' || CELL FROM GLCODE WHERE CELL <> 0 ORDER BY GLCODE"),
+              "5000=" + r(first) + "\n5100=" + r(g) + "\n");
+    EXPECT_EQ(env.Column("SELECT USERID || DEPT_CODE || COL_DESC1 FROM P_HIST5"), "#EXCEL#C01Q\n");
+  }
+}
+
+// Debit lines without a cost centre: one more head-count column (the empty code, first), none in the
+// salary block, so the blocks' totals stand a column apart and those amounts reach no salary column.
+TEST(SalarySummaryWithHeadCounts, LinesWithoutACostCentreShiftOnlyTheHeadCountBlock) {
+  SummaryEnv env(
+      HeadCounts(3) +
+      "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, GLDESC, AMOUNT, COST_CENTRE, \"LINE\", GLLINE) "
+      "VALUES ('U1', 'D', '5000', 'Salary', 4.75, '', 1, 'L1');");
+  const std::string d = env.Generate("KESTOL");
+  const std::string sheet = "MONTHLY SALARY SUMMARY";
+  EXPECT_EQ(CellOf(d, sheet, "D3"), "text S01 fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, sheet, "F3"), "text TOTAL fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, sheet, "C10"), "text S01 fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, sheet, "E11"), "text TOTAL fmt=General bold align=2");
+  EXPECT_EQ(CellOf(d, sheet, "E12"), "number 150.0 fmt=#,##0.00");
+}
+
+// Each run keeps its columns in memory: a second user's run in between changes neither file.
+TEST(SalarySummaryWithHeadCounts, TwoUsersRunsKeepTheirOwnColumns) {
+  SummaryEnv env(HeadCounts(3));
+  const std::string first = env.Generate("KESTOL", "u1.xls");
+  env.data_module->CallerParams.UserId = "U2";
+  const std::string second = env.Generate("KESTOL", "u2.xls");
+  EXPECT_EQ(CellOf(first, "MONTHLY SALARY SUMMARY", "C10"), "text S01 fmt=General bold align=2");
+  EXPECT_EQ(CellOf(second, "MONTHLY SALARY SUMMARY", "C3"), "text C09 fmt=General bold align=2");
+  EXPECT_EQ(CellOf(second, "MONTHLY SALARY SUMMARY", "D3"), "text TOTAL fmt=General bold align=2");
+  EXPECT_EQ(CellOf(second, "MONTHLY SALARY SUMMARY", "C12"), "number 999.0 fmt=General");
+  EXPECT_EQ(wbtest::XlrdDump(env.Path("u1.xls")), first);
+}
+
 }  // namespace
