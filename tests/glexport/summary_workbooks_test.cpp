@@ -418,4 +418,100 @@ TEST(SalarySummaryWithHeadCounts, TwoUsersRunsKeepTheirOwnColumns) {
   EXPECT_EQ(wbtest::XlrdDump(env.Path("u1.xls")), first);
 }
 
+// ---- payroll summary ----
+
+// No cheque payees: the bank transfers make row 2 of the payments. Deductions leave out the fund codes,
+// positive amounts and U2's employee; SDF 123.75 counts 123; sheet 1 holds U1's journal only.
+TEST(PayrollSummary, FourSheetsOfTheUsersJournalAndEmployees) {
+  SummaryEnv env;
+  const std::string d = env.Generate("KEB");
+  EXPECT_THAT(env.messages.Texts(), IsEmpty());
+  EXPECT_THAT(d, HasSubstr("sheet Cost Centre Allocation rows=5 cols=5"));
+  const std::string cc = "Cost Centre Allocation";
+  EXPECT_EQ(CellOf(d, cc, "A1"), "text GLCODE fmt=General bold underline");
+  EXPECT_EQ(CellOf(d, cc, "D1"), "text C01 fmt=General bold underline");
+  EXPECT_EQ(CellOf(d, cc, "E1"), "text C02 fmt=General bold underline");
+  EXPECT_EQ(CellOf(d, cc, "A2"), "number 5000.0 fmt=General");
+  EXPECT_EQ(CellOf(d, cc, "B2"), "text Salary fmt=General");
+  EXPECT_EQ(CellOf(d, cc, "C2"), "number 0.0 fmt=General");
+  EXPECT_EQ(CellOf(d, cc, "D2"), "number 100.0 fmt=General");
+  EXPECT_EQ(CellOf(d, cc, "E2"), "number 50.0 fmt=General");
+  EXPECT_EQ(CellOf(d, cc, "D3"), "number 20.25 fmt=General");
+  EXPECT_EQ(CellOf(d, cc, "A4"), "number 2000.0 fmt=General");
+  EXPECT_EQ(CellOf(d, cc, "C4"), "number 150.0 fmt=General");
+  EXPECT_EQ(CellOf(d, cc, "C5"), "number 20.25 fmt=General");
+  EXPECT_THAT(d, Not(HasSubstr("Other")));
+
+  EXPECT_THAT(d, HasSubstr("sheet Deduction rows=3 cols=4"));
+  EXPECT_EQ(CellOf(d, "Deduction", "D1"), "text AMOUNT fmt=General");
+  EXPECT_EQ(CellOf(d, "Deduction", "A2"), "text E02 fmt=General");
+  EXPECT_EQ(CellOf(d, "Deduction", "B2"), "text Lim fmt=General");
+  EXPECT_EQ(CellOf(d, "Deduction", "C2"), "text UNION fmt=General");
+  EXPECT_EQ(CellOf(d, "Deduction", "D2"), "number -10.0 fmt=General");
+  EXPECT_EQ(CellOf(d, "Deduction", "C3"), "text LOAN fmt=General");
+  EXPECT_EQ(CellOf(d, "Deduction", "D3"), "number -150.0 fmt=General");
+
+  EXPECT_THAT(d, HasSubstr("sheet Salary Payment rows=2 cols=5"));
+  EXPECT_EQ(CellOf(d, "Salary Payment", "E1"), "text NETT WAGE fmt=General bold underline");
+  EXPECT_EQ(CellOf(d, "Salary Payment", "A2"), "text BANK GIRO fmt=General");
+  EXPECT_EQ(CellOf(d, "Salary Payment", "C2"), "text BANK GIRO fmt=General");
+  EXPECT_EQ(CellOf(d, "Salary Payment", "E2"), "number 1800.5 fmt=General");
+
+  const std::string cpf = "CPF Contribution";
+  EXPECT_THAT(d, HasSubstr("sheet CPF Contribution rows=7 cols=2"));
+  EXPECT_EQ(CellOf(d, cpf, "B1"), "text AMOUNT fmt=General bold underline");
+  EXPECT_EQ(CellOf(d, cpf, "A2"), "text CDAC fmt=General");
+  EXPECT_EQ(CellOf(d, cpf, "B2"), "number 2.0 fmt=General");
+  EXPECT_EQ(CellOf(d, cpf, "A3"), "text SINDA fmt=General");
+  EXPECT_EQ(CellOf(d, cpf, "B3"), "number 3.0 fmt=General");
+  EXPECT_EQ(CellOf(d, cpf, "A4"), "text Skilled Development Fund fmt=General");
+  EXPECT_EQ(CellOf(d, cpf, "B4"), "number 123.0 fmt=General");
+  EXPECT_EQ(CellOf(d, cpf, "B5"), "number 250.0 fmt=General");
+  EXPECT_EQ(CellOf(d, cpf, "B6"), "number 370.0 fmt=General");
+  EXPECT_EQ(CellOf(d, cpf, "A7"), "text Accrued Nett Pay fmt=General");
+  EXPECT_EQ(CellOf(d, cpf, "B7"), "number 1800.5 fmt=General");
+  EXPECT_EQ(env.Column("SELECT COUNT(*) FROM P_HIST5"), "0\n");
+}
+
+// A cheque payee has a row of his own before the bank transfers; the caller's filter narrows sheets 2
+// to 4 (here to E02 alone) and leaves sheet 1 as it is.
+TEST(PayrollSummary, ChequePayeesAndTheCallersFilter) {
+  SummaryEnv env("UPDATE EMPLOYEE SET BANK_ID = 'CHEQ' WHERE EMP_NO = 'E02';");
+  {
+    const std::string d = env.Generate("KEB", "cheque.xls");
+    EXPECT_EQ(CellOf(d, "Salary Payment", "A2"), "text E02 fmt=General");
+    EXPECT_EQ(CellOf(d, "Salary Payment", "B2"), "text Lim fmt=General");
+    EXPECT_EQ(CellOf(d, "Salary Payment", "C2"), "text CHEQ fmt=General");
+    EXPECT_EQ(CellOf(d, "Salary Payment", "D2"), "text CQ1 fmt=General");
+    EXPECT_EQ(CellOf(d, "Salary Payment", "E2"), "number 800.5 fmt=General");
+    EXPECT_EQ(CellOf(d, "Salary Payment", "A3"), "text BANK GIRO fmt=General");
+    EXPECT_EQ(CellOf(d, "Salary Payment", "E3"), "number 1000.0 fmt=General");
+  }
+  env.data_module->CallerParams.EmpFilterSQL = "AND EMPLOYEE.EMP_NO = 'E02'";
+  const std::string d = env.Generate("KEB", "filtered.xls");
+  EXPECT_THAT(d, HasSubstr("sheet Deduction rows=2 cols=4"));
+  EXPECT_EQ(CellOf(d, "Salary Payment", "E3"), "number 0.0 fmt=General");
+  EXPECT_EQ(CellOf(d, "CPF Contribution", "A2"), "text SINDA fmt=General");
+  EXPECT_EQ(CellOf(d, "CPF Contribution", "B3"), "number 63.0 fmt=General");
+  EXPECT_EQ(CellOf(d, "Cost Centre Allocation", "D2"), "number 100.0 fmt=General");
+}
+
+// ---- every summary ----
+
+// A blank file name: the warning alone, no completion message, nothing opened, the workbook dropped.
+TEST(SummaryWorkbooks, ABlankFileNameSavesNothingAndSaysOnlyThat) {
+  for (const char* layout : {"GRENO", "PUVANE", "KY", "KAF", "KESTOL", "KEB"}) {
+    SCOPED_TRACE(layout);
+    SummaryEnv env(HeadCounts(1) +
+                   SecondJournal({"'U1', 'D', '5000', 'Salary', 1, 'C01', 'F', '', '1', 'L1', 'D1'"}));
+    env.form->ClientCode = layout;
+    env.form->Edit1->setText("  ");
+    env.form->Button1Click();
+    EXPECT_THAT(env.messages.Texts(), testing::Contains("File path cannot blank"));
+    EXPECT_THAT(env.messages.Texts(), Not(testing::Contains(HasSubstr("completed"))));
+    EXPECT_THAT(env.desktop.Opened(), IsEmpty());
+    EXPECT_FALSE(glexport::HasCurrentWorkbook());
+  }
+}
+
 }  // namespace
