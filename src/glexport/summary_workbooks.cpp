@@ -2,7 +2,6 @@
 // salary summaries, the salary summary with head counts, and the four-sheet payroll summary.
 #include <functional>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -11,7 +10,6 @@
 #include "frame/data_module.h"
 #include "frame/dates.h"
 #include "frame/numbers.h"
-#include "frame/secrets.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
 #include "frame/work_matrix.h"
@@ -178,14 +176,11 @@ void WriteJournalReport(JournalReport kind, db::Connection& connection, const st
           : "SELECT DISTINCT GLLINE, \"LINE\", GLDESC, GLCODE FROM GLCOST2 WHERE USERID = :USERID "
             "ORDER BY \"LINE\"";
   // A line shared by two groups shows each group's own amounts.
-  const char* sums_sql =
-      kind == JournalReport::kPuvane
-          ? "SELECT COST_CENTRE, SUM(AMOUNT) AS AMOUNT FROM GLCOST2 WHERE USERID = :USERID AND GLDESC = "
-            ":GLDESC "
-            "AND \"LINE\" = :LINE AND GLLINE = :GLLINE AND CHAR1 = :CHAR1 GROUP BY COST_CENTRE"
-          : "SELECT COST_CENTRE, SUM(AMOUNT) AS AMOUNT FROM GLCOST2 WHERE USERID = :USERID AND GLDESC = "
-            ":GLDESC "
-            "AND \"LINE\" = :LINE AND GLLINE = :GLLINE GROUP BY COST_CENTRE";
+  const std::string sums_sql =
+      std::string(
+          "SELECT COST_CENTRE, SUM(AMOUNT) AS AMOUNT FROM GLCOST2 WHERE USERID = :USERID "
+          "AND GLDESC = :GLDESC AND \"LINE\" = :LINE AND GLLINE = :GLLINE ") +
+      (kind == JournalReport::kPuvane ? "AND CHAR1 = :CHAR1 " : "") + "GROUP BY COST_CENTRE";
   int row = 5;
   bool first = true;
   std::string group;
@@ -278,7 +273,7 @@ void TFormGLexcel2::DOKY() {
   ForEachRow(
       connection,
       "SELECT DISTINCT COST_CENTRE, CST_DESC FROM GLCOST WHERE USERID = :USERID AND DEBIT_CREDIT <> 'Z' "
-      "ORDER BY COST_CENTRE",
+      "ORDER BY COST_CENTRE, CST_DESC",
       by_user, [&](db::Dataset& centre) {
         PutCentredPair(sheet, At("A", row), Trimmed(centre, "COST_CENTRE"), At("B", row),
                        Trimmed(centre, "CST_DESC"));
@@ -346,7 +341,7 @@ void TFormGLexcel2::WriteDepartmentSheet(const std::string& department) {
   ForEachRow(
       connection,
       "SELECT DISTINCT COST_CENTRE, CST_DESC FROM GLCOST2 WHERE USERID = :USERID AND DEPARTMENT = :DEPT "
-      "ORDER BY COST_CENTRE",
+      "ORDER BY COST_CENTRE, CST_DESC",
       by_department, [&](db::Dataset& centre) {
         PutCentredPair(sheet, At("A", summary_row_), Trimmed(centre, "COST_CENTRE"), At("B", summary_row_),
                        Trimmed(centre, "CST_DESC"));
