@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "company_gen.h"
 #include "frame/data_module.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
@@ -35,37 +36,27 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 
-// The summary fixture plus the test's rows, run by user U1 for October 2012.
+// The summary fixture plus the test's rows, or a generated company, run by user U1 for October 2012.
 class SummaryEnv {
  public:
-  explicit SummaryEnv(const std::string& rows_sql = {})
-      : secrets(frame::Secrets::FromValues({{"DB_PASSWORD", "Db-Pass-1"}, {"TABLE_PASSWORD", "Tbl-Pass-2"}})),
-        secrets_guard(&secrets),
-        messages_guard(&messages),
-        windows_guard(&windows),
-        desktop_guard(&desktop) {
+  explicit SummaryEnv(const std::string& rows_sql = {}) {
     const std::string rows =
         db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/glexport/summary_workbooks.sql") + "\n" +
         rows_sql;
     database = db::Fixture::FromSchemaDir(testsupport::SourceDir() / "schema", rows);
-    {
-      std::ofstream ini(dir / "VARDO.Ini", std::ios::binary);
-      ini << "[SETTING]\r\nGLID=ACME\r\n[PATH]\r\nEXPORT_FOLDER=" << (dir / "export").string() << "\r\n";
-    }
-    data_module = std::make_unique<frame::TDataModule1>(frame::DataModuleOptions{dir / "VARDO.Ini"});
-    data_module->AdsConnection1.SetConnectPath(database->folder().string());
-    data_module->AdsConnection1.Connect();
-    auto& params = data_module->CallerParams;
-    params.UserId = "U1";
-    params.Year = 2012;
-    params.Month = 10;
-    params.Period = 201210;
-    params.SystemName = "Payroll SG";
-    params.FilterCaption = "All";
-    frame::DataModule1 = data_module.get();
-    frame::FormMsg = &progress;
-    glengine::TGLRunStateBuilder().Company("ACME").Period(2012, 10).User("U1").FillInto(state);
-    form = std::make_unique<TFormGLexcel2>(state, *data_module);
+    Open(database->folder().string());
+  }
+  struct Generated {
+    int employees;
+  };
+  // The generator's company with its EMPSERV rows for U1 and its pay run in October 2012.
+  explicit SummaryEnv(Generated generated) {
+    gen::CompanyOptions options;
+    options.employees = generated.employees;
+    options.period = "201210";
+    options.user = "U1";
+    gen::MakeCompany(dir / "company.db", options, testsupport::SourceDir() / "schema");
+    Open((dir / "company.db").string());
   }
   ~SummaryEnv() {
     form.reset();
@@ -101,19 +92,42 @@ class SummaryEnv {
   }
 
   testsupport::TempDir dir;
-  frame::Secrets secrets;
-  frame::ScopedSecrets secrets_guard;
+  frame::Secrets secrets =
+      frame::Secrets::FromValues({{"DB_PASSWORD", "Db-Pass-1"}, {"TABLE_PASSWORD", "Tbl-Pass-2"}});
+  frame::ScopedSecrets secrets_guard{&secrets};
   ui::ScriptedMessages messages;
-  ui::ScopedService<ui::MessageService> messages_guard;
+  ui::ScopedService<ui::MessageService> messages_guard{&messages};
   ui::ScriptedWindows windows;
-  ui::ScopedService<ui::WindowService> windows_guard;
+  ui::ScopedService<ui::WindowService> windows_guard{&windows};
   ui::ScriptedDesktop desktop;
-  ui::ScopedService<ui::Desktop> desktop_guard;
+  ui::ScopedService<ui::Desktop> desktop_guard{&desktop};
   ui::HeadlessProgress progress;
   std::unique_ptr<db::Fixture> database;
   std::unique_ptr<frame::TDataModule1> data_module;
   glengine::TGLRunState state;
   std::unique_ptr<TFormGLexcel2> form;
+
+ private:
+  void Open(const std::string& connect_path) {
+    {
+      std::ofstream ini(dir / "VARDO.Ini", std::ios::binary);
+      ini << "[SETTING]\r\nGLID=ACME\r\n[PATH]\r\nEXPORT_FOLDER=" << (dir / "export").string() << "\r\n";
+    }
+    data_module = std::make_unique<frame::TDataModule1>(frame::DataModuleOptions{dir / "VARDO.Ini"});
+    data_module->AdsConnection1.SetConnectPath(connect_path);
+    data_module->AdsConnection1.Connect();
+    auto& params = data_module->CallerParams;
+    params.UserId = "U1";
+    params.Year = 2012;
+    params.Month = 10;
+    params.Period = 201210;
+    params.SystemName = "Payroll SG";
+    params.FilterCaption = "All";
+    frame::DataModule1 = data_module.get();
+    frame::FormMsg = &progress;
+    glengine::TGLRunStateBuilder().Company("ACME").Period(2012, 10).User("U1").FillInto(state);
+    form = std::make_unique<TFormGLexcel2>(state, *data_module);
+  }
 };
 
 // What xlrd read of one cell of a sheet ("number 100.0 fmt=#,##0.00 bold"), "" when it is empty.
@@ -494,6 +508,63 @@ TEST(PayrollSummary, ChequePayeesAndTheCallersFilter) {
   EXPECT_EQ(CellOf(d, "CPF Contribution", "A2"), "text SINDA fmt=General");
   EXPECT_EQ(CellOf(d, "CPF Contribution", "B3"), "number 63.0 fmt=General");
   EXPECT_EQ(CellOf(d, "Cost Centre Allocation", "D2"), "number 100.0 fmt=General");
+}
+
+// The numbers xlrd read in one column of a sheet from row 2 down.
+std::vector<double> NumbersBelowRow1(const std::string& dump, const std::string& sheet,
+                                     const std::string& column) {
+  std::vector<double> numbers;
+  for (int row = 2;; ++row) {
+    const std::string cell = CellOf(dump, sheet, column + std::to_string(row));
+    if (cell.empty()) return numbers;
+    if (cell.rfind("number ", 0) == 0) numbers.push_back(std::stod(cell.substr(7)));
+  }
+}
+
+// The generator's pay run (cheque and bank payees, community funds, levies): the payments add up to
+// the period's nett wages; the contributions sheet gives the period's fund and pay sums, the SDF cut
+// to whole dollars.
+TEST(PayrollSummary, AGeneratedCompanysPayRunAddsUp) {
+  SummaryEnv env(SummaryEnv::Generated{40});
+  const std::string d = env.Generate("KEB");
+  ASSERT_THAT(d, HasSubstr("sheet CPF Contribution")) << d;
+  const auto sum = [&](const std::string& sql) {
+    const std::string text = env.Column(sql);
+    return text == "\n" ? 0.0 : std::stod(text);
+  };
+  const double nett = sum("SELECT SUM(NETT_WAGE) FROM P_HTRX WHERE PERIOD = '201210'");
+  ASSERT_GT(nett, 0);
+  double paid = 0;
+  for (const double amount : NumbersBelowRow1(d, "Salary Payment", "E")) paid += amount;
+  EXPECT_NEAR(paid, nett, 0.005);
+  const std::string cheques = env.Column(
+      "SELECT COUNT(*) FROM P_HTRX JOIN EMPLOYEE ON EMP_NO = EMPCODE WHERE PERIOD = '201210' AND BANK_ID = "
+      "'CHEQ'");
+  EXPECT_EQ(std::to_string(NumbersBelowRow1(d, "Salary Payment", "E").size() - 1) + "\n", cheques);
+  EXPECT_NE(cheques, "0\n");
+
+  const std::vector<double> cpf = NumbersBelowRow1(d, "CPF Contribution", "B");
+  const size_t funds = static_cast<size_t>(
+      sum("SELECT COUNT(DISTINCT ALLW_DED_CODE) FROM P_DTRXAW WHERE PERIOD = '201210' AND ALLW_DED_CODE IN "
+          "('CDAC', 'MOSQ', 'SINDA', 'COMC', 'EUCF')"));
+  ASSERT_EQ(cpf.size(), funds + 4);
+  EXPECT_GT(funds, 0u);
+  EXPECT_NEAR(cpf[0],
+              std::abs(sum("SELECT SUM(AMOUNT) FROM P_DTRXAW WHERE PERIOD = '201210' AND ALLW_DED_CODE = "
+                           "(SELECT MIN(ALLW_DED_CODE) FROM P_DTRXAW WHERE ALLW_DED_CODE IN "
+                           "('CDAC', 'MOSQ', 'SINDA', 'COMC', 'EUCF'))")),
+              0.005);
+  EXPECT_EQ(cpf[funds], std::trunc(sum("SELECT SUM(SDF) FROM P_HTRX WHERE PERIOD = '201210'")));
+  EXPECT_NEAR(cpf[funds + 1], sum("SELECT SUM(FWL) FROM P_HTRX WHERE PERIOD = '201210'"), 0.005);
+  EXPECT_NEAR(cpf[funds + 2], sum("SELECT SUM(TOTAL_CPF) FROM P_HTRX WHERE PERIOD = '201210'"), 0.005);
+  EXPECT_NEAR(cpf[funds + 3], nett, 0.005);
+  int deductions = 0;
+  for (std::string code; !(code = CellOf(d, "Deduction", "C" + std::to_string(deductions + 2))).empty();) {
+    EXPECT_THAT(code, Not(testing::AnyOf(HasSubstr("CDAC"), HasSubstr("MOSQ"), HasSubstr("SINDA"),
+                                         HasSubstr("COMC"), HasSubstr("EUCF"))));
+    ++deductions;
+  }
+  EXPECT_GT(deductions, 0);
 }
 
 // ---- every summary ----
