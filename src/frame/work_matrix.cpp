@@ -57,7 +57,12 @@ void AddToWorkMatrixCell(db::Dataset& matrix, const std::vector<std::string>& ke
 
 sys::Currency WorkMatrixCell(db::Dataset& matrix, const std::vector<std::string>& key,
                              std::string_view column) {
-  if (!Seek(matrix, key)) return {};
+  return FindWorkMatrixCell(matrix, key, column).value_or(sys::Currency());
+}
+
+std::optional<sys::Currency> FindWorkMatrixCell(db::Dataset& matrix, const std::vector<std::string>& key,
+                                                std::string_view column) {
+  if (!Seek(matrix, key)) return std::nullopt;
   return matrix.FieldByName(column).AsCurrency();
 }
 

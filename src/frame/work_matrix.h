@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,8 @@ void AddToWorkMatrixCell(db::Dataset& matrix, const std::vector<std::string>& ke
 // The value of column in the first row of the key prefix; 0 without a row.
 sys::Currency WorkMatrixCell(db::Dataset& matrix, const std::vector<std::string>& key,
                              std::string_view column);
+// The same, nothing without a row.
+std::optional<sys::Currency> FindWorkMatrixCell(db::Dataset& matrix, const std::vector<std::string>& key,
+                                                std::string_view column);
 
 }  // namespace frame

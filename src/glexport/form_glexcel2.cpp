@@ -75,8 +75,8 @@ class ExportProgramWindow : public ui::ModalWindow {
 const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
   static const std::vector<Route> routes = [] {
     std::vector<Route> r;
-    r.push_back(Fixed("GRENO", "DOGRENO", kCompleted));
-    r.push_back(Fixed("PUVANE", "DOPUVANE", kCompleted));
+    r.push_back({"GRENO", "DOGRENO", kCompleted, [](TFormGLexcel2& f) { f.DOGRENO(Text(f.Edit1)); }, false});
+    r.push_back({"PUVANE", "DOPUVANE", kCompleted, [](TFormGLexcel2& f) { f.DOPUVANE(Text(f.Edit1)); }, false});
     r.push_back({"YU", "WriteHeaderWorkbook+WriteLineWorkbook", kCompleted,
                  [](TFormGLexcel2& f) {
                    f.WriteHeaderWorkbook("", Text(f.Edit1));
@@ -121,7 +121,8 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
     r.push_back({"DRUMON", "DODRUMON", "", [](TFormGLexcel2& f) { f.DODRUMON(); }, false});
     r.push_back({"TUK", "DOTUK", "", [](TFormGLexcel2& f) { f.DOTUK(); }, false});
     r.push_back({"OLUK", "DOOLUK", "", [](TFormGLexcel2& f) { f.DOOLUK(); }, false});
-    for (const char* id : {"KY", "KAF"}) r.push_back(Fixed(id, std::string("DO") + id));
+    r.push_back({"KY", "DOKY", "", [](TFormGLexcel2& f) { f.DOKY(); }, false});
+    r.push_back({"KAF", "DOKAF", "", [](TFormGLexcel2& f) { f.DOKAF(); }, false});
     r.push_back({"BOSKAVEN", "WriteTitledWorkbook", "",
                  [](TFormGLexcel2& f) {
                    f.CompanyId = f.ClientCode;
@@ -130,8 +131,8 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                  false});
     r.push_back(
         {"BOLTAR", "WriteHeadcountFile", "", [](TFormGLexcel2& f) { f.WriteHeadcountFile(); }, false});
-    r.push_back(Fixed("KESTOL", "DOKESTOL"));
-    r.push_back(Fixed("KEB", "DOKEB"));
+    r.push_back({"KESTOL", "DOKESTOL", "", [](TFormGLexcel2& f) { f.DOKESTOL(); }, false});
+    r.push_back({"KEB", "DOKEB", "", [](TFormGLexcel2& f) { f.DOKEB(); }, false});
     r.push_back(Fixed("VOZ", "DODOCUMENTUPLOAD"));
     r.push_back(Fixed("TOLV", "DOJOURNALTEMPLATE"));
     for (const char* id : {"PERVA", "BLOMA", "UROK"}) r.push_back(Automation(id));

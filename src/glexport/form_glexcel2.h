@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,6 +121,28 @@ class TFormGLexcel2 : public QDialog {
   void DOTOZ();
   void DODRUMON();
   void DOTUK();
+
+  // Summaries by cost centre (summary_workbooks.cpp). Journal reports of the second journal, saved
+  // under file_name.
+  void DOPUVANE(const std::string& file_name);
+  void DOGRENO(const std::string& file_name);
+  // Salary summaries on the automation-route workbook, saved under the first file name and opened.
+  void DOKY();
+  void DOKAF();
+  // DOKAF's steps: the line columns of one side of a department into GLCOST2.HEADER, then its sheet.
+  void AssignLineColumns(char side, const std::string& department);
+  void WriteDepartmentSheet(const std::string& department);
+  // Monthly salary summary and its head-count block (rows 3 to 5 + number of MAP categories).
+  void DOKESTOL();
+  void WriteHeadCountMatrix();
+  // Four-sheet payroll summary and its contributions sheet.
+  void DOKEB();
+  void WriteCpfContributionSheet();
+  // Before-open handlers of DOKEB's deduction, pay and community-fund queries: table passwords on
+  // free tables.
+  void AdsQueryALLWBeforeOpen(db::Query& query);
+  void AdsQueryBankBeforeOpen(db::Query& query);
+  void AdsQueryAWBeforeOpen(db::Query& query);
 
   // Layout XXX: the columns of one table chosen and titled in a group of the Excel column map
   // (COLUMN_TO_XLS_MAP_SETUP), on one sheet of a workbook in the program's folder, opened at once.
@@ -257,6 +280,14 @@ class TFormGLexcel2 : public QDialog {
   // Full paths of the files written since "Generate File" was pressed.
   std::vector<std::string> written_;
   bool shown_ = false;
+  // What the summary routines' steps share: the last column given, the row being written, and the
+  // cost-centre columns of the block being written (code -> letters).
+  std::string summary_column_;
+  int summary_row_ = 0;
+  std::map<std::string, std::string> summary_columns_;
+  std::string SalarySummaryTitle() const;
+  // The employee condition of DOKEB's sheets 2 to 4: the run user's employees and the caller's filter.
+  std::string KebEmployees() const;
 };
 
 // The one instance while the window exists.

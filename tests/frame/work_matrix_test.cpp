@@ -1,6 +1,7 @@
 // The P_HIST3 work matrix: whose rows a delete takes, find-or-append on a key prefix, cells without a row.
 #include "frame/work_matrix.h"
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,9 @@ TEST(WorkMatrix, CellsAddUpOnTheFirstRowOfTheirKeyPrefix) {
   // Another user's row of the same keys is not his.
   EXPECT_EQ(frame::WorkMatrixCell(matrix, {"USERB", "D1", "C1"}, "COL_VAL1"), Currency::FromUnits(2));
   EXPECT_EQ(frame::WorkMatrixCell(matrix, {"USERC", "D1"}, "COL_VAL1"), Currency());
+  // Found or not: a row whose value is zero is there, a missing one is nothing.
+  EXPECT_EQ(frame::FindWorkMatrixCell(matrix, {"USERA", "D2", "C2", "S1"}, "COL_VAL1"), Currency());
+  EXPECT_EQ(frame::FindWorkMatrixCell(matrix, {"USERC", "D1"}, "COL_VAL1"), std::nullopt);
 }
 
 TEST(WorkMatrix, UnknownColumnRaisesNamingItAndWritesNothing) {
