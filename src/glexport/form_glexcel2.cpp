@@ -113,9 +113,7 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                  },
                  false});
     r.push_back({"VORT", "DOVORT", "", [](TFormGLexcel2& f) { f.DOVORT(); }, false});
-    for (const char* id : {"GRUVIT"}) {
-      r.push_back(Fixed(id, std::string("DO") + id));
-    }
+    r.push_back({"GRUVIT", "DOGRUVIT", "", [](TFormGLexcel2& f) { f.DOGRUVIT(); }, false});
     r.push_back({"ILDRAV", "DOILDRAV", "", [](TFormGLexcel2& f) { f.DOILDRAV(); }, false});
     r.push_back({"TOZ", "DOTOZ", "", [](TFormGLexcel2& f) { f.DOTOZ(); }, false});
     r.push_back({"DRUMON", "DODRUMON", "", [](TFormGLexcel2& f) { f.DODRUMON(); }, false});
@@ -132,8 +130,8 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
         {"BOLTAR", "WriteHeadcountFile", "", [](TFormGLexcel2& f) { f.WriteHeadcountFile(); }, false});
     r.push_back(Fixed("KESTOL", "DOKESTOL"));
     r.push_back(Fixed("KEB", "DOKEB"));
-    r.push_back(Fixed("VOZ", "DODOCUMENTUPLOAD"));
-    r.push_back(Fixed("TOLV", "DOJOURNALTEMPLATE"));
+    r.push_back({"VOZ", "DODOCUMENTUPLOAD", "", [](TFormGLexcel2& f) { f.DODOCUMENTUPLOAD(); }, false});
+    r.push_back({"TOLV", "DOJOURNALTEMPLATE", "", [](TFormGLexcel2& f) { f.DOJOURNALTEMPLATE(); }, false});
     for (const char* id : {"PERVA", "BLOMA", "UROK"}) r.push_back(Automation(id));
     r.push_back({"PORTIVAN", "ExportAutomationWorkbook+ExportSecondAutomationWorkbook", "",
                  [](TFormGLexcel2& f) {
@@ -142,9 +140,10 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                  },
                  false});
     for (const char* id : {"BUSKALE", "ZU-MA"}) r.push_back(Automation(id));
-    r.push_back({"XXX", "GenerateExcelReport", "",
-                 [](TFormGLexcel2& f) { f.GenerateExcelReport(f.GroupCode, f.GroupCode, f.GroupCode + ".xls"); },
-                 false});
+    r.push_back(
+        {"XXX", "GenerateExcelReport", "",
+         [](TFormGLexcel2& f) { f.GenerateExcelReport(f.GroupCode, f.GroupCode, f.GroupCode + ".xls"); },
+         false});
     r.push_back({"*", "WriteDefaultWorkbook", "", [](TFormGLexcel2& f) { f.WriteDefaultWorkbook(); }, false});
     return r;
   }();
@@ -437,10 +436,20 @@ std::string TFormGLexcel2::WithWrittenPaths(const std::string& text) const {
 }
 
 std::vector<LayoutCell> TFormGLexcel2::ReadBlock(const std::string& layout, const std::string& block) {
+  return ReadLayoutRange(layout, {db::Value(layout), db::Value(block + "10")},
+                         {db::Value(layout), db::Value(block + "99")});
+}
+
+std::vector<LayoutCell> TFormGLexcel2::ReadLayout(const std::string& layout) {
+  return ReadLayoutRange(layout, {db::Value(layout)}, {db::Value(layout)});
+}
+
+std::vector<LayoutCell> TFormGLexcel2::ReadLayoutRange(const std::string& layout,
+                                                       const std::vector<db::Value>& first,
+                                                       const std::vector<db::Value>& last) {
   if (!AdsTableOUTGL.Active()) AdsTableOUTGL.Open();
   std::vector<LayoutCell> cells;
-  AdsTableOUTGL.SetRange({db::Value(layout), db::Value(block + "10")},
-                         {db::Value(layout), db::Value(block + "99")});
+  AdsTableOUTGL.SetRange(first, last);
   const bool has_format = AdsTableOUTGL.HasField("FORMAT");
   for (; !AdsTableOUTGL.Eof(); AdsTableOUTGL.Next()) {
     LayoutCell c;
