@@ -242,6 +242,16 @@ class TFormGLexcel2 : public QDialog {
   void ConnectAutomation();
   void DisconnectAutomation();
   void SetTyped(workbook::Sheet& sheet, const std::string& cell, const std::string& value);
+  // The first sheet of a fresh automation workbook (four empty sheets, no template).
+  workbook::Sheet& StartAutomationSheet();
+  // Types a cell, its number format (empty: none) and bold set first.
+  void PutTyped(workbook::Sheet& sheet, const std::string& ref, const std::string& text,
+                std::string_view format = {}, bool bold = false);
+  // A cell setter of the layout detail rows that types into the sheet.
+  std::function<void(const std::string& ref, const db::Value& value, std::string_view format)> TypedSetter(
+      workbook::Sheet& sheet);
+  // The first sheet activated, the workbook saved under the file name as .xls and let go.
+  void SaveAutomationSheet(const std::string& file_name);
   // The path a text file of the window goes to; a blank name is told ("File path cannot blank") and
   // ends the routine with NothingSaved.
   std::string TextFilePath(const std::string& stored);

@@ -368,24 +368,15 @@ void TFormGLexcel2::DOPOJ() {
   codes.push_back({"AMT", amt, kAmountFormat});
   codes.push_back({"DATE", [&](db::Dataset&, int, const LayoutCell&) -> CellValue { return payroll; }});
 
-  automation_template_.clear();
-  ConnectAutomation();
-  workbook::Sheet& sheet = CurrentWorkbook().sheet(0);
+  workbook::Sheet& sheet = StartAutomationSheet();
   static constexpr std::pair<const char*, const char*> kTitles[] = {
       {"A", "Line"},      {"B", "Line #"},    {"C", "Unit"},        {"D", "Ledger"},
       {"E", "Account"},   {"F", "Oper Unit"}, {"G", "Dept ID"},     {"H", "Project"},
       {"I", "Affiliate"}, {"J", "Currency"},  {"K", "Amount"},      {"L", "N/R"},
       {"M", "Rate Type"}, {"N", "Rate"},      {"S", "Description"}, {"T", "Open Item Key"}};
   for (const auto& [column, title] : kTitles) SetTyped(sheet, std::string(column) + "1", title);
-  WriteLayoutRows(AdsQueryGL, layout, codes,
-                  [&](const std::string& ref, const db::Value& value, std::string_view format) {
-                    if (!format.empty())
-                      sheet.SetNumberFormat(workbook::ParseRange(ref), std::string(format));
-                    SetTyped(sheet, ref, value.AsString());
-                  });
-  CurrentWorkbook().SetActiveSheet(0);
-  SaveByName(file_name, false);
-  DisconnectAutomation();
+  WriteLayoutRows(AdsQueryGL, layout, codes, TypedSetter(sheet));
+  SaveAutomationSheet(file_name);
   ShowCompleted(file_name);
 }
 
@@ -401,13 +392,8 @@ void TFormGLexcel2::DOVORT() {
   }
   AdsTableMisc.Close();
   AdsTableMisc.Open();
-  automation_template_.clear();
-  ConnectAutomation();
-  workbook::Sheet& sheet = CurrentWorkbook().sheet(0);
-  const auto typed = [&](const std::string& ref, const db::Value& value, std::string_view format) {
-    if (!format.empty()) sheet.SetNumberFormat(workbook::ParseRange(ref), std::string(format));
-    SetTyped(sheet, ref, value.AsString());
-  };
+  workbook::Sheet& sheet = StartAutomationSheet();
+  const auto typed = TypedSetter(sheet);
   for (const LayoutCell& cell : layout) typed(cell.Cell + "1", cell.Value, {});
   TakeCompanyOverrides(layout);
   const auto misc = [this](std::string_view column) {
@@ -460,9 +446,7 @@ void TFormGLexcel2::DOVORT() {
   if (!layout.empty())
     typed(layout.back().Cell + std::to_string(row + 1), sys::FormatCurrency("0.00", balance), kAmountFormat);
   frame::CloseProgressIfAny();
-  CurrentWorkbook().SetActiveSheet(0);
-  SaveByName(file_name, false);
-  DisconnectAutomation();
+  SaveAutomationSheet(file_name);
   ShowCompleted(file_name);
 }
 

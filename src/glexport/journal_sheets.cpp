@@ -1,7 +1,6 @@
 // Journal sheets of the Export Program typed into the automation-route workbook: the journal upload
 // template (TOLV), the document upload sheet (VOZ) and the layout worksheet whose cells a company
 // parameter can fix, with its debit and credit totals (GRUVIT).
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,31 +22,6 @@ namespace glexport {
 namespace {
 
 constexpr const char* kProgressing = "Progressing... Please Wait";
-
-// Writes cells of a sheet through the window's typing, the number format or bold set first.
-class TypedCells {
- public:
-  using Typing = std::function<void(workbook::Sheet&, const std::string& ref, const std::string& text)>;
-  TypedCells(Typing typing, workbook::Sheet& sheet) : typing_(std::move(typing)), sheet_(sheet) {}
-  void Put(const std::string& ref, const std::string& text, bool bold = false, std::string_view format = {}) {
-    if (bold || !format.empty()) {
-      sheet_.Format(workbook::ParseRange(ref), [&](workbook::Style& style) {
-        if (bold) style.bold = true;
-        if (!format.empty()) style.number_format = std::string(format);
-      });
-    }
-    typing_(sheet_, ref, text);
-  }
-  CellSetter Setter() {
-    return [this](const std::string& ref, const db::Value& value, std::string_view format) {
-      Put(ref, value.AsString(), false, format);
-    };
-  }
-
- private:
-  Typing typing_;
-  workbook::Sheet& sheet_;
-};
 
 // The absolute amount of a line on its own side, "0.00" as typed; nothing on the other side.
 DetailCode SideAmount(std::string_view code, std::string side) {
@@ -99,17 +73,14 @@ void TFormGLexcel2::DOJOURNALTEMPLATE() {
       SideAmount("DR", "D"),
       SideAmount("CR", "C")};
 
-  automation_template_.clear();
-  ConnectAutomation();
-  workbook::Sheet& sheet = CurrentWorkbook().sheet(0);
-  TypedCells cells([this](auto& s, const auto& ref, const auto& text) { SetTyped(s, ref, text); }, sheet);
-  cells.Put("A1", "2");
-  cells.Put("B1", "JOURNAL");
-  cells.Put(
-      "C1",
+  workbook::Sheet& sheet = StartAutomationSheet();
+  PutTyped(sheet, "A1", "2");
+  PutTyped(sheet, "B1", "JOURNAL");
+  PutTyped(
+      sheet, "C1",
       "Do not delete these values! They are critical to the operation of the Journal Template. Leave row 1 "
       "hidden.");
-  cells.Put("F1", "US");
+  PutTyped(sheet, "F1", "US");
   static constexpr std::pair<const char*, const char*> kTemplate[] = {
       {"Template Type:", "Functional Journal"},
       {"Template Style", "Single Journal Entry"},
@@ -117,8 +88,8 @@ void TFormGLexcel2::DOJOURNALTEMPLATE() {
       {"Database:", "TRUMOL"}};
   int row = 3;
   for (const auto& [title, value] : kTemplate) {
-    cells.Put("B" + std::to_string(row), title, true);
-    cells.Put("G" + std::to_string(row), value, true);
+    PutTyped(sheet, "B" + std::to_string(row), title, {}, true);
+    PutTyped(sheet, "G" + std::to_string(row), value, {}, true);
     ++row;
   }
   struct Setting {
@@ -133,40 +104,36 @@ void TFormGLexcel2::DOJOURNALTEMPLATE() {
   row = 8;
   for (const Setting& setting : settings) {
     const std::string r = std::to_string(row++);
-    cells.Put("B" + r, setting.Title, true);
-    cells.Put("I" + r, setting.Kind, true);
-    cells.Put("J" + r, setting.Value, true);
+    PutTyped(sheet, "B" + r, setting.Title, {}, true);
+    PutTyped(sheet, "I" + r, setting.Kind, {}, true);
+    PutTyped(sheet, "J" + r, setting.Value, {}, true);
   }
   std::string column = "B";
   for (const char* heading :
        {"Upl", "CORP", "DIV", "ACCT", "DEPT", "PROD", "CNTY", "STAT", "FUTURE", "DR", "CR", "DESCRIPTION"}) {
-    cells.Put(column + "15", heading, true);
+    PutTyped(sheet, column + "15", heading, {}, true);
     column = frame::ShiftExcelColumn(column, 1);
   }
 
-  const int empty_row = WriteLayoutRows(AdsQueryGL, layout, codes, cells.Setter(), {}, {17, std::nullopt});
+  const int empty_row =
+      WriteLayoutRows(AdsQueryGL, layout, codes, TypedSetter(sheet), {}, {17, std::nullopt});
   // The sums run from the first line down to the empty row; the page break of the last total is left out.
   const std::string totals = std::to_string(empty_row + 1);
   const std::string end = std::to_string(empty_row) + ")";
-  cells.Put("B" + totals, "Totals:", true);
-  cells.Put("K" + totals, "=SUM(K$17:K$" + end, true, kAmountFormat);
-  cells.Put("L" + totals, "=SUM(L$17:L$" + end, true, kAmountFormat);
+  PutTyped(sheet, "B" + totals, "Totals:", {}, true);
+  PutTyped(sheet, "K" + totals, "=SUM(K$17:K$" + end, kAmountFormat, true);
+  PutTyped(sheet, "L" + totals, "=SUM(L$17:L$" + end, kAmountFormat, true);
   sheet.AutoFitColumn(workbook::ParseCellRef("L" + totals).col);
 
-  CurrentWorkbook().SetActiveSheet(0);
   CurrentWorkbook().RenameSheet(0, "Journal 1");
-  SaveByName(file_name, false);
-  DisconnectAutomation();
+  SaveAutomationSheet(file_name);
 }
 
 void TFormGLexcel2::DODOCUMENTUPLOAD() {
   const std::string file_name = Edit1->text().toStdString();
   OpenJournal(kJournalByGlCode);
   const std::string reference = CompanyParamText("REF");
-  automation_template_.clear();
-  ConnectAutomation();
-  workbook::Sheet& sheet = CurrentWorkbook().sheet(0);
-  TypedCells cells([this](auto& s, const auto& ref, const auto& text) { SetTyped(s, ref, text); }, sheet);
+  workbook::Sheet& sheet = StartAutomationSheet();
   std::string column = "A";
   for (const char* heading : {"NEW DOCUMENT? [X = CREATE A NEW DOCUMENT]",
                               "DOCUMENT TYPE (BKPF-BLART)",
@@ -190,7 +157,7 @@ void TFormGLexcel2::DODOCUMENTUPLOAD() {
                               "Currency [BKPF-WAERS]",
                               "Exchange Rate [BKPF-KURSF]",
                               "G/L Indicator [BSEG-UMSKZ]"}) {
-    cells.Put(column + "1", heading);
+    PutTyped(sheet, column + "1", heading);
     column = frame::ShiftExcelColumn(column, 1);
   }
 
@@ -200,10 +167,10 @@ void TFormGLexcel2::DODOCUMENTUPLOAD() {
   for (AdsQueryGL.First(); !AdsQueryGL.Eof() && Step(); AdsQueryGL.Next(), ++row) {
     const std::string r = std::to_string(row);
     if (row == 2) {
-      cells.Put("A2", "X");
-      cells.Put("B2", "SA");
-      cells.Put("C2", sys::FormatDateTime("yyyymmdd", Today));
-      cells.Put("D2", reference);
+      PutTyped(sheet, "A2", "X");
+      PutTyped(sheet, "B2", "SA");
+      PutTyped(sheet, "C2", sys::FormatDateTime("yyyymmdd", Today));
+      PutTyped(sheet, "D2", reference);
     }
     const std::string side = Side(AdsQueryGL);
     const auto money = [&](std::string_view column_name) {
@@ -212,29 +179,24 @@ void TFormGLexcel2::DODOCUMENTUPLOAD() {
     if (side == "D" || side == "C") {
       const std::string account = side == "D" ? "F" : "K";
       const std::string centre = side == "D" ? "G" : "L";
-      cells.Put("E" + r, side == "D" ? "40" : "50");
-      cells.Put(account + r, Field(AdsQueryGL, "GLCODE"));
-      cells.Put(centre + r, Field(AdsQueryGL, "COST_CENTRE"));
+      PutTyped(sheet, "E" + r, side == "D" ? "40" : "50");
+      PutTyped(sheet, account + r, Field(AdsQueryGL, "GLCODE"));
+      PutTyped(sheet, centre + r, Field(AdsQueryGL, "COST_CENTRE"));
     }
-    cells.Put("N" + r, money(side == "D" ? "DEBIT" : "CREDIT"));
-    cells.Put("O" + r, Field(AdsQueryGL, "GLDESC"));
+    PutTyped(sheet, "N" + r, money(side == "D" ? "DEBIT" : "CREDIT"));
+    PutTyped(sheet, "O" + r, Field(AdsQueryGL, "GLDESC"));
     frame::ShowProgress(total, kProgressing);
   }
   frame::CloseProgressIfAny();
-  CurrentWorkbook().SetActiveSheet(0);
-  SaveByName(file_name, false);
-  DisconnectAutomation();
+  SaveAutomationSheet(file_name);
   ShowCompleted(file_name);
 }
 
 void TFormGLexcel2::DOGRUVIT() {
   const std::string file_name = Edit1->text().toStdString();
   std::vector<LayoutCell> layout = OpenLayoutJournal(true);
-  automation_template_.clear();
-  ConnectAutomation();
-  workbook::Sheet& sheet = CurrentWorkbook().sheet(0);
-  TypedCells cells([this](auto& s, const auto& ref, const auto& text) { SetTyped(s, ref, text); }, sheet);
-  for (const LayoutCell& cell : layout) cells.Put(cell.Cell + "1", cell.Desc);
+  workbook::Sheet& sheet = StartAutomationSheet();
+  for (const LayoutCell& cell : layout) PutTyped(sheet, cell.Cell + "1", cell.Desc);
   TakeCompanyOverrides(layout);
 
   // The columns of the totals: those of the last D_AMT and C_AMT rows written.
@@ -262,7 +224,7 @@ void TFormGLexcel2::DOGRUVIT() {
   const int total = static_cast<int>(AdsQueryGL.RecordCount());
   sys::Currency debit;
   sys::Currency credit;
-  const int empty_row = WriteLayoutRows(AdsQueryGL, layout, codes, cells.Setter(), [&] {
+  const int empty_row = WriteLayoutRows(AdsQueryGL, layout, codes, TypedSetter(sheet), [&] {
     if (!Step()) return false;
     frame::ShowProgress(total, kProgressing);
     debit += AdsQueryGL.FieldByName("DEBIT").AsCurrency();
@@ -272,15 +234,13 @@ void TFormGLexcel2::DOGRUVIT() {
   const std::string totals = std::to_string(empty_row + 1);
   // A total whose column no D_AMT or C_AMT row named is left out.
   if (debit_column)
-    cells.Put(*debit_column + totals, sys::FormatCurrency("0.00", debit), false, kAmountFormat);
+    PutTyped(sheet, *debit_column + totals, sys::FormatCurrency("0.00", debit), kAmountFormat);
   if (credit_column) {
-    cells.Put(*credit_column + totals, sys::FormatCurrency("0.00", credit), false, kAmountFormat);
+    PutTyped(sheet, *credit_column + totals, sys::FormatCurrency("0.00", credit), kAmountFormat);
   }
   frame::CloseProgressIfAny();
   if (credit_column) sheet.AutoFitColumn(workbook::ParseCellRef(*credit_column + totals).col);
-  CurrentWorkbook().SetActiveSheet(0);
-  SaveByName(file_name, false);
-  DisconnectAutomation();
+  SaveAutomationSheet(file_name);
   ShowCompleted(file_name);
 }
 
