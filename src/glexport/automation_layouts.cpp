@@ -46,6 +46,36 @@ void TFormGLexcel2::SetTyped(workbook::Sheet& sheet, const std::string& cell, co
   sheet.SetAsTyped(cell, value);
 }
 
+workbook::Sheet& TFormGLexcel2::StartAutomationSheet() {
+  automation_template_.clear();
+  ConnectAutomation();
+  return CurrentWorkbook().sheet(0);
+}
+
+void TFormGLexcel2::PutTyped(workbook::Sheet& sheet, const std::string& ref, const std::string& text,
+                             std::string_view format, bool bold) {
+  if (bold || !format.empty()) {
+    sheet.Format(workbook::ParseRange(ref), [&](workbook::Style& style) {
+      if (bold) style.bold = true;
+      if (!format.empty()) style.number_format = std::string(format);
+    });
+  }
+  SetTyped(sheet, ref, text);
+}
+
+std::function<void(const std::string&, const db::Value&, std::string_view)> TFormGLexcel2::TypedSetter(
+    workbook::Sheet& sheet) {
+  return [this, &sheet](const std::string& ref, const db::Value& value, std::string_view format) {
+    PutTyped(sheet, ref, value.AsString(), format);
+  };
+}
+
+void TFormGLexcel2::SaveAutomationSheet(const std::string& file_name) {
+  CurrentWorkbook().SetActiveSheet(0);
+  SaveByName(file_name, false);
+  DisconnectAutomation();
+}
+
 std::string TFormGLexcel2::AutomationHeaderValue(const LayoutCell& cell, bool& write) {
   const std::string& code = cell.FormulaCode;
   write = true;

@@ -34,18 +34,6 @@ constexpr const char* kCompleted = "-Export file completed -";
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 void SetText(QLineEdit* edit, const std::string& text) { edit->setText(QString::fromStdString(text)); }
 
-// Routines of layouts this version does not write yet: the run stops with a message naming them.
-std::function<void(TFormGLexcel2&)> NotAvailable(std::string routine) {
-  return [routine](TFormGLexcel2& form) {
-    throw std::runtime_error("The export routine " + routine + " of layout " + form.ClientCode +
-                             " is not available in this version.");
-  };
-}
-
-TFormGLexcel2::Route Fixed(std::string id, std::string routine, std::string completion = {}) {
-  return {id, routine, std::move(completion), NotAvailable(routine), false};
-}
-
 TFormGLexcel2::Route Automation(std::string id) {
   return {id, "ExportAutomationWorkbook", "", [id](TFormGLexcel2& f) { f.ExportAutomationWorkbook(id); },
           false};
@@ -113,9 +101,7 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                  },
                  false});
     r.push_back({"VORT", "DOVORT", "", [](TFormGLexcel2& f) { f.DOVORT(); }, false});
-    for (const char* id : {"GRUVIT"}) {
-      r.push_back(Fixed(id, std::string("DO") + id));
-    }
+    r.push_back({"GRUVIT", "DOGRUVIT", "", [](TFormGLexcel2& f) { f.DOGRUVIT(); }, false});
     r.push_back({"ILDRAV", "DOILDRAV", "", [](TFormGLexcel2& f) { f.DOILDRAV(); }, false});
     r.push_back({"TOZ", "DOTOZ", "", [](TFormGLexcel2& f) { f.DOTOZ(); }, false});
     r.push_back({"DRUMON", "DODRUMON", "", [](TFormGLexcel2& f) { f.DODRUMON(); }, false});
@@ -133,8 +119,8 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
         {"BOLTAR", "WriteHeadcountFile", "", [](TFormGLexcel2& f) { f.WriteHeadcountFile(); }, false});
     r.push_back({"KESTOL", "DOKESTOL", "", [](TFormGLexcel2& f) { f.DOKESTOL(); }, false});
     r.push_back({"KEB", "DOKEB", "", [](TFormGLexcel2& f) { f.DOKEB(); }, false});
-    r.push_back(Fixed("VOZ", "DODOCUMENTUPLOAD"));
-    r.push_back(Fixed("TOLV", "DOJOURNALTEMPLATE"));
+    r.push_back({"VOZ", "DODOCUMENTUPLOAD", "", [](TFormGLexcel2& f) { f.DODOCUMENTUPLOAD(); }, false});
+    r.push_back({"TOLV", "DOJOURNALTEMPLATE", "", [](TFormGLexcel2& f) { f.DOJOURNALTEMPLATE(); }, false});
     for (const char* id : {"PERVA", "BLOMA", "UROK"}) r.push_back(Automation(id));
     r.push_back({"PORTIVAN", "ExportAutomationWorkbook+ExportSecondAutomationWorkbook", "",
                  [](TFormGLexcel2& f) {
@@ -143,9 +129,10 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
                  },
                  false});
     for (const char* id : {"BUSKALE", "ZU-MA"}) r.push_back(Automation(id));
-    r.push_back({"XXX", "GenerateExcelReport", "",
-                 [](TFormGLexcel2& f) { f.GenerateExcelReport(f.GroupCode, f.GroupCode, f.GroupCode + ".xls"); },
-                 false});
+    r.push_back(
+        {"XXX", "GenerateExcelReport", "",
+         [](TFormGLexcel2& f) { f.GenerateExcelReport(f.GroupCode, f.GroupCode, f.GroupCode + ".xls"); },
+         false});
     r.push_back({"*", "WriteDefaultWorkbook", "", [](TFormGLexcel2& f) { f.WriteDefaultWorkbook(); }, false});
     return r;
   }();
@@ -438,10 +425,20 @@ std::string TFormGLexcel2::WithWrittenPaths(const std::string& text) const {
 }
 
 std::vector<LayoutCell> TFormGLexcel2::ReadBlock(const std::string& layout, const std::string& block) {
+  return ReadLayoutRange(layout, {db::Value(layout), db::Value(block + "10")},
+                         {db::Value(layout), db::Value(block + "99")});
+}
+
+std::vector<LayoutCell> TFormGLexcel2::ReadLayout(const std::string& layout) {
+  return ReadLayoutRange(layout, {db::Value(layout)}, {db::Value(layout)});
+}
+
+std::vector<LayoutCell> TFormGLexcel2::ReadLayoutRange(const std::string& layout,
+                                                       const std::vector<db::Value>& first,
+                                                       const std::vector<db::Value>& last) {
   if (!AdsTableOUTGL.Active()) AdsTableOUTGL.Open();
   std::vector<LayoutCell> cells;
-  AdsTableOUTGL.SetRange({db::Value(layout), db::Value(block + "10")},
-                         {db::Value(layout), db::Value(block + "99")});
+  AdsTableOUTGL.SetRange(first, last);
   const bool has_format = AdsTableOUTGL.HasField("FORMAT");
   for (; !AdsTableOUTGL.Eof(); AdsTableOUTGL.Next()) {
     LayoutCell c;

@@ -112,6 +112,12 @@ class TFormGLexcel2 : public QDialog {
   void DONEB();
   void DOPOJ();
   void DOVORT();
+  // Journal sheets on the automation-route workbook (journal_sheets.cpp): the journal upload template
+  // (TOLV), the document upload sheet (VOZ) and the layout worksheet with company parameter cells and
+  // totals (GRUVIT).
+  void DOJOURNALTEMPLATE();
+  void DODOCUMENTUPLOAD();
+  void DOGRUVIT();
 
   // Client text files (Windows-1252, CR LF): the fixed-width head count per cost centre (BOLTAR), one
   // pipe-separated file per cost-centre description (ILDRAV), the comma-separated journals of TOZ and
@@ -157,6 +163,8 @@ class TFormGLexcel2 : public QDialog {
   void MapDataQuery(const std::string& group);
   // The rows of one block (letter + "10" to letter + "99") of a layout, in FIELDTYPE order.
   std::vector<LayoutCell> ReadBlock(const std::string& layout, const std::string& block);
+  // Every row of a layout, of any FIELDTYPE, in FIELDTYPE order.
+  std::vector<LayoutCell> ReadLayout(const std::string& layout);
   // Stops with an error naming the row (layout, FIELDTYPE) when a row's CELL is not a column of a
   // sheet (letters A to IV): called on a block of column cells before anything is written.
   static void CheckColumnCells(const std::vector<LayoutCell>& cells);
@@ -223,6 +231,11 @@ class TFormGLexcel2 : public QDialog {
   // The run user's journal by GL code, and the layout's D rows read and checked; stored_cells: a row's
   // cell reference is its CELL as stored.
   std::vector<LayoutCell> OpenLayoutJournal(bool stored_cells = false);
+  // A layout row whose formula code is also a GLPARA key of the company becomes a constant: the
+  // apostrophe and that parameter, on every line.
+  void TakeCompanyOverrides(std::vector<LayoutCell>& layout);
+  std::vector<LayoutCell> ReadLayoutRange(const std::string& layout, const std::vector<db::Value>& first,
+                                          const std::vector<db::Value>& last);
   // Saves the current workbook under the file name (the old file removed first, a failed save's
   // remains too): as Unicode CSV when csv_by_name and the name holds ".CSV", else as .xls. Gives the
   // full path written; a blank name (warned by SaveWorkbook) or a cancelled press ends the routine with
@@ -252,6 +265,16 @@ class TFormGLexcel2 : public QDialog {
   void ConnectAutomation();
   void DisconnectAutomation();
   void SetTyped(workbook::Sheet& sheet, const std::string& cell, const std::string& value);
+  // The first sheet of a fresh automation workbook (four empty sheets, no template).
+  workbook::Sheet& StartAutomationSheet();
+  // Types a cell, its number format (empty: none) and bold set first.
+  void PutTyped(workbook::Sheet& sheet, const std::string& ref, const std::string& text,
+                std::string_view format = {}, bool bold = false);
+  // A cell setter of the layout detail rows that types into the sheet.
+  std::function<void(const std::string& ref, const db::Value& value, std::string_view format)> TypedSetter(
+      workbook::Sheet& sheet);
+  // The first sheet activated, the workbook saved under the file name as .xls and let go.
+  void SaveAutomationSheet(const std::string& file_name);
   // The path a text file of the window goes to; a blank name is told ("File path cannot blank") and
   // ends the routine with NothingSaved.
   std::string TextFilePath(const std::string& stored);

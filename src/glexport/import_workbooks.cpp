@@ -15,6 +15,7 @@
 #include "frame/sql.h"
 #include "frame/strings.h"
 #include "glexport/form_glexcel2.h"
+#include "glexport/layout_rows.h"
 #include "glexport/param_counter.h"
 #include "glexport/workbook_routines.h"
 #include "platform/sys/format.h"
@@ -24,73 +25,8 @@ namespace glexport {
 
 namespace {
 
-constexpr const char* kJournalByGlCode = "SELECT * FROM GLCOST WHERE USERID=:USERID ORDER BY GLCODE";
 constexpr const char* kGeneralJournal = "General Journal";
-constexpr std::string_view kAmountFormat = "#,##0.00";
 
-using CellValue = std::optional<db::Value>;
-
-// One entry of a routine's formula-code table: the value the code gives for the journal line (the
-// dataset's current row, numbered from 1) and the layout row; nullopt writes nothing. The cell gets the
-// number format first when one is given.
-struct DetailCode {
-  std::string_view Code;
-  std::function<CellValue(db::Dataset& line, int number, const LayoutCell& cell)> Value;
-  std::string_view NumberFormat = {};
-};
-using DetailCodes = std::vector<DetailCode>;
-// Writes one cell of a detail row: its reference, the value, the number format (empty: none).
-using CellSetter =
-    std::function<void(const std::string& ref, const db::Value& value, std::string_view format)>;
-
-// The layout-driven detail row: one row per journal line from row 2; each layout row in FIELDTYPE
-// order writes its formula code's value (the first entry of codes naming it, "ERRR" for a code none
-// names) into its column, so a later layout row on the same column overwrites an earlier one. go_on is
-// asked before each line; false ends the rows. Gives the row after the last line.
-int WriteLayoutRows(db::Dataset& journal, const std::vector<LayoutCell>& layout, const DetailCodes& codes,
-                    const CellSetter& set, const std::function<bool()>& go_on = {}) {
-  int row = 2;
-  for (journal.First(); !journal.Eof() && (!go_on || go_on()); journal.Next(), ++row) {
-    for (const LayoutCell& cell : layout) {
-      const std::string ref = cell.Cell + std::to_string(row);
-      const auto code = std::find_if(codes.begin(), codes.end(),
-                                     [&](const DetailCode& c) { return c.Code == cell.FormulaCode; });
-      if (code == codes.end()) {
-        set(ref, db::Value("ERRR"), {});
-      } else if (CellValue value = code->Value(journal, row - 1, cell)) {
-        set(ref, *value, code->NumberFormat);
-      }
-    }
-  }
-  return row;
-}
-
-// A cell setter of the native writer: values keep their type.
-CellSetter PutOn(std::string sheet) {
-  return [sheet = std::move(sheet)](const std::string& ref, const db::Value& value, std::string_view) {
-    PutCell(sheet, ref, ref, value);
-  };
-}
-
-std::string Field(db::Dataset& line, std::string_view name) { return line.FieldByName(name).AsString(); }
-std::string Side(db::Dataset& line) { return frame::AllTrim(Field(line, "DEBIT_CREDIT")); }
-sys::Currency Amount(db::Dataset& line) { return line.FieldByName("AMOUNT").AsCurrency(); }
-sys::Currency Abs(sys::Currency amount) { return amount < sys::Currency() ? -amount : amount; }
-// The absolute amount in the picture, "-" in front on a credit line.
-std::string SignedAmount(db::Dataset& line, std::string_view picture) {
-  return (Side(line) == "C" ? "-" : "") + sys::FormatCurrency(picture, Abs(Amount(line)));
-}
-// A code whose value is a column of the line.
-DetailCode Column(std::string_view code, std::string_view column) {
-  return {code,
-          [column](db::Dataset& line, int, const LayoutCell&) -> CellValue { return Field(line, column); }};
-}
-CellValue Fix(db::Dataset&, int, const LayoutCell& cell) { return cell.Value; }
-
-// The line's GL code found in the GLCODE table, which then stands on it.
-bool FindGlCode(db::Dataset& gl_codes, db::Dataset& line) {
-  return gl_codes.FindKey({db::Value(Field(line, "GLCODE"))});
-}
 // GLDES: the description of the line's GL code, an empty text for a code not in the table.
 DetailCode GlCodeDescription(db::Dataset& gl_codes) {
   return {"GLDES", [&gl_codes](db::Dataset& line, int, const LayoutCell&) -> CellValue {
@@ -432,24 +368,15 @@ void TFormGLexcel2::DOPOJ() {
   codes.push_back({"AMT", amt, kAmountFormat});
   codes.push_back({"DATE", [&](db::Dataset&, int, const LayoutCell&) -> CellValue { return payroll; }});
 
-  automation_template_.clear();
-  ConnectAutomation();
-  workbook::Sheet& sheet = CurrentWorkbook().sheet(0);
+  workbook::Sheet& sheet = StartAutomationSheet();
   static constexpr std::pair<const char*, const char*> kTitles[] = {
       {"A", "Line"},      {"B", "Line #"},    {"C", "Unit"},        {"D", "Ledger"},
       {"E", "Account"},   {"F", "Oper Unit"}, {"G", "Dept ID"},     {"H", "Project"},
       {"I", "Affiliate"}, {"J", "Currency"},  {"K", "Amount"},      {"L", "N/R"},
       {"M", "Rate Type"}, {"N", "Rate"},      {"S", "Description"}, {"T", "Open Item Key"}};
   for (const auto& [column, title] : kTitles) SetTyped(sheet, std::string(column) + "1", title);
-  WriteLayoutRows(AdsQueryGL, layout, codes,
-                  [&](const std::string& ref, const db::Value& value, std::string_view format) {
-                    if (!format.empty())
-                      sheet.SetNumberFormat(workbook::ParseRange(ref), std::string(format));
-                    SetTyped(sheet, ref, value.AsString());
-                  });
-  CurrentWorkbook().SetActiveSheet(0);
-  SaveByName(file_name, false);
-  DisconnectAutomation();
+  WriteLayoutRows(AdsQueryGL, layout, codes, TypedSetter(sheet));
+  SaveAutomationSheet(file_name);
   ShowCompleted(file_name);
 }
 
@@ -465,21 +392,10 @@ void TFormGLexcel2::DOVORT() {
   }
   AdsTableMisc.Close();
   AdsTableMisc.Open();
-  automation_template_.clear();
-  ConnectAutomation();
-  workbook::Sheet& sheet = CurrentWorkbook().sheet(0);
-  const auto typed = [&](const std::string& ref, const db::Value& value, std::string_view format) {
-    if (!format.empty()) sheet.SetNumberFormat(workbook::ParseRange(ref), std::string(format));
-    SetTyped(sheet, ref, value.AsString());
-  };
+  workbook::Sheet& sheet = StartAutomationSheet();
+  const auto typed = TypedSetter(sheet);
   for (const LayoutCell& cell : layout) typed(cell.Cell + "1", cell.Value, {});
-  // A company parameter under a row's code replaces the code: its text on every line.
-  for (LayoutCell& cell : layout) {
-    if (const std::optional<std::string> constant = CompanyParam(cell.FormulaCode)) {
-      cell.FormulaCode = "FIX";
-      cell.Value = "'" + *constant;
-    }
-  }
+  TakeCompanyOverrides(layout);
   const auto misc = [this](std::string_view column) {
     return [this, column](db::Dataset& line, int, const LayoutCell&) -> CellValue {
       if (!AdsTableMisc.FindKey({db::Value(Field(line, "EMPCODE"))})) return std::nullopt;
@@ -530,10 +446,17 @@ void TFormGLexcel2::DOVORT() {
   if (!layout.empty())
     typed(layout.back().Cell + std::to_string(row + 1), sys::FormatCurrency("0.00", balance), kAmountFormat);
   frame::CloseProgressIfAny();
-  CurrentWorkbook().SetActiveSheet(0);
-  SaveByName(file_name, false);
-  DisconnectAutomation();
+  SaveAutomationSheet(file_name);
   ShowCompleted(file_name);
+}
+
+void TFormGLexcel2::TakeCompanyOverrides(std::vector<LayoutCell>& layout) {
+  for (LayoutCell& cell : layout) {
+    if (const std::optional<std::string> constant = CompanyParam(cell.FormulaCode)) {
+      cell.FormulaCode = "FIX";
+      cell.Value = "'" + *constant;
+    }
+  }
 }
 
 }  // namespace glexport

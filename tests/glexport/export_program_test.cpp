@@ -99,16 +99,6 @@ TEST(ExportProgramDispatch, OnlyTheFirstFourRoutesShowTheCommonCompletionMessage
   }
 }
 
-TEST(ExportProgramDispatch, ARoutineNotInThisVersionStopsWithAMessageNamingTheLayout) {
-  ProgramEnv env;
-  env.Generate("GRUVIT", "out.xls");
-  ASSERT_EQ(env.messages.Records().size(), 1u);
-  EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kError);
-  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("DOGRUVIT"));
-  EXPECT_THAT(env.messages.Records()[0].text, HasSubstr("layout GRUVIT "));
-  EXPECT_FALSE(env.progress.Visible());
-}
-
 TEST(ExportProgramDispatch, TheGroupCodeOfTheColumnMapLayoutComesFromItsParameter) {
   ProgramEnv env(Param("XXX", "GROUPCODE", "PAYROLL"));
   env.Generate("XXX", "out.xls");
@@ -190,7 +180,6 @@ TEST(ExportProgramDispatch, AFailedRunKeepsTheEarlierFiles) {
       {"read-only folder", "GUMRA", WriteFault::kReadOnly, ""},
       {"file size limit", "GUMRA", WriteFault::kFileSizeLimit, ""},
       {"fails half-way", "PERVA", std::nullopt, "NO_SUCH_COLUMN"},
-      {"routine not available", "GRUVIT", std::nullopt, "DOGRUVIT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -445,7 +445,7 @@ TEST(VortWorkbook, AFieldRowNamingNoColumnStopsBeforeAnythingIsWritten) {
 }
 
 // A blank name or a cancel gives no file and no completion; the next press writes the file (the failed
-// press let go of its automation workbook).
+// press let go of its automation workbook). The journal sheets of TOLV, VOZ and GRUVIT too.
 TEST(ImportWorkbooks, BlankNameAndCancelLeaveNoFileAndTheNextPressWrites) {
   struct Case {
     const char* layout;
@@ -458,6 +458,10 @@ TEST(ImportWorkbooks, BlankNameAndCancelLeaveNoFileAndTheNextPressWrites) {
       {"VORT", true, false, {"Create older VORT file!", "File path cannot blank"}},
       {"VORT", false, true, {"Create older VORT file!"}},
       {"VASKO", true, false, {"File path cannot blank"}},
+      {"TOLV", true, false, {"File path cannot blank"}},
+      {"GRUVIT", true, false, {"File path cannot blank"}},
+      {"GRUVIT", false, true, {}},
+      {"VOZ", false, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.layout) + (c.blank ? " blank" : " cancel"));
@@ -471,7 +475,7 @@ TEST(ImportWorkbooks, BlankNameAndCancelLeaveNoFileAndTheNextPressWrites) {
     EXPECT_FALSE(env.progress.Visible());
     EXPECT_FALSE(glexport::HasCurrentWorkbook());
     env.Generate(c.layout, "o.xls");
-    EXPECT_THAT(env.Dump("o.xls"), HasSubstr("A2 "));
+    EXPECT_THAT(env.Dump("o.xls"), HasSubstr(" 2000"));
   }
 }
 
