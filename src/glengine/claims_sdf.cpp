@@ -83,8 +83,7 @@ void TDataGL1::PostClaims() {
                       AdsQueryMedical.FieldByName("GST_AMOUNT").AsCurrency()});
   }
   // 1. Items by side, not limited to one GL line; the lines' own index comes back afterwards.
-  wwTableGLdetail.CancelRange();
-  UseIndex(wwTableGLdetail, kGLBodyItemIndex);
+  const GLBodyByItem by_item(wwTableGLdetail);
   const bool gst_mode = !RunState.GSTCode.empty();
   const auto description_of = [&](const std::string& gl_code) {
     return SeekAccount(gl_code) ? AccountText("DESC") : std::string();
@@ -160,7 +159,6 @@ void TDataGL1::PostClaims() {
       AddToLine(wwTableGLCOST, write);
     }
   }
-  wwTableGLdetail.SetIndexFields(kGLBodyLineIndex);
 }
 
 void TDataGL1::NumberLinesByProject() {
