@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glengine/claim_postings.h"
 #include "glengine/data_module.h"
 #include "glengine/errors.h"
 #include "glengine/lookups.h"
@@ -97,20 +98,9 @@ void TDataGL1::PostAnalysisCodeLine(std::string_view gl_code, std::string_view s
 }
 
 void TDataGL1::PostAnalysisClaims() {
-  if (!AdsQueryMedical.Active()) return;
-  struct Claim {
-    std::string EmpCode, Item, CostCentre;
-    sys::Currency EmployerAmount, Gst;
-  };
-  std::vector<Claim> claims;
-  for (AdsQueryMedical.First(); !AdsQueryMedical.Eof(); AdsQueryMedical.Next()) {
-    claims.push_back({CurrentText(AdsQueryMedical, "EMPCODE"), CurrentText(AdsQueryMedical, "ALLW_DED_CODE"),
-                      CurrentText(AdsQueryMedical, "cost_centre"),
-                      AdsQueryMedical.FieldByName("ERAMT").AsCurrency(),
-                      AdsQueryMedical.FieldByName("GST_AMOUNT").AsCurrency()});
-  }
+  const std::vector<ClaimSum> claims = ReadClaimSums(AdsQueryMedical);
   const GLBodyByItem by_item(wwTableGLdetail);
-  for (const Claim& claim : claims) {
+  for (const ClaimSum& claim : claims) {
     CurrentEmpCode = claim.EmpCode;
     if (SeekEmployee(claim.EmpCode)) CategoryKey = CurrentText(wwTableEmp, "category_code");
     // The writer reads the department of the claim employee's first row of the period; without one,
