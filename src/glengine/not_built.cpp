@@ -12,6 +12,5 @@ void TDataGL1::BuildCurrencyClaimJournal() { RaiseNotBuilt("BuildCurrencyClaimJo
 // Steps of client layouts and modes the general build and the pay-item loop call for their companies.
 bool TDataGL1::PostPayCodeJournal() { RaiseNotBuilt("PostPayCodeJournal"); }
 void TDataGL1::PostManualGLJournal() { RaiseNotBuilt("PostManualGLJournal"); }
-void TDataGL1::PostVacationAccrual() { RaiseNotBuilt("PostVacationAccrual"); }
 
 }  // namespace glengine
