@@ -262,7 +262,25 @@ INSTANTIATE_TEST_SUITE_P(
                           "g.CST_DESC)), 2) <> 0) || '/' || (SELECT COUNT(DISTINCT CST_DESC) = COUNT(*) FROM GLCOST "
                           "WHERE CST_DESC <> '') || '/' || (SELECT COUNT(*) FROM GLCOST2 WHERE REC_TYPE <> 'D') || "
                           "'/' || (SELECT GROUP_CONCAT(DOC_DESC) FROM GLCOST WHERE GLCODE = '1300' AND DOC_DESC <> '') "
-                          "AS V"}),
+                          "AS V"},
+        // Each side of the holiday accrual holds the employees' holiday pay; the control line credits
+        // their cost centres.
+        ClientProfileCase{"BUSKALE", "1",
+                          "SELECT (SELECT SUM(AMOUNT) FROM GLCOST WHERE GLLINE = 'A2') = (SELECT SUM(AMOUNT) FROM "
+                          "GLCOST WHERE GLLINE = 'A1' AND GLCODE IN (SELECT CODE FROM CODE WHERE CATEGORY = 'CST')) "
+                          "AS V"},
+        // The worked hours ride on the salary lines: pay days at 8.8 hours and the overtime hours.
+        ClientProfileCase{"DULMAR", "1",
+                          "SELECT (SELECT ROUND(SUM(FAMOUNT), 4) FROM GLCOST WHERE GLLINE = '1000') = "
+                          "(SELECT ROUND(SUM(PAYDAY) * 8.8 + (SELECT SUM(OTHRS) FROM P_DTRXOT), 4) FROM P_HTRX) "
+                          "AS V"},
+        // Analysis codes: an employee's own, the control account's FUND/PROJECT, the claims header's
+        // swapped.
+        ClientProfileCase{"QI", "F0/P00/F09/G01",
+                          "SELECT (SELECT MIN(CHAR1) FROM GLCOST WHERE GLCODE = '6100') || '/' || "
+                          "(SELECT DISTINCT CHAR2 FROM GLCOST WHERE GLCODE = '2100') || '/' || "
+                          "(SELECT DISTINCT CHAR1 FROM GLCOST WHERE GLCODE = '6300') || '/' || "
+                          "(SELECT MAX(CHAR1) FROM GLCOST WHERE GLCODE = '6110') AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
