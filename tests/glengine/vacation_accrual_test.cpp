@@ -1,6 +1,7 @@
 // UROK's vacation accrual from the fourth worksheet of a workbook the test writes (.xls by our writer,
 // .xlsx by openpyxl), reached through the drive map.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,10 @@ void WriteXls(const std::filesystem::path& path, const std::vector<SheetRow>& ro
   for (const SheetRow& r : rows) {
     sheet.SetAsTyped(r.row - 1, 0, r.a);
     sheet.SetAsTyped(r.row - 1, 11, r.l);
+    // An amount typed with separators is shown with them, as the accrual sheets format their amounts.
+    if (std::string_view(r.l).find(',') != std::string_view::npos) {
+      sheet.SetNumberFormat({{r.row - 1, 11}, {r.row - 1, 11}}, "#,##0.00");
+    }
   }
   book.Save(path, workbook::SaveFormat::kXls);
 }
