@@ -49,6 +49,10 @@ const ClientProfile& VortProfile();
 const ClientProfile& OlukProfile();
 const ClientProfile& TukProfile();
 const ClientProfile& Vort2Profile();
+const ClientProfile& BuskaleProfile();
+const ClientProfile& DulmarProfile();
+const ClientProfile& QiProfile();
+const ClientProfile& UrokProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).

@@ -1,11 +1,6 @@
 // GLPARA look-ups, seeded rows and the AUTO counter.
 #include "gldialog/glpara.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <limits>
-#include <stdexcept>
-
 #include "glengine/run_state.h"
 
 namespace gldialog {
@@ -22,20 +17,6 @@ bool ParamExists(db::Dataset& table, std::string_view code, std::string_view key
 bool ParamFlag(db::Dataset& table, std::string_view code, std::string_view key) {
   const auto value = glengine::FindParam(table, code, key);
   return value && *value == "YES";
-}
-
-int32_t ParamInteger(const std::string& text) {
-  const char* begin = text.c_str();
-  while (*begin == ' ') ++begin;
-  char* end = nullptr;
-  errno = 0;
-  const long long number = std::strtoll(begin, &end, 10);
-  while (end != nullptr && *end == ' ') ++end;
-  if (end == begin || *end != '\0' || errno == ERANGE || number > std::numeric_limits<int32_t>::max() ||
-      number < std::numeric_limits<int32_t>::min()) {
-    throw std::runtime_error("'" + text + "' is not a valid integer value");
-  }
-  return static_cast<int32_t>(number);
 }
 
 const std::vector<SeedRow>& PluvSeedRows() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glengine/run_state.h"
 #include "platform/db/dataset.h"
 
 namespace gldialog {
@@ -19,9 +20,8 @@ bool ParamExists(db::Dataset& table, std::string_view code, std::string_view key
 // A flag: the row exists and its PARAMETER is exactly "YES".
 bool ParamFlag(db::Dataset& table, std::string_view code, std::string_view key);
 
-// A GLPARA value read as an integer (blanks around it allowed); std::runtime_error
-// "'x' is not a valid integer value" for anything else, so a broken counter is never taken as 0.
-int32_t ParamInteger(const std::string& text);
+// A GLPARA value read as an integer (see glengine::ParamInteger).
+using glengine::ParamInteger;
 
 // A row the setup windows make sure exists.
 struct SeedRow {

@@ -70,6 +70,17 @@ std::string EmployeeCostCentre(TDataGL1& d, std::string* department = nullptr) {
 
 }  // namespace
 
+std::vector<ClaimSum> ReadClaimSums(db::Query& claims) {
+  std::vector<ClaimSum> rows;
+  if (!claims.Active()) return rows;
+  for (claims.First(); !claims.Eof(); claims.Next()) {
+    rows.push_back({TDataGL1::CurrentText(claims, "cost_centre"), TDataGL1::CurrentText(claims, "empcode"),
+                    TDataGL1::CurrentText(claims, "ALLW_DED_CODE"), claims.FieldByName("ERAMT").AsCurrency(),
+                    claims.FieldByName("GST_AMOUNT").AsCurrency()});
+  }
+  return rows;
+}
+
 std::optional<std::string> ClaimTaxCode(std::string_view claim_code) {
   for (const auto& row : kClaimTaxCodes) {
     if (claim_code == row.claim_code) return std::string(row.tax_code);

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/query.h"
+#include "platform/sys/currency.h"
 
 namespace glengine {
 
@@ -14,6 +16,14 @@ namespace glengine {
 bool SeekClaimRows(db::Query& claims, std::string_view emp_code, std::string_view item);
 // Whether the claims query stands on a row of (employee, item).
 bool OnClaimRow(const db::Query& claims, std::string_view emp_code, std::string_view item);
+
+// One row of the claims query: the approved employer amount of (employee, item, cost centre) and its GST.
+struct ClaimSum {
+  std::string CostCentre, EmpCode, Item;
+  sys::Currency EmployerAmount, Gst;
+};
+// Every row of the claims query, in its order (none when it is closed), so that the postings may move it.
+std::vector<ClaimSum> ReadClaimSums(db::Query& claims);
 
 // The accounting system's tax code of a claim's GST code (MEDICAL string2): "5%" P5, "7%" P7, "BO"/"B0"
 // B0, "NO" PX, "ZERO" P0, anything else B0; nullopt for a GST rate ("9%") that has no code of its own.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "glengine/claim_postings.h"
 #include "glengine/data_module.h"
 #include "glengine/errors.h"
 #include "glengine/lookups.h"
@@ -71,25 +72,14 @@ std::string ClaimCategoryKey(TDataGL1& d, const std::string& emp_code) {
 
 void TDataGL1::PostClaims() {
   if (!AdsQueryMedical.Active()) return;
-  struct Claim {
-    std::string CostCentre, EmpCode, Item;
-    sys::Currency EmployerAmount, Gst;
-  };
-  std::vector<Claim> claims;
-  for (AdsQueryMedical.First(); !AdsQueryMedical.Eof(); AdsQueryMedical.Next()) {
-    claims.push_back({CurrentText(AdsQueryMedical, "cost_centre"), CurrentText(AdsQueryMedical, "empcode"),
-                      CurrentText(AdsQueryMedical, "ALLW_DED_CODE"),
-                      AdsQueryMedical.FieldByName("ERAMT").AsCurrency(),
-                      AdsQueryMedical.FieldByName("GST_AMOUNT").AsCurrency()});
-  }
+  const std::vector<ClaimSum> claims = ReadClaimSums(AdsQueryMedical);
   // 1. Items by side, not limited to one GL line; the lines' own index comes back afterwards.
-  wwTableGLdetail.CancelRange();
-  UseIndex(wwTableGLdetail, kGLBodyItemIndex);
+  const GLBodyByItem by_item(wwTableGLdetail);
   const bool gst_mode = !RunState.GSTCode.empty();
   const auto description_of = [&](const std::string& gl_code) {
     return SeekAccount(gl_code) ? AccountText("DESC") : std::string();
   };
-  for (const Claim& claim : claims) {
+  for (const ClaimSum& claim : claims) {
     // 2.1-2.2
     std::string cost_centre = claim.CostCentre;
     std::string alloc_cost_centre = claim.CostCentre;
@@ -160,7 +150,6 @@ void TDataGL1::PostClaims() {
       AddToLine(wwTableGLCOST, write);
     }
   }
-  wwTableGLdetail.SetIndexFields(kGLBodyLineIndex);
 }
 
 void TDataGL1::NumberLinesByProject() {

@@ -6,10 +6,10 @@
 
 namespace glengine {
 
-std::optional<double> DailyRate(sys::Currency monthly_salary, double days_per_week) {
+std::optional<double> DailyRate(sys::Currency monthly_salary, double days_per_week, int decimals) {
   if (days_per_week == 0) return std::nullopt;
   return frame::RoundDec(monthly_salary.ToLongDouble() * 12 / (static_cast<long double>(days_per_week) * 52),
-                         2);
+                         decimals);
 }
 
 double HoursPerDay(db::Dataset& pay_groups, std::string_view pay_group, int year) {

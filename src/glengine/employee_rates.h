@@ -9,9 +9,9 @@
 
 namespace glengine {
 
-// The day's pay of a monthly salary: RoundDec(salary x 12 / (days per week x 52), 2). None for a
+// The day's pay of a monthly salary: RoundDec(salary x 12 / (days per week x 52), decimals). None for a
 // working week of 0 days, which has no daily rate.
-std::optional<double> DailyRate(sys::Currency monthly_salary, double days_per_week);
+std::optional<double> DailyRate(sys::Currency monthly_salary, double days_per_week, int decimals = 2);
 
 // HOURWORK of the pay group's PGRP_HDR row of the year (pay_groups is PGRP_HDR, set here to its key
 // PAY_GROUP;YEAR); 8 without a row.

@@ -10,6 +10,19 @@ void UseIndex(db::Dataset& ds, std::string_view fields) {
   if (!ds.Active()) ds.Open();
 }
 
+GLBodyByItem::GLBodyByItem(db::Dataset& body) : body_(body) {
+  body_.CancelRange();
+  UseIndex(body_, kGLBodyItemIndex);
+}
+
+GLBodyByItem::~GLBodyByItem() {
+  try {
+    body_.SetIndexFields(kGLBodyLineIndex);
+  } catch (...) {
+    // Unwinding already carries the failure that matters.
+  }
+}
+
 bool SeekGLHeader(db::Dataset& header, std::string_view side, std::string_view category,
                   std::string_view line) {
   UseIndex(header, kGLHeaderLookupIndex);

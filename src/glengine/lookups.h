@@ -13,6 +13,19 @@ namespace glengine {
 // Makes fields the dataset's current index unless it already is, and opens the dataset when closed.
 void UseIndex(db::Dataset& ds, std::string_view fields);
 
+// While it lives, body (GLBODY) is searched by pay item and side, not limited to one GL line; on every
+// way out, an error included, it has the line loops' index again (they set their own range).
+class GLBodyByItem {
+ public:
+  explicit GLBodyByItem(db::Dataset& body);
+  ~GLBodyByItem();
+  GLBodyByItem(const GLBodyByItem&) = delete;
+  GLBodyByItem& operator=(const GLBodyByItem&) = delete;
+
+ private:
+  db::Dataset& body_;
+};
+
 // Positions header (GLHEADER; its lookup index DEBIT_CREDIT;CATEGORY;LINE is set when another is
 // current) on (side, category, line), else on (side, "NONE", line). False when neither row exists.
 bool SeekGLHeader(db::Dataset& header, std::string_view side, std::string_view category,

@@ -9,18 +9,8 @@ void TDataGL1::BuildVendorClaimJournal() { RaiseNotBuilt("BuildVendorClaimJourna
 void TDataGL1::BuildWbsClaimJournal() { RaiseNotBuilt("BuildWbsClaimJournal"); }
 void TDataGL1::BuildCurrencyClaimJournal() { RaiseNotBuilt("BuildCurrencyClaimJournal"); }
 
-// Line writers of the client layouts; the dispatcher's rows call them by name.
-void TDataGL1::PostAnalysisCodeLine(std::string_view, std::string_view, std::string_view, std::string_view,
-                                    std::string_view, std::string_view, sys::Currency) {
-  RaiseNotBuilt("PostAnalysisCodeLine");
-}
-
 // Steps of client layouts and modes the general build and the pay-item loop call for their companies.
 bool TDataGL1::PostPayCodeJournal() { RaiseNotBuilt("PostPayCodeJournal"); }
 void TDataGL1::PostManualGLJournal() { RaiseNotBuilt("PostManualGLJournal"); }
-void TDataGL1::PostHolidayAccrual() { RaiseNotBuilt("PostHolidayAccrual"); }
-void TDataGL1::PostWorkedHours() { RaiseNotBuilt("PostWorkedHours"); }
-void TDataGL1::PostVacationAccrual() { RaiseNotBuilt("PostVacationAccrual"); }
-void TDataGL1::PostAnalysisClaims() { RaiseNotBuilt("PostAnalysisClaims"); }
 
 }  // namespace glengine

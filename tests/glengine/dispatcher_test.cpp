@@ -141,16 +141,6 @@ TEST(PostGLAmount, FailingCpfWriterIsShownAndTheRunGoesOn) {
 }
 
 TEST(PostGLAmount, WriterNotBuiltYetFailsTheRunEvenWhereErrorsAreShown) {
-  {
-    WriterEnv w("QI");
-    w.data().CurrentPayItem = "BASIC";
-    try {
-      w.data().PostGLAmount(Currency::FromUnits(10));
-      FAIL() << "no error";
-    } catch (const glengine::NotBuiltError& e) {
-      EXPECT_EQ(e.Step(), "PostAnalysisCodeLine");
-    }
-  }
   for (const PostingWriter writer :
        {PostingWriter::kBonusCPFLines, PostingWriter::kSplitCPFByOvertime, PostingWriter::kRunCPFSplit}) {
     WriterEnv w(writer == PostingWriter::kRunCPFSplit ? "VUNT" : "ACME", kBonusHeader, "500 AS CPFWAGE");

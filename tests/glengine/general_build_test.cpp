@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.company); });
 
 TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
-  for (const char* company : {"UROK", "DRUMON"}) {
+  for (const char* company : {"DRUMON"}) {
     // DRUMON's lines need their COMPANY column to reach the later step.
     const std::string columns = std::string(company) == "DRUMON"
                                     ? "ALTER TABLE GLCOST ADD COLUMN \"COMPANY\" CHAR(8) NOT NULL DEFAULT '';"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "glengine/data_module.h"
 #include "glengine/engine_test_util.h"
 #include "platform/report/preview.h"
+#include "platform/workbook/workbook.h"
 #include "platform/ui/progress.h"
 
 namespace {
@@ -187,6 +189,40 @@ TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCen
   }
 }
 
+// UROK's vacation accrual on a generated company: the test writes the workbook the profile describes
+// (its rows as typed, on the fourth worksheet) and points PARA3 at it; the journal is the generator's.
+TEST_F(GeneratedCompanyBuild, UrokAccrualFromTheProfilesWorkbook) {
+  const gen::CompanyOptions options = SmallCompany("UROK");
+  const gen::CompanySummary summary = Generate(options);
+  workbook::Workbook book;
+  for (const char* name : {"Summary", "Detail", "Notes"}) book.AddSheet(name);
+  workbook::Sheet& sheet = book.AddSheet("Accrual");
+  std::istringstream rows(summary.files.at("PARA3"));
+  for (std::string line; std::getline(rows, line);) {
+    const size_t a = line.find('\t');
+    const size_t l = line.find('\t', a + 1);
+    const int row = std::stoi(line.substr(0, a)) - 1;
+    sheet.SetAsTyped(row, 0, line.substr(a + 1, l - a - 1));
+    sheet.SetAsTyped(row, 11, line.substr(l + 1));
+  }
+  const auto file = pdf_dir_ / "vacation.xls";
+  book.Save(file, workbook::SaveFormat::kXls);
+  {
+    db::Connection c((dir_ / "payroll.db").string());
+    c.Connect();
+    db::Query name(c);
+    name.SetSql("UPDATE GLPARA SET PARAMETER = :PATH WHERE CODE = 'UROK' AND \"KEY\" = 'PARA3'");
+    name.SetParam("PATH", db::Value(file.string()));
+    ASSERT_EQ(name.ExecSQL(), 1);
+  }
+  ExpectTheGeneratorsJournal(options, summary, [](db::Connection& c) {
+    // Block 2's reversal is a line of its own on the first cost centre, turned to the credit side.
+    EXPECT_EQ(enginetest::Column(c, "SELECT printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE GLCODE = '2270' AND "
+                                    "COST_CENTRE = 'ADM' ORDER BY rowid"),
+              "100.00|25.00");
+  });
+}
+
 // A client profile of the generator: the company builds end to end through its client writer or rules
 // and its journal is the generator's.
 struct ClientProfileCase {
@@ -262,7 +298,25 @@ INSTANTIATE_TEST_SUITE_P(
                           "g.CST_DESC)), 2) <> 0) || '/' || (SELECT COUNT(DISTINCT CST_DESC) = COUNT(*) FROM GLCOST "
                           "WHERE CST_DESC <> '') || '/' || (SELECT COUNT(*) FROM GLCOST2 WHERE REC_TYPE <> 'D') || "
                           "'/' || (SELECT GROUP_CONCAT(DOC_DESC) FROM GLCOST WHERE GLCODE = '1300' AND DOC_DESC <> '') "
-                          "AS V"}),
+                          "AS V"},
+        // Each side of the holiday accrual holds the employees' holiday pay; the control line credits
+        // their cost centres.
+        ClientProfileCase{"BUSKALE", "1",
+                          "SELECT (SELECT SUM(AMOUNT) FROM GLCOST WHERE GLLINE = 'A2') = (SELECT SUM(AMOUNT) FROM "
+                          "GLCOST WHERE GLLINE = 'A1' AND GLCODE IN (SELECT CODE FROM CODE WHERE CATEGORY = 'CST')) "
+                          "AS V"},
+        // The worked hours ride on the salary lines: pay days at 8.8 hours and the overtime hours.
+        ClientProfileCase{"DULMAR", "1",
+                          "SELECT (SELECT ROUND(SUM(FAMOUNT), 4) FROM GLCOST WHERE GLLINE = '1000') = "
+                          "(SELECT ROUND(SUM(PAYDAY) * 8.8 + (SELECT SUM(OTHRS) FROM P_DTRXOT), 4) FROM P_HTRX) "
+                          "AS V"},
+        // Analysis codes: an employee's own, the control account's FUND/PROJECT, the claims header's
+        // swapped.
+        ClientProfileCase{"QI", "F0/P00/F09/G01",
+                          "SELECT (SELECT MIN(CHAR1) FROM GLCOST WHERE GLCODE = '6100') || '/' || "
+                          "(SELECT DISTINCT CHAR2 FROM GLCOST WHERE GLCODE = '2100') || '/' || "
+                          "(SELECT DISTINCT CHAR1 FROM GLCOST WHERE GLCODE = '6300') || '/' || "
+                          "(SELECT MAX(CHAR1) FROM GLCOST WHERE GLCODE = '6110') AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
