@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frame/data_module.h"
@@ -120,6 +121,9 @@ class TDataGL1 {
   // The generic writer: one signed amount to one GL code on one GL line (see line_writer.cpp).
   void WriteGLCostLine(std::string cost_centre, std::string gl_code, std::string line_code,
                        std::string description, sys::Currency amount);
+  // The account (NA: none), its ControlFlag, the employee's EMPMISC texts in Char1Value and Char2Value
+  // and the line index: the opening of the generic and the pay-code writers, misses logged.
+  void ReadLineAccountAndAnalysis(std::string& gl_code);
   // An extra line marked "Y" in ASSIGNMENT, found on six values of the line index.
   void WriteAssignmentLine(std::string_view description, std::string_view debit_credit,
                            std::string_view cost_centre, std::string_view gl_code, std::string_view char1,
@@ -371,6 +375,13 @@ class TDataGL1 {
   void PostGLFileClaims(sys::Currency pay_item_amount);
   bool PostPayCodeJournal();   // LUP: false when the employee has no pay-code rows
   void PostManualGLJournal();  // DRUMON
+  // The pay-code journal's steps: one RPTRX2 row, one side of it (the GLBODY row in hand), one line.
+  void PostPayCodeRow();
+  void PostPayCodeSide();
+  void WritePayCodeLine(std::string_view cost_centre, std::string_view gl_code, sys::Currency amount,
+                        std::string_view description, std::string_view line);
+  // DRUMON's dated lines: the first and the last day of the run-parameter month, "yyyy-mm-dd hh:nn:ss.z".
+  std::pair<std::string, std::string> RunMonthDayTexts() const;
   void BuildExcelMap();
   // One EXCELMAP entry: found by pay item (its group and type kept) or appended; marked as having a
   // value; its GL line, code and side taken from GLBODY and GLHEADER where they are set up.

@@ -16,8 +16,6 @@ void TDataGL1::PostAnalysisCodeLine(std::string_view, std::string_view, std::str
 }
 
 // Steps of client layouts and modes the general build and the pay-item loop call for their companies.
-bool TDataGL1::PostPayCodeJournal() { RaiseNotBuilt("PostPayCodeJournal"); }
-void TDataGL1::PostManualGLJournal() { RaiseNotBuilt("PostManualGLJournal"); }
 void TDataGL1::PostHolidayAccrual() { RaiseNotBuilt("PostHolidayAccrual"); }
 void TDataGL1::PostWorkedHours() { RaiseNotBuilt("PostWorkedHours"); }
 void TDataGL1::PostVacationAccrual() { RaiseNotBuilt("PostVacationAccrual"); }

@@ -317,12 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.company); });
 
 TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
-  for (const char* company : {"UROK", "DRUMON"}) {
-    // DRUMON's lines need their COMPANY column to reach the later step.
-    const std::string columns = std::string(company) == "DRUMON"
-                                    ? "ALTER TABLE GLCOST ADD COLUMN \"COMPANY\" CHAR(8) NOT NULL DEFAULT '';"
-                                    : "";
-    GeneralBuild b(std::string(kMapUniform) + columns +
+  for (const char* company : {"UROK", "BUSKALE"}) {
+    GeneralBuild b(std::string(kMapUniform) +
                        "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" + company + "', 'ID', '" +
                        company + "');",
                    company);
