@@ -228,6 +228,13 @@ class TDataGL1 {
   void BuildCurrencyClaimJournal();
   void BuildCasualStaffJournal();
   void CheckClaimTally();
+  // The claims journals' line writers; both number their lines with LineCounter.
+  void PostCurrencyClaimLine(std::string_view trans_no, std::string_view currency_code, std::string_view side,
+                             sys::Currency local_amount, std::string_view description, std::string_view cost_centre,
+                             std::string_view emp_code, std::string_view gl_code, std::optional<sys::Date> claim_date);
+  void PostWbsClaimLine(std::string_view kind, std::string_view posting_key, std::string_view gl_code,
+                        std::string_view wbs, sys::Currency amount, std::string_view description,
+                        std::string_view cost_centre, std::string_view emp_code);
   void WritePayrollJournalFile();
   void WriteCpfJournalFile(std::string_view cycle);
   void AddHist3Amount(std::string_view cst_code, std::string_view dept_code, sys::Currency amount);

@@ -1,8 +1,9 @@
-// The build choice table and the not-built error of builds still to be written.
+// The build choice table and the not-built error of steps still to be written.
 #include "glengine/build_choice.h"
 
 #include <gtest/gtest.h>
 
+#include "glengine/build_test_env.h"
 #include "glengine/engine_test_util.h"
 #include "glengine/errors.h"
 
@@ -75,17 +76,18 @@ TEST(Choice, SwitchIsAskedOnlyForJib) {
   EXPECT_EQ(asked, 1);
 }
 
-TEST(RunChosenBuild, BuildNotWrittenYetRaisesNamingIt) {
-  auto db = enginetest::PayrollDb(
-      {"company"}, "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('JOV2', 'ID', 'JOV2');");
-  enginetest::EngineEnv env(*db, "JOV2", "USERA");
-  auto& data = env.MakeDataModule();
+TEST(RunChosenBuild, AStepNotWrittenYetRaisesNamingIt) {
+  enginetest::GeneralBuild b(std::string(enginetest::kMapUniform) +
+                                 "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('UROK', 'ID', 'UROK');",
+                             "UROK");
+  auto& data = b.env.MakeDataModule();
+  glengine::PrepareBuild(b.env.state, data, glengine::kRunButtonPreview);
   try {
     glengine::RunChosenBuild(data);
     FAIL();
   } catch (const glengine::NotBuiltError& e) {
-    EXPECT_EQ(e.Step(), "BuildWbsClaimJournal");
-    EXPECT_NE(std::string(e.what()).find("BuildWbsClaimJournal"), std::string::npos);
+    EXPECT_EQ(e.Step(), "PostVacationAccrual");
+    EXPECT_NE(std::string(e.what()).find("PostVacationAccrual"), std::string::npos);
   }
 }
 
