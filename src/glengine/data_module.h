@@ -232,6 +232,11 @@ class TDataGL1 {
   void PostCurrencyClaimLine(std::string_view trans_no, std::string_view currency_code, std::string_view side,
                              sys::Currency local_amount, std::string_view description, std::string_view cost_centre,
                              std::string_view emp_code, std::string_view gl_code, std::optional<sys::Date> claim_date);
+  // JIB's vendor claims journal: one row of the claim selection (CurrentEmpCode's), one line of it on
+  // CurrentSide.
+  void PostVendorClaim();
+  void PostVendorClaimLine(std::string_view gst_code, std::string_view cost_centre, std::string_view gl_code,
+                           sys::Currency amount, std::string_view description);
   void PostWbsClaimLine(std::string_view kind, std::string_view posting_key, std::string_view gl_code,
                         std::string_view wbs, sys::Currency amount, std::string_view description,
                         std::string_view cost_centre, std::string_view emp_code);

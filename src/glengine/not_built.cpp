@@ -5,8 +5,6 @@
 
 namespace glengine {
 
-void TDataGL1::BuildVendorClaimJournal() { RaiseNotBuilt("BuildVendorClaimJournal"); }
-
 // Line writers of the client layouts; the dispatcher's rows call them by name.
 void TDataGL1::PostAnalysisCodeLine(std::string_view, std::string_view, std::string_view, std::string_view,
                                     std::string_view, std::string_view, sys::Currency) {
