@@ -253,6 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClientProfileCase{"TUK", "/C",
                           "SELECT DISTINCT EMPCODE || '/' || SUBSTR(COST_CENTRE_DESC, 1, 1) AS V FROM GLCOST "
                           "WHERE GLCODE = '6100'"},
+        // Dated lines with the analysis text; the manual employee's only salary line is his manual row.
+        ClientProfileCase{"DRUMON", "2024-03-01 00:00:00.0/AN-001/BASIC,NETPAY",
+                          "SELECT DISTINCT HEADER || '/' || CHAR2 || '/' || (SELECT GROUP_CONCAT(PAYCODE) FROM GLCOST "
+                          "WHERE EMPCODE = 'M000001') AS V FROM GLCOST WHERE GLCODE = '6100' AND EMPCODE = 'E000001'"},
         // Document lines: each numbered line's detail rows add up to it, numbers are not reused, detail
         // rows are marked "D", the loan line carries the loan's reference (the claims and the levy
         // lines come from writers of their own).
