@@ -18,7 +18,7 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &PuvaneProfile(), &VobProfile(),
                                                              &KlombProfile(), &DremosProfile(),
                                                              &GruvitProfile(), &VortProfile(), &OlukProfile(),
-                                                             &TukProfile(), &Vort2Profile(), &DrumonProfile()};
+                                                             &TukProfile(), &Vort2Profile(), &DrumonProfile(), &LupProfile()};
   return profiles;
 }
 
@@ -46,6 +46,17 @@ void AddCompanyTaxColumns(sqlite3* db) {
   Execute(db,
           "CREATE INDEX \"GLCOST.DEBIT_CREDIT+COST_CENTRE+GLCODE+CHAR1+CHAR2+GLLINE+COMPANY+TAXCODE\" ON GLCOST "
           "(DEBIT_CREDIT, COST_CENTRE, GLCODE, CHAR1, CHAR2, GLLINE, COMPANY, TAXCODE)");
+}
+
+void CopyEmployee(sqlite3* db, std::string_view from, std::string_view to) {
+  for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{
+           {"EMPLOYEE", "EMP_NO"}, {"EMPSERV", "EMP_NO"}, {"P_HTRX", "EMPCODE"}, {"COSTCTR", "EMPCODE"},
+           {"EMP_BNK", "EMP_CODE"}}) {
+    Execute(db, "CREATE TEMP TABLE EMPLOYEE_COPY AS SELECT * FROM " + table + " WHERE " + column + " = ?", {from});
+    Execute(db, "UPDATE EMPLOYEE_COPY SET " + column + " = ?", {to});
+    Execute(db, "INSERT INTO " + table + " SELECT * FROM EMPLOYEE_COPY");
+    Execute(db, "DROP TABLE EMPLOYEE_COPY");
+  }
 }
 
 void AddEmpMiscRows(sqlite3* db) { Execute(db, "INSERT INTO EMPMISC (EMP_NO) SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"); }

@@ -50,6 +50,7 @@ const ClientProfile& OlukProfile();
 const ClientProfile& TukProfile();
 const ClientProfile& Vort2Profile();
 const ClientProfile& DrumonProfile();
+const ClientProfile& LupProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -57,6 +58,10 @@ void AddGlParameter(sqlite3* db, const CompanyOptions& options, std::string_view
                     std::string_view value);
 // The optional COMPANY and TAXCODE columns of GLCOST (with their search index) and GLCOST2.
 void AddCompanyTaxColumns(sqlite3* db);
+// A copy of an employee under another number: his employee, user, pay header, cost-centre and bank rows
+// (no pay items, claims or analysis texts). Added after the expected journal was made, so the copy's
+// payroll is not in it.
+void CopyEmployee(sqlite3* db, std::string_view from, std::string_view to);
 // One EMPMISC row (the employee's analysis texts, empty) for every employee.
 void AddEmpMiscRows(sqlite3* db);
 // CODE map codes for every code of the categories: the category's first letter and the code's first

@@ -11,22 +11,9 @@ constexpr std::string_view kManualEmployee = "M000001";
 constexpr std::string_view kSalaryAccount = "6100";
 constexpr std::string_view kBankAccount = "2100";
 
-void CopyEmployeeRows(sqlite3* db, std::string_view table, std::string_view column) {
-  const std::string t(table);
-  const std::string c(column);
-  Execute(db, "CREATE TEMP TABLE MANUAL_COPY AS SELECT * FROM " + t + " WHERE " + c + " = ?", {kModel});
-  Execute(db, "UPDATE MANUAL_COPY SET " + c + " = ?", {kManualEmployee});
-  Execute(db, "INSERT INTO " + t + " SELECT * FROM MANUAL_COPY");
-  Execute(db, "DROP TABLE MANUAL_COPY");
-}
-
 void Write(sqlite3* db, const CompanyOptions&) {
   AddCompanyTaxColumns(db);
-  for (const auto& [table, column] : std::vector<std::pair<std::string_view, std::string_view>>{
-           {"EMPLOYEE", "EMP_NO"}, {"EMPSERV", "EMP_NO"}, {"P_HTRX", "EMPCODE"}, {"COSTCTR", "EMPCODE"},
-           {"EMP_BNK", "EMP_CODE"}}) {
-    CopyEmployeeRows(db, table, column);
-  }
+  CopyEmployee(db, kModel, kManualEmployee);
   AddEmpMiscRows(db);
   Execute(db, "UPDATE EMPMISC SET CHAR10 = 'AN-' || SUBSTR(EMP_NO, -3)");
   // The manual rows pay the copy's basic salary to the bank: a balanced pair of his own.

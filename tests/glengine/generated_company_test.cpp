@@ -257,6 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClientProfileCase{"DRUMON", "2024-03-01 00:00:00.0/AN-001/BASIC,NETPAY",
                           "SELECT DISTINCT HEADER || '/' || CHAR2 || '/' || (SELECT GROUP_CONCAT(PAYCODE) FROM GLCOST "
                           "WHERE EMPCODE = 'M000001') AS V FROM GLCOST WHERE GLCODE = '6100' AND EMPCODE = 'E000001'"},
+        // The pay-code employee's overtime codes and fund reach the generic accounts.
+        ClientProfileCase{"LUP", "6110 D",
+                          "SELECT DISTINCT GLCODE || ' ' || DEBIT_CREDIT AS V FROM GLCOST WHERE GLLINE = 'OT'"},
         // Document lines: each numbered line's detail rows add up to it, numbers are not reused, detail
         // rows are marked "D", the loan line carries the loan's reference (the claims and the levy
         // lines come from writers of their own).
