@@ -101,3 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// A trial run keys pay-code lines by employee and searches with the cost-centre row's department, which it
+// does not write: as on the generic writer's lines, a profit-and-loss line is not found again.
+TEST(PayCodeJournal, ATrialRunKeysLinesByEmployeeWithoutWritingTheDepartment) {
+  GeneralBuild b(CompanyRows("LUP") +
+                     PayCodeRows("('E1', '201210', 'OT15', 'CC1', 50), ('E1', '201210', 'OT20', 'CC1', 30)"),
+                 "LUP");
+  b.env.state.TrialCheck = true;
+  const auto status = b.Run();
+  ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+  EXPECT_EQ(b.Q("SELECT GLCODE || '/' || EMPCODE || '/' || CHAR1 || '/' || CHAR2 || '/' || DEPARTMENT || '/' || "
+                "printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' AND GLLINE = 'OT'"),
+            "6150/E1/E1/TAN AH KOW//50.00|6150/E1/E1/TAN AH KOW//30.00");
+}
+
+}  // namespace
