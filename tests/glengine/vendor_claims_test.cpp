@@ -72,6 +72,7 @@ TEST(VendorClaimJournal, AssignsTheDueClaimsAndPostsThemAgainstTheVendorAccounts
   EXPECT_EQ(run.Lines(), lines);
   EXPECT_EQ(run.Log(), "ERR1001 I/O code is blank. Employee#V2");
   EXPECT_EQ(run.Totals(), "420.50/420.50/0");
+  EXPECT_EQ(run.progress.Messages().front(), "Update Claim Transaction in progresss!");
 }
 
 TEST(VendorClaimJournal, EscDuringTheAssignmentStillBuildsFromWhatWasAssigned) {
