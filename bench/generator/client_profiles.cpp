@@ -19,7 +19,9 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &KlombProfile(), &DremosProfile(),
                                                              &GruvitProfile(), &VortProfile(), &OlukProfile(),
                                                              &TukProfile(), &Vort2Profile(), &BuskaleProfile(),
-                                                             &DulmarProfile(), &QiProfile(), &UrokProfile()};
+                                                             &DulmarProfile(), &QiProfile(), &UrokProfile(),
+                                                             &DrumonProfile(), &LupProfile(),
+                                                             &BamiltoProfile(), &Jov2Profile(), &JibProfile()};
   return profiles;
 }
 
@@ -47,6 +49,17 @@ void AddCompanyTaxColumns(sqlite3* db) {
   Execute(db,
           "CREATE INDEX \"GLCOST.DEBIT_CREDIT+COST_CENTRE+GLCODE+CHAR1+CHAR2+GLLINE+COMPANY+TAXCODE\" ON GLCOST "
           "(DEBIT_CREDIT, COST_CENTRE, GLCODE, CHAR1, CHAR2, GLLINE, COMPANY, TAXCODE)");
+}
+
+void CopyEmployee(sqlite3* db, std::string_view from, std::string_view to) {
+  for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{
+           {"EMPLOYEE", "EMP_NO"}, {"EMPSERV", "EMP_NO"}, {"P_HTRX", "EMPCODE"}, {"COSTCTR", "EMPCODE"},
+           {"EMP_BNK", "EMP_CODE"}}) {
+    Execute(db, "CREATE TEMP TABLE EMPLOYEE_COPY AS SELECT * FROM " + table + " WHERE " + column + " = ?", {from});
+    Execute(db, "UPDATE EMPLOYEE_COPY SET " + column + " = ?", {to});
+    Execute(db, "INSERT INTO " + table + " SELECT * FROM EMPLOYEE_COPY");
+    Execute(db, "DROP TABLE EMPLOYEE_COPY");
+  }
 }
 
 void AddEmpMiscRows(sqlite3* db) { Execute(db, "INSERT INTO EMPMISC (EMP_NO) SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"); }
@@ -200,6 +213,35 @@ std::string CentsText(int64_t cents) {
   const int64_t v = std::llabs(cents);
   return std::string(cents < 0 ? "-" : "") + std::to_string(v / 100) + "." + (v % 100 < 10 ? "0" : "") +
          std::to_string(v % 100);
+}
+
+void AddStaffClaims(sqlite3* db, const CompanyOptions& options) {
+  static const std::vector<std::string_view> kCodes = {"GP", "DENTAL", "SPEC"};
+  Inserter claim(db, "MEDICAL", {"EMPCODE", "MEDICAL_CODE", "MEDICAL_DATE", "DATE_SERIALNUM", "COST_CENTRE", "TRANS_NO",
+                                 "CLAIM_AMOUNT", "EMPLOYER_AMOUNT", "GST_AMOUNT", "GSTRATE", "REMARK", "CLAIM_APPROVED",
+                                 "APPROVED_DATE", "PERIOD_TO_TRANSFER", "CYCLE", "PAYPERIOD", "PAYCYCLE", "CYEAR"});
+  const std::string claim_date = PeriodDate(options.period, 10);
+  const std::string approved = PeriodDate(options.period, 25);
+  const std::string year = options.period.substr(0, 4);
+  int64_t n = 0;
+  for (const auto& row : ReadRows(db, "SELECT EMP_NO, COST_CENTRE_CODE FROM EMPLOYEE ORDER BY EMP_NO")) {
+    const int64_t amount = 5000 + n * 317;  // cents, GST included
+    const int64_t gst = (amount * 9 + 109 / 2) / 109;
+    const std::string trans = "CLX" + std::to_string(1000 + n);
+    claim.Row({std::string_view(row[0]), kCodes[static_cast<size_t>(n % 3)], std::string_view(claim_date), int64_t{2},
+               std::string_view(row[1]), std::string_view(trans), Cents{amount}, Cents{amount}, Cents{gst}, Cents{900},
+               "", int64_t{1}, std::string_view(approved), std::string_view(options.period), "E",
+               std::string_view(options.period), "E", std::string_view(year)});
+    ++n;
+  }
+}
+
+std::string SideAccountText(const std::map<std::pair<std::string, std::string>, int64_t>& lines) {
+  std::string text;
+  for (const auto& [key, cents] : lines) {
+    text += (text.empty() ? "" : "|") + key.first + " " + key.second + " " + CentsText(cents);
+  }
+  return text;
 }
 
 int64_t WholeDollarsCents(int64_t a, int64_t b, int64_t c) {

@@ -53,6 +53,11 @@ const ClientProfile& BuskaleProfile();
 const ClientProfile& DulmarProfile();
 const ClientProfile& QiProfile();
 const ClientProfile& UrokProfile();
+const ClientProfile& DrumonProfile();
+const ClientProfile& LupProfile();
+const ClientProfile& BamiltoProfile();
+const ClientProfile& Jov2Profile();
+const ClientProfile& JibProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -60,6 +65,10 @@ void AddGlParameter(sqlite3* db, const CompanyOptions& options, std::string_view
                     std::string_view value);
 // The optional COMPANY and TAXCODE columns of GLCOST (with their search index) and GLCOST2.
 void AddCompanyTaxColumns(sqlite3* db);
+// A copy of an employee under another number: his employee, user, pay header, cost-centre and bank rows
+// (no pay items, claims or analysis texts). Added after the expected journal was made, so the copy's
+// payroll is not in it.
+void CopyEmployee(sqlite3* db, std::string_view from, std::string_view to);
 // One EMPMISC row (the employee's analysis texts, empty) for every employee.
 void AddEmpMiscRows(sqlite3* db);
 // CODE map codes for every code of the categories: the category's first letter and the code's first
@@ -98,6 +107,11 @@ std::map<std::string, std::vector<int64_t>> CostCentrePercents(sqlite3* db, cons
 // The engine's split of an amount in cents over cost-centre percents: each share rounded to the cent
 // (a fraction from 0.495 up rounds up, as the engine's decimal rounding does), the last the rest.
 std::vector<int64_t> SplitCents(int64_t amount, const std::vector<int64_t>& percents);
+// One more approved claim of the period (pay run E) per employee, codes GP, DENTAL and SPEC in turn, with
+// 9 % GST included, on the employee's cost centre: the claims journals' material.
+void AddStaffClaims(sqlite3* db, const CompanyOptions& options);
+// Journal lines by (side, account) as "D 6300 12.34|C 2100 ..." in key order (the claims journals' files).
+std::string SideAccountText(const std::map<std::pair<std::string, std::string>, int64_t>& lines);
 // Cents as "0.00" text with a minus sign.
 std::string CentsText(int64_t cents);
 // Int(a x b / c) in whole dollars of amounts in cents, truncated toward zero, as cents.

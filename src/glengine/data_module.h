@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frame/data_module.h"
@@ -120,6 +121,9 @@ class TDataGL1 {
   // The generic writer: one signed amount to one GL code on one GL line (see line_writer.cpp).
   void WriteGLCostLine(std::string cost_centre, std::string gl_code, std::string line_code,
                        std::string description, sys::Currency amount);
+  // The account (NA: none), its ControlFlag, the employee's EMPMISC texts in Char1Value and Char2Value
+  // and the line index: the opening of the generic and the pay-code writers, misses logged.
+  void ReadLineAccountAndAnalysis(std::string& gl_code);
   // An extra line marked "Y" in ASSIGNMENT, found on six values of the line index.
   void WriteAssignmentLine(std::string_view description, std::string_view debit_credit,
                            std::string_view cost_centre, std::string_view gl_code, std::string_view char1,
@@ -165,7 +169,7 @@ class TDataGL1 {
                           sys::Currency amount);
   void AppendCompanyDetailLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line,
                                sys::Currency amount);
-  // ---- Line writers of the client layouts that later work supplies (not_built.cpp until then).
+  // ---- Line writers of the client layouts.
   void AddCostCentreMatrixAmount(std::string_view line, std::string_view cost_centre, sys::Currency amount);
   void PostCostCentreSuffixLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line,
                                 sys::Currency amount);
@@ -224,6 +228,18 @@ class TDataGL1 {
   void BuildCurrencyClaimJournal();
   void BuildCasualStaffJournal();
   void CheckClaimTally();
+  // The claims journals' line writers; both number their lines with LineCounter.
+  void PostCurrencyClaimLine(std::string_view trans_no, std::string_view currency_code, std::string_view side,
+                             sys::Currency local_amount, std::string_view description, std::string_view cost_centre,
+                             std::string_view emp_code, std::string_view gl_code, std::optional<sys::Date> claim_date);
+  // JIB's vendor claims journal: one row of the claim selection (CurrentEmpCode's), one line of it on
+  // CurrentSide.
+  void PostVendorClaim();
+  void PostVendorClaimLine(std::string_view gst_code, std::string_view cost_centre, std::string_view gl_code,
+                           sys::Currency amount, std::string_view description);
+  void PostWbsClaimLine(std::string_view kind, std::string_view posting_key, std::string_view gl_code,
+                        std::string_view wbs, sys::Currency amount, std::string_view description,
+                        std::string_view cost_centre, std::string_view emp_code);
   void WritePayrollJournalFile();
   void WriteCpfJournalFile(std::string_view cycle);
   void AddHist3Amount(std::string_view cst_code, std::string_view dept_code, sys::Currency amount);
@@ -348,7 +364,7 @@ class TDataGL1 {
   void PostControlLine(std::string_view side, std::string_view gl_code, sys::Currency amount);
   void SplitTaxLines();
 
-  // ---- Steps of client layouts and modes that later work supplies (not_built.cpp until then).
+  // ---- Steps of client layouts and modes.
   sys::Currency ShiftAmount(std::string_view item);
   sys::Currency OvertimeAmount(std::string_view item);
   sys::Currency PostAdditionalWageCPF();
@@ -371,6 +387,13 @@ class TDataGL1 {
   void PostGLFileClaims(sys::Currency pay_item_amount);
   bool PostPayCodeJournal();   // LUP: false when the employee has no pay-code rows
   void PostManualGLJournal();  // DRUMON
+  // The pay-code journal's steps: one RPTRX2 row, one side of it (the GLBODY row in hand), one line.
+  void PostPayCodeRow();
+  void PostPayCodeSide();
+  void WritePayCodeLine(std::string_view cost_centre, std::string_view gl_code, sys::Currency amount,
+                        std::string_view description, std::string_view line);
+  // DRUMON's dated lines: the first and the last day of the run-parameter month, "yyyy-mm-dd hh:nn:ss.z".
+  std::pair<std::string, std::string> RunMonthDayTexts() const;
   void BuildExcelMap();
   // One EXCELMAP entry: found by pay item (its group and type kept) or appended; marked as having a
   // value; its GL line, code and side taken from GLBODY and GLHEADER where they are set up.

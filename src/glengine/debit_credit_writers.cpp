@@ -84,6 +84,12 @@ sys::Date RunMonthStart(const TDataGL1& d) {
 
 }  // namespace
 
+std::pair<std::string, std::string> TDataGL1::RunMonthDayTexts() const {
+  constexpr const char* kPicture = "yyyy-mm-dd hh:nn:ss.z";
+  const sys::Date month_start = RunMonthStart(*this);
+  return {sys::FormatDateTime(kPicture, month_start), sys::FormatDateTime(kPicture, frame::LastDayOfMonth(month_start))};
+}
+
 void TDataGL1::PostCostCentreSuffixLine(std::string_view cost_centre, std::string_view gl_code,
                                         std::string_view line, sys::Currency amount) {
   // 1.
@@ -189,10 +195,7 @@ void TDataGL1::PostDatedEmployeeLine(std::string_view cost_centre, std::string_v
                                      std::string_view gl_code, sys::Currency amount,
                                      std::string_view emp_code, std::string_view line) {
   // 1.
-  constexpr const char* kPicture = "yyyy-mm-dd hh:nn:ss.z";
-  const sys::Date month_start = RunMonthStart(*this);
-  const std::string first_day = sys::FormatDateTime(kPicture, month_start);
-  const std::string last_day = sys::FormatDateTime(kPicture, frame::LastDayOfMonth(month_start));
+  const auto [first_day, last_day] = RunMonthDayTexts();
   const std::string analysis = SeekEmpMisc(emp_code) ? EmpMiscText("CHAR10") : std::string();
   const std::string company = CurrentText(wwQueryHTRX, "COMPANY_CODE");
   // 2.

@@ -50,15 +50,7 @@ void TDataGL1::WriteGLCostLine(std::string cost_centre, std::string gl_code, std
 
   // 7-12: account, employee analysis texts, the line index.
   call.PostingKey.clear();
-  if (!SeekAccount(call.GLCode)) {
-    LogError("Unable to locate GLcode :" + call.GLCode + " Category : " + CategoryKey);
-  }
-  if (call.GLCode == "NA") call.GLCode.clear();
-  ControlFlag = AccountText("CONTROL");
-  if (!SeekEmpMisc(CurrentEmpCode)) LogError("Unable to locate Employee# " + CurrentEmpCode + " in EMPMISC");
-  UseIndex(wwTableGLCOST, kGLCostLineIndex);
-  Char1Value = EmpMiscText("CHAR1");
-  Char2Value = EmpMiscText("CHAR2");
+  ReadLineAccountAndAnalysis(call.GLCode);
 
   // 13-15: blank cost centre, cost centre by account type, item text.
   const std::string account_type = AccountText("GLTYPE");
@@ -181,6 +173,16 @@ void TDataGL1::WriteGLCostLine(std::string cost_centre, std::string gl_code, std
   };
   AddToLine(wwTableGLCOST, write);
   UseIndex(wwTableGLCOST, kGLCostLineIndex);
+}
+
+void TDataGL1::ReadLineAccountAndAnalysis(std::string& gl_code) {
+  if (!SeekAccount(gl_code)) LogError("Unable to locate GLcode :" + gl_code + " Category : " + CategoryKey);
+  if (gl_code == "NA") gl_code.clear();
+  ControlFlag = AccountText("CONTROL");
+  if (!SeekEmpMisc(CurrentEmpCode)) LogError("Unable to locate Employee# " + CurrentEmpCode + " in EMPMISC");
+  UseIndex(wwTableGLCOST, kGLCostLineIndex);
+  Char1Value = EmpMiscText("CHAR1");
+  Char2Value = EmpMiscText("CHAR2");
 }
 
 void TDataGL1::WriteAssignmentLine(std::string_view description, std::string_view debit_credit,

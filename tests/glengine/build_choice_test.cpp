@@ -1,8 +1,9 @@
-// The build choice table and the not-built error of builds still to be written.
+// The build choice table and the not-built error of steps still to be written.
 #include "glengine/build_choice.h"
 
 #include <gtest/gtest.h>
 
+#include "glengine/build_test_env.h"
 #include "glengine/engine_test_util.h"
 #include "glengine/errors.h"
 
@@ -73,20 +74,6 @@ TEST(Choice, SwitchIsAskedOnlyForJib) {
   in.DialogCompanyCode = "JIB";
   glengine::ChooseBuild(in);
   EXPECT_EQ(asked, 1);
-}
-
-TEST(RunChosenBuild, BuildNotWrittenYetRaisesNamingIt) {
-  auto db = enginetest::PayrollDb(
-      {"company"}, "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('JOV2', 'ID', 'JOV2');");
-  enginetest::EngineEnv env(*db, "JOV2", "USERA");
-  auto& data = env.MakeDataModule();
-  try {
-    glengine::RunChosenBuild(data);
-    FAIL();
-  } catch (const glengine::NotBuiltError& e) {
-    EXPECT_EQ(e.Step(), "BuildWbsClaimJournal");
-    EXPECT_NE(std::string(e.what()).find("BuildWbsClaimJournal"), std::string::npos);
-  }
 }
 
 TEST(RethrowIfNotBuilt, HandlersThatGoOnAfterPostingErrorsStillFailOnIt) {

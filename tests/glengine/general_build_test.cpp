@@ -316,20 +316,4 @@ INSTANTIATE_TEST_SUITE_P(
         GenericWriterCase{"ACME", "T", ""}),
     [](const auto& info) { return std::string(info.param.company); });
 
-TEST(GeneralBuildRun, LaterClientStepsFailLoudlyForTheirCompanies) {
-  for (const char* company : {"DRUMON"}) {
-    // DRUMON's lines need their COMPANY column to reach the later step.
-    const std::string columns = std::string(company) == "DRUMON"
-                                    ? "ALTER TABLE GLCOST ADD COLUMN \"COMPANY\" CHAR(8) NOT NULL DEFAULT '';"
-                                    : "";
-    GeneralBuild b(std::string(kMapUniform) + columns +
-                       "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" + company + "', 'ID', '" +
-                       company + "');",
-                   company);
-    const auto status = b.Run();
-    EXPECT_EQ(status.Outcome, Outcome::kFailed) << company;
-    EXPECT_NE(status.Message.find("not built yet"), std::string::npos) << company << ": " << status.Message;
-  }
-}
-
 }  // namespace

@@ -223,6 +223,40 @@ TEST_F(GeneratedCompanyBuild, UrokAccrualFromTheProfilesWorkbook) {
   });
 }
 
+// The claims journals on generated companies: each builds, twice as Preview and Export would, the journal
+// per side and account the generator expects and leaves the claims marked or assigned as it expects.
+class GeneratedClaimsJournal : public GeneratedCompanyBuild, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GeneratedClaimsJournal, JournalAndClaimsAreTheExpectedOnes) {
+  const gen::CompanyOptions options = SmallCompany(GetParam());
+  const gen::CompanySummary summary = Generate(options);
+  ASSERT_EQ(summary.client_profile, options.company);
+  enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = env.data_module->AdsConnection1;
+  auto& d = env.MakeDataModule();
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
+    glengine::RunChosenBuild(d);
+    ASSERT_EQ(d.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << d.LastBuild.Message;
+    EXPECT_EQ(enginetest::Column(c, "SELECT DEBIT_CREDIT || ' ' || GLCODE || ' ' || printf('%.2f', SUM(AMOUNT)) AS V "
+                                    "FROM GLCOST WHERE USERID = '" + options.user +
+                                        "' GROUP BY DEBIT_CREDIT, GLCODE ORDER BY DEBIT_CREDIT, GLCODE"),
+              summary.files.at("GLCOST"));
+    if (summary.files.count("MEDICAL") != 0) {
+      const bool marks = options.company == "BAMILTO";
+      EXPECT_EQ(enginetest::Column(c, std::string("SELECT EMPCODE || ' ' || MEDICAL_CODE || ' ' || ") +
+                                          (marks ? "GL_INTERFACE" : "PERIOD_TO_TRANSFER || CYCLE") +
+                                          " AS V FROM MEDICAL ORDER BY rowid"),
+                summary.files.at("MEDICAL"));
+    }
+    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedClaimsJournal, ::testing::Values("BAMILTO", "JOV2", "JIB"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // A client profile of the generator: the company builds end to end through its client writer or rules
 // and its journal is the generator's.
 struct ClientProfileCase {
@@ -289,6 +323,13 @@ INSTANTIATE_TEST_SUITE_P(
         ClientProfileCase{"TUK", "/C",
                           "SELECT DISTINCT EMPCODE || '/' || SUBSTR(COST_CENTRE_DESC, 1, 1) AS V FROM GLCOST "
                           "WHERE GLCODE = '6100'"},
+        // Dated lines with the analysis text; the manual employee's only salary line is his manual row.
+        ClientProfileCase{"DRUMON", "2024-03-01 00:00:00.0/AN-001/BASIC,NETPAY",
+                          "SELECT DISTINCT HEADER || '/' || CHAR2 || '/' || (SELECT GROUP_CONCAT(PAYCODE) FROM GLCOST "
+                          "WHERE EMPCODE = 'M000001') AS V FROM GLCOST WHERE GLCODE = '6100' AND EMPCODE = 'E000001'"},
+        // The pay-code employee's overtime codes and fund reach the generic accounts.
+        ClientProfileCase{"LUP", "6110 D",
+                          "SELECT DISTINCT GLCODE || ' ' || DEBIT_CREDIT AS V FROM GLCOST WHERE GLLINE = 'OT'"},
         // Document lines: each numbered line's detail rows add up to it, numbers are not reused, detail
         // rows are marked "D", the loan line carries the loan's reference (the claims and the levy
         // lines come from writers of their own).

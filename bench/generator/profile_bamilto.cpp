@@ -1,0 +1,63 @@
+// Client profile BAMILTO: the currency claims journal. Claims carry a sub-code (the specialists' has no
+// claim setup and is left out) and, every other one, dollars at the period's rate; the journal debits
+// each claim's expense account and credits the claims account, and only the claims posted are marked.
+#include "client_profiles.h"
+
+namespace gen::detail {
+namespace {
+
+struct SubCode {
+  std::string_view claim_code;
+  std::string_view sub_code;
+  std::string_view debit_account;  // empty: no claim setup
+};
+const std::vector<SubCode>& SubCodes() {
+  static const std::vector<SubCode> codes = {
+      {"GP", "GPV", "6300"}, {"DENTAL", "DEN", "6310"}, {"SPEC", "SPC", ""}};
+  return codes;
+}
+constexpr std::string_view kClaimsPayable = "2260";
+
+void Write(sqlite3* db, const CompanyOptions& options) {
+  AddStaffClaims(db, options);
+  Execute(db, "ALTER TABLE GLCOST ADD COLUMN TRANS_NO CHAR(20) NOT NULL DEFAULT ''");
+  AddPlAccount(db, "6310", "Staff dental expense");
+  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES (?, 'Staff claims payable', 'B')", {kClaimsPayable});
+  for (const SubCode& c : SubCodes()) {
+    Execute(db, "UPDATE MEDICAL SET SUBCODE = ? WHERE MEDICAL_CODE = ?", {c.sub_code, c.claim_code});
+    Execute(db, "INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('SUB', ?, ?)", {c.sub_code, c.claim_code});
+    if (c.debit_account.empty()) continue;
+    Execute(db, "INSERT INTO GLHEADER_CLM (ALLOW_CODE, DR_GL, CR_GL) VALUES (?, ?, ?)",
+            {c.sub_code, c.debit_account, kClaimsPayable});
+  }
+  Execute(db, "UPDATE MEDICAL SET STRING1 = 'USD' WHERE rowid % 2 = 0");
+  Execute(db, "INSERT INTO EXRATE (CURR, EXCODE, PERIOD, EX_RATE) VALUES ('USD', 'SGD', ?, 1.35), ('SGD', 'SGD', ?, 1)",
+          {std::string_view(options.period), std::string_view(options.period)});
+}
+
+// The journal per side and account (credit lines carry negative amounts) and every claim's mark.
+void Tables(sqlite3* db, const CompanyOptions&, std::map<std::string, std::string>& tables) {
+  std::map<std::pair<std::string, std::string>, int64_t> lines;
+  std::string marks;
+  for (const auto& row : ReadRows(db, "SELECT EMPCODE, MEDICAL_CODE, SUBCODE, EMPLOYER_AMOUNT FROM MEDICAL ORDER BY rowid")) {
+    std::string mark;
+    for (const SubCode& c : SubCodes()) {
+      if (c.sub_code != row[2] || c.debit_account.empty()) continue;
+      lines[{"C", std::string(kClaimsPayable)}] -= Hundredths(row[3]);
+      lines[{"D", std::string(c.debit_account)}] += Hundredths(row[3]);
+      mark = "Y";
+    }
+    marks += (marks.empty() ? "" : "|") + row[0] + " " + row[1] + " " + mark;
+  }
+  tables["GLCOST"] = SideAccountText(lines);
+  tables["MEDICAL"] = marks;
+}
+
+}  // namespace
+
+const ClientProfile& BamiltoProfile() {
+  static const ClientProfile profile{"BAMILTO", Write, nullptr, nullptr, nullptr, Tables};
+  return profile;
+}
+
+}  // namespace gen::detail
