@@ -187,6 +187,77 @@ TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCen
   }
 }
 
+// KY and KAF keep a column map of the period's pay items and a cost-centre matrix beside the journal,
+// which carries the net pay of the mid-month and end-month runs as giro lines (cheques from CHEQUETRX).
+// Preview, then Export: each builds the generator's journal; the map and the run user's matrix are the
+// generator's (head counts after the Preview only). A second user's run leaves the first user's rows.
+constexpr const char* kColumnMap =
+    "SELECT PAYITEM || ' ' || ITEM || ' ' || ITEMTYPE || ' ' || COALESCE(ISVALUE, '') || ' ' || LINE || ' ' || "
+    "GLCODE || ' ' || DEBIT_CREDIT || ' ' || FIELDNAME || ' ' || EXCEL_COL || ' ' || RESV AS V FROM EXCELMAP "
+    "ORDER BY LENGTH(EXCEL_COL), EXCEL_COL";
+
+std::string UserMatrix(db::Connection& c, const std::string& user) {
+  std::string columns = "printf('%.4f', PERCENT)";
+  for (int i = 1; i <= 100; ++i) {
+    const std::string f = "FIELD_NO" + std::to_string(i);
+    columns += " || CASE WHEN " + f + " <> 0 THEN ' " + f + "=' || printf('%.2f', " + f + ") ELSE '' END";
+  }
+  return enginetest::Column(c, "SELECT COSTCENTE || ' ' || " + columns + " AS V FROM RP_HTRX WHERE USERID = '" +
+                                   user + "' ORDER BY COSTCENTE");
+}
+
+class GeneratedGiroCompany : public GeneratedCompanyBuild, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // One general build of all pay runs by the user, with the dialog's cost-centre table.
+  void Build(const gen::CompanyOptions& options, const std::string& user, int button) {
+    enginetest::EngineEnv env(dir_.path(), options.company, user, 2024, 3);
+    db::Table centres(env.data_module->AdsConnection1, "CTRSETUP");
+    centres.Open();
+    env.state.CostCentreTable = &centres;
+    auto& d = env.MakeDataModule();
+    glengine::PrepareBuild(env.state, d, button);
+    const auto status = d.RunPayrollJournal();
+    ASSERT_EQ(status.Outcome, TDataGL1::BuildOutcome::kDone) << status.Message;
+    EXPECT_EQ(enginetest::Column(env.data_module->AdsConnection1,
+                                 "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + user + "'"),
+              "");
+  }
+};
+
+TEST_P(GeneratedGiroCompany, PreviewThenExportBuildTheExpectedJournalMapAndMatrix) {
+  const gen::CompanyOptions options = SmallCompany(GetParam());
+  const gen::CompanySummary summary = Generate(options);
+  ASSERT_EQ(summary.client_profile, options.company);
+  ASSERT_EQ(summary.journal.total_debit, summary.journal.total_credit);
+  enginetest::EngineEnv view(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = view.data_module->AdsConnection1;
+  const auto expect_journal = [&](const char* matrix) {
+    EXPECT_EQ(enginetest::JournalByAccount(c, options.user), ExpectedLines(summary.journal));
+    EXPECT_EQ(enginetest::JournalTotals(c, options.user), TwoDecimals(summary.journal.total_debit) + "/" +
+                                                              TwoDecimals(summary.journal.total_credit) + "/0");
+    EXPECT_EQ(enginetest::Column(c, kColumnMap), summary.files.at("EXCELMAP"));
+    EXPECT_EQ(UserMatrix(c, options.user), summary.files.at(matrix));
+  };
+  {
+    SCOPED_TRACE("Preview");
+    Build(options, options.user, glengine::kRunButtonPreview);
+    expect_journal("RP_HTRX");
+  }
+  {
+    SCOPED_TRACE("Export");
+    Build(options, options.user, glengine::kRunButtonExport);
+    expect_journal("RP_HTRX after export");
+  }
+  {
+    SCOPED_TRACE("another user's Preview");
+    Build(options, "OTHER", glengine::kRunButtonPreview);
+    expect_journal("RP_HTRX after export");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedGiroCompany, ::testing::Values("KY"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // A client profile of the generator: the company builds end to end through its client writer or rules
 // and its journal is the generator's.
 struct ClientProfileCase {
