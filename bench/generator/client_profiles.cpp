@@ -18,7 +18,7 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &PuvaneProfile(), &VobProfile(),
                                                              &KlombProfile(), &DremosProfile(),
                                                              &GruvitProfile(), &VortProfile(), &OlukProfile(),
-                                                             &TukProfile(), &Vort2Profile(), &KyProfile()};
+                                                             &TukProfile(), &Vort2Profile(), &KyProfile(), &KafProfile()};
   return profiles;
 }
 

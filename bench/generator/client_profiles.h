@@ -50,6 +50,7 @@ const ClientProfile& OlukProfile();
 const ClientProfile& TukProfile();
 const ClientProfile& Vort2Profile();
 const ClientProfile& KyProfile();
+const ClientProfile& KafProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -90,6 +91,9 @@ std::map<std::string, int64_t> BonusRunsEmployerCpf(sqlite3* db, const CompanyOp
 // employee: half the basic pay in whole dollars, paid as the end-month net pay is (bank, cash or cheque,
 // with a CHEQUETRX row), no CPF.
 void AddMidMonthAdvances(sqlite3* db, const CompanyOptions& options);
+// The rows both companies add: the advances, the employee's CPF line, the CST headers and the reserved
+// map rows (below).
+void WriteGiroCompany(sqlite3* db, const CompanyOptions& options);
 // What the advances post (basic pay on 6100, net pay on its payable account), and the employee's CPF
 // on its own account.
 void ExpectGiroCompany(sqlite3* db, const CompanyOptions& options, Movements& movements);

@@ -46,6 +46,13 @@ void AddMidMonthAdvances(sqlite3* db, const CompanyOptions& options) {
   }
 }
 
+void WriteGiroCompany(sqlite3* db, const CompanyOptions& options) {
+  AddMidMonthAdvances(db, options);
+  AddEmployeeCpfLine(db);
+  AddCategoryHeaders(db, "CST");
+  AddReservedColumnMapRows(db);
+}
+
 void ExpectGiroCompany(sqlite3* db, const CompanyOptions& options, Movements& movements) {
   for (const auto& row : ReadRows(db, "SELECT PERIOD, CPFEMPEE FROM P_HTRX")) {
     if (row[0] == options.period) MoveExpected(movements, "2200", kEmployeeCpfAccount, Hundredths(row[1]));

@@ -1,18 +1,9 @@
-// Client profile KY: a mid-month advance run beside the end-month one, every line's account also under
-// category "CST" (where the column map and the giro credits look them up) and reserved column-map rows;
-// its journal carries the net pay as giro lines, and its column map and cost-centre matrix are what the
-// generator expects from its own rows.
+// Client profile KY: the giro company's rows (column_map_rows.cpp); its journal carries the net pay as
+// giro lines, and its column map and cost-centre matrix are what the generator expects from its own rows.
 #include "client_profiles.h"
 
 namespace gen::detail {
 namespace {
-
-void Write(sqlite3* db, const CompanyOptions& options) {
-  AddMidMonthAdvances(db, options);
-  AddEmployeeCpfLine(db);
-  AddCategoryHeaders(db, "CST");
-  AddReservedColumnMapRows(db);
-}
 
 void Files(sqlite3* db, const CompanyOptions& options, std::map<std::string, std::string>& files) {
   files["EXCELMAP"] = ExpectedColumnMap(db, options, "KY");
@@ -23,7 +14,7 @@ void Files(sqlite3* db, const CompanyOptions& options, std::map<std::string, std
 }  // namespace
 
 const ClientProfile& KyProfile() {
-  static const ClientProfile profile{"KY", Write, nullptr, ExpectGiroCompany, nullptr, Files};
+  static const ClientProfile profile{"KY", WriteGiroCompany, nullptr, ExpectGiroCompany, nullptr, Files};
   return profile;
 }
 

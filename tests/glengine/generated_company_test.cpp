@@ -237,6 +237,9 @@ TEST_P(GeneratedGiroCompany, PreviewThenExportBuildTheExpectedJournalMapAndMatri
                                                               TwoDecimals(summary.journal.total_credit) + "/0");
     EXPECT_EQ(enginetest::Column(c, kColumnMap), summary.files.at("EXCELMAP"));
     EXPECT_EQ(UserMatrix(c, options.user), summary.files.at(matrix));
+    EXPECT_EQ(enginetest::Column(c, "SELECT DISTINCT GLLINE AS V FROM GLCOST WHERE USERID = '" + options.user +
+                                        "' AND GLCODE IN ('2100', '2110', '2120') ORDER BY GLLINE"),
+              "EGIRO|MGIRO");
   };
   {
     SCOPED_TRACE("Preview");
@@ -255,7 +258,7 @@ TEST_P(GeneratedGiroCompany, PreviewThenExportBuildTheExpectedJournalMapAndMatri
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedGiroCompany, ::testing::Values("KY"),
+INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedGiroCompany, ::testing::Values("KY", "KAF"),
                          [](const auto& info) { return std::string(info.param); });
 
 // A client profile of the generator: the company builds end to end through its client writer or rules
