@@ -18,7 +18,8 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &PuvaneProfile(), &VobProfile(),
                                                              &KlombProfile(), &DremosProfile(),
                                                              &GruvitProfile(), &VortProfile(), &OlukProfile(),
-                                                             &TukProfile(), &Vort2Profile(), &KyProfile(), &KafProfile()};
+                                                             &TukProfile(), &Vort2Profile(), &KyProfile(), &KafProfile(),
+                                                             &KestolProfile()};
   return profiles;
 }
 

@@ -22,21 +22,24 @@ struct Mode {
 };
 constexpr std::string_view kEmployeeCpfAccount = "2201";
 
-constexpr Mode kModes[] = {{"BANKAMT", "", "BANK"}, {"CASHAMT", "NETT_CASH", "CASH"}, {"CHEQAMT", "NETT_CHEQ", "CHEQ"}};
+constexpr Mode kModes[] = {
+    {"BANKAMT", "", "BANK"}, {"CASHAMT", "NETT_CASH", "CASH"}, {"CHEQAMT", "NETT_CHEQ", "CHEQ"}};
 
 }  // namespace
 
 void AddMidMonthAdvances(sqlite3* db, const CompanyOptions& options) {
   Inserter cheque(db, "CHEQUETRX", {"EMPCODE", "PERIOD", "CYCLE", "CHEQNO", "REMARKS", "AMOUNT"});
-  for (const auto& row : ReadRows(db, "SELECT EMPCODE, BASIC, CASHAMT, CHEQAMT FROM P_HTRX WHERE CYCLE = 'E' "
-                                      "AND CAST(SUBSTR(EMPCODE, 2) AS INTEGER) % 2 = 1 ORDER BY EMPCODE")) {
+  for (const auto& row : ReadRows(db,
+                                  "SELECT EMPCODE, BASIC, CASHAMT, CHEQAMT FROM P_HTRX WHERE CYCLE = 'E' "
+                                  "AND CAST(SUBSTR(EMPCODE, 2) AS INTEGER) % 2 = 1 ORDER BY EMPCODE")) {
     const int64_t advance = Hundredths(row[1]) / 200 * 100;
     if (advance <= 0) continue;
     const Mode& mode = Hundredths(row[2]) != 0 ? kModes[1] : Hundredths(row[3]) != 0 ? kModes[2] : kModes[0];
     const std::string payee = mode.payee.empty() ? "" : ", " + std::string(mode.payee);
     Execute(db,
-            "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC, GROSS_WAGE, NETT_WAGE, " + std::string(mode.amount) +
-                payee + ", PAY_GROUP) VALUES (?, 'M', ?, ?, ?, ?, ?" + (payee.empty() ? "" : ", ?") + ", 'MTH')",
+            "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC, GROSS_WAGE, NETT_WAGE, " +
+                std::string(mode.amount) + payee + ", PAY_GROUP) VALUES (?, 'M', ?, ?, ?, ?, ?" +
+                (payee.empty() ? "" : ", ?") + ", 'MTH')",
             {std::string_view(options.period), std::string_view(row[0]), Cents{advance}, Cents{advance},
              Cents{advance}, Cents{advance}, Cents{advance}});
     if (mode.line == "CHEQ") {
@@ -57,7 +60,8 @@ void ExpectGiroCompany(sqlite3* db, const CompanyOptions& options, Movements& mo
   for (const auto& row : ReadRows(db, "SELECT PERIOD, CPFEMPEE FROM P_HTRX")) {
     if (row[0] == options.period) MoveExpected(movements, "2200", kEmployeeCpfAccount, Hundredths(row[1]));
   }
-  for (const auto& row : ReadRows(db, "SELECT PERIOD, BASIC, BANKAMT, CASHAMT, CHEQAMT FROM P_HTRX WHERE CYCLE = 'M'")) {
+  for (const auto& row :
+       ReadRows(db, "SELECT PERIOD, BASIC, BANKAMT, CASHAMT, CHEQAMT FROM P_HTRX WHERE CYCLE = 'M'")) {
     if (row[0] != options.period) continue;
     movements["6100"] += Hundredths(row[1]);
     movements["2100"] -= Hundredths(row[2]);
@@ -67,11 +71,12 @@ void ExpectGiroCompany(sqlite3* db, const CompanyOptions& options, Movements& mo
 }
 
 void AddCategoryHeaders(sqlite3* db, std::string_view category) {
-  Execute(db,
-          "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) SELECT ?, DEBIT_CREDIT, GLCODE, LINE "
-          "FROM GLHEADER n WHERE CATEGORY = 'NONE' AND NOT EXISTS (SELECT 1 FROM GLHEADER c WHERE c.CATEGORY = ? "
-          "AND c.DEBIT_CREDIT = n.DEBIT_CREDIT AND c.LINE = n.LINE)",
-          {category, category});
+  Execute(
+      db,
+      "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) SELECT ?, DEBIT_CREDIT, GLCODE, LINE "
+      "FROM GLHEADER n WHERE CATEGORY = 'NONE' AND NOT EXISTS (SELECT 1 FROM GLHEADER c WHERE c.CATEGORY = ? "
+      "AND c.DEBIT_CREDIT = n.DEBIT_CREDIT AND c.LINE = n.LINE)",
+      {category, category});
 }
 
 void AddEmployeeCpfLine(sqlite3* db) {
@@ -80,7 +85,9 @@ void AddEmployeeCpfLine(sqlite3* db) {
           "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\", HEADER, ITEMTEXT, SEQNO) "
           "VALUES ('C', 'EECPF', 'Employee CPF payable', 'Payroll', 'Employee CPF payable', 17)");
   Execute(db, "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('C', 'EECPF', 'CPFEMPEE')");
-  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, 'Employee CPF payable', 'B', 900, 'N')",
+  Execute(db,
+          "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, 'Employee CPF payable', "
+          "'B', 900, 'N')",
           {kEmployeeCpfAccount});
   Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('NONE', 'C', ?, 'EECPF')",
           {kEmployeeCpfAccount});
@@ -112,7 +119,8 @@ std::string ColumnLabel(size_t index) {
 // The map's rows in the order the build writes them (reserved rows first), numbered in column order.
 std::vector<MapRow> ColumnMapRows(sqlite3* db, const CompanyOptions& options, std::string_view company) {
   std::vector<MapRow> rows;
-  for (const auto& r : ReadRows(db, "SELECT PAYITEM, ITEM, ITEMTYPE, FIELDNAME, RESV FROM EXCELMAP ORDER BY rowid")) {
+  for (const auto& r :
+       ReadRows(db, "SELECT PAYITEM, ITEM, ITEMTYPE, FIELDNAME, RESV FROM EXCELMAP ORDER BY rowid")) {
     if (!r[4].empty()) rows.push_back({r[0], r[1], r[2], "", "", "", "", r[3], "", r[4]});
   }
   std::map<std::string, std::pair<std::string, std::string>> body;  // item: side, line (credit first)
@@ -125,7 +133,8 @@ std::vector<MapRow> ColumnMapRows(sqlite3* db, const CompanyOptions& options, st
     if (r[3] == "CST") header[{r[0], r[1]}] = r[2];
   }
   const auto upsert = [&](const std::string& pay_item, std::string_view item, std::string_view item_type) {
-    auto row = std::find_if(rows.begin(), rows.end(), [&](const MapRow& m) { return m.pay_item == pay_item; });
+    auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const MapRow& m) { return m.pay_item == pay_item; });
     if (row == rows.end()) {
       rows.push_back({pay_item, std::string(item), std::string(item_type), "", "", "", "", "", "", ""});
       row = rows.end() - 1;
@@ -138,7 +147,8 @@ std::vector<MapRow> ColumnMapRows(sqlite3* db, const CompanyOptions& options, st
       side_line = b->second;
     }
     row->line = side_line.second;
-    if (const auto h = header.find(side_line); h != header.end()) row->glcode = h->second, row->side = side_line.first;
+    if (const auto h = header.find(side_line); h != header.end())
+      row->glcode = h->second, row->side = side_line.first;
   };
   // The period's pay items of every run, by code: summed amount and the CPF-wage flag of the year.
   std::map<std::string, std::string> fund_flag;
@@ -153,11 +163,13 @@ std::vector<MapRow> ColumnMapRows(sqlite3* db, const CompanyOptions& options, st
     upsert(code, fund_flag[code] == "N" ? "NONCPFWAGE" : "CPFWAGE", amount > 0 ? "A" : "D");
   }
   std::map<std::string, int64_t> totals;
-  for (const auto& r : ReadRows(db, "SELECT PERIOD, OTAMT, SHIFTAMT, RESTAMT, TOTAL_NPL, SDF, CPFEMPEE, FWL, BANKAMT, "
-                                    "CASHAMT, CHEQAMT FROM P_HTRX")) {
+  for (const auto& r :
+       ReadRows(db,
+                "SELECT PERIOD, OTAMT, SHIFTAMT, RESTAMT, TOTAL_NPL, SDF, CPFEMPEE, FWL, BANKAMT, "
+                "CASHAMT, CHEQAMT FROM P_HTRX")) {
     if (r[0] != options.period) continue;
-    const char* columns[] = {"OTAMT", "SHIFTAMT", "RESTAMT", "TOTAL_NPL", "SDF", "CPFEMPEE",
-                             "FWL", "BANKAMT", "CASHAMT", "CHEQAMT"};
+    const char* columns[] = {"OTAMT",    "SHIFTAMT", "RESTAMT", "TOTAL_NPL", "SDF",
+                             "CPFEMPEE", "FWL",      "BANKAMT", "CASHAMT",   "CHEQAMT"};
     for (size_t i = 0; i < std::size(columns); ++i) totals[columns[i]] += Hundredths(r[i + 1]);
   }
   upsert("BASIC", "A", "A");
@@ -165,11 +177,16 @@ std::vector<MapRow> ColumnMapRows(sqlite3* db, const CompanyOptions& options, st
   upsert("CPFEMPER", "Z", "C");
   if (company == "KY") upsert("BO", "Z", "C");
   const std::tuple<const char*, const char*, const char*, const char*> when_paid[] = {
-      {"OTAMT", "CPFWAGE", "A", "OTAMT"},   {"SHIFTAMT", "CPFWAGE", "A", "SHIFTAMT"},
-      {"RESTAMT", "CPFWAGE", "A", "RESTAMT"}, {"TOTAL_NPL", "CPFWAGE", "D", "TOTAL_NPL"},
-      {"SDF", "Z", "C", "SDF"},             {"CPFEMPEE", "Z", "C", "CPFEMPEE"},
-      {"FWL", "Z", "C", "FWL"},             {"NETT_WAGE", "", "C", "BANKAMT"},
-      {"NETT_CASH", "", "C", "CASHAMT"},    {"NETT_CHEQ", "", "C", "CHEQAMT"}};
+      {"OTAMT", "CPFWAGE", "A", "OTAMT"},
+      {"SHIFTAMT", "CPFWAGE", "A", "SHIFTAMT"},
+      {"RESTAMT", "CPFWAGE", "A", "RESTAMT"},
+      {"TOTAL_NPL", "CPFWAGE", "D", "TOTAL_NPL"},
+      {"SDF", "Z", "C", "SDF"},
+      {"CPFEMPEE", "Z", "C", "CPFEMPEE"},
+      {"FWL", "Z", "C", "FWL"},
+      {"NETT_WAGE", "", "C", "BANKAMT"},
+      {"NETT_CASH", "", "C", "CASHAMT"},
+      {"NETT_CHEQ", "", "C", "CHEQAMT"}};
   for (const auto& [pay_item, item, type, column] : when_paid) {
     if (totals[column] != 0) upsert(pay_item, item, type);
   }
@@ -196,8 +213,8 @@ std::string ExpectedColumnMap(sqlite3* db, const CompanyOptions& options, std::s
   });
   std::string text;
   for (const MapRow& m : rows) {
-    text += (text.empty() ? "" : "|") + m.pay_item + " " + m.item + " " + m.item_type + " " + m.is_value + " " +
-            m.line + " " + m.glcode + " " + m.side + " " + m.fieldname + " " + m.column + " " + m.resv;
+    text += (text.empty() ? "" : "|") + m.pay_item + " " + m.item + " " + m.item_type + " " + m.is_value +
+            " " + m.line + " " + m.glcode + " " + m.side + " " + m.fieldname + " " + m.column + " " + m.resv;
   }
   return text;
 }
@@ -217,8 +234,9 @@ std::string ExpectedCostCentreMatrix(sqlite3* db, const CompanyOptions& options,
   };
   // Per employee, the amounts the lines take, summed over the period's runs: summary columns as stored
   // (the employee's CPF with its sign), funds as absolute values, claims left to the claims posting.
-  const std::vector<std::string> columns = {"BASIC",  "TOTAL_NPL", "OTAMT", "SHIFTAMT", "RESTAMT", "CPFEMPEE",
-                                            "CPFEMPER", "SDF",     "FWL",   "ANLV_BAL", "TOTAL_CPF"};
+  const std::vector<std::string> columns = {"BASIC",   "TOTAL_NPL", "OTAMT",    "SHIFTAMT",
+                                            "RESTAMT", "CPFEMPEE",  "CPFEMPER", "SDF",
+                                            "FWL",     "ANLV_BAL",  "TOTAL_CPF"};
   std::string select = "SELECT EMPCODE, PERIOD, GROSS_WAGE, NETT_WAGE, BANKAMT, CASHAMT, CHEQAMT";
   for (const std::string& c : columns) select += ", " + c;
   std::map<std::string, std::map<std::string, int64_t>> taken;
@@ -233,7 +251,8 @@ std::string ExpectedCostCentreMatrix(sqlite3* db, const CompanyOptions& options,
     for (size_t i = 0; i < columns.size(); ++i) t[columns[i]] += Hundredths(r[7 + i]);
   }
   for (const auto& r : ReadRows(db, "SELECT EMPCODE, PERIOD, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW")) {
-    const auto item = std::find_if(PayItems().begin(), PayItems().end(), [&](const PayItem& i) { return i.code == r[2]; });
+    const auto item =
+        std::find_if(PayItems().begin(), PayItems().end(), [&](const PayItem& i) { return i.code == r[2]; });
     if (r[1] != options.period || item == PayItems().end() || item->kind == 'C') continue;
     taken[r[0]][r[2]] += item->kind == 'F' ? -Hundredths(r[3]) : Hundredths(r[3]);
   }
@@ -242,12 +261,13 @@ std::string ExpectedCostCentreMatrix(sqlite3* db, const CompanyOptions& options,
     line_items[{r[0], r[1]}].push_back(r[2]);
   }
   std::map<std::string, std::vector<std::string>> centres;  // employee: cost centres in order
-  for (const auto& r : ReadRows(db, "SELECT EMPCODE, PERIOD, COST_CENTRE FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE")) {
+  for (const auto& r :
+       ReadRows(db, "SELECT EMPCODE, PERIOD, COST_CENTRE FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE")) {
     if (r[1] == options.period) centres[r[0]].push_back(r[2]);
   }
   const auto percents = CostCentrePercents(db, options.period);
   std::map<std::string, std::map<int, int64_t>> cells;  // cost centre: column, cents
-  std::map<std::string, int64_t> heads;                  // cost centre: hundredths of a percent
+  std::map<std::string, int64_t> heads;                 // cost centre: hundredths of a percent
   for (const auto& [employee, amounts] : taken) {
     if (!centres.contains(employee)) continue;
     const std::vector<std::string>& codes = centres.at(employee);
