@@ -19,7 +19,7 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &KlombProfile(), &DremosProfile(),
                                                              &GruvitProfile(), &VortProfile(), &OlukProfile(),
                                                              &TukProfile(), &Vort2Profile(), &KyProfile(), &KafProfile(),
-                                                             &KestolProfile()};
+                                                             &KestolProfile(), &TorveliProfile()};
   return profiles;
 }
 

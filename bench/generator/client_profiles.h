@@ -52,6 +52,7 @@ const ClientProfile& Vort2Profile();
 const ClientProfile& KyProfile();
 const ClientProfile& KafProfile();
 const ClientProfile& KestolProfile();
+const ClientProfile& TorveliProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).

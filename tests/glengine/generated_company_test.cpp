@@ -81,6 +81,17 @@ class GeneratedCompanyBuild : public ::testing::Test {
     return gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
   }
 
+  // A second user, OTHER, who sees the same employees as the run user.
+  static void ServeOtherUser(db::Connection& c) {
+    for (const char* sql :
+         {"CREATE TEMP TABLE SERVED AS SELECT * FROM EMPSERV", "UPDATE SERVED SET USERID = 'OTHER'",
+          "INSERT INTO EMPSERV SELECT * FROM SERVED", "DROP TABLE SERVED"}) {
+      db::Query serve(c);
+      serve.SetSql(sql);
+      serve.ExecSQL();
+    }
+  }
+
   testsupport::TempDir dir_;
   testsupport::TempDir pdf_dir_;
   ui::HeadlessProgress progress_;
@@ -317,6 +328,34 @@ TEST_F(GeneratedCompanyBuild, KestolOccupationMatrixIsTheExpectedOne) {
     EXPECT_EQ(enginetest::Column(c, shared), summary.files.at("P_HIST3 shared"));
     EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + user + "'"), "");
   }
+}
+
+// TORVELI's second journal on a generated company: the employer CPF posted on line TCPF, summed per
+// company and cost centre, laid out by the GLHEADER2 groups into the run user's GLCOST2 lines. A second
+// user's run writes his own lines and leaves the first user's; the main journal is the generator's.
+TEST_F(GeneratedCompanyBuild, TorveliSecondJournalIsTheExpectedOne) {
+  const gen::CompanyOptions options = SmallCompany("TORVELI");
+  const gen::CompanySummary summary = Generate(options);
+  ASSERT_EQ(summary.files.size(), 1U);
+  ExpectTheGeneratorsJournal(options, summary);
+  enginetest::EngineEnv view(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = view.data_module->AdsConnection1;
+  const auto second_journal = [&](const std::string& user) {
+    return enginetest::Column(
+        c,
+        "SELECT DEBIT_CREDIT || ' ' || GLCODE || ' ' || COST_CENTRE || ' ' || DEPARTMENT || "
+        "' ' || printf('%.2f', AMOUNT) || ' ' || POSTINGKEY || ' ' || ASSIGNMENT || ' ' || "
+        "ITEMTEXT || ' ' || CHAR1 || ' ' || CHAR2 AS V FROM GLCOST2 WHERE USERID = '" +
+            user + "' ORDER BY V");
+  };
+  EXPECT_EQ(second_journal(options.user), summary.files.at("GLCOST2"));
+  ServeOtherUser(c);
+  enginetest::EngineEnv other(dir_.path(), options.company, "OTHER", 2024, 3);
+  auto& d = other.MakeDataModule();
+  glengine::PrepareBuild(other.state, d, glengine::kRunButtonPreview);
+  ASSERT_EQ(d.RunPayrollJournal().Outcome, TDataGL1::BuildOutcome::kDone);
+  EXPECT_EQ(second_journal(options.user), summary.files.at("GLCOST2"));
+  EXPECT_EQ(second_journal("OTHER"), summary.files.at("GLCOST2"));
 }
 
 // A client profile of the generator: the company builds end to end through its client writer or rules
