@@ -300,17 +300,9 @@ TEST_F(GeneratedCompanyBuild, KestolOccupationMatrixIsTheExpectedOne) {
   };
   const std::string shared =
       "SELECT DEPT_CODE || ' ' || CAT_CODE || ' ' || CST_CODE || ' ' || EMP_CODE || ' ' || EMP_NAME AS V "
-      "FROM "
-      "P_HIST3 WHERE USERID = '" +
+      "FROM P_HIST3 WHERE USERID = '" +
       frame::SharedRowsMarkerUser() + "' ORDER BY DEPT_CODE, CAT_CODE, CST_CODE, EMP_CODE";
-  // The second user sees the same employees.
-  for (const char* sql :
-       {"CREATE TEMP TABLE SERVED AS SELECT * FROM EMPSERV", "UPDATE SERVED SET USERID = 'OTHER'",
-        "INSERT INTO EMPSERV SELECT * FROM SERVED", "DROP TABLE SERVED"}) {
-    db::Query serve(c);
-    serve.SetSql(sql);
-    serve.ExecSQL();
-  }
+  ServeOtherUser(c);
   for (const std::string& user : {options.user, std::string("OTHER")}) {
     SCOPED_TRACE(user);
     enginetest::EngineEnv run(dir_.path(), options.company, user, 2024, 3);
