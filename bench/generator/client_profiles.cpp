@@ -21,7 +21,9 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &TukProfile(), &Vort2Profile(), &BuskaleProfile(),
                                                              &DulmarProfile(), &QiProfile(), &UrokProfile(),
                                                              &DrumonProfile(), &LupProfile(),
-                                                             &BamiltoProfile(), &Jov2Profile(), &JibProfile()};
+                                                             &BamiltoProfile(), &Jov2Profile(), &JibProfile(),
+                                                             &KyProfile(), &KafProfile(),
+                                                             &KestolProfile(), &TorveliProfile()};
   return profiles;
 }
 

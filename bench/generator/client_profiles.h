@@ -58,6 +58,10 @@ const ClientProfile& LupProfile();
 const ClientProfile& BamiltoProfile();
 const ClientProfile& Jov2Profile();
 const ClientProfile& JibProfile();
+const ClientProfile& KyProfile();
+const ClientProfile& KafProfile();
+const ClientProfile& KestolProfile();
+const ClientProfile& TorveliProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -97,6 +101,30 @@ void AddBonusRuns(sqlite3* db, const CompanyOptions& options);
 void ExpectBonusRuns(sqlite3* db, const CompanyOptions& options, Movements& movements);
 // The bonus and special runs' CPFEMPER of each employee that has them, in cents.
 std::map<std::string, int64_t> BonusRunsEmployerCpf(sqlite3* db, const CompanyOptions& options);
+
+// KY and KAF (column_map_rows.cpp). A mid-month run "M" of advances for every odd-numbered paid
+// employee: half the basic pay in whole dollars, paid as the end-month net pay is (bank, cash or cheque,
+// with a CHEQUETRX row), no CPF.
+void AddMidMonthAdvances(sqlite3* db, const CompanyOptions& options);
+// The rows both companies add: the advances, the employee's CPF line, the CST headers and the reserved
+// map rows (below).
+void WriteGiroCompany(sqlite3* db, const CompanyOptions& options);
+// What the advances post (basic pay on 6100, net pay on its payable account), and the employee's CPF
+// on its own account.
+void ExpectGiroCompany(sqlite3* db, const CompanyOptions& options, Movements& movements);
+// The employee's CPF on a credit line of its own (EECPF, account 2201): these companies take it with its sign,
+// and only a line holding it alone posts its absolute value.
+void AddEmployeeCpfLine(sqlite3* db);
+// A copy of every NONE header under the category, where the category has none for the side and line.
+void AddCategoryHeaders(sqlite3* db, std::string_view category);
+// Reserved EXCELMAP rows: one without a value in the period, one naming the head-count column PERCENT.
+void AddReservedColumnMapRows(sqlite3* db);
+// EXCELMAP as the company's build leaves it, in column order: "PAYITEM ITEM ITEMTYPE ISVALUE LINE GLCODE
+// DEBIT_CREDIT FIELDNAME EXCEL_COL RESV" per row, rows joined by '|'.
+std::string ExpectedColumnMap(sqlite3* db, const CompanyOptions& options, std::string_view company);
+// The run user's RP_HTRX rows after a build of all runs: "COSTCENTE PERCENT column=amount ..." per cost
+// centre in order, joined by '|'; head counts only after a Preview.
+std::string ExpectedCostCentreMatrix(sqlite3* db, const CompanyOptions& options, bool preview);
 
 // Rows of a query, each column as text (NULL as empty).
 std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql);

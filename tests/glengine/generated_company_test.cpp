@@ -11,6 +11,7 @@
 
 #include "company_gen.h"
 #include "frame/progress.h"
+#include "frame/work_matrix.h"
 #include "glengine/build_choice.h"
 #include "glengine/data_module.h"
 #include "glengine/engine_test_util.h"
@@ -80,6 +81,17 @@ class GeneratedCompanyBuild : public ::testing::Test {
   }
   gen::CompanySummary Generate(const gen::CompanyOptions& options) {
     return gen::MakeCompany(dir_ / "payroll.db", options, testsupport::SourceDir() / "schema");
+  }
+
+  // A second user, OTHER, who sees the same employees as the run user.
+  static void ServeOtherUser(db::Connection& c) {
+    for (const char* sql :
+         {"CREATE TEMP TABLE SERVED AS SELECT * FROM EMPSERV", "UPDATE SERVED SET USERID = 'OTHER'",
+          "INSERT INTO EMPSERV SELECT * FROM SERVED", "DROP TABLE SERVED"}) {
+      db::Query serve(c);
+      serve.SetSql(sql);
+      serve.ExecSQL();
+    }
   }
 
   testsupport::TempDir dir_;
@@ -256,6 +268,157 @@ TEST_P(GeneratedClaimsJournal, JournalAndClaimsAreTheExpectedOnes) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedClaimsJournal, ::testing::Values("BAMILTO", "JOV2", "JIB"),
                          [](const auto& info) { return std::string(info.param); });
+
+// KY and KAF keep a column map of the period's pay items and a cost-centre matrix beside the journal,
+// which carries the net pay of the mid-month and end-month runs as giro lines (cheques from CHEQUETRX).
+// Preview, then Export: each builds the generator's journal; the map and the run user's matrix are the
+// generator's (head counts after the Preview only). A second user's run leaves the first user's rows.
+constexpr const char* kColumnMap =
+    "SELECT PAYITEM || ' ' || ITEM || ' ' || ITEMTYPE || ' ' || COALESCE(ISVALUE, '') || ' ' || LINE || ' ' "
+    "|| "
+    "GLCODE || ' ' || DEBIT_CREDIT || ' ' || FIELDNAME || ' ' || EXCEL_COL || ' ' || RESV AS V FROM EXCELMAP "
+    "ORDER BY LENGTH(EXCEL_COL), EXCEL_COL";
+
+std::string UserMatrix(db::Connection& c, const std::string& user) {
+  std::string columns = "printf('%.4f', PERCENT)";
+  for (int i = 1; i <= 100; ++i) {
+    const std::string f = "FIELD_NO" + std::to_string(i);
+    columns += " || CASE WHEN " + f + " <> 0 THEN ' " + f + "=' || printf('%.2f', " + f + ") ELSE '' END";
+  }
+  return enginetest::Column(c, "SELECT COSTCENTE || ' ' || " + columns +
+                                   " AS V FROM RP_HTRX WHERE USERID = '" + user + "' ORDER BY COSTCENTE");
+}
+
+class GeneratedGiroCompany : public GeneratedCompanyBuild, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // One general build of all pay runs by the user, with the dialog's cost-centre table.
+  void Build(const gen::CompanyOptions& options, const std::string& user, int button) {
+    enginetest::EngineEnv env(dir_.path(), options.company, user, 2024, 3);
+    db::Table centres(env.data_module->AdsConnection1, "CTRSETUP");
+    centres.Open();
+    env.state.CostCentreTable = &centres;
+    auto& d = env.MakeDataModule();
+    glengine::PrepareBuild(env.state, d, button);
+    const auto status = d.RunPayrollJournal();
+    ASSERT_EQ(status.Outcome, TDataGL1::BuildOutcome::kDone) << status.Message;
+    EXPECT_EQ(enginetest::Column(env.data_module->AdsConnection1,
+                                 "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + user + "'"),
+              "");
+  }
+};
+
+TEST_P(GeneratedGiroCompany, PreviewThenExportBuildTheExpectedJournalMapAndMatrix) {
+  const gen::CompanyOptions options = SmallCompany(GetParam());
+  const gen::CompanySummary summary = Generate(options);
+  ASSERT_EQ(summary.client_profile, options.company);
+  ASSERT_EQ(summary.journal.total_debit, summary.journal.total_credit);
+  enginetest::EngineEnv view(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = view.data_module->AdsConnection1;
+  const auto expect_journal = [&](const char* matrix) {
+    EXPECT_EQ(enginetest::JournalByAccount(c, options.user), ExpectedLines(summary.journal));
+    EXPECT_EQ(
+        enginetest::JournalTotals(c, options.user),
+        TwoDecimals(summary.journal.total_debit) + "/" + TwoDecimals(summary.journal.total_credit) + "/0");
+    EXPECT_EQ(enginetest::Column(c, kColumnMap), summary.files.at("EXCELMAP"));
+    EXPECT_EQ(UserMatrix(c, options.user), summary.files.at(matrix));
+    EXPECT_EQ(
+        enginetest::Column(c, "SELECT DISTINCT GLLINE AS V FROM GLCOST WHERE USERID = '" + options.user +
+                                  "' AND GLCODE IN ('2100', '2110', '2120') ORDER BY GLLINE"),
+        "EGIRO|MGIRO");
+  };
+  {
+    SCOPED_TRACE("Preview");
+    Build(options, options.user, glengine::kRunButtonPreview);
+    expect_journal("RP_HTRX");
+  }
+  {
+    SCOPED_TRACE("Export");
+    Build(options, options.user, glengine::kRunButtonExport);
+    expect_journal("RP_HTRX after export");
+  }
+  {
+    SCOPED_TRACE("another user's Preview");
+    Build(options, "OTHER", glengine::kRunButtonPreview);
+    expect_journal("RP_HTRX after export");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedGiroCompany, ::testing::Values("KY", "KAF"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// KESTOL's build leaves its lines as posted (no sign normalisation): each account's debits less credits
+// are the generator's. Its occupation matrix counts the paid employees by occupation class and first
+// cost centre in the user's rows, with the shared detail rows under the marker user; another user's run
+// rewrites the shared rows and keeps the first user's own.
+TEST_F(GeneratedCompanyBuild, KestolOccupationMatrixIsTheExpectedOne) {
+  const gen::CompanyOptions options = SmallCompany("KESTOL");
+  const gen::CompanySummary summary = Generate(options);
+  ASSERT_EQ(summary.files.size(), 2U);
+  std::string net;
+  for (const gen::ExpectedAccount& a : summary.journal.accounts) {
+    net += (net.empty() ? "" : "|") + a.glcode + " " + TwoDecimals(a.debit - a.credit);
+  }
+  enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = env.data_module->AdsConnection1;
+  const auto user_rows = [&](const std::string& user) {
+    return enginetest::Column(c,
+                              "SELECT DEPT_CODE || ' ' || CAT_CODE || ' ' || printf('%.2f', COL_VAL1) AS V "
+                              "FROM P_HIST3 WHERE USERID = '" +
+                                  user +
+                                  "' AND CST_CODE = '' AND EMP_CODE = '' "
+                                  "ORDER BY DEPT_CODE, CAT_CODE");
+  };
+  const std::string shared =
+      "SELECT DEPT_CODE || ' ' || CAT_CODE || ' ' || CST_CODE || ' ' || EMP_CODE || ' ' || EMP_NAME AS V "
+      "FROM P_HIST3 WHERE USERID = '" +
+      frame::SharedRowsMarkerUser() + "' ORDER BY DEPT_CODE, CAT_CODE, CST_CODE, EMP_CODE";
+  ServeOtherUser(c);
+  for (const std::string& user : {options.user, std::string("OTHER")}) {
+    SCOPED_TRACE(user);
+    enginetest::EngineEnv run(dir_.path(), options.company, user, 2024, 3);
+    auto& d = run.MakeDataModule();
+    glengine::PrepareBuild(run.state, d, glengine::kRunButtonPreview);
+    const auto status = d.RunPayrollJournal();
+    ASSERT_EQ(status.Outcome, TDataGL1::BuildOutcome::kDone) << status.Message;
+    EXPECT_EQ(enginetest::Column(c,
+                                 "SELECT GLCODE || ' ' || printf('%.2f', SUM(CASE DEBIT_CREDIT WHEN 'D' THEN "
+                                 "AMOUNT ELSE -AMOUNT END)) AS V FROM GLCOST WHERE USERID = '" +
+                                     options.user + "' GROUP BY GLCODE ORDER BY GLCODE"),
+              net);
+    EXPECT_EQ(user_rows(options.user), summary.files.at("P_HIST3"));
+    EXPECT_EQ(user_rows(user), summary.files.at("P_HIST3"));
+    EXPECT_EQ(enginetest::Column(c, shared), summary.files.at("P_HIST3 shared"));
+    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + user + "'"), "");
+  }
+}
+
+// TORVELI's second journal on a generated company: the employer CPF posted on line TCPF, summed per
+// company and cost centre, laid out by the GLHEADER2 groups into the run user's GLCOST2 lines. A second
+// user's run writes his own lines and leaves the first user's; the main journal is the generator's.
+TEST_F(GeneratedCompanyBuild, TorveliSecondJournalIsTheExpectedOne) {
+  const gen::CompanyOptions options = SmallCompany("TORVELI");
+  const gen::CompanySummary summary = Generate(options);
+  ASSERT_EQ(summary.files.size(), 1U);
+  ExpectTheGeneratorsJournal(options, summary);
+  enginetest::EngineEnv view(dir_.path(), options.company, options.user, 2024, 3);
+  db::Connection& c = view.data_module->AdsConnection1;
+  const auto second_journal = [&](const std::string& user) {
+    return enginetest::Column(
+        c,
+        "SELECT DEBIT_CREDIT || ' ' || GLCODE || ' ' || COST_CENTRE || ' ' || DEPARTMENT || "
+        "' ' || printf('%.2f', AMOUNT) || ' ' || POSTINGKEY || ' ' || ASSIGNMENT || ' ' || "
+        "ITEMTEXT || ' ' || CHAR1 || ' ' || CHAR2 AS V FROM GLCOST2 WHERE USERID = '" +
+            user + "' ORDER BY V");
+  };
+  EXPECT_EQ(second_journal(options.user), summary.files.at("GLCOST2"));
+  ServeOtherUser(c);
+  enginetest::EngineEnv other(dir_.path(), options.company, "OTHER", 2024, 3);
+  auto& d = other.MakeDataModule();
+  glengine::PrepareBuild(other.state, d, glengine::kRunButtonPreview);
+  ASSERT_EQ(d.RunPayrollJournal().Outcome, TDataGL1::BuildOutcome::kDone);
+  EXPECT_EQ(second_journal(options.user), summary.files.at("GLCOST2"));
+  EXPECT_EQ(second_journal("OTHER"), summary.files.at("GLCOST2"));
+}
 
 // A client profile of the generator: the company builds end to end through its client writer or rules
 // and its journal is the generator's.
