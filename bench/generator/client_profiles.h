@@ -3,6 +3,7 @@
 // profile lives in a file of its own and is listed once in ClientProfiles() (client_profiles.cpp).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,13 @@ const ClientProfile& VortProfile();
 const ClientProfile& OlukProfile();
 const ClientProfile& TukProfile();
 const ClientProfile& Vort2Profile();
+const ClientProfile& GrenoProfile();
+const ClientProfile& U3oProfile();
+const ClientProfile& KaldoraProfile();
+const ClientProfile& SlemProfile();
+const ClientProfile& DetailProfile();
+const ClientProfile& YuProfile();
+const ClientProfile& JibProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -84,6 +92,40 @@ void AddBonusRuns(sqlite3* db, const CompanyOptions& options);
 void ExpectBonusRuns(sqlite3* db, const CompanyOptions& options, Movements& movements);
 // The bonus and special runs' CPFEMPER of each employee that has them, in cents.
 std::map<std::string, int64_t> BonusRunsEmployerCpf(sqlite3* db, const CompanyOptions& options);
+
+// The GL-file companies (glfile_profiles.cpp). A group's own debit account for an item.
+struct GLFileOverride {
+  std::string_view group;
+  std::string_view item;
+  std::string_view debit;
+};
+// GLFILE rows of every item for each group, earnings credited to salaries payable ("BANK", the bank
+// source's account, when bank_credit), deductions, employee CPF and funds debited to a deductions account
+// (2105) and the no-pay leave credited to a recovery account (6105); the GLPARA MEDICAL row goes, so that
+// claims post through the pair writers only.
+void WriteGLFileCompany(sqlite3* db, const CompanyOptions& options, const std::vector<std::string_view>& groups,
+                        const std::vector<GLFileOverride>& overrides = {}, bool bank_credit = false);
+// How a GL-file company's build takes its items.
+struct GLFileExpectation {
+  // The employee column naming the GLFILE group ("CLASSIFICATION_CODE", "CATEGORY_CODE"); empty: "NONE".
+  std::string_view class_column;
+  // Pay items fall back to the group "NONE" (summary items never do).
+  bool none_fallback = true;
+  // Claims post each approved MEDICAL row whole on the claim's cost centre instead of the split item.
+  bool claims_unsplit = false;
+  // A negative earning or a positive deduction swaps the sides of its pair.
+  bool side_rule = true;
+  // The amount (in cents) as posted, by the employee's currency; null: as it stands.
+  std::function<int64_t(const std::string& currency, int64_t cents)> convert;
+  // The account that "BANK" stands for, by the employee's currency.
+  std::function<std::string(const std::string& currency)> bank_account;
+  // The account posted instead of a GLFILE account for a cost centre; null: the account.
+  std::function<std::string(const std::string& cost_centre, const std::string& account)> account_of;
+};
+// Replaces the movements by the pairs of every summary item, pay item and claim of the period split over
+// the employee's cost centres, less the cents of the period's SDF on both levy accounts.
+void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFileExpectation& rules,
+                         Movements& movements);
 
 // Rows of a query, each column as text (NULL as empty).
 std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql);

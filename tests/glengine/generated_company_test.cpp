@@ -262,7 +262,12 @@ INSTANTIATE_TEST_SUITE_P(
                           "g.CST_DESC)), 2) <> 0) || '/' || (SELECT COUNT(DISTINCT CST_DESC) = COUNT(*) FROM GLCOST "
                           "WHERE CST_DESC <> '') || '/' || (SELECT COUNT(*) FROM GLCOST2 WHERE REC_TYPE <> 'D') || "
                           "'/' || (SELECT GROUP_CONCAT(DOC_DESC) FROM GLCOST WHERE GLCODE = '1300' AND DOC_DESC <> '') "
-                          "AS V"}),
+                          "AS V"},
+        // GL-file pairs: foreign staff's basic salary on its own account, the second journal beside.
+        ClientProfileCase{"GRENO", "6100,6101/1",
+                          "SELECT (SELECT GROUP_CONCAT(DISTINCT GLCODE) FROM (SELECT GLCODE FROM GLCOST WHERE "
+                          "GLCODE LIKE '610_' AND GLCODE <> '6105' ORDER BY GLCODE)) || '/' || (SELECT COUNT(*) > 0 "
+                          "FROM GLCOST2 WHERE GLLINE = 'EUCF') AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
