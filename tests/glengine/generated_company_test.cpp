@@ -267,7 +267,12 @@ INSTANTIATE_TEST_SUITE_P(
         ClientProfileCase{"GRENO", "6100,6101/1",
                           "SELECT (SELECT GROUP_CONCAT(DISTINCT GLCODE) FROM (SELECT GLCODE FROM GLCOST WHERE "
                           "GLCODE LIKE '610_' AND GLCODE <> '6105' ORDER BY GLCODE)) || '/' || (SELECT COUNT(*) > 0 "
-                          "FROM GLCOST2 WHERE GLLINE = 'EUCF') AS V"}),
+                          "FROM GLCOST2 WHERE GLLINE = 'EUCF') AS V"},
+        // Pairs by category: the managers' salary account, the cost centre's map code on every line.
+        ClientProfileCase{"U3O", "6100,6102/CADM",
+                          "SELECT (SELECT GROUP_CONCAT(DISTINCT GLCODE) FROM (SELECT GLCODE FROM GLCOST WHERE "
+                          "GLCODE IN ('6100', '6102') ORDER BY GLCODE)) || '/' || (SELECT MIN(CHAR1) FROM GLCOST) "
+                          "AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
