@@ -122,6 +122,14 @@ struct GLFileExpectation {
   // The account posted instead of a GLFILE account for a cost centre; null: the account.
   std::function<std::string(const std::string& cost_centre, const std::string& account)> account_of;
 };
+// The currency companies: foreign staff paid in USD (EMPLOYEE FCURR_CODE) from an SGD bank account of
+// their own (2101); GL_BANKSOURCE rows of company SG01 for SGD and USD; EXRATE USD to SGD 1.35 for the
+// period (beside USD to MYR and the month before); the optional GLCOST columns EXRATE and COMPANY_DESC.
+void WriteForeignCurrencyPay(sqlite3* db, const CompanyOptions& options);
+// An amount in cents of the employee's currency in the bank's, as the currency writer converts it.
+int64_t ToBankCurrency(const std::string& currency, int64_t cents);
+// The account "BANK" stands for with the employee's currency.
+std::string BankAccount(const std::string& currency);
 // Replaces the movements by the pairs of every summary item, pay item and claim of the period split over
 // the employee's cost centres, less the cents of the period's SDF on both levy accounts.
 void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFileExpectation& rules,

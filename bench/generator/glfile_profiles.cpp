@@ -1,6 +1,7 @@
 // The GL-file companies: every pay item posts as a debit and credit pair on the accounts of its GLFILE row,
 // and their expected journal is worked out item by item from the payroll rows.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -21,6 +22,9 @@ struct ItemPair {
 
 constexpr std::string_view kPayable = "2100";
 constexpr std::string_view kDeductions = "2105";
+constexpr std::string_view kForeignPayable = "2101";
+constexpr std::string_view kForeignCurrency = "USD";
+constexpr double kForeignRate = 1.35;
 
 const std::vector<ItemPair>& ItemPairs() {
   static const std::vector<ItemPair> pairs = {
@@ -80,6 +84,40 @@ void WriteGLFileCompany(sqlite3* db, const CompanyOptions& options, const std::v
       file.Row({p.item, group, p.description, debit, payable && bank_credit ? std::string_view("BANK") : p.credit});
     }
   }
+}
+
+void WriteForeignCurrencyPay(sqlite3* db, const CompanyOptions& options) {
+  Execute(db, "UPDATE EMPLOYEE SET FCURR_CODE = ? WHERE CLASSIFICATION_CODE = 'FOREIGN'", {kForeignCurrency});
+  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, 'Salaries payable - USD staff', "
+              "'B', 906, 'N')",
+          {kForeignPayable});
+  for (const char* column : {"\"EXRATE\" DOUBLE NOT NULL DEFAULT 0", "\"COMPANY_DESC\" CHAR(40) NOT NULL DEFAULT ''"}) {
+    Execute(db, std::string("ALTER TABLE GLCOST ADD COLUMN ") + column);
+  }
+  // The pay-item query of these companies reads an item's own currency; empty: the employee's.
+  Execute(db, "ALTER TABLE P_DTRXAW ADD COLUMN \"CURR_CODE\" CHAR(8) NOT NULL DEFAULT ''");
+  Inserter bank(db, "GL_BANKSOURCE", {"COMPANY", "BANKID", "GLCODE", "CURRENCY_CODE"});
+  bank.Row({"SG01", "SGD", kPayable, "SGD"});
+  bank.Row({"SG01", kForeignCurrency, kForeignPayable, "SGD"});
+  // The period's rate into the bank's currency, beside a rate into another currency and one of the month
+  // before that the lookup must pass over.
+  const std::string previous = std::to_string(std::stoi(options.period) - (options.period.substr(4) == "01" ? 89 : 1));
+  Inserter rate(db, "EXRATE", {"CURR", "EXCODE", "PERIOD", "EX_RATE"});
+  rate.Row({kForeignCurrency, "SGD", std::string_view(options.period), kForeignRate});
+  rate.Row({kForeignCurrency, "MYR", std::string_view(options.period), 4.72});
+  rate.Row({kForeignCurrency, "SGD", std::string_view(previous), 1.31});
+}
+
+int64_t ToBankCurrency(const std::string& currency, int64_t cents) {
+  if (currency != kForeignCurrency) return cents;
+  // Two decimals, half away from zero; the rate has two decimals, so no fraction falls near the edge.
+  const int64_t scaled = std::llabs(cents) * std::llround(kForeignRate * 100);
+  const int64_t rounded = (scaled + 50) / 100;
+  return cents < 0 ? -rounded : rounded;
+}
+
+std::string BankAccount(const std::string& currency) {
+  return std::string(currency == kForeignCurrency ? kForeignPayable : kPayable);
 }
 
 void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFileExpectation& rules,

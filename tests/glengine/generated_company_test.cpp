@@ -272,7 +272,11 @@ INSTANTIATE_TEST_SUITE_P(
         ClientProfileCase{"U3O", "6100,6102/CADM",
                           "SELECT (SELECT GROUP_CONCAT(DISTINCT GLCODE) FROM (SELECT GLCODE FROM GLCOST WHERE "
                           "GLCODE IN ('6100', '6102') ORDER BY GLCODE)) || '/' || (SELECT MIN(CHAR1) FROM GLCOST) "
-                          "AS V"}),
+                          "AS V"},
+        // Foreign staff's lines at the period's rate into the bank's currency, on their bank's account.
+        ClientProfileCase{"KALDORA", "1.35/USD/2101",
+                          "SELECT DISTINCT EXRATE || '/' || CHAR2 || '/' || GLCODE AS V FROM GLCOST "
+                          "WHERE CHAR2 = 'USD' AND GLCODE = '2101'"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
