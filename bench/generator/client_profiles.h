@@ -102,9 +102,11 @@ struct GLFileOverride {
 // GLFILE rows of every item for each group, earnings credited to salaries payable ("BANK", the bank
 // source's account, when bank_credit), deductions, employee CPF and funds debited to a deductions account
 // (2105) and the no-pay leave credited to a recovery account (6105); the GLPARA MEDICAL row goes, so that
-// claims post through the pair writers only.
+// claims post through the pair writers only. With a pay_item_group the groups get the summary items only
+// and that group the pay items.
 void WriteGLFileCompany(sqlite3* db, const CompanyOptions& options, const std::vector<std::string_view>& groups,
-                        const std::vector<GLFileOverride>& overrides = {}, bool bank_credit = false);
+                        const std::vector<GLFileOverride>& overrides = {}, bool bank_credit = false,
+                        std::string_view pay_item_group = {});
 // How a GL-file company's build takes its items.
 struct GLFileExpectation {
   // The employee column naming the GLFILE group ("CLASSIFICATION_CODE", "CATEGORY_CODE"); empty: "NONE".

@@ -66,7 +66,8 @@ bool IsSummaryItem(std::string_view item) {
 }  // namespace
 
 void WriteGLFileCompany(sqlite3* db, const CompanyOptions& options, const std::vector<std::string_view>& groups,
-                        const std::vector<GLFileOverride>& overrides, bool bank_credit) {
+                        const std::vector<GLFileOverride>& overrides, bool bank_credit,
+                        std::string_view pay_item_group) {
   // The claims reach the journal through the pair writers, not through the claims mode after the loop.
   Execute(db, "DELETE FROM GLPARA WHERE CODE = ? AND \"KEY\" = 'MEDICAL'", {std::string_view(options.company)});
   Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, 'Payroll deductions', 'B', 905, "
@@ -74,8 +75,11 @@ void WriteGLFileCompany(sqlite3* db, const CompanyOptions& options, const std::v
           {kDeductions});
   AddPlAccount(db, "6105", "No-pay leave recovery");
   Inserter file(db, "GLFILE", {"ALLOW_DED_CODE", "GROUP_CODE", "DESCR", "DR_ACCOUNT", "CR_ACCOUNT"});
-  for (std::string_view group : groups) {
+  std::vector<std::string_view> all = groups;
+  if (!pay_item_group.empty()) all.push_back(pay_item_group);
+  for (std::string_view group : all) {
     for (const ItemPair& p : ItemPairs()) {
+      if (!pay_item_group.empty() && IsSummaryItem(p.item) != (group != pay_item_group)) continue;
       std::string_view debit = p.debit;
       for (const GLFileOverride& o : overrides) {
         if (o.group == group && o.item == p.item) debit = o.debit;

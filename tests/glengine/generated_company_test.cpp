@@ -276,7 +276,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Foreign staff's lines at the period's rate into the bank's currency, on their bank's account.
         ClientProfileCase{"KALDORA", "1.35/USD/2101",
                           "SELECT DISTINCT EXRATE || '/' || CHAR2 || '/' || GLCODE AS V FROM GLCOST "
-                          "WHERE CHAR2 = 'USD' AND GLCODE = '2101'"}),
+                          "WHERE CHAR2 = 'USD' AND GLCODE = '2101'"},
+        // Unconverted; balance-sheet credit lines on "10000" without employee, debit lines without either.
+        ClientProfileCase{"SLEM", "1.0/10000/0",
+                          "SELECT (SELECT GROUP_CONCAT(DISTINCT EXRATE) FROM GLCOST) || '/' || (SELECT "
+                          "GROUP_CONCAT(DISTINCT COST_CENTRE || EMPCODE) FROM GLCOST WHERE DEBIT_CREDIT = 'C' AND "
+                          "GLCODE LIKE '2%') || '/' || (SELECT COUNT(*) FROM GLCOST WHERE DEBIT_CREDIT = 'D' AND "
+                          "EMPCODE || DEPARTMENT <> '') AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
