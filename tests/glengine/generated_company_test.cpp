@@ -282,7 +282,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "SELECT (SELECT GROUP_CONCAT(DISTINCT EXRATE) FROM GLCOST) || '/' || (SELECT "
                           "GROUP_CONCAT(DISTINCT COST_CENTRE || EMPCODE) FROM GLCOST WHERE DEBIT_CREDIT = 'C' AND "
                           "GLCODE LIKE '2%') || '/' || (SELECT COUNT(*) FROM GLCOST WHERE DEBIT_CREDIT = 'D' AND "
-                          "EMPCODE || DEPARTMENT <> '') AS V"}),
+                          "EMPCODE || DEPARTMENT <> '') AS V"},
+        // Marker lines turned into numbered pairs and removed; the supplementary accounts of their cost
+        // centres ("whs" matching WHS), the upper-case row first (the test runs without a CTRSETUP table).
+        ClientProfileCase{"DETAIL", "0/1/OPS/WHS",
+                          "SELECT (SELECT COUNT(*) FROM GLCOST WHERE DEBIT_CREDIT = 'X') || '/' || (SELECT "
+                          "MIN(LINE) FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT COST_CENTRE) FROM GLCOST "
+                          "WHERE GLCODE = '6101') || '/' || (SELECT GROUP_CONCAT(DISTINCT COST_CENTRE) FROM GLCOST "
+                          "WHERE GLCODE = '6131') AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
