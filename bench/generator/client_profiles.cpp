@@ -18,7 +18,7 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &PuvaneProfile(), &VobProfile(),
                                                              &KlombProfile(), &DremosProfile(),
                                                              &GruvitProfile(), &VortProfile(), &OlukProfile(),
-                                                             &TukProfile(), &Vort2Profile(), &GrenoProfile(), &U3oProfile(), &KaldoraProfile(), &SlemProfile(), &DetailProfile()};
+                                                             &TukProfile(), &Vort2Profile(), &GrenoProfile(), &U3oProfile(), &KaldoraProfile(), &SlemProfile(), &DetailProfile(), &YuProfile()};
   return profiles;
 }
 

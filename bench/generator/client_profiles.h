@@ -137,6 +137,11 @@ std::string BankAccount(const std::string& currency);
 void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFileExpectation& rules,
                          Movements& movements);
 
+// The SDF is paid in whole dollars: without the claims mode the build takes the cents of the period's SDF
+// off the levy's debit and credit account once.
+void TakeSdfCents(sqlite3* db, const CompanyOptions& options, const std::string& debit, const std::string& credit,
+                  Movements& movements);
+
 // Rows of a query, each column as text (NULL as empty).
 std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql);
 // A MONEY or percent text in hundredths (whole cents).

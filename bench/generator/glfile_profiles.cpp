@@ -197,13 +197,11 @@ void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFil
     const std::vector<int64_t> shares = SplitCents(amount, percents);
     for (size_t i = 0; i < shares.size(); ++i) post(e, item, e.centres[i].first, shares[i], summary);
   };
-  int64_t sdf = 0;
   const std::string columns = "EMPCODE, PERIOD, BASIC, TOTAL_NPL, CPFEMPER, CPFEMPEE, OTAMT, SHIFTAMT, RESTAMT, SDF, "
                               "FWL, ANLV_BAL";
   for (const auto& row : ReadRows(db, "SELECT " + columns + " FROM P_HTRX ORDER BY EMPCODE")) {
     if (row[1] != options.period) continue;
     for (size_t i = 0; i < std::size(kSummaryItems); ++i) split(row[0], kSummaryItems[i], Hundredths(row[i + 2]), true);
-    sdf += Hundredths(row[9]);
   }
   std::map<std::pair<std::string, std::string>, bool> claimed;
   if (rules.claims_unsplit) {
@@ -219,13 +217,22 @@ void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFil
     if (row[1] != options.period || claimed.count({row[0], row[2]}) != 0 || IsSummaryItem(row[2])) continue;
     split(row[0], row[2], Hundredths(row[3]), false);
   }
-  // The SDF is paid in whole dollars: its cents come off both sides of the levy once.
-  const int64_t cents = sdf % 100;
   const auto sdf_accounts = file.find({"SDF", employees.empty() ? "NONE" : employees.begin()->second.group});
-  if (sdf_accounts != file.end() && cents != 0) {
-    movements[sdf_accounts->second.first] -= cents;
-    movements[sdf_accounts->second.second] += cents;
+  if (sdf_accounts != file.end()) {
+    TakeSdfCents(db, options, sdf_accounts->second.first, sdf_accounts->second.second, movements);
   }
+}
+
+void TakeSdfCents(sqlite3* db, const CompanyOptions& options, const std::string& debit, const std::string& credit,
+                  Movements& movements) {
+  int64_t sdf = 0;
+  for (const auto& row : ReadRows(db, "SELECT PERIOD, SDF FROM P_HTRX")) {
+    if (row[0] == options.period) sdf += Hundredths(row[1]);
+  }
+  const int64_t cents = sdf % 100;
+  if (cents == 0) return;
+  movements[debit] -= cents;
+  movements[credit] += cents;
 }
 
 }  // namespace gen::detail

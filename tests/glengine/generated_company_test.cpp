@@ -289,7 +289,12 @@ INSTANTIATE_TEST_SUITE_P(
                           "SELECT (SELECT COUNT(*) FROM GLCOST WHERE DEBIT_CREDIT = 'X') || '/' || (SELECT "
                           "MIN(LINE) FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT COST_CENTRE) FROM GLCOST "
                           "WHERE GLCODE = '6101') || '/' || (SELECT GROUP_CONCAT(DISTINCT COST_CENTRE) FROM GLCOST "
-                          "WHERE GLCODE = '6131') AS V"}),
+                          "WHERE GLCODE = '6131') AS V"},
+        // Each claims row's net on its cost centre: the split claims reach a second cost centre.
+        ClientProfileCase{"YU", "1",
+                          "SELECT COUNT(DISTINCT COST_CENTRE) > (SELECT COUNT(DISTINCT COST_CENTRE_CODE) FROM "
+                          "EMPLOYEE WHERE EMP_NO IN (SELECT EMPCODE FROM MEDICAL)) AS V FROM GLCOST WHERE "
+                          "GLCODE = '6300'"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
