@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +142,11 @@ void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFil
 // off the levy's debit and credit account once.
 void TakeSdfCents(sqlite3* db, const CompanyOptions& options, const std::string& debit, const std::string& credit,
                   Movements& movements);
+
+// Splits every claim of MEDICAL into parts of equal amount and GST in whole cents (the first row keeps the
+// rest); value names a part's text in the column (null: as the claim had it).
+void SplitClaims(sqlite3* db, size_t parts, std::string_view column,
+                 const std::function<std::optional<std::string>(size_t claim, size_t part)>& value);
 
 // Rows of a query, each column as text (NULL as empty).
 std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql);

@@ -294,7 +294,12 @@ INSTANTIATE_TEST_SUITE_P(
         ClientProfileCase{"YU", "1",
                           "SELECT COUNT(DISTINCT COST_CENTRE) > (SELECT COUNT(DISTINCT COST_CENTRE_CODE) FROM "
                           "EMPLOYEE WHERE EMP_NO IN (SELECT EMPCODE FROM MEDICAL)) AS V FROM GLCOST WHERE "
-                          "GLCODE = '6300'"}),
+                          "GLCODE = '6300'"},
+        // Claims keyed for the debit side of an "F" account, with the tax code of each claim's code.
+        ClientProfileCase{"JIB", "70:B0,P0,P5,P7,PX",
+                          "SELECT GROUP_CONCAT(DISTINCT FORMAT_AMOUNT) || ':' || (SELECT GROUP_CONCAT(LOCATION) FROM "
+                          "(SELECT DISTINCT LOCATION FROM GLCOST WHERE GLCODE = '6300' ORDER BY LOCATION)) AS V "
+                          "FROM GLCOST WHERE GLCODE = '6300'"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
