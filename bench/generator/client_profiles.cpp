@@ -23,7 +23,8 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &DrumonProfile(), &LupProfile(),
                                                              &BamiltoProfile(), &Jov2Profile(), &JibProfile(),
                                                              &KyProfile(), &KafProfile(),
-                                                             &KestolProfile(), &TorveliProfile()};
+                                                             &KestolProfile(), &TorveliProfile(),
+                                                             &GrenoProfile(), &U3oProfile(), &KaldoraProfile(), &SlemProfile(), &DetailProfile(), &YuProfile()};
   return profiles;
 }
 
@@ -163,6 +164,29 @@ std::map<std::string, int64_t> BonusRunsEmployerCpf(sqlite3* db, const CompanyOp
     if (row[1] == options.period && (row[2] == "B" || row[2] == "S")) cpf[row[0]] += Hundredths(row[3]);
   }
   return cpf;
+}
+
+void SplitClaims(sqlite3* db, size_t parts, std::string_view column,
+                 const std::function<std::optional<std::string>(size_t claim, size_t part)>& value) {
+  const auto claims = ReadRows(db, "SELECT ROWID, EMPLOYER_AMOUNT, GST_AMOUNT FROM MEDICAL ORDER BY ROWID");
+  const std::string set = "UPDATE MEDICAL SET CLAIM_AMOUNT = ?, EMPLOYER_AMOUNT = ?, GST_AMOUNT = ? WHERE ROWID = ?";
+  const std::string mark = "UPDATE MEDICAL SET \"" + std::string(column) + "\" = ? WHERE ROWID = ?";
+  for (size_t i = 0; i < claims.size(); ++i) {
+    const int64_t rowid = std::stoll(claims[i][0]);
+    const int64_t amount = Hundredths(claims[i][1]);
+    const int64_t gst = Hundredths(claims[i][2]);
+    const int64_t part_amount = amount / static_cast<int64_t>(parts);
+    const int64_t part_gst = gst / static_cast<int64_t>(parts);
+    for (size_t p = 1; p < parts; ++p) {
+      Execute(db, "INSERT INTO MEDICAL SELECT * FROM MEDICAL WHERE ROWID = ?", {rowid});
+      const int64_t copy = sqlite3_last_insert_rowid(db);
+      Execute(db, set, {Cents{part_amount}, Cents{part_amount}, Cents{part_gst}, copy});
+      if (const auto v = value(i, p)) Execute(db, mark, {std::string_view(*v), copy});
+    }
+    const int64_t rest = amount - part_amount * static_cast<int64_t>(parts - 1);
+    Execute(db, set, {Cents{rest}, Cents{rest}, Cents{gst - part_gst * static_cast<int64_t>(parts - 1)}, rowid});
+    if (const auto v = value(i, 0)) Execute(db, mark, {std::string_view(*v), rowid});
+  }
 }
 
 std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql) {

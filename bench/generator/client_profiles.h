@@ -3,6 +3,8 @@
 // profile lives in a file of its own and is listed once in ClientProfiles() (client_profiles.cpp).
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,12 @@ const ClientProfile& KyProfile();
 const ClientProfile& KafProfile();
 const ClientProfile& KestolProfile();
 const ClientProfile& TorveliProfile();
+const ClientProfile& GrenoProfile();
+const ClientProfile& U3oProfile();
+const ClientProfile& KaldoraProfile();
+const ClientProfile& SlemProfile();
+const ClientProfile& DetailProfile();
+const ClientProfile& YuProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -125,6 +133,59 @@ std::string ExpectedColumnMap(sqlite3* db, const CompanyOptions& options, std::s
 // The run user's RP_HTRX rows after a build of all runs: "COSTCENTE PERCENT column=amount ..." per cost
 // centre in order, joined by '|'; head counts only after a Preview.
 std::string ExpectedCostCentreMatrix(sqlite3* db, const CompanyOptions& options, bool preview);
+// The GL-file companies (glfile_profiles.cpp). A group's own debit account for an item.
+struct GLFileOverride {
+  std::string_view group;
+  std::string_view item;
+  std::string_view debit;
+};
+// GLFILE rows of every item for each group, earnings credited to salaries payable ("BANK", the bank
+// source's account, when bank_credit), deductions, employee CPF and funds debited to a deductions account
+// (2105) and the no-pay leave credited to a recovery account (6105); the GLPARA MEDICAL row goes, so that
+// claims post through the pair writers only. With a pay_item_group the groups get the summary items only
+// and that group the pay items.
+void WriteGLFileCompany(sqlite3* db, const CompanyOptions& options, const std::vector<std::string_view>& groups,
+                        const std::vector<GLFileOverride>& overrides = {}, bool bank_credit = false,
+                        std::string_view pay_item_group = {});
+// How a GL-file company's build takes its items.
+struct GLFileExpectation {
+  // The employee column naming the GLFILE group ("CLASSIFICATION_CODE", "CATEGORY_CODE"); empty: "NONE".
+  std::string_view class_column;
+  // Pay items fall back to the group "NONE" (summary items never do).
+  bool none_fallback = true;
+  // Claims post each approved MEDICAL row whole on the claim's cost centre instead of the split item.
+  bool claims_unsplit = false;
+  // A negative earning or a positive deduction swaps the sides of its pair.
+  bool side_rule = true;
+  // The amount (in cents) as posted, by the employee's currency; null: as it stands.
+  std::function<int64_t(const std::string& currency, int64_t cents)> convert;
+  // The account that "BANK" stands for, by the employee's currency.
+  std::function<std::string(const std::string& currency)> bank_account;
+  // The account posted instead of a GLFILE account for a cost centre; null: the account.
+  std::function<std::string(const std::string& cost_centre, const std::string& account)> account_of;
+};
+// The currency companies: foreign staff paid in USD (EMPLOYEE FCURR_CODE) from an SGD bank account of
+// their own (2101); GL_BANKSOURCE rows of company SG01 for SGD and USD; EXRATE USD to SGD 1.35 for the
+// period (beside USD to MYR and the month before); the optional GLCOST columns EXRATE and COMPANY_DESC.
+void WriteForeignCurrencyPay(sqlite3* db, const CompanyOptions& options);
+// An amount in cents of the employee's currency in the bank's, as the currency writer converts it.
+int64_t ToBankCurrency(const std::string& currency, int64_t cents);
+// The account "BANK" stands for with the employee's currency.
+std::string BankAccount(const std::string& currency);
+// Replaces the movements by the pairs of every summary item, pay item and claim of the period split over
+// the employee's cost centres, less the cents of the period's SDF on both levy accounts.
+void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFileExpectation& rules,
+                         Movements& movements);
+
+// The SDF is paid in whole dollars: without the claims mode the build takes the cents of the period's SDF
+// off the levy's debit and credit account once.
+void TakeSdfCents(sqlite3* db, const CompanyOptions& options, const std::string& debit, const std::string& credit,
+                  Movements& movements);
+
+// Splits every claim of MEDICAL into parts of equal amount and GST in whole cents (the first row keeps the
+// rest); value names a part's text in the column (null: as the claim had it).
+void SplitClaims(sqlite3* db, size_t parts, std::string_view column,
+                 const std::function<std::optional<std::string>(size_t claim, size_t part)>& value);
 
 // Rows of a query, each column as text (NULL as empty).
 std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql);

@@ -95,6 +95,8 @@ void TDataGL1::PostClaimsWithGST() {
   const std::string gl_code = CurrentText(wwTableGLheader, "GLCODE");
   const std::string line = CurrentText(wwTableGLline, "LINE");
   const std::string line_desc = CurrentText(wwTableGLline, "DESC");
+  // The side of the claims line, not the one a line posted before it left behind.
+  CurrentSide = CurrentText(wwTableGLline, "DEBIT_CREDIT");
   sys::Currency total;
   for (const ClaimRow& row : ClaimRows(*this, CurrentEmpCode, CurrentPayItem)) {
     const std::string centre = row.CostCentre.empty() ? own_centre : row.CostCentre;

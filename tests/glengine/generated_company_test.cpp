@@ -520,7 +520,39 @@ INSTANTIATE_TEST_SUITE_P(
                           "SELECT (SELECT MIN(CHAR1) FROM GLCOST WHERE GLCODE = '6100') || '/' || "
                           "(SELECT DISTINCT CHAR2 FROM GLCOST WHERE GLCODE = '2100') || '/' || "
                           "(SELECT DISTINCT CHAR1 FROM GLCOST WHERE GLCODE = '6300') || '/' || "
-                          "(SELECT MAX(CHAR1) FROM GLCOST WHERE GLCODE = '6110') AS V"}),
+                          "(SELECT MAX(CHAR1) FROM GLCOST WHERE GLCODE = '6110') AS V"},
+        // GL-file pairs: foreign staff's basic salary on its own account, the second journal beside.
+        ClientProfileCase{"GRENO", "6100,6101/1",
+                          "SELECT (SELECT GROUP_CONCAT(DISTINCT GLCODE) FROM (SELECT GLCODE FROM GLCOST WHERE "
+                          "GLCODE LIKE '610_' AND GLCODE <> '6105' ORDER BY GLCODE)) || '/' || (SELECT COUNT(*) > 0 "
+                          "FROM GLCOST2 WHERE GLLINE = 'EUCF') AS V"},
+        // Pairs by category: the managers' salary account, the cost centre's map code on every line.
+        ClientProfileCase{"U3O", "6100,6102/CADM",
+                          "SELECT (SELECT GROUP_CONCAT(DISTINCT GLCODE) FROM (SELECT GLCODE FROM GLCOST WHERE "
+                          "GLCODE IN ('6100', '6102') ORDER BY GLCODE)) || '/' || (SELECT MIN(CHAR1) FROM GLCOST) "
+                          "AS V"},
+        // Foreign staff's lines at the period's rate into the bank's currency, on their bank's account.
+        ClientProfileCase{"KALDORA", "1.35/USD/2101",
+                          "SELECT DISTINCT EXRATE || '/' || CHAR2 || '/' || GLCODE AS V FROM GLCOST "
+                          "WHERE CHAR2 = 'USD' AND GLCODE = '2101'"},
+        // Unconverted; balance-sheet credit lines on "10000" without employee, debit lines without either.
+        ClientProfileCase{"SLEM", "1.0/10000/0",
+                          "SELECT (SELECT GROUP_CONCAT(DISTINCT EXRATE) FROM GLCOST) || '/' || (SELECT "
+                          "GROUP_CONCAT(DISTINCT COST_CENTRE || EMPCODE) FROM GLCOST WHERE DEBIT_CREDIT = 'C' AND "
+                          "GLCODE LIKE '2%') || '/' || (SELECT COUNT(*) FROM GLCOST WHERE DEBIT_CREDIT = 'D' AND "
+                          "EMPCODE || DEPARTMENT <> '') AS V"},
+        // Marker lines turned into numbered pairs and removed; the supplementary accounts of their cost
+        // centres ("whs" matching WHS), the upper-case row first (the test runs without a CTRSETUP table).
+        ClientProfileCase{"DETAIL", "0/1/OPS/WHS",
+                          "SELECT (SELECT COUNT(*) FROM GLCOST WHERE DEBIT_CREDIT = 'X') || '/' || (SELECT "
+                          "MIN(LINE) FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT COST_CENTRE) FROM GLCOST "
+                          "WHERE GLCODE = '6101') || '/' || (SELECT GROUP_CONCAT(DISTINCT COST_CENTRE) FROM GLCOST "
+                          "WHERE GLCODE = '6131') AS V"},
+        // Each claims row's net on its cost centre: the split claims reach a second cost centre.
+        ClientProfileCase{"YU", "1",
+                          "SELECT COUNT(DISTINCT COST_CENTRE) > (SELECT COUNT(DISTINCT COST_CENTRE_CODE) FROM "
+                          "EMPLOYEE WHERE EMP_NO IN (SELECT EMPCODE FROM MEDICAL)) AS V FROM GLCOST WHERE "
+                          "GLCODE = '6300'"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special

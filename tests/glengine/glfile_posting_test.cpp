@@ -300,6 +300,7 @@ TEST(ClaimPostings, YuPostsNetAndGstPerCostCentreAndLogsAnUntalliedTotal) {
   OpenClaims(d, "('E1', 'MED', 'CC1', 107, 7, ''), ('E1', 'MED', 'CC2', 93, 0, ''), ('E1', 'MED', 'CC3', 5, 5, '')");
   d.CurrentPayItem = "MED";
   d.LineAmount = Money("10");
+  d.CurrentSide = "C";  // left by a credit line posted before: the claims go on their own line's side
   d.TakePayItemAmount();
   // CC3's claim is all GST: no net line and no GST line.
   EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,AMOUNT"),
