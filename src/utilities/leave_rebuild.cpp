@@ -37,7 +37,8 @@ void CompleteDayRow(ImportContext& c, sys::Date d, const std::string& approval) 
   trx.Post();
 }
 
-// A new day row of the application.
+}  // namespace
+
 void AppendDayRow(db::Table& trx, const std::string& empcode, const std::string& leave_code, sys::Date d,
                   int64_t application_id) {
   trx.Append();
@@ -46,8 +47,6 @@ void AppendDayRow(db::Table& trx, const std::string& empcode, const std::string&
   trx.SetField("DATE", d);
   trx.SetField("ID", application_id);
 }
-
-}  // namespace
 
 std::optional<LeaveYear> LeaveYearOfPeriod(db::Dataset& leave_settings, std::string_view period) {
   const int year = Digits(period.substr(0, 4));
