@@ -67,11 +67,12 @@ void CopyLastCareerRow(ImportContext& c, db::Dataset& target) {
   // The grouping the employee had before this step, where the table keeps it.
   if (found && target.HasField("OLD_CATEGORY")) {
     static constexpr std::pair<const char*, const char*> kPrevious[] = {
-        {"OLD_DIVISION", "DIVISION"}, {"OLD_CATEGORY", "CATEGORY"},       {"OLD_DEPARTMENT", "DEPARTMENT"},
-        {"OLD_OCCUPATION", "OCCUPATION"}, {"OLD_SECTION", "SECTION"},     {"OLD_COMPANY", "COMPANY"},
+        {"OLD_DIVISION", "DIVISION"},       {"OLD_CATEGORY", "CATEGORY"}, {"OLD_DEPARTMENT", "DEPARTMENT"},
+        {"OLD_OCCUPATION", "OCCUPATION"},   {"OLD_SECTION", "SECTION"},   {"OLD_COMPANY", "COMPANY"},
         {"OLD_COST_CENTRE", "COST_CENTRE"}, {"OLD_JOBGRADE", "JOBGRADE"}, {"OLD_GRADE", "GRADE"},
-        {"OLD_PROGRESSION", "CODE"},      {"OLD_SCALE", "SALARY_SCALE"}};
-    for (const auto& [old_column, column] : kPrevious) target.SetField(old_column, latest.FieldByName(column));
+        {"OLD_PROGRESSION", "CODE"},        {"OLD_SCALE", "SALARY_SCALE"}};
+    for (const auto& [old_column, column] : kPrevious)
+      target.SetField(old_column, latest.FieldByName(column));
   }
   latest.Close();
 }
@@ -83,7 +84,9 @@ bool IsResidentNumber(const std::string& ic) {
   return !ic.empty() && (ic[0] == 'S' || ic[0] == 's' || ic[0] == 'T' || ic[0] == 't');
 }
 
-bool HasDate(const db::Dataset& row, std::string_view column) { return row.FieldByName(column).AsDate().has_value(); }
+bool HasDate(const db::Dataset& row, std::string_view column) {
+  return row.FieldByName(column).AsDate().has_value();
+}
 
 void RewriteIdentityNumber(db::Dataset& e) {
   std::string ic = Text(e, "NEW_IC");
@@ -146,10 +149,8 @@ constexpr int kFirstSetUpYear = 2005;
 
 void NewEmployee(ImportContext& c, db::Dataset& e) {
   if (e.state() != db::Dataset::State::kInsert) return;
-  DefaultWhenEmpty(e, {{"HIDE_WAGE", "F"},
-                       {"DAYRATE_FMLR_CODE", "1"},
-                       {"NPLRATE_FMLR_CODE", "1"},
-                       {"FUND_LEVY", "NONE"}});
+  DefaultWhenEmpty(
+      e, {{"HIDE_WAGE", "F"}, {"DAYRATE_FMLR_CODE", "1"}, {"NPLRATE_FMLR_CODE", "1"}, {"FUND_LEVY", "NONE"}});
   if (!c.AssignedColumns.contains("HRS_WORK_PERYEAR")) e.SetField("HRS_WORK_PERYEAR", "2080");
   if (HasDate(e, "PR_APPROVE_DATE"))
     e.SetField("FUND_LEVY", "PR");
@@ -184,7 +185,8 @@ void BankPaymentRoute(ImportContext& c, db::Dataset& b) {
   if (b.HasField("INTER_BANK_ROUTE_MTD")) {
     if (db::ToUpper(Text(b, "INTER_BANK_ROUTE_MTD")) == "SORT")
       b.SetField("INTER_BANK_ROUTE_MTD", "SC");
-    else if (!IsEmpty(b, "INTER_BANK_SWIFTCODE") || (b.HasField("BANK_TO_BANK1") && !IsEmpty(b, "BANK_TO_BANK1")))
+    else if (!IsEmpty(b, "INTER_BANK_SWIFTCODE") ||
+             (b.HasField("BANK_TO_BANK1") && !IsEmpty(b, "BANK_TO_BANK1")))
       b.SetField("INTER_BANK_ROUTE_MTD", "IS");
   }
   if (!FindEmployee(c, b.FieldByName("EMP_CODE").AsString())) return;
@@ -200,17 +202,15 @@ void BankPaymentRoute(ImportContext& c, db::Dataset& b) {
 // ---- EMPLEAVE
 
 // One day row of the application, found on its leave, employee and date whatever its id.
-void WriteLeaveDay(ImportContext& c, const db::Dataset& a, sys::Date d, double day, double hour) {
+void WriteLeaveDay(ImportContext& c, const LeaveApplication& a, int64_t id, sys::Date d, sys::Currency day,
+                   sys::Currency hour) {
   db::Table& trx = c.AdsTableLVTX;
-  const std::string empcode = a.FieldByName("EMPCODE").AsString();
-  const std::string leave_code = a.FieldByName("LEAVE_CODE").AsString();
-  const int64_t id = a.FieldByName("ID").AsInteger();
   PendingRowGuard pending(trx);
-  if (trx.FindKey({leave_code, empcode, d})) {
+  if (trx.FindKey({a.LeaveCode, a.Employee, d})) {
     trx.Edit();
     trx.SetField("ID", id);
   } else {
-    AppendDayRow(trx, empcode, leave_code, d, id);
+    AppendDayRow(trx, a.Employee, a.LeaveCode, d, id);
   }
   const std::string year = std::to_string(d.Year());
   const std::string month = frame::ZeroPad2(d.Month());
@@ -218,36 +218,32 @@ void WriteLeaveDay(ImportContext& c, const db::Dataset& a, sys::Date d, double d
   trx.SetField("MONTH", month);
   trx.SetField("PERIOD", year + month);
   trx.SetField("CYCLE", "E");
-  trx.SetField("DAY", day);
-  trx.SetField("HOUR", hour);
+  trx.SetField("DAY", day.ToDouble());
+  trx.SetField("HOUR", hour.ToDouble());
   trx.SetField("APPROVED", "Y");
   trx.SetField("C_L_TYPE", "C");
   trx.Post();
 }
 
 // Every calendar date of the application gets its day row; the rebuild skips rest days later.
-void ExpandLeaveApplication(ImportContext& c, const db::Dataset& a) {
+void ExpandLeaveApplication(ImportContext& c, const db::Dataset& row) {
   OpenIfClosed({&c.AdsTableLVTX});
-  const std::optional<sys::Date> start = a.FieldByName("START_DATE").AsDate();
-  const std::optional<sys::Date> end = a.FieldByName("END_DATE").AsDate();
-  const sys::Currency days = a.FieldByName("DAY").AsCurrency();
-  const sys::Currency hours = a.FieldByName("HOUR").AsCurrency();
-  if (!start) return;
-  if (hours > sys::Currency() && days.IsZero()) {
-    WriteLeaveDay(c, a, *start, 0.0, hours.ToDouble());
+  const LeaveApplication a = LeaveApplication::Of(row);
+  const int64_t id = row.FieldByName("ID").AsInteger();
+  if (!a.Start) return;
+  if (a.HoursOnly()) {
+    WriteLeaveDay(c, a, id, *a.Start, {}, a.Hours);
     return;
   }
-  if (!end) return;
-  const sys::Currency one = sys::Currency::FromUnits(1);
-  sys::Currency remaining = days;
-  for (sys::Date d = *start; d <= *end && remaining > sys::Currency(); d = d + 1) {
-    const sys::Currency day = (d < *end && remaining >= one) ? one : remaining;
-    WriteLeaveDay(c, a, d, day.ToDouble(), d == *end ? hours.ToDouble() : 0.0);
-    remaining -= one;
+  if (!a.End) return;
+  sys::Currency remaining = a.Days;
+  for (sys::Date d = *a.Start; d <= *a.End && remaining > sys::Currency(); d = d + 1) {
+    WriteLeaveDay(c, a, id, d, a.DaysOn(d, remaining), d == *a.End ? a.Hours : sys::Currency());
+    remaining -= sys::Currency::FromUnits(1);
   }
 }
 
-void LeaveApplication(ImportContext& c, db::Dataset& a) {
+void LeaveApplicationRule(ImportContext& c, db::Dataset& a) {
   a.SetField("ID", c.RowNumber);
   ExpandLeaveApplication(c, a);
 }
@@ -264,8 +260,9 @@ void CareerRow(ImportContext& c, db::Dataset& p) {
     e.Post();
   }
   static constexpr std::pair<const char*, const char*> kFromEmployee[] = {
-      {"OCCUPATION", "OCCUPATION_CODE"}, {"DEPARTMENT", "DEPARTMENT_CODE"}, {"COST_CENTRE", "COST_CENTRE_CODE"},
-      {"SECTION", "SECTION_CODE"},       {"COMPANY", "COMPANY_CODE"},       {"JOBGRADE", "JOB_GRADE_CODE"},
+      {"OCCUPATION", "OCCUPATION_CODE"},   {"DEPARTMENT", "DEPARTMENT_CODE"},
+      {"COST_CENTRE", "COST_CENTRE_CODE"}, {"SECTION", "SECTION_CODE"},
+      {"COMPANY", "COMPANY_CODE"},         {"JOBGRADE", "JOB_GRADE_CODE"},
       {"CATEGORY", "CATEGORY_CODE"}};
   for (const auto& [column, employee_column] : kFromEmployee)
     if (IsEmpty(p, column)) p.SetField(column, e.FieldByName(employee_column));
@@ -327,8 +324,8 @@ void NoCover(db::Dataset& m) {
 
 // The employer's share from what is left of the employee's entitlement in the claim year.
 void SplitClaim(ImportContext& c, db::Dataset& m) {
-  OpenIfClosed({&c.wwTableGroup, &c.wwTableYTDCLAIM, &c.AdsTableMedScheme, &c.AdsTableAllocate2, &c.wwTableLvset,
-                &c.AdsTableEmp});
+  OpenIfClosed({&c.wwTableGroup, &c.wwTableYTDCLAIM, &c.AdsTableMedScheme, &c.AdsTableAllocate2,
+                &c.wwTableLvset, &c.AdsTableEmp});
   m.SetField("IS_ALLOWANCE", true);
   m.SetField("CYEAR", std::to_string(c.CallerParams.Year));
   m.SetField("BATCH", frame::AllTrim(c.BatchText));
@@ -341,7 +338,8 @@ void SplitClaim(ImportContext& c, db::Dataset& m) {
   c.wwTableLvset.First();
   const sys::Currency entitlement = GetMedicalEntitlement(
       c.AdsTableMedScheme, c.AdsTableAllocate2, c.wwTableLvset, claim_date, c.AdsTableEmp, "",
-      std::to_string(claim_date->Year()) + frame::ZeroPad2(claim_date->Month()), ProrateMode(c), medical_code);
+      std::to_string(claim_date->Year()) + frame::ZeroPad2(claim_date->Month()), ProrateMode(c),
+      medical_code);
   const sys::Currency used = SumApprovedClaims(c.wwTableYTDCLAIM, empcode, medical_code, start, end);
   const sys::Currency balance = entitlement - used;
   if (balance < sys::Currency()) {
@@ -424,7 +422,7 @@ constexpr TargetRules kRules[] = {
     {"EMP_PROS", CopyLastCareerRow, CareerRow},
     {"EMP_BNK", nullptr, BankPaymentRoute},
     {"PSMAPCODE", nullptr, CategoryIsTheTypedOne},
-    {"EMPLEAVE", nullptr, LeaveApplication},
+    {"EMPLEAVE", nullptr, LeaveApplicationRule},
     {"MEDICAL", nullptr, Claim},
     {"TRAINING", nullptr, Training},
     {"EDUCATE", nullptr, Education},

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "import_fixture.h"
 #include "platform/grid/data_grid.h"
 #include "utilities/import_data_form.h"
 #include "utilities/import_run.h"
-#include "import_fixture.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // python3-xlwt and "IMPORT" pressed as a person would.
 #pragma once
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
 
 #include "utilities/import_data_form.h"
 #include "utilities_test_util.h"
@@ -46,8 +46,8 @@ class ImportFixture : public ::testing::Test {
     }
   }
   // Presses "IMPORT" as a person would; failures become the message box's text.
-  void Import(utilities::TFormIMPORT_DATA& form, const std::string& target, const std::string& sheet_rows, int mode = 0,
-              const std::string& batch = "") {
+  void Import(utilities::TFormIMPORT_DATA& form, const std::string& target, const std::string& sheet_rows,
+              int mode = 0, const std::string& batch = "") {
     form.FilenameEdit1->setText(
         QString::fromStdString(env_.Workbook("in.xls", "[" + sheet_rows + "]").string()));
     form.TargetFile->setEditText(QString::fromStdString(target));

@@ -12,7 +12,8 @@ namespace {
 constexpr const char* kRows =
     "INSERT INTO EMPLOYEE (EMP_NO, NEW_IC, DEPARTMENT_CODE, BENEFIT_SCHEME, HIRED_DATE, PAY_GROUP) VALUES "
     "('E1', 'S1234567X', 'D1', 'SCH', '2010-01-01', 'STD'), ('E2', '', 'D2', 'SCH', '2010-01-01', 'STD');\n"
-    "INSERT INTO PGRP_HDR (PAY_GROUP, \"YEAR\", MON_1, TUE_1, WED_1, THU_1, FRI_1, SAT_1, SUN_1, MON_2, TUE_2, "
+    "INSERT INTO PGRP_HDR (PAY_GROUP, \"YEAR\", MON_1, TUE_1, WED_1, THU_1, FRI_1, SAT_1, SUN_1, MON_2, "
+    "TUE_2, "
     "WED_2, THU_2, FRI_2, SAT_2, SUN_2, DAY_WORKPERWEEK) VALUES "
     "('STD', 2012, 'W', 'W', 'W', 'W', 'W', 'H', 'O', 'W', 'W', 'W', 'W', 'W', 'O', 'O', 5.5);\n"
     "INSERT INTO PGRP_TRX (PAY_GROUP, PERIOD, START_DATE, END_DATE) VALUES "
@@ -38,10 +39,11 @@ class ImportRulesTest : public utiltest::ImportFixture {
 TEST_F(ImportRulesTest, ANewEmployeesIdentityNumberIsCheckedAndRewritten) {
   Map("EMPLOYEE", {{"A", "EMP_NO"}, {"B", "NEW_IC"}, {"C", "NATIONAL_CODE"}, {"D", "PR_APPROVE_DATE"}});
   auto form = Form();
-  Import(*form, "EMPLOYEE",
-         "[['NO', 'IC', 'NAT', 'PR'], ['N1', 'S1234567X', 'SINGAPORE', None], ['N2', 'T1234567A', 'SIN', None], "
-         "['N3', 'S12A45678', 'SING', None], ['N4', 'G1234567X', 'SING', None], "
-         "['N5', 'S1234567', 'MAL', datetime.date(2011, 5, 1)], ['N6', 'F1234567N', '', None]]");
+  Import(
+      *form, "EMPLOYEE",
+      "[['NO', 'IC', 'NAT', 'PR'], ['N1', 'S1234567X', 'SINGAPORE', None], ['N2', 'T1234567A', 'SIN', None], "
+      "['N3', 'S12A45678', 'SING', None], ['N4', 'G1234567X', 'SING', None], "
+      "['N5', 'S1234567', 'MAL', datetime.date(2011, 5, 1)], ['N6', 'F1234567N', '', None]]");
   struct Case {
     const char* emp;
     const char* row;  // NEW_IC, FUND_AC_NO, INCOME_TAX_AC_NO, PASSPORT_NO, FUND_LEVY
@@ -85,16 +87,18 @@ TEST_F(ImportRulesTest, ANewEmployeeGetsPatternCalendarAndCompanionRowsOnce) {
          "['N3', datetime.date(2012, 2, 1), None, datetime.date(2005, 1, 31), 'NOGRP', None, None]]",
          2);
   // The edited employee gets no rule: its cells only.
-  EXPECT_EQ(Employee("E1", "NEW_IC, HIDE_WAGE, DEPARTMENT_CODE, PAY_TYPE, DAY_WORK_PERWEEK"), "S1234567X|T|D9||0");
+  EXPECT_EQ(Employee("E1", "NEW_IC, HIDE_WAGE, DEPARTMENT_CODE, PAY_TYPE, DAY_WORK_PERWEEK"),
+            "S1234567X|T|D9||0");
   EXPECT_EQ(Count("EMP_CLD", "EMP_NO = 'E1'") + Count("EMPMISC", "EMP_NO = 'E1'"), "00");
   // A new employee: its pattern, calendar and the rows it lacked; an hours cell of 0 is a value.
   EXPECT_EQ(Employee("N1", "DAY_WORK_PERWEEK, HRS_WORK_PERYEAR, HIDE_WAGE"), "5.5|0|F");
   EXPECT_EQ(env_.Rows("SELECT \"YEAR\", MON_1, SAT_1, SUN_1, SAT_2 FROM EMP_OTH WHERE EMP_NO = 'N1'"),
             "2012|W|H|O|O");
   EXPECT_EQ(Count("EMP_CLD", "EMP_NO = 'N1'"), "31");
-  EXPECT_EQ(env_.Rows("SELECT \"DATE\", WORKCODE FROM EMP_CLD WHERE EMP_NO = 'N1' AND \"DATE\" <= '2012-01-07'"
-                      " ORDER BY 1"),
-            "2012-01-01|O;2012-01-02|W;2012-01-03|W;2012-01-04|W;2012-01-05|W;2012-01-06|W;2012-01-07|O");
+  EXPECT_EQ(
+      env_.Rows("SELECT \"DATE\", WORKCODE FROM EMP_CLD WHERE EMP_NO = 'N1' AND \"DATE\" <= '2012-01-07'"
+                " ORDER BY 1"),
+      "2012-01-01|O;2012-01-02|W;2012-01-03|W;2012-01-04|W;2012-01-05|W;2012-01-06|W;2012-01-07|O");
   EXPECT_EQ(Count("EMPLOYMT", "EMP_NO = 'N1'"), "1");
   EXPECT_EQ(env_.Rows("SELECT CHAR1 FROM EMPMISC WHERE EMP_NO = 'N1'"), "kept");
   EXPECT_EQ(env_.Rows("SELECT EMP_CODE, PROGRESSION_DATE, PAY_EFFECTIVE_DATE, DEPARTMENT, COST_CENTRE FROM "
@@ -170,7 +174,11 @@ TEST_F(ImportRulesTest, LeaveApplicationsBecomeDayRowsAlsoAfterALeaveBalanceImpo
   // The leave balance import first, in the same window: the day rows still go to LEAV_TRX.
   Import(*form, "EMPLVTX", "[['A'], ['E1', 'AL', 2, 14, 16, 1, 15]]");
   EXPECT_EQ(Count("EMP_LVTX", "EMPCODE = 'E1'"), "1");
-  Map("EMPLEAVE", {{"A", "EMPCODE"}, {"B", "LEAVE_CODE"}, {"C", "START_DATE"}, {"D", "END_DATE"}, {"E", "DAY"},
+  Map("EMPLEAVE", {{"A", "EMPCODE"},
+                   {"B", "LEAVE_CODE"},
+                   {"C", "START_DATE"},
+                   {"D", "END_DATE"},
+                   {"E", "DAY"},
                    {"F", "HOUR"}});
   const std::string sheet =
       "[['E', 'L', 'S', 'T', 'D', 'H'], "
@@ -201,7 +209,8 @@ TEST_F(ImportRulesTest, ClaimsOfABatchWithTheSplitOff) {
                   {"E", "ALLW_DED_CODE"},
                   {"F", "SECTOR_CODE"}});
   const std::string sheet =
-      "[['E', 'M', 'C', 'ER', 'A', 'S'], ['E1', 'GP', 100, None, None, None], ['E2', 'GP', 50, 0, 'OWN', 'Pri'], "
+      "[['E', 'M', 'C', 'ER', 'A', 'S'], ['E1', 'GP', 100, None, None, None], ['E2', 'GP', 50, 0, 'OWN', "
+      "'Pri'], "
       "['E2', 'XX', 30, 20, None, None]]";
   const std::string claims_sql =
       "SELECT EMPCODE, MEDICAL_CODE, EMPLOYER_AMOUNT, EMPLOYER_PERCENT, ALLW_DED_CODE, PERIOD_TO_TRANSFER, "
@@ -235,8 +244,9 @@ TEST_F(ImportRulesTest, AClaimWithTheSplitOnPaysWhatIsLeftOfTheEntitlement) {
                   {"F", "SECTOR_CODE"}});
   auto form = Form();
   form->Context().ClaimSplit = "T";
-  Import(*form, "MEDICAL", "[['E', 'M', 'C', 'D', 'P', 'S'], ['E1', 'GP', 200, datetime.date(2012, 3, 10), 'O', "
-                           "'Gov']]",
+  Import(*form, "MEDICAL",
+         "[['E', 'M', 'C', 'D', 'P', 'S'], ['E1', 'GP', 200, datetime.date(2012, 3, 10), 'O', "
+         "'Gov']]",
          0, "B1");
   // Entitlement 500 less 450 used: 50 of the 160 share.
   EXPECT_EQ(env_.Rows("SELECT EMPLOYER_AMOUNT, EMPLOYEE_AMOUNT, EMPLOYER_PERCENT, IS_ALLOWANCE, CYEAR, BATCH "
@@ -245,9 +255,9 @@ TEST_F(ImportRulesTest, AClaimWithTheSplitOnPaysWhatIsLeftOfTheEntitlement) {
 }
 
 TEST_F(ImportRulesTest, CareerRowsStartFromTheLatestRow) {
-  for (const char* column : {"OLD_CATEGORY", "OLD_DIVISION", "OLD_DEPARTMENT", "OLD_OCCUPATION", "OLD_SECTION",
-                             "OLD_COMPANY", "OLD_COST_CENTRE", "OLD_JOBGRADE", "OLD_GRADE", "OLD_PROGRESSION",
-                             "OLD_SCALE"})
+  for (const char* column :
+       {"OLD_CATEGORY", "OLD_DIVISION", "OLD_DEPARTMENT", "OLD_OCCUPATION", "OLD_SECTION", "OLD_COMPANY",
+        "OLD_COST_CENTRE", "OLD_JOBGRADE", "OLD_GRADE", "OLD_PROGRESSION", "OLD_SCALE"})
     env_.AddOptionalColumn("EMP_PROS", column);
   env_.connection().ExecScript(
       "INSERT INTO EMP_PROS (EMP_CODE, PROGRESSION_DATE, PAY_EFFECTIVE_DATE, ID, DEPARTMENT, COMPANY, GRADE, "
