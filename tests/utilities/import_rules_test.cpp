@@ -129,6 +129,14 @@ TEST_F(ImportRulesTest, ARefusedEmployeeLeavesNoCompanionRows) {
   EXPECT_EQ(Count("EMP_CLD", "EMP_NO = 'N1'"), "31");
   ASSERT_EQ(Texts().size(), 3u);
   EXPECT_NE(Texts()[0].find(" row : 2 value E1"), std::string::npos) << Texts()[0];
+  // A rule naming a column the table lacks fails each row the same way.
+  env_.connection().ExecScript("ALTER TABLE EMPLOYEE DROP COLUMN HIDE_WAGE");
+  env_.messages.Clear();
+  Import(*form, "EMPLOYEE", "[['NO'], ['N2']]");
+  ASSERT_EQ(Texts().size(), 3u);
+  EXPECT_NE(Texts()[0].find("HIDE_WAGE"), std::string::npos) << Texts()[0];
+  EXPECT_NE(Texts()[0].find(" row : 2 value N2"), std::string::npos) << Texts()[0];
+  EXPECT_EQ(Count("EMPLOYEE", "EMP_NO = 'N2'") + Count("EMPLOYMT", "EMP_NO = 'N2'"), "00");
 }
 
 TEST_F(ImportRulesTest, BankRowsAreRoutedAndCarriedToTheEmployee) {
