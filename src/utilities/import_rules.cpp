@@ -20,7 +20,6 @@ std::string Text(const db::Dataset& row, std::string_view column) {
   return frame::AllTrim(row.FieldByName(column).AsString());
 }
 bool IsEmpty(const db::Dataset& row, std::string_view column) { return Text(row, column).empty(); }
-bool BeginsWith(const std::string& text, std::string_view head) { return text.starts_with(head); }
 
 void DefaultWhenEmpty(db::Dataset& row, std::initializer_list<std::pair<const char*, const char*>> defaults) {
   for (const auto& [column, value] : defaults)
@@ -105,7 +104,7 @@ void RewriteIdentityNumber(db::Dataset& e) {
   e.SetField("NEW_IC", with_letter);
   e.SetField("FUND_AC_NO", digits + "." + check_digit.substr(1));
   e.SetField("INCOME_TAX_AC_NO", with_letter);
-  if (BeginsWith(Text(e, "NATIONAL_CODE"), "SING")) e.SetField("PASSPORT_NO", with_letter);
+  if (Text(e, "NATIONAL_CODE").starts_with("SING")) e.SetField("PASSPORT_NO", with_letter);
 }
 
 // Adds the row of the employee when the table has none.
