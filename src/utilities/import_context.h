@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ class ImportContext {
   std::string ExchangeCode;    // EXRATE exchange code of the current row
   std::string ClaimSplit;      // "T" splits MEDICAL rows; nothing sets it
   bool BankColumns = false;    // a map row fed BANK_AC_NO this run
+  // Upper-cased columns the field loop gave a value on the current row: a new row's numbers start at 0,
+  // so only this tells a value imported as 0 from none.
+  std::set<std::string> AssignedColumns;
 
   // ---- The log window's lines; OnLog sees each line as it is added.
   std::vector<std::string> LogLines;
@@ -90,6 +94,22 @@ class ImportContext {
 
  private:
   db::Connection& connection_;
+};
+
+// Leaves no row half edited on a dataset that outlives the run.
+class PendingRowGuard {
+ public:
+  explicit PendingRowGuard(db::Dataset& dataset) : dataset_(dataset) {}
+  ~PendingRowGuard() { Drop(); }
+  PendingRowGuard(const PendingRowGuard&) = delete;
+  PendingRowGuard& operator=(const PendingRowGuard&) = delete;
+  void Drop() {
+    if (dataset_.state() == db::Dataset::State::kEdit || dataset_.state() == db::Dataset::State::kInsert)
+      dataset_.Cancel();
+  }
+
+ private:
+  db::Dataset& dataset_;
 };
 
 }  // namespace utilities

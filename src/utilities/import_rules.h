@@ -8,13 +8,10 @@
 
 namespace utilities {
 
-// Raises the engine's not-built error for a target whose row rules are not written yet, so that an import
-// into it stops before anything changes. target is upper case.
-void RequireRowRules(const std::string& target);
-
 // A row was added to the target (AdsTable1's new-row hook).
 void AdsTable1NewRecord(ImportContext& context, db::Dataset& target);
-// A row of the target is about to be stored.
+// A row of the target is about to be stored: the rules work on the pending row, which the caller stores
+// after them; what they write elsewhere belongs to the caller's savepoint.
 void AdsTable1BeforePost(ImportContext& context, db::Dataset& target);
 
 }  // namespace utilities

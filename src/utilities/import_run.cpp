@@ -96,22 +96,6 @@ workbook::Workbook OpenWorkbook(const std::string& file_name) {
   }
 }
 
-// Leaves no row half edited on a dataset that outlives the run.
-class PendingRowGuard {
- public:
-  explicit PendingRowGuard(db::Dataset& dataset) : dataset_(dataset) {}
-  ~PendingRowGuard() { Drop(); }
-  PendingRowGuard(const PendingRowGuard&) = delete;
-  PendingRowGuard& operator=(const PendingRowGuard&) = delete;
-  void Drop() {
-    if (dataset_.state() == db::Dataset::State::kEdit || dataset_.state() == db::Dataset::State::kInsert)
-      dataset_.Cancel();
-  }
-
- private:
-  db::Dataset& dataset_;
-};
-
 using NewRow = std::initializer_list<std::pair<const char*, db::Value>>;
 
 // Edits the row of the key, or appends one with the given fields.
@@ -345,6 +329,7 @@ void ColumnMapRun::FieldLoop() {
     const std::string code = db::ToUpper(m.field_code);
     if (code == "BANK_AC_NO") c_.BankColumns = true;
     if (value.empty()) continue;
+    c_.AssignedColumns.insert(code);
     if (code == "CLAIM_APPROVED")
       c_.AdsTable1.SetField(m.field_code, value == "Y" ? "True" : "False");
     else
@@ -364,7 +349,6 @@ std::string ColumnMapRun::Run() {
   category_ = frame::AllTrim(c_.BatchText);
   if (target_ == "MEDICAL" && category_.empty()) throw db::Error(kInvalidBlankBatch);
   if ((target_ == "CODE" || target_ == "PSMAPCODE") && category_.empty()) throw db::Error(kInvalidCategory);
-  RequireRowRules(target_);
 
   // One transaction: a run that stops leaves the table as it was, the batch or category it replaces
   // included. Everything is checked before the first delete.
@@ -394,6 +378,7 @@ std::string ColumnMapRun::Run() {
     ++rows_read;
     if (hooks_.Step) hooks_.Step();
     db::Savepoint row(c_.connection());
+    c_.AssignedColumns.clear();
     if (!Position()) continue;
     FieldLoop();
     try {

@@ -37,7 +37,19 @@ void CompleteDayRow(ImportContext& c, sys::Date d, const std::string& approval) 
   trx.Post();
 }
 
-// A new day row of the application.
+}  // namespace
+
+LeaveApplication LeaveApplication::Of(const db::Dataset& row) {
+  return {row.FieldByName("EMPCODE").AsString(),  row.FieldByName("LEAVE_CODE").AsString(),
+          row.FieldByName("START_DATE").AsDate(), row.FieldByName("END_DATE").AsDate(),
+          row.FieldByName("DAY").AsCurrency(),    row.FieldByName("HOUR").AsCurrency()};
+}
+
+sys::Currency LeaveApplication::DaysOn(sys::Date d, sys::Currency remaining) const {
+  const sys::Currency one = sys::Currency::FromUnits(1);
+  return (End && d < *End && remaining >= one) ? one : remaining;
+}
+
 void AppendDayRow(db::Table& trx, const std::string& empcode, const std::string& leave_code, sys::Date d,
                   int64_t application_id) {
   trx.Append();
@@ -46,8 +58,6 @@ void AppendDayRow(db::Table& trx, const std::string& empcode, const std::string&
   trx.SetField("DATE", d);
   trx.SetField("ID", application_id);
 }
-
-}  // namespace
 
 std::optional<LeaveYear> LeaveYearOfPeriod(db::Dataset& leave_settings, std::string_view period) {
   const int year = Digits(period.substr(0, 4));
@@ -75,31 +85,30 @@ std::string LeaveYearMonth(std::string_view period, int start_year, int start_mo
 void RebuildLeaveDays(ImportContext& c, int64_t application_id, const std::string& approval) {
   db::Table& leave = c.AdsTable1;
   db::Table& trx = c.AdsTableLVTX;
-  const std::string empcode = leave.FieldByName("EMPCODE").AsString();
+  const LeaveApplication a = LeaveApplication::Of(leave);
+  const std::string& empcode = a.Employee;
   // An employee without an employment row has no state, never the state of a row left current.
   const std::string state =
       c.AdsTableEmployment.FindKey({empcode}) ? c.AdsTableEmployment.FieldByName("STATE").AsString() : std::string();
-  const std::string leave_code = leave.FieldByName("LEAVE_CODE").AsString();
-  const std::optional<sys::Date> start = leave.FieldByName("START_DATE").AsDate();
-  const std::optional<sys::Date> end = leave.FieldByName("END_DATE").AsDate();
-  const sys::Currency days = leave.FieldByName("DAY").AsCurrency();
-  const sys::Currency hours = leave.FieldByName("HOUR").AsCurrency();
-  if (!start) return;
+  const std::string& leave_code = a.LeaveCode;
+  const sys::Currency hours = a.Hours;
+  if (!a.Start) return;
+  const sys::Date start = *a.Start;
 
-  if (hours > sys::Currency() && days.IsZero()) {
-    AppendDayRow(trx, empcode, leave_code, *start, application_id);
+  if (a.HoursOnly()) {
+    AppendDayRow(trx, empcode, leave_code, start, application_id);
     trx.SetField("DAY", 0.0);
     trx.SetField("HOUR", hours.ToDouble());
-    CompleteDayRow(c, *start, approval);
+    CompleteDayRow(c, start, approval);
     return;
   }
-  if (!end) return;
+  if (!a.End) return;
+  const sys::Date end = *a.End;
 
   const bool working_days =
       c.wwTableCode.FindKey({"LEA", leave_code}) && c.wwTableCode.FieldByName("METHOD").AsString() == "W";
-  sys::Currency remaining = days;
-  const sys::Currency one = sys::Currency::FromUnits(1);
-  for (sys::Date d = *start; d <= *end; d = d + 1) {
+  sys::Currency remaining = a.Days;
+  for (sys::Date d = start; d <= end; d = d + 1) {
     if (working_days) {
       if (c.AdsTablePH.FindKey({std::to_string(d.Year()), d, state})) continue;
       if (c.AdsTableCLD.FindKey({empcode, d}) && c.AdsTableCLD.FieldByName("WORKCODE").AsString() == "O") continue;
@@ -110,9 +119,9 @@ void RebuildLeaveDays(ImportContext& c, int64_t application_id, const std::strin
     } else {
       AppendDayRow(trx, empcode, leave_code, d, application_id);
     }
-    const sys::Currency day = (d < *end && remaining >= one) ? one : remaining;
+    const sys::Currency day = a.DaysOn(d, remaining);
     trx.SetField("DAY", day.ToDouble());
-    trx.SetField("HOUR", d == *end ? hours.ToDouble() : 0.0);
+    trx.SetField("HOUR", d == end ? hours.ToDouble() : 0.0);
     CompleteDayRow(c, d, approval);
     remaining -= day;
   }

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "platform/db/dataset.h"
+#include "platform/db/table.h"
+#include "platform/sys/currency.h"
 #include "platform/sys/date.h"
 #include "utilities/import_context.h"
 
@@ -19,6 +21,24 @@ void RecalculateLeave(ImportContext& context);
 
 // Writes the day rows of the current EMPLEAVE row (context.AdsTable1).
 void RebuildLeaveDays(ImportContext& context, int64_t application_id, const std::string& approval);
+
+// What a leave application (an EMPLEAVE row) asks for.
+struct LeaveApplication {
+  std::string Employee;
+  std::string LeaveCode;
+  std::optional<sys::Date> Start, End;
+  sys::Currency Days, Hours;
+  static LeaveApplication Of(const db::Dataset& row);
+  // Hours without days: one day row on the start date carries them.
+  bool HoursOnly() const { return Hours > sys::Currency() && Days.IsZero(); }
+  // The days a date before the end takes while remaining are left: a whole day, or what is left.
+  sys::Currency DaysOn(sys::Date d, sys::Currency remaining) const;
+};
+
+// Appends a day row of an application to LEAV_TRX with its employee, leave code, date and id; the caller
+// sets the rest and stores it.
+void AppendDayRow(db::Table& trx, const std::string& empcode, const std::string& leave_code, sys::Date d,
+                  int64_t application_id);
 
 // The LEAVESET row whose START_DATE .. END_DATE holds the first day of the period's month, searched from
 // the last row back; nullopt when none does.

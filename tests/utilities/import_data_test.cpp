@@ -8,11 +8,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "glengine/errors.h"
+#include "import_fixture.h"
 #include "platform/grid/data_grid.h"
 #include "utilities/import_data_form.h"
 #include "utilities/import_run.h"
-#include "utilities_test_util.h"
 
 namespace {
 
@@ -28,47 +27,9 @@ constexpr const char* kRows =
     "INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('DEP', 'D1', 'Sales');\n"
     "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\") VALUES ('TRANS', '2010', 'old');\n";
 
-struct MapLine {
-  const char* column;
-  const char* field;
-  const char* map_column = "";
-  const char* map_code = "";
-};
-
-class ImportDataTest : public ::testing::Test {
+class ImportDataTest : public utiltest::ImportFixture {
  protected:
-  ImportDataTest() : env_(kRows) {}
-
-  std::unique_ptr<TFormIMPORT_DATA> Form() {
-    frame::TCallerParams params;
-    params.Year = 2012;
-    params.Month = 3;
-    params.Period = 201203;
-    return std::make_unique<TFormIMPORT_DATA>(env_.connection(), params, "2012");
-  }
-  void Map(const std::string& table, const std::vector<MapLine>& lines) {
-    int seq = 0;
-    for (const MapLine& l : lines) {
-      env_.connection().ExecScript(
-          "INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, COLUMN_NO, FIELD_CODE, MAP_COLUMN_NO, MAPCODE) "
-          "VALUES ('" +
-          table + "', " + std::to_string(++seq) + ", '" + l.column + "', '" + l.field + "', '" +
-          l.map_column + "', '" + l.map_code + "')");
-    }
-  }
-  // Presses "IMPORT" as a person would; failures become the message box's text.
-  void Import(TFormIMPORT_DATA& form, const std::string& target, const std::string& sheet_rows, int mode = 0,
-              const std::string& batch = "") {
-    form.FilenameEdit1->setText(
-        QString::fromStdString(env_.Workbook("in.xls", "[" + sheet_rows + "]").string()));
-    form.TargetFile->setEditText(QString::fromStdString(target));
-    form.wwDBComboBox1->setCurrentIndex(mode);
-    form.EditBatch->setText(QString::fromStdString(batch));
-    form.BitBtn1->click();
-  }
-  std::vector<std::string> Texts() { return env_.messages.Texts(); }
-
-  utiltest::UtilitiesEnv env_;
+  ImportDataTest() : ImportFixture(kRows) {}
 };
 
 TEST_F(ImportDataTest, EveryModeOfAnEmployeeTargetOnAFoundAndANewKey) {
@@ -222,24 +183,6 @@ TEST_F(ImportDataTest, AKeyClashDropsOnlyThatRow) {
   ASSERT_EQ(Texts().size(), 3u);
   EXPECT_NE(Texts()[0].find(" row : 4 value A1"), std::string::npos) << Texts()[0];
   EXPECT_EQ(Texts()[1], "Total Record Count : 3");
-}
-
-TEST_F(ImportDataTest, TargetsWhoseRulesAreNotWrittenStopBeforeAnythingChanges) {
-  Map("MEDICAL", {{"A", "EMPCODE"}});
-  Map("EMPLOYEE", {{"A", "EMP_NO"}});
-  auto form = Form();
-  for (const char* target : {"MEDICAL", "EMPLOYEE"}) {
-    form->FilenameEdit1->setText(
-        QString::fromStdString(env_.Workbook("in.xls", "[[['E'], ['E5']]]").string()));
-    form->TargetFile->setEditText(target);
-    form->EditBatch->setText("B1");
-    form->Context().FileName = form->FilenameEdit1->text().toStdString();
-    form->Context().Target = target;
-    form->Context().BatchText = "B1";
-    EXPECT_THROW(utilities::RunImport(form->Context()), glengine::NotBuiltError);
-  }
-  EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM MEDICAL WHERE BATCH = 'B1'"), "2");
-  EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMPLOYEE"), "2");
 }
 
 TEST_F(ImportDataTest, TheEmployeesBankRowAndBranchFollowTheEmployee) {
