@@ -1,6 +1,6 @@
 // Client profile VOB: categories MGT and R&F, the month's leave, leave balances, time records and
 // pay-group hours, with the statistical GL lines, so that each statistical journal (Report Type items 1
-// to 6) has an expected journal besides the general build's.
+// to 6) has an expected journal besides the general build's; overtime posted by overtime type.
 #include "client_profiles.h"
 
 #include <cmath>
@@ -61,6 +61,12 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   Execute(db, "INSERT INTO PGRP_HDR (PAY_GROUP, \"YEAR\", HOURWORK) VALUES ('MTH', ?, ?)",
           {std::string_view(Year(options)), static_cast<double>(kHoursPerDay) / 100});
   Execute(db, "ALTER TABLE GLCOST ADD COLUMN \"JDTNUM\" INTEGER NOT NULL DEFAULT 0");
+  // The overtime line takes the pseudo items of the two overtime types in place of the summary's OTAMT:
+  // the general build's journal is as generated only when both types' sums are read.
+  Execute(db, "UPDATE GLBODY SET ALLOW_DED_CODE = '#OT1' WHERE ALLOW_DED_CODE = 'OTAMT'");
+  Execute(db,
+          "INSERT INTO GLBODY (DEBIT_CREDIT, \"LINE\", ALLOW_DED_CODE) "
+          "SELECT DEBIT_CREDIT, \"LINE\", '#OT2' FROM GLBODY WHERE ALLOW_DED_CODE = '#OT1'");
   int64_t seq = 10;
   for (const StatAccount& a : StatAccounts()) {
     Execute(db, "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\", SEQNO) VALUES (?, ?, ?, ?)",

@@ -262,7 +262,13 @@ INSTANTIATE_TEST_SUITE_P(
                           "g.CST_DESC)), 2) <> 0) || '/' || (SELECT COUNT(DISTINCT CST_DESC) = COUNT(*) FROM GLCOST "
                           "WHERE CST_DESC <> '') || '/' || (SELECT COUNT(*) FROM GLCOST2 WHERE REC_TYPE <> 'D') || "
                           "'/' || (SELECT GROUP_CONCAT(DOC_DESC) FROM GLCOST WHERE GLCODE = '1300' AND DOC_DESC <> '') "
-                          "AS V"}),
+                          "AS V"},
+        // Overtime by overtime type: the overtime account gets both types' sums (the company has both).
+        ClientProfileCase{"VOB", "#OT1,#OT2/1/2",
+                          "SELECT (SELECT GROUP_CONCAT(ALLOW_DED_CODE) FROM (SELECT ALLOW_DED_CODE FROM GLBODY "
+                          "WHERE \"LINE\" = 'OT' ORDER BY 1)) || '/' || (SELECT ROUND(SUM(AMOUNT), 2) = "
+                          "(SELECT ROUND(SUM(OTAMT), 2) FROM P_DTRXOT) FROM GLCOST WHERE GLCODE = '6110') || '/' || "
+                          "(SELECT COUNT(DISTINCT OTTYPE) FROM P_DTRXOT) AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
