@@ -18,7 +18,7 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &PuvaneProfile(), &VobProfile(),
                                                              &KlombProfile(), &DremosProfile(),
                                                              &GruvitProfile(), &VortProfile(), &OlukProfile(),
-                                                             &TukProfile(), &Vort2Profile()};
+                                                             &TukProfile(), &Vort2Profile(), &TozProfile()};
   return profiles;
 }
 

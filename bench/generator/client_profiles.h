@@ -49,6 +49,7 @@ const ClientProfile& VortProfile();
 const ClientProfile& OlukProfile();
 const ClientProfile& TukProfile();
 const ClientProfile& Vort2Profile();
+const ClientProfile& TozProfile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).

@@ -268,7 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
                           "SELECT (SELECT GROUP_CONCAT(ALLOW_DED_CODE) FROM (SELECT ALLOW_DED_CODE FROM GLBODY "
                           "WHERE \"LINE\" = 'OT' ORDER BY 1)) || '/' || (SELECT ROUND(SUM(AMOUNT), 2) = "
                           "(SELECT ROUND(SUM(OTAMT), 2) FROM P_DTRXOT) FROM GLCOST WHERE GLCODE = '6110') || '/' || "
-                          "(SELECT COUNT(DISTINCT OTTYPE) FROM P_DTRXOT) AS V"}),
+                          "(SELECT COUNT(DISTINCT OTTYPE) FROM P_DTRXOT) AS V"},
+        // The bonus runs' employer CPF on the bonus header's account under TOZ's own text; the pay-code
+        // writer keeps no employee code.
+        ClientProfileCase{"TOZ", "CPF EMPLOYER (BONUS)/0",
+                          "SELECT (SELECT GROUP_CONCAT(DISTINCT GLDESC) FROM GLCOST WHERE GLCODE = '6250') || '/' || "
+                          "(SELECT COUNT(*) FROM GLCOST WHERE EMPCODE <> '') AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
@@ -304,7 +309,7 @@ TEST_P(GeneratedCpfProfile, EachEmployeesEmployerCpfLinesAddUpToHisCpf) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedCpfProfile, ::testing::Values("CPFDIST", "BOLTAR", "VUNT", "PUVANE"),
+INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedCpfProfile, ::testing::Values("CPFDIST", "BOLTAR", "VUNT", "PUVANE", "TOZ"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
