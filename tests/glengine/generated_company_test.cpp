@@ -97,12 +97,25 @@ TEST_F(GeneratedCompanyBuild, JournalPerAccountAndSideIsTheExpectedOneAndBalance
   ExpectTheGeneratorsJournal(options, summary);
 }
 
-// VOB's statistical journals on a generated company: each Report Type item builds the journal the
-// generator expects from its leave, time and overtime rows, with nothing in the error log.
-TEST_F(GeneratedCompanyBuild, VobStatisticalJournalsAreTheExpectedOnes) {
-  const gen::CompanyOptions options = SmallCompany("VOB");
+// A profile's other builds on a generated company: each Report Type item builds the journal the
+// generator expects, with nothing in the error log or the message box, balanced unless a side posts to a
+// suspense account; the check's query reads the same after every build.
+struct ReportJournalsCase {
+  const char* company;
+  size_t journals;
+  bool balanced;
+  const char* check;
+  const char* query;
+};
+
+class GeneratedReportJournals : public GeneratedCompanyBuild,
+                                public ::testing::WithParamInterface<ReportJournalsCase> {};
+
+TEST_P(GeneratedReportJournals, EachReportTypeBuildsTheExpectedJournal) {
+  const ReportJournalsCase& param = GetParam();
+  const gen::CompanyOptions options = SmallCompany(param.company);
   const gen::CompanySummary summary = Generate(options);
-  ASSERT_EQ(summary.report_journals.size(), 6U);
+  ASSERT_EQ(summary.report_journals.size(), param.journals);
   enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
   auto& d = env.MakeDataModule();
   db::Connection& c = env.data_module->AdsConnection1;
@@ -116,10 +129,29 @@ TEST_F(GeneratedCompanyBuild, VobStatisticalJournalsAreTheExpectedOnes) {
     EXPECT_EQ(enginetest::JournalByAccount(c, options.user), ExpectedLines(journal));
     EXPECT_EQ(enginetest::JournalTotals(c, options.user),
               TwoDecimals(journal.total_debit) + "/" + TwoDecimals(journal.total_credit) + "/0");
+    EXPECT_EQ(journal.total_debit == journal.total_credit, param.balanced);
     EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+    if (*param.query != '\0') {
+      EXPECT_EQ(enginetest::Column(c, param.query), param.check);
+    }
   }
   EXPECT_TRUE(env.messages.Texts().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, GeneratedReportJournals,
+    ::testing::Values(
+        // The statistical journals from the leave, time and overtime rows.
+        ReportJournalsCase{"VOB", 6, true, "", ""},
+        // The accrued bonus and leave: every line numbered apart (a line added to takes the number of its
+        // last posting), the balance-sheet credit's CHAR2 the header's
+        // assignment (DAVRI2: the company's map code), a profit-and-loss line's the cost centre.
+        ReportJournalsCase{"DAVRI2", 2, true, "1/CSG01/1",
+                           "SELECT (SELECT MIN(JDTNUM) > 0 AND COUNT(DISTINCT JDTNUM) = COUNT(*) AND MIN(LINE) = 1 AND "
+                           "MAX(LINE) = 1 FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST WHERE "
+                           "GLCODE IN ('2600', '2610')) || '/' || (SELECT COUNT(DISTINCT CHAR2) = COUNT(DISTINCT "
+                           "COST_CENTRE) FROM GLCOST WHERE DEBIT_CREDIT = 'D') AS V"}),
+    [](const auto& info) { return std::string(info.param.company); });
 
 // 615KLOMB's journal text files on a generated company: the payroll file of the mid-month run and the two
 // CPF files of an export of the end-month run hold the bytes the generator expects, without a message
