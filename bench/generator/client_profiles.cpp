@@ -19,7 +19,8 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &PuvaneProfile(), &VobProfile(),
                                                              &KlombProfile(), &DremosProfile(),
                                                              &GruvitProfile(), &VortProfile(), &OlukProfile(),
-                                                             &TukProfile(), &Vort2Profile(), &TozProfile()};
+                                                             &TukProfile(), &Vort2Profile(), &TozProfile(),
+                                                             &Davri1Profile()};
   return profiles;
 }
 

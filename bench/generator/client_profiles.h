@@ -50,6 +50,7 @@ const ClientProfile& OlukProfile();
 const ClientProfile& TukProfile();
 const ClientProfile& Vort2Profile();
 const ClientProfile& TozProfile();
+const ClientProfile& Davri1Profile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).

@@ -144,8 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The statistical journals from the leave, time and overtime rows.
         ReportJournalsCase{"VOB", 6, true, "", ""},
         // The accrued bonus and leave: every line numbered apart (a line added to takes the number of its
-        // last posting), the balance-sheet credit's CHAR2 the header's
-        // assignment (DAVRI2: the company's map code), a profit-and-loss line's the cost centre.
+        // last posting); the balance-sheet credit's CHAR2 the header's assignment, DAVRI2's the company's
+        // map code; a profit-and-loss line's the cost centre.
+        ReportJournalsCase{"DAVRI1", 2, true, "1/ACCRUAL/1",
+                           "SELECT (SELECT MIN(JDTNUM) > 0 AND COUNT(DISTINCT JDTNUM) = COUNT(*) AND MIN(LINE) = 1 AND "
+                           "MAX(LINE) = 1 FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST WHERE "
+                           "GLCODE IN ('2600', '2610')) || '/' || (SELECT COUNT(DISTINCT CHAR2) = COUNT(DISTINCT "
+                           "COST_CENTRE) FROM GLCOST WHERE DEBIT_CREDIT = 'D') AS V"},
         ReportJournalsCase{"DAVRI2", 2, true, "1/CSG01/1",
                            "SELECT (SELECT MIN(JDTNUM) > 0 AND COUNT(DISTINCT JDTNUM) = COUNT(*) AND MIN(LINE) = 1 AND "
                            "MAX(LINE) = 1 FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST WHERE "
@@ -264,6 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "SELECT DISTINCT ENTITY || '/' || INTERCO || '/' || COUNTRY AS V FROM GLCOST "
                           "WHERE GLCODE = '6100'"},
         ClientProfileCase{"DAVRI2", "NONE/1",
+                          "SELECT DISTINCT GLLINE || '/' || JDTNUM AS V FROM GLCOST WHERE GLCODE = '6100'"},
+        // DAVRI1 numbers no lines of the general build.
+        ClientProfileCase{"DAVRI1", "NONE/0",
                           "SELECT DISTINCT GLLINE || '/' || JDTNUM AS V FROM GLCOST WHERE GLCODE = '6100'"},
         // The overtime's part of the employer CPF on its own account; the two add up to CPFEMPER.
         ClientProfileCase{"CPFDIST", "1", kEmployerCpfAddsUp},
