@@ -20,7 +20,7 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &KlombProfile(), &DremosProfile(),
                                                              &GruvitProfile(), &VortProfile(), &OlukProfile(),
                                                              &TukProfile(), &Vort2Profile(), &TozProfile(),
-                                                             &Davri1Profile()};
+                                                             &Davri1Profile(), &Valdru2Profile()};
   return profiles;
 }
 

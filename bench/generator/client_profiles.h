@@ -51,6 +51,7 @@ const ClientProfile& TukProfile();
 const ClientProfile& Vort2Profile();
 const ClientProfile& TozProfile();
 const ClientProfile& Davri1Profile();
+const ClientProfile& Valdru2Profile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).

@@ -102,6 +102,7 @@ TEST_F(GeneratedCompanyBuild, JournalPerAccountAndSideIsTheExpectedOneAndBalance
 // suspense account; the check's query reads the same after every build.
 struct ReportJournalsCase {
   const char* company;
+  const char* category;  // the dialog's category choice
   size_t journals;
   bool balanced;
   const char* check;
@@ -117,6 +118,7 @@ TEST_P(GeneratedReportJournals, EachReportTypeBuildsTheExpectedJournal) {
   const gen::CompanySummary summary = Generate(options);
   ASSERT_EQ(summary.report_journals.size(), param.journals);
   enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  env.state.CategoryValue = param.category;
   auto& d = env.MakeDataModule();
   db::Connection& c = env.data_module->AdsConnection1;
   for (const auto& [item, journal] : summary.report_journals) {
@@ -142,20 +144,30 @@ INSTANTIATE_TEST_SUITE_P(
     Profiles, GeneratedReportJournals,
     ::testing::Values(
         // The statistical journals from the leave, time and overtime rows.
-        ReportJournalsCase{"VOB", 6, true, "", ""},
+        ReportJournalsCase{"VOB", "", 6, true, "", ""},
         // The accrued bonus and leave: every line numbered apart (a line added to takes the number of its
         // last posting); the balance-sheet credit's CHAR2 the header's assignment, DAVRI2's the company's
         // map code; a profit-and-loss line's the cost centre.
-        ReportJournalsCase{"DAVRI1", 2, true, "1/ACCRUAL/1",
+        ReportJournalsCase{"DAVRI1", "", 2, true, "1/ACCRUAL/1",
                            "SELECT (SELECT MIN(JDTNUM) > 0 AND COUNT(DISTINCT JDTNUM) = COUNT(*) AND MIN(LINE) = 1 AND "
                            "MAX(LINE) = 1 FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST WHERE "
                            "GLCODE IN ('2600', '2610')) || '/' || (SELECT COUNT(DISTINCT CHAR2) = COUNT(DISTINCT "
                            "COST_CENTRE) FROM GLCOST WHERE DEBIT_CREDIT = 'D') AS V"},
-        ReportJournalsCase{"DAVRI2", 2, true, "1/CSG01/1",
+        ReportJournalsCase{"DAVRI2", "", 2, true, "1/CSG01/1",
                            "SELECT (SELECT MIN(JDTNUM) > 0 AND COUNT(DISTINCT JDTNUM) = COUNT(*) AND MIN(LINE) = 1 AND "
                            "MAX(LINE) = 1 FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST WHERE "
                            "GLCODE IN ('2600', '2610')) || '/' || (SELECT COUNT(DISTINCT CHAR2) = COUNT(DISTINCT "
-                           "COST_CENTRE) FROM GLCOST WHERE DEBIT_CREDIT = 'D') AS V"}),
+                           "COST_CENTRE) FROM GLCOST WHERE DEBIT_CREDIT = 'D') AS V"},
+        // The crew's vessel cost lines (any item): "SUSPENSE" writes no line on its side, so the journal
+        // does not balance; lines in dollars, under the vessel's department and cost centre (none on a
+        // balance-sheet account or for a vessel without its code), the debit and credit columns filled.
+        ReportJournalsCase{"VALDRU2", "CREW ", 2, false, "0/USD/CC-SHIP1,CC-SHIP2/,VSL1,VSL2/0",
+                           "SELECT (SELECT COUNT(*) FROM GLCOST WHERE GLCODE = 'SUSPENSE') || '/' || (SELECT "
+                           "GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(c) FROM (SELECT "
+                           "DISTINCT COST_CENTRE AS c FROM GLCOST WHERE COST_CENTRE <> '' ORDER BY 1)) || '/' || "
+                           "(SELECT GROUP_CONCAT(d) FROM (SELECT DISTINCT DEPARTMENT AS d FROM GLCOST ORDER BY 1)) || "
+                           "'/' || (SELECT COUNT(*) FROM GLCOST WHERE AMOUNT <> CASE DEBIT_CREDIT WHEN 'D' THEN DEBIT "
+                           "ELSE CREDIT END) AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // 615KLOMB's journal text files on a generated company: the payroll file of the mid-month run and the two
