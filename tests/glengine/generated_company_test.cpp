@@ -140,6 +140,13 @@ TEST_P(GeneratedReportJournals, EachReportTypeBuildsTheExpectedJournal) {
   EXPECT_TRUE(env.messages.Texts().empty());
 }
 
+// The accrual lines' numbers, the balance-sheet credit's CHAR2 and whether the debit lines' CHAR2 is
+// their cost centre.
+constexpr const char* kAccrualLines =
+    "SELECT (SELECT MIN(JDTNUM) > 0 AND COUNT(DISTINCT JDTNUM) = COUNT(*) AND MIN(LINE) = 1 AND MAX(LINE) = 1 "
+    "FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST WHERE GLCODE IN ('2600', '2610')) || "
+    "'/' || (SELECT COUNT(DISTINCT CHAR2) = COUNT(DISTINCT COST_CENTRE) FROM GLCOST WHERE DEBIT_CREDIT = 'D') AS V";
+
 INSTANTIATE_TEST_SUITE_P(
     Profiles, GeneratedReportJournals,
     ::testing::Values(
@@ -148,16 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The accrued bonus and leave: every line numbered apart (a line added to takes the number of its
         // last posting); the balance-sheet credit's CHAR2 the header's assignment, DAVRI2's the company's
         // map code; a profit-and-loss line's the cost centre.
-        ReportJournalsCase{"DAVRI1", "", 2, true, "1/ACCRUAL/1",
-                           "SELECT (SELECT MIN(JDTNUM) > 0 AND COUNT(DISTINCT JDTNUM) = COUNT(*) AND MIN(LINE) = 1 AND "
-                           "MAX(LINE) = 1 FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST WHERE "
-                           "GLCODE IN ('2600', '2610')) || '/' || (SELECT COUNT(DISTINCT CHAR2) = COUNT(DISTINCT "
-                           "COST_CENTRE) FROM GLCOST WHERE DEBIT_CREDIT = 'D') AS V"},
-        ReportJournalsCase{"DAVRI2", "", 2, true, "1/CSG01/1",
-                           "SELECT (SELECT MIN(JDTNUM) > 0 AND COUNT(DISTINCT JDTNUM) = COUNT(*) AND MIN(LINE) = 1 AND "
-                           "MAX(LINE) = 1 FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST WHERE "
-                           "GLCODE IN ('2600', '2610')) || '/' || (SELECT COUNT(DISTINCT CHAR2) = COUNT(DISTINCT "
-                           "COST_CENTRE) FROM GLCOST WHERE DEBIT_CREDIT = 'D') AS V"},
+        ReportJournalsCase{"DAVRI1", "", 2, true, "1/ACCRUAL/1", kAccrualLines},
+        ReportJournalsCase{"DAVRI2", "", 2, true, "1/CSG01/1", kAccrualLines},
         // The crew's vessel cost lines (any item): "SUSPENSE" writes no line on its side, so the journal
         // does not balance; lines in dollars, under the vessel's department and cost centre (none on a
         // balance-sheet account or for a vessel without its code), the debit and credit columns filled.
