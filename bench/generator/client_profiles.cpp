@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 #include <sqlite3.h>
@@ -24,7 +25,9 @@ const std::vector<const ClientProfile*>& ClientProfiles() {
                                                              &BamiltoProfile(), &Jov2Profile(), &JibProfile(),
                                                              &KyProfile(), &KafProfile(),
                                                              &KestolProfile(), &TorveliProfile(),
-                                                             &GrenoProfile(), &U3oProfile(), &KaldoraProfile(), &SlemProfile(), &DetailProfile(), &YuProfile()};
+                                                             &GrenoProfile(), &U3oProfile(), &KaldoraProfile(), &SlemProfile(), &DetailProfile(), &YuProfile(),
+                                                             &TozProfile(),
+                                                             &Davri1Profile(), &Valdru2Profile()};
   return profiles;
 }
 
@@ -86,6 +89,25 @@ void AddPlAccount(sqlite3* db, std::string_view glcode, std::string_view descrip
 void MoveExpected(Movements& movements, std::string_view from, std::string_view to, int64_t amount) {
   movements[std::string(from)] -= amount;
   movements[std::string(to)] += amount;
+}
+
+void AddLineAccounts(sqlite3* db, const std::vector<LineAccount>& accounts, int64_t first_seq) {
+  int64_t seq = first_seq;
+  for (const LineAccount& a : accounts) {
+    Execute(db, "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\", SEQNO) VALUES (?, ?, ?, ?)",
+            {a.side, a.line, a.description, seq++});
+    Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('NONE', ?, ?, ?)",
+            {a.side, a.glcode, a.line});
+    Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, ?, ?, 900, 'N')",
+            {a.glcode, a.description, a.type});
+  }
+}
+
+std::string_view LineAccountOf(const std::vector<LineAccount>& accounts, std::string_view side, std::string_view line) {
+  for (const LineAccount& a : accounts) {
+    if (a.side == side && a.line == line) return a.glcode;
+  }
+  throw std::logic_error("client profile: no account for line " + std::string(line));
 }
 
 void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode, std::string_view description) {
@@ -187,6 +209,67 @@ void SplitClaims(sqlite3* db, size_t parts, std::string_view column,
     Execute(db, set, {Cents{rest}, Cents{rest}, Cents{gst - part_gst * static_cast<int64_t>(parts - 1)}, rowid});
     if (const auto v = value(i, 0)) Execute(db, mark, {std::string_view(*v), rowid});
   }
+}
+
+namespace {
+
+// Employer rates of CPF class "S" by age band (an upper bound of 0 is open), the same in every CPF year a
+// period can fall in (2016 for every period from 2015 on).
+constexpr std::string_view kCpfYears[] = {"2012", "2013", "2014", "2015", "2016"};
+struct RateBand {
+  std::string_view type;
+  int64_t from;  // years
+  int64_t to;
+  int64_t rate;  // hundredths of a percent
+};
+const std::vector<RateBand>& RateBands() {
+  static const std::vector<RateBand> bands = {
+      {"1", 0, 55, 1700}, {"2", 55, 60, 1300}, {"3", 60, 65, 900}, {"4", 65, 0, 750}};
+  return bands;
+}
+
+// Age in years to two decimals from the months between birth and the period, halves away from zero.
+int64_t AgeHundredths(const std::string& dob, const std::string& period) {
+  const int64_t months = std::stoll(period.substr(0, 4)) * 12 + std::stoll(period.substr(4, 2)) -
+                         (std::stoll(dob.substr(0, 4)) * 12 + std::stoll(dob.substr(5, 2)));
+  const int64_t scaled = months * 100;
+  return scaled / 12 + (2 * std::llabs(scaled % 12) >= 12 ? (scaled < 0 ? -1 : 1) : 0);
+}
+
+}  // namespace
+
+void AddEmployerCpfRates(sqlite3* db, const CompanyOptions& options) {
+  // The CPF payers are citizens of class "S"; the others find no class and no rate.
+  Execute(db,
+          "UPDATE EMPLOYEE SET FUND_LEVY = 'CLASS1' WHERE EMP_NO IN "
+          "(SELECT EMPCODE FROM P_HTRX WHERE PERIOD = ? AND CPFEMPER > 0)",
+          {std::string_view(options.period)});
+  for (const std::string_view year : kCpfYears) {
+    for (const RateBand& band : RateBands()) {
+      Execute(db,
+              "INSERT INTO CPFNEW2 (\"YEAR\", CPF_CAT, CPF_AGE_TYPE, Age_from, Age_to, S5_ER_OW) "
+              "VALUES (?, 'S', ?, ?, ?, ?)",
+              {year, band.type, band.from, band.to, Cents{band.rate}});
+    }
+  }
+}
+
+int64_t EmployerCpfRate(const std::string& dob, const std::string& period) {
+  const int64_t age = AgeHundredths(dob, period);
+  for (const RateBand& band : RateBands()) {
+    if (age >= band.from * 100 && (band.to == 0 || age <= band.to * 100)) return band.rate;
+  }
+  return 0;
+}
+
+int64_t RoundDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b, r = a % b;
+  return q + (r * 1000 >= 495 * b ? 1 : 0);
+}
+
+int64_t DailyRateCents(const std::string& monthly_salary, const std::string& days_per_week) {
+  const int64_t week = std::llround(std::stod(days_per_week) * 10);
+  return week == 0 ? -1 : RoundDiv(Hundredths(monthly_salary) * 120, week * 52);
 }
 
 std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql) {

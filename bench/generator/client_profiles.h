@@ -70,6 +70,9 @@ const ClientProfile& KaldoraProfile();
 const ClientProfile& SlemProfile();
 const ClientProfile& DetailProfile();
 const ClientProfile& YuProfile();
+const ClientProfile& TozProfile();
+const ClientProfile& Davri1Profile();
+const ClientProfile& Valdru2Profile();
 
 // Shared pieces of the profiles.
 // A GLPARA row of the company (the next free ID of its rows).
@@ -92,6 +95,18 @@ void AddProjectDepartments(sqlite3* db);
 void AddPlAccount(sqlite3* db, std::string_view glcode, std::string_view description);
 // Moves an expected amount (in cents) from one account to another.
 void MoveExpected(Movements& movements, std::string_view from, std::string_view to, int64_t amount);
+// A GL line of a profile's own with the account of its "NONE" header.
+struct LineAccount {
+  std::string_view side;
+  std::string_view line;
+  std::string_view glcode;
+  std::string_view description;
+  std::string_view type;  // GLCODE GLTYPE
+};
+// Their GLLINE rows (numbered from first_seq), "NONE" headers and GLCODE accounts.
+void AddLineAccounts(sqlite3* db, const std::vector<LineAccount>& accounts, int64_t first_seq);
+// The account of a line of the table; a line not in it is the profile's fault.
+std::string_view LineAccountOf(const std::vector<LineAccount>& accounts, std::string_view side, std::string_view line);
 // A GLCODE account and its debit GLHEADER row under the category key of a run without category mode
 // ("CST"), where the CPF split lines look their accounts up.
 void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode, std::string_view description);
@@ -186,6 +201,18 @@ void TakeSdfCents(sqlite3* db, const CompanyOptions& options, const std::string&
 // rest); value names a part's text in the column (null: as the claim had it).
 void SplitClaims(sqlite3* db, size_t parts, std::string_view column,
                  const std::function<std::optional<std::string>(size_t claim, size_t part)>& value);
+// CPF rates: the CPF payers of the period become class "S" (EMPLOYEE FUND_LEVY "CLASS1"); CPFNEW2 rows of
+// CPF years 2012 to 2016, class S, employer rates 17 / 13 / 9 / 7.5 % up to 55 / 60 / 65 / over 65 years.
+void AddEmployerCpfRates(sqlite3* db, const CompanyOptions& options);
+// The employer rate of those rows (hundredths of a percent) at the age on the period (months since the
+// birth date's month / 12, to two decimals).
+int64_t EmployerCpfRate(const std::string& dob, const std::string& period);
+// a / b of positive numbers rounded as the engine's decimal rounding rounds an exact quotient: a fraction
+// from 0.495 up rounds up.
+int64_t RoundDiv(int64_t a, int64_t b);
+// The engine's daily rate in cents of an EMPLOYEE NEW_SALARY and DAY_WORK_PERWEEK: salary x 12 / (days x 52),
+// rounded; -1 without a working week.
+int64_t DailyRateCents(const std::string& monthly_salary, const std::string& days_per_week);
 
 // Rows of a query, each column as text (NULL as empty).
 std::vector<std::vector<std::string>> ReadRows(sqlite3* db, std::string_view sql);

@@ -1,29 +1,19 @@
 // Client profile VOB: categories MGT and R&F, the month's leave, leave balances, time records and
 // pay-group hours, with the statistical GL lines, so that each statistical journal (Report Type items 1
-// to 6) has an expected journal besides the general build's.
+// to 6) has an expected journal besides the general build's; overtime posted by overtime type.
 #include "client_profiles.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <iterator>
 #include <set>
-#include <stdexcept>
 
 namespace gen::detail {
 namespace {
 
 constexpr int64_t kHoursPerDay = 750;  // hundredths: PGRP_HDR HOURWORK of the pay group
 
-// The statistical lines: side, line, account, account type.
-struct StatAccount {
-  std::string_view side;
-  std::string_view line;
-  std::string_view glcode;
-  std::string_view description;
-  std::string_view type;
-};
-const std::vector<StatAccount>& StatAccounts() {
-  static const std::vector<StatAccount> accounts = {
+// The statistical lines.
+const std::vector<LineAccount>& StatAccounts() {
+  static const std::vector<LineAccount> accounts = {
       {"D", "MC", "9100", "Medical leave $", "P"},       {"D", "NS", "9110", "NS leave $", "P"},
       {"D", "CCL", "9120", "Childcare leave $", "P"},    {"C", "LVTAKEN", "9190", "Leave taken $", "B"},
       {"D", "REGWORK", "9200", "Regular hours", "P"},    {"C", "REGWORK", "9290", "Regular hours cr", "B"},
@@ -42,10 +32,7 @@ const std::vector<StatAccount>& StatAccounts() {
 constexpr std::string_view kManagersMedicalAccount = "9101";
 
 std::string_view AccountOf(std::string_view side, std::string_view line) {
-  for (const StatAccount& a : StatAccounts()) {
-    if (a.side == side && a.line == line) return a.glcode;
-  }
-  throw std::logic_error("VOB profile: no account for line " + std::string(line));
+  return LineAccountOf(StatAccounts(), side, line);
 }
 
 std::string Month(const CompanyOptions& o) { return o.period.substr(4, 2); }
@@ -61,15 +48,13 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   Execute(db, "INSERT INTO PGRP_HDR (PAY_GROUP, \"YEAR\", HOURWORK) VALUES ('MTH', ?, ?)",
           {std::string_view(Year(options)), static_cast<double>(kHoursPerDay) / 100});
   Execute(db, "ALTER TABLE GLCOST ADD COLUMN \"JDTNUM\" INTEGER NOT NULL DEFAULT 0");
-  int64_t seq = 10;
-  for (const StatAccount& a : StatAccounts()) {
-    Execute(db, "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\", SEQNO) VALUES (?, ?, ?, ?)",
-            {a.side, a.line, a.description, seq++});
-    Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('NONE', ?, ?, ?)",
-            {a.side, a.glcode, a.line});
-    Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, ?, ?, 900, 'N')",
-            {a.glcode, a.description, a.type});
-  }
+  // The overtime line takes the pseudo items of the two overtime types in place of the summary's OTAMT:
+  // the general build's journal is as generated only when both types' sums are read.
+  Execute(db, "UPDATE GLBODY SET ALLOW_DED_CODE = '#OT1' WHERE ALLOW_DED_CODE = 'OTAMT'");
+  Execute(db,
+          "INSERT INTO GLBODY (DEBIT_CREDIT, \"LINE\", ALLOW_DED_CODE) "
+          "SELECT DEBIT_CREDIT, \"LINE\", '#OT2' FROM GLBODY WHERE ALLOW_DED_CODE = '#OT1'");
+  AddLineAccounts(db, StatAccounts(), 10);
   // The first manager's medical leave under his own category key "cat-sec-cc".
   const auto managers = ReadRows(db, "SELECT SECTION, COST_CENTRE FROM EMPSERV WHERE CATEGORY = 'MGT' ORDER BY EMP_NO");
   if (!managers.empty()) {
@@ -115,12 +100,6 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   }
 }
 
-// Round half up of a / b (both positive), as the engine's decimal rounding of exact quotients.
-int64_t RoundDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b, r = a % b;
-  return q + (r * 1000 >= 495 * b ? 1 : 0);
-}
-
 struct Employee {
   std::string category, key;  // key: "cat-sec-cc"
   int64_t daily_rate = -1;  // cents; -1 without a working week
@@ -136,8 +115,7 @@ std::map<std::string, Employee> Employees(sqlite3* db, const CompanyOptions& opt
     Employee& e = employees[row[0]];
     e.category = row[1];
     e.key = row[1] + "-" + row[2];
-    const int64_t week = std::llround(std::stod(row[4]) * 10);
-    if (week != 0) e.daily_rate = RoundDiv(Hundredths(row[3]) * 120, week * 52);
+    e.daily_rate = DailyRateCents(row[3], row[4]);
     e.active = row[5].empty() || row[5].substr(0, 10) >= month_start;
   }
   return employees;

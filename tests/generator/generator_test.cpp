@@ -395,7 +395,7 @@ TEST(CompanyGenerator, RefusesOptionsThatCannotMakeACompany) {
 // A client code adds its profile: the rows stay within their columns and the journal balances; GANDERO's
 // profit-and-loss lines post to five-character accounts (the claims account keeps its code).
 TEST(CompanyGenerator, ClientProfilesKeepTheCompanyConsistent) {
-  EXPECT_EQ(gen::ClientProfileCodes(), (std::vector<std::string>{"GANDERO", "PORTIVAN", "FOLBAT", "JEV", "DAVRI2", "CPFDIST", "BOLTAR", "VUNT", "PUVANE", "VOB", "615KLOMB", "DREMOS", "GRUVIT", "VORT", "OLUK", "TUK", "VORT2", "BUSKALE", "DULMAR", "QI", "UROK", "DRUMON", "LUP", "BAMILTO", "JOV2", "JIB", "KY", "KAF", "KESTOL", "TORVELI", "GRENO", "U3O", "KALDORA", "SLEM", "DETAIL", "YU"}));
+  EXPECT_EQ(gen::ClientProfileCodes(), (std::vector<std::string>{"GANDERO", "PORTIVAN", "FOLBAT", "JEV", "DAVRI2", "CPFDIST", "BOLTAR", "VUNT", "PUVANE", "VOB", "615KLOMB", "DREMOS", "GRUVIT", "VORT", "OLUK", "TUK", "VORT2", "BUSKALE", "DULMAR", "QI", "UROK", "DRUMON", "LUP", "BAMILTO", "JOV2", "JIB", "KY", "KAF", "KESTOL", "TORVELI", "GRENO", "U3O", "KALDORA", "SLEM", "DETAIL", "YU", "TOZ", "DAVRI1", "VALDRU2"}));
   for (const std::string& code : gen::ClientProfileCodes()) {
     TempDir dir;
     gen::CompanyOptions options;

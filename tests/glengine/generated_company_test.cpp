@@ -111,13 +111,28 @@ TEST_F(GeneratedCompanyBuild, JournalPerAccountAndSideIsTheExpectedOneAndBalance
   ExpectTheGeneratorsJournal(options, summary);
 }
 
-// VOB's statistical journals on a generated company: each Report Type item builds the journal the
-// generator expects from its leave, time and overtime rows, with nothing in the error log.
-TEST_F(GeneratedCompanyBuild, VobStatisticalJournalsAreTheExpectedOnes) {
-  const gen::CompanyOptions options = SmallCompany("VOB");
+// A profile's other builds on a generated company: each Report Type item builds the journal the
+// generator expects, with nothing in the error log or the message box, balanced unless a side posts to a
+// suspense account; the check's query reads the same after every build.
+struct ReportJournalsCase {
+  const char* company;
+  const char* category;  // the dialog's category choice
+  size_t journals;
+  bool balanced;
+  const char* check;
+  const char* query;
+};
+
+class GeneratedReportJournals : public GeneratedCompanyBuild,
+                                public ::testing::WithParamInterface<ReportJournalsCase> {};
+
+TEST_P(GeneratedReportJournals, EachReportTypeBuildsTheExpectedJournal) {
+  const ReportJournalsCase& param = GetParam();
+  const gen::CompanyOptions options = SmallCompany(param.company);
   const gen::CompanySummary summary = Generate(options);
-  ASSERT_EQ(summary.report_journals.size(), 6U);
+  ASSERT_EQ(summary.report_journals.size(), param.journals);
   enginetest::EngineEnv env(dir_.path(), options.company, options.user, 2024, 3);
+  env.state.CategoryValue = param.category;
   auto& d = env.MakeDataModule();
   db::Connection& c = env.data_module->AdsConnection1;
   for (const auto& [item, journal] : summary.report_journals) {
@@ -130,10 +145,43 @@ TEST_F(GeneratedCompanyBuild, VobStatisticalJournalsAreTheExpectedOnes) {
     EXPECT_EQ(enginetest::JournalByAccount(c, options.user), ExpectedLines(journal));
     EXPECT_EQ(enginetest::JournalTotals(c, options.user),
               TwoDecimals(journal.total_debit) + "/" + TwoDecimals(journal.total_credit) + "/0");
+    EXPECT_EQ(journal.total_debit == journal.total_credit, param.balanced);
     EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+    if (*param.query != '\0') {
+      EXPECT_EQ(enginetest::Column(c, param.query), param.check);
+    }
   }
   EXPECT_TRUE(env.messages.Texts().empty());
 }
+
+// The accrual lines' numbers, the balance-sheet credit's CHAR2 and whether the debit lines' CHAR2 is
+// their cost centre.
+constexpr const char* kAccrualLines =
+    "SELECT (SELECT MIN(JDTNUM) > 0 AND COUNT(DISTINCT JDTNUM) = COUNT(*) AND MIN(LINE) = 1 AND MAX(LINE) = 1 "
+    "FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST WHERE GLCODE IN ('2600', '2610')) || "
+    "'/' || (SELECT COUNT(DISTINCT CHAR2) = COUNT(DISTINCT COST_CENTRE) FROM GLCOST WHERE DEBIT_CREDIT = 'D') AS V";
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, GeneratedReportJournals,
+    ::testing::Values(
+        // The statistical journals from the leave, time and overtime rows.
+        ReportJournalsCase{"VOB", "", 6, true, "", ""},
+        // The accrued bonus and leave: every line numbered apart (a line added to takes the number of its
+        // last posting); the balance-sheet credit's CHAR2 the header's assignment, DAVRI2's the company's
+        // map code; a profit-and-loss line's the cost centre.
+        ReportJournalsCase{"DAVRI1", "", 2, true, "1/ACCRUAL/1", kAccrualLines},
+        ReportJournalsCase{"DAVRI2", "", 2, true, "1/CSG01/1", kAccrualLines},
+        // The crew's vessel cost lines (any item): "SUSPENSE" writes no line on its side, so the journal
+        // does not balance; lines in dollars, under the vessel's department and cost centre (none on a
+        // balance-sheet account or for a vessel without its code), the debit and credit columns filled.
+        ReportJournalsCase{"VALDRU2", "CREW ", 2, false, "0/USD/CC-SHIP1,CC-SHIP2/,VSL1,VSL2/0",
+                           "SELECT (SELECT COUNT(*) FROM GLCOST WHERE GLCODE = 'SUSPENSE') || '/' || (SELECT "
+                           "GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(c) FROM (SELECT "
+                           "DISTINCT COST_CENTRE AS c FROM GLCOST WHERE COST_CENTRE <> '' ORDER BY 1)) || '/' || "
+                           "(SELECT GROUP_CONCAT(d) FROM (SELECT DISTINCT DEPARTMENT AS d FROM GLCOST ORDER BY 1)) || "
+                           "'/' || (SELECT COUNT(*) FROM GLCOST WHERE AMOUNT <> CASE DEBIT_CREDIT WHEN 'D' THEN DEBIT "
+                           "ELSE CREDIT END) AS V"}),
+    [](const auto& info) { return std::string(info.param.company); });
 
 // 615KLOMB's journal text files on a generated company: the payroll file of the mid-month run and the two
 // CPF files of an export of the end-month run hold the bytes the generator expects, without a message
@@ -466,6 +514,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "WHERE GLCODE = '6100'"},
         ClientProfileCase{"DAVRI2", "NONE/1",
                           "SELECT DISTINCT GLLINE || '/' || JDTNUM AS V FROM GLCOST WHERE GLCODE = '6100'"},
+        // DAVRI1 numbers no lines of the general build.
+        ClientProfileCase{"DAVRI1", "NONE/0",
+                          "SELECT DISTINCT GLLINE || '/' || JDTNUM AS V FROM GLCOST WHERE GLCODE = '6100'"},
         // The overtime's part of the employer CPF on its own account; the two add up to CPFEMPER.
         ClientProfileCase{"CPFDIST", "1", kEmployerCpfAddsUp},
         // The bonus and special runs' employer CPF on the bonus header's account.
@@ -552,7 +603,18 @@ INSTANTIATE_TEST_SUITE_P(
         ClientProfileCase{"YU", "1",
                           "SELECT COUNT(DISTINCT COST_CENTRE) > (SELECT COUNT(DISTINCT COST_CENTRE_CODE) FROM "
                           "EMPLOYEE WHERE EMP_NO IN (SELECT EMPCODE FROM MEDICAL)) AS V FROM GLCOST WHERE "
-                          "GLCODE = '6300'"}),
+                          "GLCODE = '6300'"},
+        // Overtime by overtime type: the overtime account gets both types' sums (the company has both).
+        ClientProfileCase{"VOB", "#OT1,#OT2/1/2",
+                          "SELECT (SELECT GROUP_CONCAT(ALLOW_DED_CODE) FROM (SELECT ALLOW_DED_CODE FROM GLBODY "
+                          "WHERE \"LINE\" = 'OT' ORDER BY 1)) || '/' || (SELECT ROUND(SUM(AMOUNT), 2) = "
+                          "(SELECT ROUND(SUM(OTAMT), 2) FROM P_DTRXOT) FROM GLCOST WHERE GLCODE = '6110') || '/' || "
+                          "(SELECT COUNT(DISTINCT OTTYPE) FROM P_DTRXOT) AS V"},
+        // The bonus runs' employer CPF on the bonus header's account under TOZ's own text; the pay-code
+        // writer keeps no employee code.
+        ClientProfileCase{"TOZ", "CPF EMPLOYER (BONUS)/0",
+                          "SELECT (SELECT GROUP_CONCAT(DISTINCT GLDESC) FROM GLCOST WHERE GLCODE = '6250') || '/' || "
+                          "(SELECT COUNT(*) FROM GLCOST WHERE EMPCODE <> '') AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
@@ -588,7 +650,7 @@ TEST_P(GeneratedCpfProfile, EachEmployeesEmployerCpfLinesAddUpToHisCpf) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedCpfProfile, ::testing::Values("CPFDIST", "BOLTAR", "VUNT", "PUVANE"),
+INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedCpfProfile, ::testing::Values("CPFDIST", "BOLTAR", "VUNT", "PUVANE", "TOZ"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
