@@ -410,6 +410,40 @@ TEST_F(OtReportTest, AllowanceListingDescriptionsSubtotalsAndGrandTotalPrintedFi
   }
 }
 
+TEST_F(OtReportTest, EveryGroupingOfBothListingsPreviews) {
+  Make();
+  RecordingWindows windows;
+  ui::ScopedService<ui::WindowService> guard(&windows);
+  size_t previews = 0;
+  for (int type = 0; type < 2; ++type) {
+    for (const gldialog::MappedItem& g1 : form_->wwDBComboBox1->Items()) {
+      for (const gldialog::MappedItem& g2 : form_->wwDBComboBox2->Items()) {
+        for (const gldialog::MappedItem& g3 : form_->wwDBComboBoxName->Items()) {
+          SCOPED_TRACE(std::to_string(type) + " " + g1.text + " " + g2.text + " " + g3.text);
+          env_->messages.Clear();
+          form_->wwDBComboBoxType->SetItemIndex(type);
+          Groups(g1.text, g2.text, g3.text);
+          for (QCheckBox* b : {form_->CheckBoxSubtotal1, form_->CheckBoxSubtotal2, form_->CheckBoxSubtotal3})
+            b->setChecked(true);
+          form_->Button1->click();
+          std::vector<std::string> expected;
+          if (type == 0 && g2.value == "ALLW_CODE") {
+            expected = {kNotForOtShift};
+          } else if (g1.value == "NA" && g2.value == "NA") {
+            expected = {kSameGroup};
+          } else {
+            ++previews;
+            ASSERT_EQ(windows.previews.size(), previews);
+            EXPECT_FALSE(form_->LastDocument.TextsOf(type == 0 ? "ppSumCount" : "ppSumCaption").empty());
+          }
+          EXPECT_EQ(Messages(), expected);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(previews, 2u * 6 * 6 * 2 - 2 * 2 - 6 * 2);
+}
+
 TEST_F(OtReportTest, AListingThatCannotOpenShowsItsSqlAndIsNotPreviewed) {
   Make();
   Allowances();
@@ -447,6 +481,10 @@ TEST_F(OtReportTest, MonthTextEmptyFiguresAndMonthNames) {
     TOTReport1::ppDBText7GetText(text);
     EXPECT_EQ(text, out);
   }
+  // Pressed, the conversion message is shown and nothing is previewed.
+  form_->Button1->click();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"'AB' is not a valid integer value"});
+  EXPECT_TRUE(env_->windows.Shown().empty());
   EXPECT_EQ(extractMonthName(12), "December");
   EXPECT_EQ(extractMonthName(13), "");
   EXPECT_EQ(extractMonthName(0), "");
