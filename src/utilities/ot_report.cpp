@@ -51,11 +51,10 @@ const std::vector<MappedItem> kTypeItems = {{"OT/Shift", "1"}, {"Allowance ", "2
 constexpr const char* kAllowanceCode = "ALLW_CODE";
 
 // A group field enters the SQL text as a column name: only the values of the box's own items may.
-const std::string& CheckedGroupField(const std::string& field, const std::vector<MappedItem>& items) {
+void RequireGroupField(const std::string& field, const std::vector<MappedItem>& items) {
   const bool listed =
       std::any_of(items.begin(), items.end(), [&](const MappedItem& i) { return i.value == field; });
   if (!listed) throw std::invalid_argument("Not a group field of the report: " + field);
-  return field;
 }
 
 // A range clause on a group field, or nothing for "NA".
@@ -170,9 +169,9 @@ namespace {
 std::string ListingSql(const std::string& head, const std::string& range_prefix, const std::string& tail,
                        const std::string& order_prefix, const std::string& f1, const std::string& f2,
                        const std::string& fn) {
-  CheckedGroupField(f1, kGroup1Items);
-  CheckedGroupField(f2, kGroup2Items);
-  CheckedGroupField(fn, kGroup3Items);
+  RequireGroupField(f1, kGroup1Items);
+  RequireGroupField(f2, kGroup2Items);
+  RequireGroupField(fn, kGroup3Items);
   return head + RangeLine(range_prefix, f1, "comp1", "comp2") +
          RangeLine(range_prefix, f2, "DEPT1", "DEPT2") + tail +
          frame::BuildOrderByClause(order_prefix, order_prefix, "EMPLOYEE.", f1, f2, fn, "");

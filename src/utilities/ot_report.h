@@ -91,7 +91,7 @@ class TOTReport1 : public QDialog {
   report::Report ppReport1;  // allowance listing
   report::Report ppReport2;  // overtime listing
   report::Handlers ReportHandlers;
-  // The pages of the last preview of each listing (for tests and the printer).
+  // The pages of the listing previewed last.
   report::Document LastDocument;
 
   db::Query AdsQueryComp;
