@@ -298,8 +298,10 @@ void TDataEntry::done(int result) {
   QDialog::done(result);
 }
 
-// The report this button opens is not part of this build yet.
-void TDataEntry::Button1Click() { glengine::RaiseNotBuilt("TOTReport1"); }
+void TDataEntry::Button1Click() {
+  if (!OpenReport) glengine::RaiseNotBuilt("TOTReport1");
+  OpenReport(*this);
+}
 
 void TDataEntry::Setup2Click() {
   if (!OpenTemplates) glengine::RaiseNotBuilt("TFormExcelTemplate");

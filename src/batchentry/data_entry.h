@@ -38,6 +38,8 @@ class TDataEntry : public QDialog {
   // their openers (utilities::ConnectEntryWindows); without an opener the item says it is not built.
   static inline std::function<void(TDataEntry&)> OpenTemplates;
   static inline std::function<void(TDataEntry&)> OpenImport;
+  // "Preview" opens the overtime and allowance report, which lives there too.
+  static inline std::function<void(TDataEntry&)> OpenReport;
   batchentry::EntryModel& Model() { return *model_; }
   frame::TDataModule1& DataModule() { return data_module_; }
   bool Shown() const { return model_ != nullptr; }

@@ -3,8 +3,8 @@
 
 namespace utilities {
 
-// Installs the openers of the template window ("OT1") and of the import dialog (on the entry's model
-// and pay run) in TDataEntry. Idempotent.
+// Installs the openers of the template window ("OT1"), of the import dialog (on the entry's model
+// and pay run) and of the overtime and allowance report in TDataEntry. Idempotent.
 void ConnectEntryWindows();
 
 }  // namespace utilities

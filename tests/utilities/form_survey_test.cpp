@@ -115,16 +115,7 @@ TEST_F(FormSurveyTest, ShownWithTheQuarterAndAGroupRowForEveryPayGroupOfTheYear)
   form_->FormShow();
   EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM CODE WHERE CATEGORY = 'GR#'"), "2");
 
-  form_->show();
-  QCoreApplication::processEvents();
-  const QImage image = form_->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  int dark = 0;
-  for (int y = 0; y < image.height(); y += 2)
-    for (int x = 0; x < image.width(); x += 2)
-      if (qGray(image.pixel(x, y)) < 100) ++dark;
-  EXPECT_GT(dark, 100);
-  form_->hide();
+  utiltest::CheckGrab(*form_);
 }
 
 TEST_F(FormSurveyTest, SurveyReportCountsThenPreviewsTheListingAndTheReturn) {

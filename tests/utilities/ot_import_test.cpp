@@ -233,22 +233,6 @@ TEST_F(OtImportTest, ErrorsEndTheRunBeforeWritingAndTheRangeIsSetAgain) {
   }
 }
 
-// Drawn offscreen: captions and rows show.
-void CheckGrab(QWidget& window) {
-  window.show();
-  QCoreApplication::processEvents();
-  const QImage image = window.grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  int dark = 0;
-  for (int y = 0; y < image.height(); y += 2) {
-    for (int x = 0; x < image.width(); x += 2) {
-      if (qGray(image.pixel(x, y)) < 100) ++dark;
-    }
-  }
-  EXPECT_GT(dark, 100);
-  window.hide();
-}
-
 TEST_F(OtImportTest, TheTemplateWindowEditsTheOvertimeTemplates) {
   Make();
   TFormExcelTemplate f(env_->connection());
@@ -266,7 +250,7 @@ TEST_F(OtImportTest, TheTemplateWindowEditsTheOvertimeTemplates) {
   const std::vector<grid::PickItem>& fields = m.column(1).pick_list;
   EXPECT_EQ(fields.front().value, "USERID");  // table order
   EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [](const grid::PickItem& i) { return i.value == "OT1"; }));
-  CheckGrab(f);
+  utiltest::CheckGrab(f);
 
   f.wwDBComboBox1->setCurrentIndex(1);
   f.wwDBComboBox1CloseUp();
@@ -298,7 +282,7 @@ TEST_F(OtImportTest, TheImportDialogRunsThePassesWithTheUsersRight) {
   f.wwDBComboBox1->setCurrentIndex(0);
   f.EditStartRow->setText("0");
   f.EditFilename->setText(QString::fromStdString(file.string()));
-  CheckGrab(f);
+  utiltest::CheckGrab(f);
   f.BitBtn1->click();
   EXPECT_EQ(env_->messages.Records().back().text, kImportCompleted);
   EXPECT_EQ(Entries(), "U1|201109|E|E1|01/09/2011|2|0");

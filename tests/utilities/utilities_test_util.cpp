@@ -5,6 +5,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
 #include "platform/db/query.h"
 
 namespace utiltest {
@@ -69,6 +74,21 @@ std::filesystem::path UtilitiesEnv::Workbook(const std::string& name, const std:
   if (testsupport::RunProgram({"/usr/bin/python3", "-c", script, path.string()}, &out) != 0)
     throw std::runtime_error("xlwt could not write " + path.string());
   return path;
+}
+
+void CheckGrab(QWidget& window) {
+  window.show();
+  QCoreApplication::processEvents();
+  const QImage image = window.grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  int dark = 0;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) {
+      if (qGray(image.pixel(x, y)) < 100) ++dark;
+    }
+  }
+  EXPECT_GT(dark, 100);
+  window.hide();
 }
 
 }  // namespace utiltest

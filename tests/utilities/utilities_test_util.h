@@ -15,7 +15,12 @@
 #include "support/test_paths.h"
 #include "utilities/form_read_file.h"
 
+class QWidget;
+
 namespace utiltest {
+
+// Shows the window offscreen, grabs it and expects its texts and frames to be drawn (dark pixels).
+void CheckGrab(QWidget& window);
 
 class UtilitiesEnv {
  public:

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "platform/report/render.h"
@@ -69,6 +70,14 @@ void PreviewForm::ShowPage(int index) {
 void PreviewForm::SetZoom(double zoom) {
   if (zoom <= 0) return;
   zoom_ = zoom;
+  {
+    const QSignalBlocker quiet(ZoomBox);
+    int at = 0;
+    while (at < ZoomBox->count() && ZoomBox->itemData(at).toDouble() < zoom) ++at;
+    if (at == ZoomBox->count() || ZoomBox->itemData(at).toDouble() != zoom)
+      ZoomBox->insertItem(at, QString("%1%").arg(qRound(zoom * 100)), zoom);
+    ZoomBox->setCurrentIndex(at);
+  }
   Refresh();
 }
 
@@ -129,7 +138,7 @@ std::string FileStem(const std::string& caption) {
 
 void SetScriptedPreviewFolder(const std::string& folder) { ScriptedFolder() = folder; }
 
-std::string ShowPreview(const Document& doc, const std::string& caption, PreviewSize size) {
+std::string ShowPreview(const Document& doc, const std::string& caption, PreviewSize size, double zoom) {
   static int counter = 0;
   const QString folder =
       ScriptedFolder().empty() ? QDir::tempPath() : QString::fromStdString(ScriptedFolder());
@@ -138,6 +147,7 @@ std::string ShowPreview(const Document& doc, const std::string& caption, Preview
           .filePath(QString::fromStdString(FileStem(caption) + "-" + std::to_string(++counter) + ".pdf"))
           .toStdString();
   PreviewForm form(doc, caption, size);
+  form.SetZoom(zoom);
   PreviewWindow window(form, pdf);
   ui::Windows().ShowModal(window);
   return window.Written() ? pdf : std::string();

@@ -15,7 +15,7 @@ class QScrollArea;
 
 namespace report {
 
-// How a preview window opens: at its own size or filling the screen. Either way at 100 %.
+// How a preview window opens: at its own size or filling the screen.
 enum class PreviewSize { kNormal, kMaximised };
 
 class PreviewForm : public QDialog {
@@ -27,6 +27,7 @@ class PreviewForm : public QDialog {
   int CurrentPage() const { return page_; }  // 0-based
   double Zoom() const { return zoom_; }
   void ShowPage(int index);
+  // A zoom the box does not list is added to it in order, so the box always shows the zoom in use.
   void SetZoom(double zoom);
 
   // Button handlers. Print asks for a printer through the printer service; PDF asks for a file name
@@ -70,8 +71,8 @@ class PreviewWindow : public ui::ModalWindow {
 void SetScriptedPreviewFolder(const std::string& folder);
 // Previews doc modally through the window service. In the scripted form the PDF is written to the
 // scripted preview folder, named after the caption and a running number; its path is returned (empty
-// when a person saw the preview).
+// when a person saw the preview). zoom is the scale it opens at (1.0: 100 %).
 std::string ShowPreview(const Document& doc, const std::string& caption,
-                        PreviewSize size = PreviewSize::kNormal);
+                        PreviewSize size = PreviewSize::kNormal, double zoom = 1.0);
 
 }  // namespace report

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -204,6 +205,22 @@ TEST(ReportPreview, PdfButtonSavesUnderTheChosenNameAndCancelSavesNothing) {
   form.PdfButton->click();
   EXPECT_TRUE(Contains(PdfText((dir / "saved.pdf").string()), "GL1001"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(ReportPreview, AZoomTheBoxLacksIsAddedInOrderAndShown) {
+  PreviewForm form(TwoPageReport(), "Journal Report");
+  EXPECT_DOUBLE_EQ(form.Zoom(), 1.0);
+  const int width = form.PageImage->pixmap().width();
+  form.SetZoom(0.8);
+  EXPECT_DOUBLE_EQ(form.Zoom(), 0.8);
+  EXPECT_EQ(form.ZoomBox->currentText().toStdString(), "80%");
+  EXPECT_EQ(form.ZoomBox->itemText(form.ZoomBox->currentIndex() - 1).toStdString(), "75%");
+  EXPECT_LT(form.PageImage->pixmap().width(), width);
+  form.SetZoom(0.8);  // listed now: not added twice
+  form.SetZoom(1.5);
+  EXPECT_EQ(form.ZoomBox->count(), 6);
+  form.ZoomBox->setCurrentIndex(3);
+  EXPECT_DOUBLE_EQ(form.Zoom(), 1.0);
 }
 
 TEST(ReportPreview, NextAndPriorStayWithinThePages) {
