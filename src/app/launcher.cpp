@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "app/career_check.h"
+#include "app/email_check.h"
 #include "batchentry/data_entry.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
@@ -23,14 +24,6 @@
 #include "utilities/import_data_form.h"
 #include "utilities/import_excel_dialog.h"
 #include "utilities/leave_rebuild.h"
-
-namespace app {
-
-std::string NotBuiltText(const std::string& caption) {
-  return "\"" + caption + "\": this module is not part of this program.";
-}
-
-}  // namespace app
 
 namespace {
 
@@ -111,14 +104,10 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent)
   on(Button8, [this] { BitBtn1Click(); });
   on(Button3, [this] { SurveyClick(); });
   on(Button6, [this] { SurveyClick(); });
-  // Payroll utilities, and the two checks that log in as the database administrator or copy
-  // passwords: not in this program.
   on(Button2, [this] { Button2Click(); });
   on(Button7, [this] { Button7Click(); });
+  on(btn3, [this] { btn3Click(); });
   utilities::ConnectEntryWindows();
-  for (QPushButton* b : {btn3}) {
-    on(b, [this, b] { NotBuiltClick(b->text().toStdString()); });
-  }
 
   if (demo_) {
     Edit1->setText(QString::fromStdString(demo_->ConnectPath));
@@ -237,6 +226,26 @@ void TFormSH::SurveyClick() {
   });
 }
 
+void TFormSH::btn3Click() {
+  CloseGrid();
+  // The module's own login: the check needs no administrator rights.
+  auto dm = std::make_unique<frame::TDataModule1>(DataModuleOptions);
+  frame::DataModule1 = dm.get();
+  try {
+    dm->AdsConnection1.Disconnect();
+    dm->AdsConnection1.SetConnectPath(Edit1->text().toStdString());
+    dm->AdsConnection1.Connect();
+    ui::Messages().Inform(kCaption, Edit1->text().toStdString() + " ok");
+    app::AddMissingEmailRows(dm->AdsConnection1);
+  } catch (...) {
+    frame::DataModule1 = nullptr;
+    throw;
+  }
+  close();
+  dm.reset();
+  frame::DataModule1 = nullptr;
+}
+
 void TFormSH::btn5Click() {
   CloseGrid();
   // Only the shared data module and its connection: a read-only check, no module entered.
@@ -324,6 +333,3 @@ void TFormSH::Button2Click() {
   });
 }
 
-void TFormSH::NotBuiltClick(const std::string& caption) {
-  ui::Messages().Inform(kCaption, app::NotBuiltText(caption));
-}

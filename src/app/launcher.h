@@ -36,14 +36,13 @@ class TFormSH : public QWidget {
   void Button4Click();  // "GL"
   void btn6Click();     // "OPEN GRID" (and "FormGL2")
   void btn2Click();     // connection test
+  void btn3Click();     // "CHECK": e-mail rows for employees hired since 2012
   void btn5Click();     // "CAREER": salary-history check into mmo1
   void Button1Click();  // "RE-CALCULATE PAYROLL"
   void Button2Click();  // "RECALCULATE LEAVE": the overtime workbook import, then the leave rebuild
   void BitBtn1Click();  // "ns" (and "Button8"): the batch entry
   void SurveyClick();   // "Check Career" and "Re-Calculate Payroll": the labour market survey
   void Button7Click();  // "UPLOAD ": the import utility
-  // Buttons of modules that are not part of this program say so.
-  void NotBuiltClick(const std::string& caption);
 
   // The grid's data module and query while the grid is open (after OPEN GRID).
   bool GridOpen() const { return grid_module_ != nullptr; }
@@ -101,6 +100,5 @@ class TFormSH : public QWidget {
 namespace app {
 
 // The text a button of a module this program does not contain shows.
-std::string NotBuiltText(const std::string& caption);
 
 }  // namespace app

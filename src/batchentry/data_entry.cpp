@@ -1,6 +1,10 @@
 // TDataEntry: tabs, grids, row buttons, bulk commands and menu of the batch entry.
 #include "batchentry/data_entry.h"
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -13,7 +17,6 @@
 #include "batchentry/cost_split.h"
 #include "batchentry/entry_export.h"
 #include "gldialog/controls.h"
-#include "glengine/errors.h"
 #include "platform/grid/data_grid.h"
 #include "platform/ui/files.h"
 #include "platform/ui/messages.h"
@@ -298,20 +301,27 @@ void TDataEntry::done(int result) {
   QDialog::done(result);
 }
 
+namespace {
+
+// The windows the batch entry opens live in the utilities, which install them at start-up.
+const std::function<void(TDataEntry&)>& Opener(const std::function<void(TDataEntry&)>& open, const char* window) {
+  if (!open) throw std::logic_error(std::string("The window ") + window + " is not installed in the batch entry.");
+  return open;
+}
+
+}  // namespace
+
 void TDataEntry::Button1Click() {
-  if (!OpenReport) glengine::RaiseNotBuilt("TOTReport1");
-  OpenReport(*this);
+  Opener(OpenReport, "TOTReport1")(*this);
 }
 
 void TDataEntry::Setup2Click() {
-  if (!OpenTemplates) glengine::RaiseNotBuilt("TFormExcelTemplate");
-  OpenTemplates(*this);
+  Opener(OpenTemplates, "TFormExcelTemplate")(*this);
 }
 
 void TDataEntry::Import1Click() {
   model_->RequireRight(batchentry::Command::kImport);
-  if (!OpenImport) glengine::RaiseNotBuilt("TFormImportExcel");
-  OpenImport(*this);
+  Opener(OpenImport, "TFormImportExcel")(*this);
   RefreshGrids();
 }
 

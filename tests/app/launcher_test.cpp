@@ -292,14 +292,32 @@ TEST_F(LauncherTest, RecalculatePayrollShowsItsWindowWhenTheRunLoggedProblems) {
   ExpectNothingLeft(*launcher);
 }
 
-TEST_F(LauncherTest, ButtonsOfModulesNotInThisProgramSaySo) {
+// "CHECK": employees hired since 2012 without an EMAIL row get one with their password as stored; an
+// existing row, and employees hired before, are left alone; the launcher closes.
+TEST_F(LauncherTest, CheckAddsTheMissingEmailRowsOfEmployeesHiredSince2012) {
+  Exec("DELETE FROM EMAIL;\n"
+       "UPDATE EMPLOYEE SET HIRED_DATE = '2011-12-31', E_PASS = 'before';\n"
+       "UPDATE EMPLOYEE SET HIRED_DATE = '2012-01-01', E_PASS = 'pw-' || EMP_NO WHERE EMP_NO IN "
+       "(SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO LIMIT 3);\n"
+       "INSERT INTO EMAIL (EMP_NO, PERIOD, E_PASS) SELECT MIN(EMP_NO), '201101', 'kept' FROM EMPLOYEE;");
+  const std::string first = Value("SELECT MIN(EMP_NO) FROM EMPLOYEE");
   auto launcher = Launcher();
-  for (QPushButton* button : {launcher->btn3}) {
-    messages_.Clear();
-    button->click();
-    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{app::NotBuiltText(button->text().toStdString())});
-  }
-  EXPECT_TRUE(person_.shown.empty());
+  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  launcher->show();
+  launcher->btn3->click();
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{database_.string() + " ok"});
+  EXPECT_FALSE(launcher->isVisible());
+  EXPECT_EQ(Value("SELECT group_concat(EMP_NO || ' ' || PERIOD || ' ' || E_PASS, ', ') FROM "
+                  "(SELECT * FROM EMAIL ORDER BY PERIOD, EMP_NO)"),
+            Value("SELECT '" + first + " 201101 kept, ' || group_concat(EMP_NO || ' 201202 pw-' || EMP_NO, ', ') "
+                  "FROM (SELECT EMP_NO FROM EMPLOYEE WHERE E_PASS LIKE 'pw-%' AND EMP_NO <> '" + first +
+                  "' ORDER BY EMP_NO)"));
+  // A second press adds nothing.
+  auto again = Launcher();
+  again->Edit1->setText(QString::fromStdString(database_.string()));
+  again->btn3->click();
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM EMAIL"), "3");
+  ExpectNothingLeft(*again);
 }
 
 // "UPLOAD " enters the import utility with its development period and closes the launcher afterwards.
