@@ -29,12 +29,6 @@ using Call = GLLineCall;
 constexpr int kKeyGroups = 23;
 constexpr int kContentGroups = 16;
 
-// Companies whose rows of the groups are still missing.
-const std::vector<std::string_view>& CompaniesWithUnbuiltRules() {
-  static const std::vector<std::string_view> companies = {};
-  return companies;
-}
-
 // ---- What the rows read.
 const std::string& Company(const Data& d) { return d.RunState.CompanyCode; }
 bool Is(const Data& d, std::string_view company) { return Company(d) == company; }
@@ -881,13 +875,6 @@ const LineRuleGroup& ContentRuleGroup(int number) {
     throw std::out_of_range("no content rule group " + std::to_string(number));
   }
   return groups[static_cast<size_t>(number - 1)];
-}
-
-void RequireClientRulesBuilt(const std::string& company) {
-  const auto& unbuilt = CompaniesWithUnbuiltRules();
-  if (std::find(unbuilt.begin(), unbuilt.end(), company) != unbuilt.end()) {
-    RaiseNotBuilt("client rules of the generic line writer for " + company);
-  }
 }
 
 bool RunLineRules(const LineRuleGroup& group, TDataGL1& data, GLLineCall& call) {

@@ -61,8 +61,4 @@ bool RunLineRules(const LineRuleGroup& group, TDataGL1& data, GLLineCall& call);
 // gets a BuildError naming the column and the company (the caller's write then cancels the row).
 void SetLineColumn(db::Dataset& line, std::string_view company, std::string_view column, const db::Value& value);
 
-// Raises NotBuiltError for a company whose client rule rows of the generic writer are not built yet:
-// its lines would come out as generic lines and the build would report done.
-void RequireClientRulesBuilt(const std::string& company);
-
 }  // namespace glengine

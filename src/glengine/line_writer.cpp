@@ -32,7 +32,6 @@ void SetText(db::Dataset& line, std::string_view column, std::string_view value)
 
 void TDataGL1::WriteGLCostLine(std::string cost_centre, std::string gl_code, std::string line_code,
                                std::string description, sys::Currency amount) {
-  RequireClientRulesBuilt(RunState.CompanyCode);
   GLLineCall call;
   call.CostCentre = std::move(cost_centre);
   call.GLCode = std::move(gl_code);

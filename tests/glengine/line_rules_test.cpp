@@ -427,10 +427,4 @@ TEST(ClientRules, ColumnTheLayoutLacksFailsNamingColumnAndCompanyAndLeavesNoLine
   EXPECT_EQ(w.data().wwTableGLCOST.state(), db::Dataset::State::kBrowse);
 }
 
-TEST(ClientRules, EveryCompanyHasItsRows) {
-  for (const char* company : {"DAVRI2", "JIB", "KLOV", "TIBLOR", "VORT2"}) {
-    EXPECT_NO_THROW(glengine::RequireClientRulesBuilt(company)) << company;
-  }
-}
-
 }  // namespace
