@@ -614,7 +614,13 @@ INSTANTIATE_TEST_SUITE_P(
         // writer keeps no employee code.
         ClientProfileCase{"TOZ", "CPF EMPLOYER (BONUS)/0",
                           "SELECT (SELECT GROUP_CONCAT(DISTINCT GLDESC) FROM GLCOST WHERE GLCODE = '6250') || '/' || "
-                          "(SELECT COUNT(*) FROM GLCOST WHERE EMPCODE <> '') AS V"}),
+                          "(SELECT COUNT(*) FROM GLCOST WHERE EMPCODE <> '') AS V"},
+        // Claims keyed for the debit side of an "F" account, with the tax code of each claim's code; the
+        // company's vendor claims switch is on, but this is the payroll journal's path.
+        ClientProfileCase{"JIB", "70:B0,P0,P5,P7,PX",
+                          "SELECT GROUP_CONCAT(DISTINCT FORMAT_AMOUNT) || ':' || (SELECT GROUP_CONCAT(LOCATION) FROM "
+                          "(SELECT DISTINCT LOCATION FROM GLCOST WHERE GLCODE = '6300' ORDER BY LOCATION)) AS V "
+                          "FROM GLCOST WHERE GLCODE = '6300'"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
