@@ -1,10 +1,14 @@
 // TFormExcelTemplate: a template's rows in the grid kit, the field list from the target's columns.
 #include "utilities/excel_template.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "gldialog/controls.h"
@@ -89,6 +93,11 @@ void TFormExcelTemplate::OpenTemplate() {
                          grid::Column("COLUMN_NO", "COLUMN_NO", 11), grid::Column("MAP_COLUMN_NO", "MAP_COLUMN_NO", 16),
                          grid::Column("MAPDESC", "MAPDESC", 26)});
   wwDBGrid1->SetDataset(templates_.get());
+  // Wide enough for every column: the last one (MAPDESC) would otherwise sit behind a scroll bar.
+  const int needed = wwDBGrid1->verticalHeader()->sizeHint().width() + wwDBGrid1->horizontalHeader()->length() +
+                     wwDBGrid1->verticalScrollBar()->sizeHint().width() + 2 * wwDBGrid1->frameWidth();
+  const QMargins margins = layout()->contentsMargins();
+  resize(std::max(width(), needed + margins.left() + margins.right()), height());
 }
 
 void TFormExcelTemplate::wwDBComboBox1CloseUp() {

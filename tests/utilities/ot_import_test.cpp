@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,9 @@ TEST_F(OtImportTest, TheTemplateWindowEditsTheOvertimeTemplates) {
   const std::vector<grid::PickItem>& fields = m.column(1).pick_list;
   EXPECT_EQ(fields.front().value, "USERID");  // table order
   EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [](const grid::PickItem& i) { return i.value == "OT1"; }));
+  f.show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(f.wwDBGrid1->horizontalScrollBar()->isVisible()) << "every column fits";
   utiltest::CheckGrab(f);
 
   f.wwDBComboBox1->setCurrentIndex(1);
