@@ -52,9 +52,10 @@ class ProgramEnv {
  public:
   explicit ProgramEnv(std::string_view rows_sql = {}, std::string company = "ACME", int year = 2012,
                       int month = 10)
-      : ProgramEnv(FixtureRows{"workbook_layouts.sql", std::string(rows_sql)}, std::move(company), year, month) {}
-  explicit ProgramEnv(const FixtureRows& fixture, std::string company = "ACME", int year = 2012, int month = 10,
-                      RunStateFill fill = RunStateFill::kFromParams) {
+      : ProgramEnv(FixtureRows{"workbook_layouts.sql", std::string(rows_sql)}, std::move(company), year,
+                   month) {}
+  explicit ProgramEnv(const FixtureRows& fixture, std::string company = "ACME", int year = 2012,
+                      int month = 10, RunStateFill fill = RunStateFill::kFromParams) {
     const std::string rows =
         db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/glexport" / fixture.file) + "\n" +
         fixture.rows_sql;
@@ -106,7 +107,8 @@ class ProgramEnv {
   std::unique_ptr<TFormGLexcel2> form;
 
  private:
-  void Open(const std::string& connect_path, const std::string& company, int year, int month, RunStateFill fill) {
+  void Open(const std::string& connect_path, const std::string& company, int year, int month,
+            RunStateFill fill) {
     {
       std::ofstream ini(dir / "VARDO.Ini", std::ios::binary);
       ini << "[SETTING]\r\nGLID=" << company << "\r\n[PATH]\r\nEXPORT_FOLDER=" << (dir / "export").string()
