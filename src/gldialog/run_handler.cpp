@@ -24,7 +24,6 @@
 #include "gldialog/report_queries.h"
 #include "gldialog/upload_writer.h"
 #include "glengine/build_choice.h"
-#include "glengine/errors.h"
 #include "glexport/form_glexcel2.h"
 #include "glexport/form_glpivot.h"
 #include "glexport/povak8_loader.h"
@@ -451,8 +450,6 @@ BuildResult RunEngineBuild(TQRJNDia& d) {
   data.LastBuild = {};
   try {
     glengine::RunChosenBuild(data);
-  } catch (const glengine::NotBuiltError&) {
-    throw;
   } catch (const std::exception& e) {
     return {BuildOutcome::kFailed, data.LastBuild.Message.empty() ? e.what() : data.LastBuild.Message};
   }
@@ -534,11 +531,6 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
         ui::Messages().Inform("Information", "Unable to locate Paycode!");
       }
     }
-  } catch (const glengine::NotBuiltError&) {
-    // A build that stops on an error leaves its progress window up, and the modal window would hold
-    // the dialog after the run.
-    frame::CloseProgressIfAny();
-    throw;
   } catch (const std::exception& e) {
     built = {BuildOutcome::kFailed, e.what()};
   }
@@ -581,8 +573,6 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
     if (d.CheckBoxTrial->isChecked()) targets.CheckClaimTally(d);
     // 8.10
     if (unmapped) PrintErrorReport(d);
-  } catch (const glengine::NotBuiltError&) {
-    throw;
   } catch (const std::exception& e) {
     ui::Messages().Error("Error", e.what());
   }

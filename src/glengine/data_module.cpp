@@ -11,7 +11,6 @@
 #include "frame/sql.h"
 #include "frame/strings.h"
 #include "glengine/error_listing.h"
-#include "glengine/errors.h"
 #include "glengine/lookups.h"
 #include "glengine/mapping.h"
 #include "glengine/work_tables.h"
@@ -249,7 +248,6 @@ void TDataGL1::DataGL1Create() {
   try {
     RunCreationSteps();
   } catch (const std::exception& e) {
-    RethrowIfNotBuilt();
     ui::Messages().Error("Error", e.what());
   }
   // 6.

@@ -50,8 +50,7 @@ std::optional<std::string> CpfClassOfFundLevy(std::string_view fund_levy,
 
 // One instance per open dialog. Creation prepares a run (DataGL1Create); destruction closes the
 // datasets and the progress window. The shared data module and the run state are handed in and must
-// outlive it; every dataset runs on the shared data module's main connection. Builds that later code
-// supplies are declared here and raise NotBuiltError until then.
+// outlive it; every dataset runs on the shared data module's main connection.
 class TDataGL1 {
  public:
   TDataGL1(frame::TDataModule1& data_module, TGLRunState& run_state);

@@ -6,7 +6,6 @@
 
 #include "frame/strings.h"
 #include "glengine/data_module.h"
-#include "glengine/errors.h"
 #include "glengine/lookups.h"
 #include "glengine/mapping.h"
 #include "platform/ui/messages.h"
@@ -33,12 +32,11 @@ bool SeekPayItem(TDataGL1& d) {
   return d.AdsTableAllw.FindKey({db::Value(d.CurrentPayItem), db::Value(d.RunState.PeriodText.substr(0, 4))});
 }
 
-// A CPF writer whose failure is shown and the run goes on; a step not built yet still fails the run.
+// A CPF writer whose failure is shown and the run goes on.
 void WriteShowingErrors(PostingContext& c, PostingWriter writer, std::string_view label = {}) {
   try {
     c.Writers.Write(writer, c.Call, label);
   } catch (const std::exception& e) {
-    RethrowIfNotBuilt();
     ui::Messages().Error("Error", PostingErrorText(e.what()));
   }
 }

@@ -453,7 +453,6 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
     d.AdsTable1.SetIndexFields(kGLBodyItemIndex);
     d.AdsTable1.Open();
   } catch (const std::exception& e) {
-    RethrowIfNotBuilt();
     ui::Messages().Error("Error", e.what());
   }
   // 4.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "frame/strings.h"
-#include "glengine/errors.h"
 #include "platform/db/query.h"
 #include "platform/sys/format.h"
 #include "platform/ui/messages.h"
@@ -385,7 +384,6 @@ std::string ColumnMapRun::Run() {
       AdsTable1BeforePost(c_, c_.AdsTable1);
       c_.AdsTable1.Post();
     } catch (const std::exception& e) {
-      glengine::RethrowIfNotBuilt();
       // The row is dropped with whatever its rules wrote; the run goes on.
       pending_target.Drop();
       pending_code.Drop();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <functional>
 
@@ -18,7 +19,6 @@
 
 #include "gldialog/qrjn_dialog.h"
 #include "gldialog/qrjn_test_env.h"
-#include "glengine/errors.h"
 #include "platform/db/query.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
@@ -263,7 +263,7 @@ TEST_F(RunTest, DialogStaysOpenWhileARunIsUnderWayAndClosesAfterIt) {
       {"done", [] { return BuildResult{}; }, false},
       {"failed", [] { return BuildResult{BuildOutcome::kFailed, "Undefined Line#"}; }, true},
       {"cancelled", [] { return BuildResult{BuildOutcome::kCancelled, {}}; }, false},
-      {"raised", []() -> BuildResult { glengine::RaiseNotBuilt("accrual posting"); }, true},
+      {"raised", []() -> BuildResult { throw std::runtime_error("disk I/O error"); }, true},
   };
   for (const Exit& exit : exits) {
     SCOPED_TRACE(exit.name);
@@ -283,10 +283,7 @@ TEST_F(RunTest, DialogStaysOpenWhileARunIsUnderWayAndClosesAfterIt) {
       if (exit.stops_with_progress_up) env_.progress.ShowProgress(4, "Process GL... ");
       return exit.build();
     };
-    try {
-      d->BitBtn2Click(d->BitBtn2);
-    } catch (const glengine::NotBuiltError&) {
-    }
+    d->BitBtn2Click(d->BitBtn2);
     EXPECT_FALSE(close_enabled);
     EXPECT_FALSE(setup_enabled);
     EXPECT_TRUE(visible);

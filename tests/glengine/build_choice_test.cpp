@@ -1,11 +1,10 @@
-// The build choice table and the not-built error of steps still to be written.
+// The build choice table and which runs write the CPF journal files.
 #include "glengine/build_choice.h"
 
 #include <gtest/gtest.h>
 
 #include "glengine/build_test_env.h"
 #include "glengine/engine_test_util.h"
-#include "glengine/errors.h"
 
 namespace {
 
@@ -74,20 +73,6 @@ TEST(Choice, SwitchIsAskedOnlyForJib) {
   in.DialogCompanyCode = "JIB";
   glengine::ChooseBuild(in);
   EXPECT_EQ(asked, 1);
-}
-
-TEST(RethrowIfNotBuilt, HandlersThatGoOnAfterPostingErrorsStillFailOnIt) {
-  auto handler = [](auto&& step) {
-    try {
-      step();
-    } catch (const std::exception&) {
-      glengine::RethrowIfNotBuilt();
-      return false;  // shown and gone on
-    }
-    return true;
-  };
-  EXPECT_FALSE(handler([] { throw glengine::BuildError("posting problem"); }));
-  EXPECT_THROW(handler([] { glengine::RaiseNotBuilt("PostClaims"); }), glengine::NotBuiltError);
 }
 
 TEST(CpfJournalFiles, OnlyOnExportOf615KlombEndMonth) {

@@ -28,12 +28,10 @@ class RecordingWriters : public glengine::PostingWriters {
     if (!label.empty()) calls += ":" + std::string(label);
     last = call;
     if (fail == writer) throw std::runtime_error("no bonus line");
-    if (not_built == writer) glengine::RaiseNotBuilt(glengine::WriterName(writer));
   }
   std::string calls;
   PostingCall last;
   std::optional<PostingWriter> fail;
-  std::optional<PostingWriter> not_built;  // raises NotBuiltError, as a step not written yet does
 };
 
 struct WriterCase {
@@ -131,16 +129,6 @@ TEST(PostGLAmount, CpfLinesOfBonusAndOvertimeSplitByHeaderAndFlags) {
 }
 
 TEST(PostGLAmount, FailingCpfWriterIsShownAndTheRunGoesOn) {
-  WriterEnv w("ACME", kBonusHeader);
-  w.OnLine("D", "BO");
-  w.data().CurrentPayItem = "CPFEMPER";
-  RecordingWriters writers;
-  writers.fail = PostingWriter::kBonusCPFLines;
-  EXPECT_NO_THROW(glengine::PostGLAmountWith(w.data(), Currency::FromUnits(10), writers));
-  EXPECT_EQ(w.env.messages.Texts(), std::vector<std::string>{"ERROR LINE 808 no bonus line"});
-}
-
-TEST(PostGLAmount, WriterNotBuiltYetFailsTheRunEvenWhereErrorsAreShown) {
   for (const PostingWriter writer :
        {PostingWriter::kBonusCPFLines, PostingWriter::kSplitCPFByOvertime, PostingWriter::kRunCPFSplit}) {
     WriterEnv w(writer == PostingWriter::kRunCPFSplit ? "VUNT" : "ACME", kBonusHeader, "500 AS CPFWAGE");
@@ -148,10 +136,11 @@ TEST(PostGLAmount, WriterNotBuiltYetFailsTheRunEvenWhereErrorsAreShown) {
     w.OnLine("D", writer == PostingWriter::kSplitCPFByOvertime ? "SAL" : "BO");
     w.data().CurrentPayItem = "CPFEMPER";
     RecordingWriters writers;
-    writers.not_built = writer;
-    EXPECT_THROW(glengine::PostGLAmountWith(w.data(), Currency::FromUnits(10), writers), glengine::NotBuiltError)
+    writers.fail = writer;
+    EXPECT_NO_THROW(glengine::PostGLAmountWith(w.data(), Currency::FromUnits(10), writers))
         << glengine::WriterName(writer);
-    EXPECT_TRUE(w.env.messages.Texts().empty());
+    EXPECT_EQ(w.env.messages.Texts(), std::vector<std::string>{"ERROR LINE 808 no bonus line"})
+        << glengine::WriterName(writer);
   }
 }
 

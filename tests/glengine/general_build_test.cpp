@@ -1,5 +1,5 @@
 // The general build end to end on a small company: the check pass and its stop, the balanced and
-// normalised journal, SDF cents, claims with GST, cancel, other users' rows and not-built hooks.
+// normalised journal, SDF cents, claims with GST, cancel and other users' rows.
 #include <memory>
 #include <string>
 

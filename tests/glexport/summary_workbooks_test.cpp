@@ -1,80 +1,43 @@
 // The summaries by cost centre of the Export Program (GRENO, PUVANE, KY, KAF, KESTOL, KEB), read back by
 // xlrd: values, types, number formats, fonts and cached formula results; formulas read by our reader.
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <QLineEdit>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "company_gen.h"
-#include "frame/data_module.h"
-#include "frame/progress.h"
-#include "frame/secrets.h"
-#include "glengine/run_state.h"
-#include "glexport/form_glexcel2.h"
-#include "glexport/workbook_routines.h"
-#include "platform/db/fixture.h"
 #include "platform/db/query.h"
-#include "platform/ui/desktop.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/progress.h"
-#include "platform/ui/windows.h"
-#include "platform/workbook/oracle.h"
 #include "platform/workbook/workbook.h"
-#include "support/test_paths.h"
+#include "program_env.h"
 
 namespace {
 
-using glexport::TFormGLexcel2;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 
 // The summary fixture plus the test's rows, or a generated company, run by user U1 for October 2012.
-class SummaryEnv {
+class SummaryEnv : public programtest::ProgramEnv {
  public:
-  explicit SummaryEnv(const std::string& rows_sql = {}) {
-    const std::string rows =
-        db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/glexport/summary_workbooks.sql") + "\n" +
-        rows_sql;
-    database = db::Fixture::FromSchemaDir(testsupport::SourceDir() / "schema", rows);
-    Open(database->folder().string());
+  explicit SummaryEnv(const std::string& rows_sql = {})
+      : ProgramEnv(programtest::FixtureRows{"summary_workbooks.sql", rows_sql}, "ACME", 2012, 10,
+                   programtest::RunStateFill::kBare) {
+    SetCaller();
   }
-  struct Generated {
-    int employees;
-  };
-  // The generator's company with its EMPSERV rows for U1 and its pay run in October 2012.
-  explicit SummaryEnv(Generated generated) {
-    gen::CompanyOptions options;
-    options.employees = generated.employees;
-    options.period = "201210";
-    options.user = "U1";
-    gen::MakeCompany(dir / "company.db", options, testsupport::SourceDir() / "schema");
-    Open((dir / "company.db").string());
-  }
-  ~SummaryEnv() {
-    form.reset();
-    glexport::FreeWorkbook();
-    frame::FormMsg = nullptr;
-    frame::DataModule1 = nullptr;
-    data_module.reset();
+  using Generated = programtest::GeneratedCompany;
+  explicit SummaryEnv(Generated generated) : ProgramEnv(generated, programtest::RunStateFill::kBare) {
+    SetCaller();
   }
 
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
   // Presses "Generate File" for the layout with the first file name; gives xlrd's reading of the file.
   std::string Generate(const std::string& layout, const std::string& file = "out.xls") {
-    form->ClientCode = layout;
-    form->Edit1->setText(QString::fromStdString(Path(file)));
-    form->Button1Click();
+    ProgramEnv::Generate(layout, file);
     if (!std::filesystem::exists(dir / file))
       return "no file; messages: " + testing::PrintToString(messages.Texts());
-    return wbtest::XlrdDump(dir / file);
+    return Dump(file);
   }
   std::string Formula(const std::string& file, int sheet, const std::string& cell) const {
     const workbook::Workbook book = workbook::Workbook::Open(dir / file);
@@ -91,42 +54,10 @@ class SummaryEnv {
     return out;
   }
 
-  testsupport::TempDir dir;
-  frame::Secrets secrets =
-      frame::Secrets::FromValues({{"DB_PASSWORD", "Db-Pass-1"}, {"TABLE_PASSWORD", "Tbl-Pass-2"}});
-  frame::ScopedSecrets secrets_guard{&secrets};
-  ui::ScriptedMessages messages;
-  ui::ScopedService<ui::MessageService> messages_guard{&messages};
-  ui::ScriptedWindows windows;
-  ui::ScopedService<ui::WindowService> windows_guard{&windows};
-  ui::ScriptedDesktop desktop;
-  ui::ScopedService<ui::Desktop> desktop_guard{&desktop};
-  ui::HeadlessProgress progress;
-  std::unique_ptr<db::Fixture> database;
-  std::unique_ptr<frame::TDataModule1> data_module;
-  glengine::TGLRunState state;
-  std::unique_ptr<TFormGLexcel2> form;
-
  private:
-  void Open(const std::string& connect_path) {
-    {
-      std::ofstream ini(dir / "VARDO.Ini", std::ios::binary);
-      ini << "[SETTING]\r\nGLID=ACME\r\n[PATH]\r\nEXPORT_FOLDER=" << (dir / "export").string() << "\r\n";
-    }
-    data_module = std::make_unique<frame::TDataModule1>(frame::DataModuleOptions{dir / "VARDO.Ini"});
-    data_module->AdsConnection1.SetConnectPath(connect_path);
-    data_module->AdsConnection1.Connect();
-    auto& params = data_module->CallerParams;
-    params.UserId = "U1";
-    params.Year = 2012;
-    params.Month = 10;
-    params.Period = 201210;
-    params.SystemName = "Payroll SG";
-    params.FilterCaption = "All";
-    frame::DataModule1 = data_module.get();
-    frame::FormMsg = &progress;
-    glengine::TGLRunStateBuilder().Company("ACME").Period(2012, 10).User("U1").FillInto(state);
-    form = std::make_unique<TFormGLexcel2>(state, *data_module);
+  void SetCaller() {
+    data_module->CallerParams.SystemName = "Payroll SG";
+    data_module->CallerParams.FilterCaption = "All";
   }
 };
 
