@@ -146,9 +146,9 @@ const std::vector<Figure> kFigures = [] {
                                                   {"P_REST_DAY_1", "P_REST_DAY_1L", "1X PH(C)", "1X PH(L)"},
                                                   {"REST_DAY_2", "REST_DAY_2L", "2X RD(C)", "2X RD(L)"}}};
   for (size_t i = 0; i < kPairs.size(); ++i) {
-    const double x = 169 + static_cast<double>(i) * 15;
-    f.push_back({kPairs[i].c, kPairs[i].hc, x, 14, 0, false});
-    f.push_back({kPairs[i].l, kPairs[i].hl, x, 14, 1, false});
+    const double x = 172 + static_cast<double>(i) * 17;
+    f.push_back({kPairs[i].c, kPairs[i].hc, x, 15, 0, false});
+    f.push_back({kPairs[i].l, kPairs[i].hl, x, 15, 1, false});
   }
   return f;
 }();
