@@ -64,9 +64,8 @@ enum class ExportStep {
 };
 ExportStep ChooseExportStep(const std::string& glid);
 
-// The targets a run hands the journal to, and the engine steps around the build. The Export Program
-// window and the text upload writer are the program's own; each other default names its route in the
-// error it raises while the route's window or writer is not part of the program.
+// The targets a run hands the journal to, and the engine steps around the build; tests override them
+// to record a run without its windows, files or programs.
 class TRunTargets {
  public:
   virtual ~TRunTargets() = default;
