@@ -12,8 +12,8 @@
 #include <sqlite3.h>
 
 #include "platform/db/fixture.h"
-#include "ratio_reporter.h"
 #include "platform/db/table.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -280,11 +280,12 @@ void RawIndexWalk(benchmark::State& state) {
 void PlainFindKeyEditPost(benchmark::State& state) {
   auto& d = Data();
   sqlite3_stmt* add = nullptr;
-  sqlite3_prepare_v2(d.raw,
-                     "UPDATE GLCOST SET AMOUNT = AMOUNT + ?8 WHERE rowid = (SELECT rowid FROM GLCOST WHERE "
-                     "DEBIT_CREDIT=?1 AND COST_CENTRE=?2 AND GLCODE=?3 AND CHAR1=?4 AND CHAR2=?5 AND GLLINE=?6 "
-                     "AND DEPARTMENT=?7 LIMIT 1)",
-                     -1, &add, nullptr);
+  sqlite3_prepare_v2(
+      d.raw,
+      "UPDATE GLCOST SET AMOUNT = AMOUNT + ?8 WHERE rowid = (SELECT rowid FROM GLCOST WHERE "
+      "DEBIT_CREDIT=?1 AND COST_CENTRE=?2 AND GLCODE=?3 AND CHAR1=?4 AND CHAR2=?5 AND GLLINE=?6 "
+      "AND DEPARTMENT=?7 LIMIT 1)",
+      -1, &add, nullptr);
   Batch batch(d.raw);
   size_t n = 0;
   for (auto _ : state) {
@@ -302,10 +303,11 @@ void PlainFindKeyEditPost(benchmark::State& state) {
 void PlainAppendPost(benchmark::State& state) {
   auto& d = Data();
   sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(d.raw,
-                     "INSERT INTO GLCOST (DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,GLLINE,DEPARTMENT,USERID,AMOUNT) "
-                     "VALUES (?1,?2,?3,?4,?5,'NEW','BENCH',?6)",
-                     -1, &ins, nullptr);
+  sqlite3_prepare_v2(
+      d.raw,
+      "INSERT INTO GLCOST (DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,GLLINE,DEPARTMENT,USERID,AMOUNT) "
+      "VALUES (?1,?2,?3,?4,?5,'NEW','BENCH',?6)",
+      -1, &ins, nullptr);
   Batch batch(d.raw);
   for (auto _ : state) {
     Key k = KeyOf(d.appended++);
@@ -356,10 +358,12 @@ class RatioReporter : public bench::TimesReporter {
  public:
   void Finalize() override {
     TimesReporter::Finalize();
-    std::printf("\nlayer / raw sqlite3 (the layer's own statements), target <= 2.0; layer / plain SQL by hand:\n");
+    std::printf(
+        "\nlayer / raw sqlite3 (the layer's own statements), target <= 2.0; layer / plain SQL by hand:\n");
     for (const char* op : {"FindKeyEditPost", "AppendPost", "IndexWalk"}) {
       const std::string layer = std::string("Layer") + op;
-      const double raw = Ratio(layer, std::string("Raw") + op), plain = Ratio(layer, std::string("Plain") + op);
+      const double raw = Ratio(layer, std::string("Raw") + op),
+                   plain = Ratio(layer, std::string("Plain") + op);
       if (raw > 0 || plain > 0) std::printf("  %-16s raw %.2f   plain %.2f\n", op, raw, plain);
     }
   }

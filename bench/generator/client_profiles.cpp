@@ -13,21 +13,15 @@
 namespace gen::detail {
 
 const std::vector<const ClientProfile*>& ClientProfiles() {
-  static const std::vector<const ClientProfile*> profiles = {&GanderoProfile(), &PortivanProfile(),
-                                                             &FolbatProfile(), &JevProfile(), &Davri2Profile(),
-                                                             &CpfDistProfile(), &BoltarProfile(), &VuntProfile(),
-                                                             &PuvaneProfile(), &VobProfile(),
-                                                             &KlombProfile(), &DremosProfile(),
-                                                             &GruvitProfile(), &VortProfile(), &OlukProfile(),
-                                                             &TukProfile(), &Vort2Profile(), &BuskaleProfile(),
-                                                             &DulmarProfile(), &QiProfile(), &UrokProfile(),
-                                                             &DrumonProfile(), &LupProfile(),
-                                                             &BamiltoProfile(), &Jov2Profile(), &JibProfile(),
-                                                             &KyProfile(), &KafProfile(),
-                                                             &KestolProfile(), &TorveliProfile(),
-                                                             &GrenoProfile(), &U3oProfile(), &KaldoraProfile(), &SlemProfile(), &DetailProfile(), &YuProfile(),
-                                                             &TozProfile(),
-                                                             &Davri1Profile(), &Valdru2Profile()};
+  static const std::vector<const ClientProfile*> profiles = {
+      &GanderoProfile(), &PortivanProfile(), &FolbatProfile(),  &JevProfile(),     &Davri2Profile(),
+      &CpfDistProfile(), &BoltarProfile(),   &VuntProfile(),    &PuvaneProfile(),  &VobProfile(),
+      &KlombProfile(),   &DremosProfile(),   &GruvitProfile(),  &VortProfile(),    &OlukProfile(),
+      &TukProfile(),     &Vort2Profile(),    &BuskaleProfile(), &DulmarProfile(),  &QiProfile(),
+      &UrokProfile(),    &DrumonProfile(),   &LupProfile(),     &BamiltoProfile(), &Jov2Profile(),
+      &JibProfile(),     &KyProfile(),       &KafProfile(),     &KestolProfile(),  &TorveliProfile(),
+      &GrenoProfile(),   &U3oProfile(),      &KaldoraProfile(), &SlemProfile(),    &DetailProfile(),
+      &YuProfile(),      &TozProfile(),      &Davri1Profile(),  &Valdru2Profile()};
   return profiles;
 }
 
@@ -52,23 +46,30 @@ void AddCompanyTaxColumns(sqlite3* db) {
     Execute(db, "ALTER TABLE " + t + " ADD COLUMN \"COMPANY\" CHAR(8) NOT NULL DEFAULT ''");
     Execute(db, "ALTER TABLE " + t + " ADD COLUMN \"TAXCODE\" CHAR(4) NOT NULL DEFAULT ''");
   }
-  Execute(db,
-          "CREATE INDEX \"GLCOST.DEBIT_CREDIT+COST_CENTRE+GLCODE+CHAR1+CHAR2+GLLINE+COMPANY+TAXCODE\" ON GLCOST "
-          "(DEBIT_CREDIT, COST_CENTRE, GLCODE, CHAR1, CHAR2, GLLINE, COMPANY, TAXCODE)");
+  Execute(
+      db,
+      "CREATE INDEX \"GLCOST.DEBIT_CREDIT+COST_CENTRE+GLCODE+CHAR1+CHAR2+GLLINE+COMPANY+TAXCODE\" ON GLCOST "
+      "(DEBIT_CREDIT, COST_CENTRE, GLCODE, CHAR1, CHAR2, GLLINE, COMPANY, TAXCODE)");
 }
 
 void CopyEmployee(sqlite3* db, std::string_view from, std::string_view to) {
-  for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{
-           {"EMPLOYEE", "EMP_NO"}, {"EMPSERV", "EMP_NO"}, {"P_HTRX", "EMPCODE"}, {"COSTCTR", "EMPCODE"},
-           {"EMP_BNK", "EMP_CODE"}}) {
-    Execute(db, "CREATE TEMP TABLE EMPLOYEE_COPY AS SELECT * FROM " + table + " WHERE " + column + " = ?", {from});
+  for (const auto& [table, column] :
+       std::vector<std::pair<std::string, std::string>>{{"EMPLOYEE", "EMP_NO"},
+                                                        {"EMPSERV", "EMP_NO"},
+                                                        {"P_HTRX", "EMPCODE"},
+                                                        {"COSTCTR", "EMPCODE"},
+                                                        {"EMP_BNK", "EMP_CODE"}}) {
+    Execute(db, "CREATE TEMP TABLE EMPLOYEE_COPY AS SELECT * FROM " + table + " WHERE " + column + " = ?",
+            {from});
     Execute(db, "UPDATE EMPLOYEE_COPY SET " + column + " = ?", {to});
     Execute(db, "INSERT INTO " + table + " SELECT * FROM EMPLOYEE_COPY");
     Execute(db, "DROP TABLE EMPLOYEE_COPY");
   }
 }
 
-void AddEmpMiscRows(sqlite3* db) { Execute(db, "INSERT INTO EMPMISC (EMP_NO) SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"); }
+void AddEmpMiscRows(sqlite3* db) {
+  Execute(db, "INSERT INTO EMPMISC (EMP_NO) SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO");
+}
 
 void AddMapCodes(sqlite3* db, const std::vector<std::string_view>& categories) {
   for (std::string_view category : categories) {
@@ -103,14 +104,16 @@ void AddLineAccounts(sqlite3* db, const std::vector<LineAccount>& accounts, int6
   }
 }
 
-std::string_view LineAccountOf(const std::vector<LineAccount>& accounts, std::string_view side, std::string_view line) {
+std::string_view LineAccountOf(const std::vector<LineAccount>& accounts, std::string_view side,
+                               std::string_view line) {
   for (const LineAccount& a : accounts) {
     if (a.side == side && a.line == line) return a.glcode;
   }
   throw std::logic_error("client profile: no account for line " + std::string(line));
 }
 
-void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode, std::string_view description) {
+void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode,
+                        std::string_view description) {
   AddPlAccount(db, glcode, description);
   Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('CST', 'D', ?, ?)",
           {glcode, line});
@@ -132,19 +135,22 @@ void AddBonusRuns(sqlite3* db, const CompanyOptions& options) {
           "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\", HEADER, ITEMTEXT, SEQNO) "
           "VALUES ('D', 'BON', 'Bonus', 'Payroll', 'Bonus', 90)");
   Execute(db, "INSERT INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) VALUES ('D', 'BON', 'BONUS')");
-  Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('NONE', 'D', '6150', 'BON')");
+  Execute(db,
+          "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('NONE', 'D', '6150', 'BON')");
   MapCpfCreditThroughTotal(db);
 
   Inserter header(db, "P_HTRX",
-                  {"PERIOD", "CYCLE", "EMPCODE", "GROSS_WAGE", "CPF_WAGE", "CPFEMPEE", "CPFEMPER", "TOTAL_CPF",
-                   "TOTAL_ALLOWANCE", "NETT_WAGE", "BANKAMT"});
+                  {"PERIOD", "CYCLE", "EMPCODE", "GROSS_WAGE", "CPF_WAGE", "CPFEMPEE", "CPFEMPER",
+                   "TOTAL_CPF", "TOTAL_ALLOWANCE", "NETT_WAGE", "BANKAMT"});
   Inserter item(db, "P_DTRXAW", {"EMPCODE", "PERIOD", "CYCLE", "ALLW_DED_CODE", "NO", "AMOUNT"});
-  Inserter ytd(db, "YTDEMPL", {"EMPCODE", "PERIOD", "CYCLE", "EMPLOYEECPF", "EMPLOYERCPF", "CPFAWWAGE",
-                               "ACTUAL_AW_PAID"});
+  Inserter ytd(db, "YTDEMPL",
+               {"EMPCODE", "PERIOD", "CYCLE", "EMPLOYEECPF", "EMPLOYERCPF", "CPFAWWAGE", "ACTUAL_AW_PAID"});
   Rng rng(options.seed * 7919 + 17);
   int payer = 0;
-  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD, CYCLE, CPFEMPER, BANKAMT, CASHAMT, CHEQAMT FROM P_HTRX "
-                                      "ORDER BY EMPCODE")) {
+  for (const auto& row :
+       ReadRows(db,
+                "SELECT EMPCODE, PERIOD, CYCLE, CPFEMPER, BANKAMT, CASHAMT, CHEQAMT FROM P_HTRX "
+                "ORDER BY EMPCODE")) {
     if (row[1] != options.period || row[2] != "E" || Hundredths(row[3]) <= 0 || Hundredths(row[4]) <= 0 ||
         Hundredths(row[5]) != 0 || Hundredths(row[6]) != 0) {
       continue;
@@ -155,7 +161,8 @@ void AddBonusRuns(sqlite3* db, const CompanyOptions& options) {
       const int64_t employer = (amount * 17 + 5000) / 10000 * 100;
       const int64_t employee = amount * 20 / 10000 * 100;
       header.Row({period, run, emp, Cents{amount}, Cents{amount}, Cents{-employee}, Cents{employer},
-                  Cents{employee + employer}, Cents{amount}, Cents{amount - employee}, Cents{amount - employee}});
+                  Cents{employee + employer}, Cents{amount}, Cents{amount - employee},
+                  Cents{amount - employee}});
       item.Row({emp, period, run, code, int64_t{1}, Cents{amount}});
       const bool additional = code == "BONUS";
       ytd.Row({emp, period, run, Cents{employee}, Cents{employer}, Cents{additional ? amount : 0},
@@ -191,7 +198,8 @@ std::map<std::string, int64_t> BonusRunsEmployerCpf(sqlite3* db, const CompanyOp
 void SplitClaims(sqlite3* db, size_t parts, std::string_view column,
                  const std::function<std::optional<std::string>(size_t claim, size_t part)>& value) {
   const auto claims = ReadRows(db, "SELECT ROWID, EMPLOYER_AMOUNT, GST_AMOUNT FROM MEDICAL ORDER BY ROWID");
-  const std::string set = "UPDATE MEDICAL SET CLAIM_AMOUNT = ?, EMPLOYER_AMOUNT = ?, GST_AMOUNT = ? WHERE ROWID = ?";
+  const std::string set =
+      "UPDATE MEDICAL SET CLAIM_AMOUNT = ?, EMPLOYER_AMOUNT = ?, GST_AMOUNT = ? WHERE ROWID = ?";
   const std::string mark = "UPDATE MEDICAL SET \"" + std::string(column) + "\" = ? WHERE ROWID = ?";
   for (size_t i = 0; i < claims.size(); ++i) {
     const int64_t rowid = std::stoll(claims[i][0]);
@@ -206,7 +214,8 @@ void SplitClaims(sqlite3* db, size_t parts, std::string_view column,
       if (const auto v = value(i, p)) Execute(db, mark, {std::string_view(*v), copy});
     }
     const int64_t rest = amount - part_amount * static_cast<int64_t>(parts - 1);
-    Execute(db, set, {Cents{rest}, Cents{rest}, Cents{gst - part_gst * static_cast<int64_t>(parts - 1)}, rowid});
+    Execute(db, set,
+            {Cents{rest}, Cents{rest}, Cents{gst - part_gst * static_cast<int64_t>(parts - 1)}, rowid});
     if (const auto v = value(i, 0)) Execute(db, mark, {std::string_view(*v), rowid});
   }
 }
@@ -296,7 +305,8 @@ int64_t Hundredths(const std::string& text) { return text.empty() ? 0 : std::llr
 
 std::map<std::string, std::vector<int64_t>> CostCentrePercents(sqlite3* db, const std::string& period) {
   std::map<std::string, std::vector<int64_t>> percents;
-  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD, PERCENT FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE")) {
+  for (const auto& row :
+       ReadRows(db, "SELECT EMPCODE, PERIOD, PERCENT FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE")) {
     if (row[1] == period) percents[row[0]].push_back(Hundredths(row[2]));
   }
   return percents;
@@ -326,9 +336,10 @@ std::string CentsText(int64_t cents) {
 
 void AddStaffClaims(sqlite3* db, const CompanyOptions& options) {
   static const std::vector<std::string_view> kCodes = {"GP", "DENTAL", "SPEC"};
-  Inserter claim(db, "MEDICAL", {"EMPCODE", "MEDICAL_CODE", "MEDICAL_DATE", "DATE_SERIALNUM", "COST_CENTRE", "TRANS_NO",
-                                 "CLAIM_AMOUNT", "EMPLOYER_AMOUNT", "GST_AMOUNT", "GSTRATE", "REMARK", "CLAIM_APPROVED",
-                                 "APPROVED_DATE", "PERIOD_TO_TRANSFER", "CYCLE", "PAYPERIOD", "PAYCYCLE", "CYEAR"});
+  Inserter claim(db, "MEDICAL",
+                 {"EMPCODE", "MEDICAL_CODE", "MEDICAL_DATE", "DATE_SERIALNUM", "COST_CENTRE", "TRANS_NO",
+                  "CLAIM_AMOUNT", "EMPLOYER_AMOUNT", "GST_AMOUNT", "GSTRATE", "REMARK", "CLAIM_APPROVED",
+                  "APPROVED_DATE", "PERIOD_TO_TRANSFER", "CYCLE", "PAYPERIOD", "PAYCYCLE", "CYEAR"});
   const std::string claim_date = PeriodDate(options.period, 10);
   const std::string approved = PeriodDate(options.period, 25);
   const std::string year = options.period.substr(0, 4);
@@ -337,10 +348,11 @@ void AddStaffClaims(sqlite3* db, const CompanyOptions& options) {
     const int64_t amount = 5000 + n * 317;  // cents, GST included
     const int64_t gst = (amount * 9 + 109 / 2) / 109;
     const std::string trans = "CLX" + std::to_string(1000 + n);
-    claim.Row({std::string_view(row[0]), kCodes[static_cast<size_t>(n % 3)], std::string_view(claim_date), int64_t{2},
-               std::string_view(row[1]), std::string_view(trans), Cents{amount}, Cents{amount}, Cents{gst}, Cents{900},
-               "", int64_t{1}, std::string_view(approved), std::string_view(options.period), "E",
-               std::string_view(options.period), "E", std::string_view(year)});
+    claim.Row({std::string_view(row[0]), kCodes[static_cast<size_t>(n % 3)], std::string_view(claim_date),
+               int64_t{2}, std::string_view(row[1]), std::string_view(trans), Cents{amount}, Cents{amount},
+               Cents{gst}, Cents{900}, "", int64_t{1}, std::string_view(approved),
+               std::string_view(options.period), "E", std::string_view(options.period), "E",
+               std::string_view(year)});
     ++n;
   }
 }

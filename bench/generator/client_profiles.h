@@ -23,10 +23,12 @@ struct ClientProfile {
   // as the generic company posts them. Accounts it adds take their description from GLCODE.
   void (*expect)(sqlite3* db, const CompanyOptions& options, Movements& movements) = nullptr;
   // The expected journals of the client's other builds, by Report Type item; null: none.
-  void (*report_journals)(sqlite3* db, const CompanyOptions& options, std::map<int, Movements>& journals) = nullptr;
+  void (*report_journals)(sqlite3* db, const CompanyOptions& options,
+                          std::map<int, Movements>& journals) = nullptr;
   // The text each journal file must hold, by the GLPARA key naming the file, or what a work table must
   // hold after the client's build, by the table's name; null: none.
-  void (*files)(sqlite3* db, const CompanyOptions& options, std::map<std::string, std::string>& files) = nullptr;
+  void (*files)(sqlite3* db, const CompanyOptions& options,
+                std::map<std::string, std::string>& files) = nullptr;
 };
 
 const std::vector<const ClientProfile*>& ClientProfiles();
@@ -106,10 +108,12 @@ struct LineAccount {
 // Their GLLINE rows (numbered from first_seq), "NONE" headers and GLCODE accounts.
 void AddLineAccounts(sqlite3* db, const std::vector<LineAccount>& accounts, int64_t first_seq);
 // The account of a line of the table; a line not in it is the profile's fault.
-std::string_view LineAccountOf(const std::vector<LineAccount>& accounts, std::string_view side, std::string_view line);
+std::string_view LineAccountOf(const std::vector<LineAccount>& accounts, std::string_view side,
+                               std::string_view line);
 // A GLCODE account and its debit GLHEADER row under the category key of a run without category mode
 // ("CST"), where the CPF split lines look their accounts up.
-void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode, std::string_view description);
+void AddCpfSplitAccount(sqlite3* db, std::string_view line, std::string_view glcode,
+                        std::string_view description);
 // The CPF split lines take every line carrying CPFEMPER, credit lines included: the CPF credit line
 // posts TOTAL_CPF (|CPFEMPEE| + CPFEMPER, the same amount) instead.
 void MapCpfCreditThroughTotal(sqlite3* db);
@@ -135,8 +139,8 @@ void WriteGiroCompany(sqlite3* db, const CompanyOptions& options);
 // What the advances post (basic pay on 6100, net pay on its payable account), and the employee's CPF
 // on its own account.
 void ExpectGiroCompany(sqlite3* db, const CompanyOptions& options, Movements& movements);
-// The employee's CPF on a credit line of its own (EECPF, account 2201): these companies take it with its sign,
-// and only a line holding it alone posts its absolute value.
+// The employee's CPF on a credit line of its own (EECPF, account 2201): these companies take it with its
+// sign, and only a line holding it alone posts its absolute value.
 void AddEmployeeCpfLine(sqlite3* db);
 // A copy of every NONE header under the category, where the category has none for the side and line.
 void AddCategoryHeaders(sqlite3* db, std::string_view category);
@@ -159,7 +163,8 @@ struct GLFileOverride {
 // (2105) and the no-pay leave credited to a recovery account (6105); the GLPARA MEDICAL row goes, so that
 // claims post through the pair writers only. With a pay_item_group the groups get the summary items only
 // and that group the pay items.
-void WriteGLFileCompany(sqlite3* db, const CompanyOptions& options, const std::vector<std::string_view>& groups,
+void WriteGLFileCompany(sqlite3* db, const CompanyOptions& options,
+                        const std::vector<std::string_view>& groups,
                         const std::vector<GLFileOverride>& overrides = {}, bool bank_credit = false,
                         std::string_view pay_item_group = {});
 // How a GL-file company's build takes its items.
@@ -194,8 +199,8 @@ void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFil
 
 // The SDF is paid in whole dollars: without the claims mode the build takes the cents of the period's SDF
 // off the levy's debit and credit account once.
-void TakeSdfCents(sqlite3* db, const CompanyOptions& options, const std::string& debit, const std::string& credit,
-                  Movements& movements);
+void TakeSdfCents(sqlite3* db, const CompanyOptions& options, const std::string& debit,
+                  const std::string& credit, Movements& movements);
 
 // Splits every claim of MEDICAL into parts of equal amount and GST in whole cents (the first row keeps the
 // rest); value names a part's text in the column (null: as the claim had it).

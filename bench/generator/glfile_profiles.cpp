@@ -56,7 +56,7 @@ const std::vector<ItemPair>& ItemPairs() {
   return pairs;
 }
 
-constexpr const char* kSummaryItems[] = {"BASIC",   "TOTAL_NPL", "CPFEMPER", "CPFEMPEE", "OTAMT",
+constexpr const char* kSummaryItems[] = {"BASIC",    "TOTAL_NPL", "CPFEMPER", "CPFEMPEE", "OTAMT",
                                          "SHIFTAMT", "RESTAMT",   "SDF",      "FWL",      "ANLV_BAL"};
 
 bool IsSummaryItem(std::string_view item) {
@@ -65,13 +65,17 @@ bool IsSummaryItem(std::string_view item) {
 
 }  // namespace
 
-void WriteGLFileCompany(sqlite3* db, const CompanyOptions& options, const std::vector<std::string_view>& groups,
+void WriteGLFileCompany(sqlite3* db, const CompanyOptions& options,
+                        const std::vector<std::string_view>& groups,
                         const std::vector<GLFileOverride>& overrides, bool bank_credit,
                         std::string_view pay_item_group) {
   // The claims reach the journal through the pair writers, not through the claims mode after the loop.
-  Execute(db, "DELETE FROM GLPARA WHERE CODE = ? AND \"KEY\" = 'MEDICAL'", {std::string_view(options.company)});
-  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, 'Payroll deductions', 'B', 905, "
-              "'N')",
+  Execute(db, "DELETE FROM GLPARA WHERE CODE = ? AND \"KEY\" = 'MEDICAL'",
+          {std::string_view(options.company)});
+  Execute(db,
+          "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, 'Payroll deductions', 'B', "
+          "905, "
+          "'N')",
           {kDeductions});
   AddPlAccount(db, "6105", "No-pay leave recovery");
   Inserter file(db, "GLFILE", {"ALLOW_DED_CODE", "GROUP_CODE", "DESCR", "DR_ACCOUNT", "CR_ACCOUNT"});
@@ -85,17 +89,21 @@ void WriteGLFileCompany(sqlite3* db, const CompanyOptions& options, const std::v
         if (o.group == group && o.item == p.item) debit = o.debit;
       }
       const bool payable = p.credit == kPayable;
-      file.Row({p.item, group, p.description, debit, payable && bank_credit ? std::string_view("BANK") : p.credit});
+      file.Row({p.item, group, p.description, debit,
+                payable && bank_credit ? std::string_view("BANK") : p.credit});
     }
   }
 }
 
 void WriteForeignCurrencyPay(sqlite3* db, const CompanyOptions& options) {
   Execute(db, "UPDATE EMPLOYEE SET FCURR_CODE = ? WHERE CLASSIFICATION_CODE = 'FOREIGN'", {kForeignCurrency});
-  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, 'Salaries payable - USD staff', "
-              "'B', 906, 'N')",
+  Execute(db,
+          "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, 'Salaries payable - USD "
+          "staff', "
+          "'B', 906, 'N')",
           {kForeignPayable});
-  for (const char* column : {"\"EXRATE\" DOUBLE NOT NULL DEFAULT 0", "\"COMPANY_DESC\" CHAR(40) NOT NULL DEFAULT ''"}) {
+  for (const char* column :
+       {"\"EXRATE\" DOUBLE NOT NULL DEFAULT 0", "\"COMPANY_DESC\" CHAR(40) NOT NULL DEFAULT ''"}) {
     Execute(db, std::string("ALTER TABLE GLCOST ADD COLUMN ") + column);
   }
   // The pay-item query of these companies reads an item's own currency; empty: the employee's.
@@ -105,7 +113,8 @@ void WriteForeignCurrencyPay(sqlite3* db, const CompanyOptions& options) {
   bank.Row({"SG01", kForeignCurrency, kForeignPayable, "SGD"});
   // The period's rate into the bank's currency, beside a rate into another currency and one of the month
   // before that the lookup must pass over.
-  const std::string previous = std::to_string(std::stoi(options.period) - (options.period.substr(4) == "01" ? 89 : 1));
+  const std::string previous =
+      std::to_string(std::stoi(options.period) - (options.period.substr(4) == "01" ? 89 : 1));
   Inserter rate(db, "EXRATE", {"CURR", "EXCODE", "PERIOD", "EX_RATE"});
   rate.Row({kForeignCurrency, "SGD", std::string_view(options.period), kForeignRate});
   rate.Row({kForeignCurrency, "MYR", std::string_view(options.period), 4.72});
@@ -130,8 +139,9 @@ void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFil
   const std::string year = options.period.substr(0, 4);
   // GLFILE rows by (item, group); the first row of a key counts, as an index lookup finds it.
   std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> file;
-  for (const auto& row : ReadRows(db, "SELECT ALLOW_DED_CODE, GROUP_CODE, DR_ACCOUNT, CR_ACCOUNT FROM GLFILE "
-                                      "ORDER BY ROWID")) {
+  for (const auto& row : ReadRows(db,
+                                  "SELECT ALLOW_DED_CODE, GROUP_CODE, DR_ACCOUNT, CR_ACCOUNT FROM GLFILE "
+                                  "ORDER BY ROWID")) {
     file.emplace(std::make_pair(row[0], row[1]), std::make_pair(row[2], row[3]));
   }
   std::map<std::string, std::string> identifier;
@@ -145,20 +155,22 @@ void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFil
   std::map<std::string, Employee> employees;
   const std::string class_column = rules.class_column.empty() ? "''" : std::string(rules.class_column);
   for (const auto& row :
-       ReadRows(db, "SELECT EMPLOYEE.EMP_NO, EMPLOYEE.CLASSIFICATION_CODE, EMPSERV.CATEGORY, EMPLOYEE.FCURR_CODE "
-                    "FROM EMPLOYEE, EMPSERV WHERE EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = '" +
-                        options.user + "'")) {
+       ReadRows(db,
+                "SELECT EMPLOYEE.EMP_NO, EMPLOYEE.CLASSIFICATION_CODE, EMPSERV.CATEGORY, EMPLOYEE.FCURR_CODE "
+                "FROM EMPLOYEE, EMPSERV WHERE EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = '" +
+                    options.user + "'")) {
     Employee& e = employees[row[0]];
     e.group = rules.class_column == "CATEGORY_CODE" ? row[2] : rules.class_column.empty() ? "" : row[1];
     if (e.group.empty()) e.group = "NONE";
     e.currency = row[3];
   }
-  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD, COST_CENTRE, PERCENT FROM COSTCTR "
-                                      "ORDER BY EMPCODE, PERIOD, COST_CENTRE")) {
+  for (const auto& row : ReadRows(db,
+                                  "SELECT EMPCODE, PERIOD, COST_CENTRE, PERCENT FROM COSTCTR "
+                                  "ORDER BY EMPCODE, PERIOD, COST_CENTRE")) {
     if (row[1] == options.period) employees[row[0]].centres.emplace_back(row[2], Hundredths(row[3]));
   }
-  const auto accounts_of = [&](const Employee& e, const std::string& item, bool summary)
-      -> std::optional<std::pair<std::string, std::string>> {
+  const auto accounts_of = [&](const Employee& e, const std::string& item,
+                               bool summary) -> std::optional<std::pair<std::string, std::string>> {
     for (const std::string& group : {e.group, std::string("NONE")}) {
       if (const auto found = file.find({item, group}); found != file.end()) return found->second;
       if (summary || !rules.none_fallback) break;
@@ -167,8 +179,8 @@ void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFil
   };
   // One posting of the pair: the debit account's line on the side the item's sign asks for, the credit
   // account's on the other, each with the absolute amount.
-  const auto post = [&](const Employee& e, const std::string& item,
-                        const std::string& centre, int64_t amount, bool summary) {
+  const auto post = [&](const Employee& e, const std::string& item, const std::string& centre, int64_t amount,
+                        bool summary) {
     const auto accounts = accounts_of(e, item, summary);
     if (!accounts) return;
     const int64_t converted = rules.convert ? rules.convert(e.currency, amount) : amount;
@@ -183,7 +195,8 @@ void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFil
       credit = rules.account_of(centre, credit);
     }
     const std::string& sign = identifier.count(item) != 0 ? identifier.at(item) : std::string();
-    const bool switched = rules.side_rule && ((sign == "+" && converted < 0) || (sign == "-" && converted > 0));
+    const bool switched =
+        rules.side_rule && ((sign == "+" && converted < 0) || (sign == "-" && converted > 0));
     const int64_t value = std::llabs(converted);
     movements[switched ? credit : debit] += switched ? -value : value;
     movements[switched ? debit : credit] += switched ? value : -value;
@@ -197,23 +210,27 @@ void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFil
     const std::vector<int64_t> shares = SplitCents(amount, percents);
     for (size_t i = 0; i < shares.size(); ++i) post(e, item, e.centres[i].first, shares[i], summary);
   };
-  const std::string columns = "EMPCODE, PERIOD, BASIC, TOTAL_NPL, CPFEMPER, CPFEMPEE, OTAMT, SHIFTAMT, RESTAMT, SDF, "
-                              "FWL, ANLV_BAL";
+  const std::string columns =
+      "EMPCODE, PERIOD, BASIC, TOTAL_NPL, CPFEMPER, CPFEMPEE, OTAMT, SHIFTAMT, RESTAMT, SDF, "
+      "FWL, ANLV_BAL";
   for (const auto& row : ReadRows(db, "SELECT " + columns + " FROM P_HTRX ORDER BY EMPCODE")) {
     if (row[1] != options.period) continue;
-    for (size_t i = 0; i < std::size(kSummaryItems); ++i) split(row[0], kSummaryItems[i], Hundredths(row[i + 2]), true);
+    for (size_t i = 0; i < std::size(kSummaryItems); ++i)
+      split(row[0], kSummaryItems[i], Hundredths(row[i + 2]), true);
   }
   std::map<std::pair<std::string, std::string>, bool> claimed;
   if (rules.claims_unsplit) {
-    for (const auto& row : ReadRows(db, "SELECT EMPCODE, ALLW_DED_CODE, COST_CENTRE, EMPLOYER_AMOUNT, "
-                                        "PERIOD_TO_TRANSFER, CLAIM_APPROVED FROM MEDICAL")) {
+    for (const auto& row : ReadRows(db,
+                                    "SELECT EMPCODE, ALLW_DED_CODE, COST_CENTRE, EMPLOYER_AMOUNT, "
+                                    "PERIOD_TO_TRANSFER, CLAIM_APPROVED FROM MEDICAL")) {
       if (row[4] != options.period || row[5] != "1") continue;
       claimed[{row[0], row[1]}] = true;
       const int64_t amount = Hundredths(row[3]);
       if (amount != 0) post(employees[row[0]], row[1], row[2], amount, false);
     }
   }
-  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW ORDER BY EMPCODE")) {
+  for (const auto& row :
+       ReadRows(db, "SELECT EMPCODE, PERIOD, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW ORDER BY EMPCODE")) {
     if (row[1] != options.period || claimed.count({row[0], row[2]}) != 0 || IsSummaryItem(row[2])) continue;
     split(row[0], row[2], Hundredths(row[3]), false);
   }
@@ -223,8 +240,8 @@ void ExpectGLFileJournal(sqlite3* db, const CompanyOptions& options, const GLFil
   }
 }
 
-void TakeSdfCents(sqlite3* db, const CompanyOptions& options, const std::string& debit, const std::string& credit,
-                  Movements& movements) {
+void TakeSdfCents(sqlite3* db, const CompanyOptions& options, const std::string& debit,
+                  const std::string& credit, Movements& movements) {
   int64_t sdf = 0;
   for (const auto& row : ReadRows(db, "SELECT PERIOD, SDF FROM P_HTRX")) {
     if (row[0] == options.period) sdf += Hundredths(row[1]);

@@ -75,9 +75,7 @@ int main(int argc, char** argv) {
               << " (text upload file): " << summary.employees << " employees, period " << options.period
               << ", pay run E, user " << options.user << "\n";
     if (!summary.client_profile.empty()) std::cout << "Client profile " << summary.client_profile << "\n";
-    std::cout
-              << "Journal of a general build:\n"
-              << gen::FormatExpectedJournal(summary.journal);
+    std::cout << "Journal of a general build:\n" << gen::FormatExpectedJournal(summary.journal);
     return 0;
   } catch (const std::invalid_argument& e) {
     std::cerr << "gl_make_company: " << e.what() << "\n" << Usage();

@@ -1,10 +1,10 @@
 // Client profile 615KLOMB: a mid-month pay run (half of the employees) beside the end-month one, the
 // journal-file settings and the CPF file's lines, and the text the payroll file (mid-month run) and the
 // two CPF files (mid month, end month) must hold.
-#include "client_profiles.h"
-
 #include <algorithm>
 #include <tuple>
+
+#include "client_profiles.h"
 
 namespace gen::detail {
 namespace {
@@ -20,12 +20,9 @@ struct FileLine {
 // The CPF file's lines, on both sides: total CPF, levies and the community funds it lists.
 const std::vector<FileLine>& CpfFileLines() {
   static const std::vector<FileLine> lines = {
-      {"TOTA", "6200", "2200", "CPF expense"},
-      {"@FWL", "6220", "2230", "FWL expense"},
-      {"@SDF", "6210", "2220", "SDF expense"},
-      {"CDAC", "6261", "2211", "CDAC contributions"},
-      {"EUCF", "6262", "2212", "EUCF contributions"},
-      {"MOSQ", "6263", "2213", "MOSQ contributions"},
+      {"TOTA", "6200", "2200", "CPF expense"},          {"@FWL", "6220", "2230", "FWL expense"},
+      {"@SDF", "6210", "2220", "SDF expense"},          {"CDAC", "6261", "2211", "CDAC contributions"},
+      {"EUCF", "6262", "2212", "EUCF contributions"},   {"MOSQ", "6263", "2213", "MOSQ contributions"},
       {"SINDA", "6264", "2214", "SINDA contributions"},
   };
   return lines;
@@ -40,10 +37,14 @@ struct Setting {
   std::string_view value;
 };
 const std::vector<Setting>& Settings() {
-  static const std::vector<Setting> settings = {
-      {"BKBANK", "DBS-001"}, {"BKCASH", "CASH-01"}, {"GIROACT", "GIRO ACC 9"}, {"REFD", "JV"},
-      {"REFN", "PAYROLL"},   {"APPAYROLL", "KLOMBPAY.TXT"}, {"APPAYROLL_MID", "KLOMBMID.TXT"},
-      {"APPAYROLL_END", "KLOMBEND.TXT"}};
+  static const std::vector<Setting> settings = {{"BKBANK", "DBS-001"},
+                                                {"BKCASH", "CASH-01"},
+                                                {"GIROACT", "GIRO ACC 9"},
+                                                {"REFD", "JV"},
+                                                {"REFN", "PAYROLL"},
+                                                {"APPAYROLL", "KLOMBPAY.TXT"},
+                                                {"APPAYROLL_MID", "KLOMBMID.TXT"},
+                                                {"APPAYROLL_END", "KLOMBEND.TXT"}};
   return settings;
 }
 
@@ -94,27 +95,35 @@ void Write(sqlite3* db, const CompanyOptions& options) {
 struct Setup {
   std::map<std::string, std::pair<std::string, std::string>> body;       // item: side, line
   std::map<std::pair<std::string, std::string>, std::string> line_desc;  // side, line
-  std::map<std::pair<std::string, std::string>, std::string> header;     // side, line: account (CST, else NONE)
-  std::map<std::string, std::pair<std::string, std::string>> accounts;   // account: type, description
-  std::map<std::string, std::string> dep_cc;                             // employee: "-dep-cc"
+  std::map<std::pair<std::string, std::string>, std::string> header;  // side, line: account (CST, else NONE)
+  std::map<std::string, std::pair<std::string, std::string>> accounts;  // account: type, description
+  std::map<std::string, std::string> dep_cc;                            // employee: "-dep-cc"
 };
 
 Setup ReadSetup(sqlite3* db, const CompanyOptions& options) {
   Setup s;
-  for (const auto& r : ReadRows(db, "SELECT ALLOW_DED_CODE, DEBIT_CREDIT, LINE FROM GLBODY ORDER BY ALLOW_DED_CODE, DEBIT_CREDIT"))
+  for (const auto& r : ReadRows(
+           db, "SELECT ALLOW_DED_CODE, DEBIT_CREDIT, LINE FROM GLBODY ORDER BY ALLOW_DED_CODE, DEBIT_CREDIT"))
     s.body.emplace(r[0], std::pair{r[1], r[2]});
-  for (const auto& r : ReadRows(db, "SELECT DEBIT_CREDIT, LINE, \"DESC\" FROM GLLINE")) s.line_desc[{r[0], r[1]}] = r[2];
-  for (const auto& r : ReadRows(db, "SELECT DEBIT_CREDIT, LINE, GLCODE FROM GLHEADER WHERE CATEGORY IN ('CST', 'NONE') "
-                                    "ORDER BY CATEGORY"))
+  for (const auto& r : ReadRows(db, "SELECT DEBIT_CREDIT, LINE, \"DESC\" FROM GLLINE"))
+    s.line_desc[{r[0], r[1]}] = r[2];
+  for (const auto& r :
+       ReadRows(db,
+                "SELECT DEBIT_CREDIT, LINE, GLCODE FROM GLHEADER WHERE CATEGORY IN ('CST', 'NONE') "
+                "ORDER BY CATEGORY"))
     s.header.emplace(std::pair{r[0], r[1]}, r[2]);
-  for (const auto& r : ReadRows(db, "SELECT GLCODE, GLTYPE, \"DESC\" FROM GLCODE")) s.accounts[r[0]] = {r[1], r[2]};
+  for (const auto& r : ReadRows(db, "SELECT GLCODE, GLTYPE, \"DESC\" FROM GLCODE"))
+    s.accounts[r[0]] = {r[1], r[2]};
   std::map<std::pair<std::string, std::string>, std::string> map_codes;
-  for (const auto& r : ReadRows(db, "SELECT CATEGORY, CODE, MAPCODE FROM CODE")) map_codes[{r[0], r[1]}] = r[2];
+  for (const auto& r : ReadRows(db, "SELECT CATEGORY, CODE, MAPCODE FROM CODE"))
+    map_codes[{r[0], r[1]}] = r[2];
   const auto mapped = [&](const char* category, const std::string& code) {
     const auto found = map_codes.find({category, code});
     return found == map_codes.end() || found->second.empty() ? code : found->second;
   };
-  for (const auto& r : ReadRows(db, "SELECT EMPCODE, PERIOD, DEPARTMENT, COST_CENTRE FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE")) {
+  for (const auto& r : ReadRows(
+           db,
+           "SELECT EMPCODE, PERIOD, DEPARTMENT, COST_CENTRE FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE")) {
     if (r[1] == options.period && !s.dep_cc.contains(r[0]))
       s.dep_cc[r[0]] = "-" + mapped("DEP", r[2]) + "-" + mapped("CST", r[3]);
   }
@@ -131,16 +140,20 @@ std::string PayrollFile(sqlite3* db, const CompanyOptions& options, const Setup&
   std::map<std::string, std::string> params;
   for (const Setting& st : Settings()) params[std::string(st.key)] = st.value;
   std::map<std::string, std::vector<std::pair<std::string, int64_t>>> items;  // employee: code, amount
-  for (const auto& r : ReadRows(db, "SELECT EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW "
-                                    "ORDER BY EMPCODE, ALLW_DED_CODE, rowid")) {
+  for (const auto& r : ReadRows(db,
+                                "SELECT EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW "
+                                "ORDER BY EMPCODE, ALLW_DED_CODE, rowid")) {
     if (r[1] == options.period && r[2] == "M") items[r[0]].emplace_back(r[3], Hundredths(r[4]));
   }
   // mode, account, name, bank key, employee -> description, amount
   std::map<std::tuple<std::string, std::string, std::string, std::string, std::string>,
-           std::pair<std::string, int64_t>> lines;
-  for (const auto& r : ReadRows(db, "SELECT P_HTRX.EMPCODE, EMPLOYEE.EMP_NAME, PERIOD, CYCLE, BASIC, TOTAL_NPL, "
-                                    "OTAMT, SHIFTAMT, RESTAMT, CPFEMPEE, CASHAMT, BANKAMT, CHEQAMT "
-                                    "FROM P_HTRX, EMPLOYEE WHERE P_HTRX.EMPCODE = EMPLOYEE.EMP_NO ORDER BY P_HTRX.EMPCODE")) {
+           std::pair<std::string, int64_t>>
+      lines;
+  for (const auto& r :
+       ReadRows(db,
+                "SELECT P_HTRX.EMPCODE, EMPLOYEE.EMP_NAME, PERIOD, CYCLE, BASIC, TOTAL_NPL, "
+                "OTAMT, SHIFTAMT, RESTAMT, CPFEMPEE, CASHAMT, BANKAMT, CHEQAMT "
+                "FROM P_HTRX, EMPLOYEE WHERE P_HTRX.EMPCODE = EMPLOYEE.EMP_NO ORDER BY P_HTRX.EMPCODE")) {
     if (r[2] != options.period || r[3] != "M") continue;
     const std::string& emp = r[0];
     std::string mode, bank, name, who = emp;
@@ -167,7 +180,8 @@ std::string PayrollFile(sqlite3* db, const CompanyOptions& options, const Setup&
       } else if (code == "CPFEE") {
         code = "@CPFEE", side = "C";
       }
-      if (const auto b = s.body.find(code); b != s.body.end()) side = b->second.first, line = b->second.second;
+      if (const auto b = s.body.find(code); b != s.body.end())
+        side = b->second.first, line = b->second.second;
       std::string description;
       if (const auto l = s.line_desc.find({side, line}); l != s.line_desc.end()) description = l->second;
       const auto h = s.header.find({side, line});

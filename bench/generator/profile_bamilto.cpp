@@ -22,16 +22,20 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   AddStaffClaims(db, options);
   Execute(db, "ALTER TABLE GLCOST ADD COLUMN TRANS_NO CHAR(20) NOT NULL DEFAULT ''");
   AddPlAccount(db, "6310", "Staff dental expense");
-  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES (?, 'Staff claims payable', 'B')", {kClaimsPayable});
+  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES (?, 'Staff claims payable', 'B')",
+          {kClaimsPayable});
   for (const SubCode& c : SubCodes()) {
     Execute(db, "UPDATE MEDICAL SET SUBCODE = ? WHERE MEDICAL_CODE = ?", {c.sub_code, c.claim_code});
-    Execute(db, "INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('SUB', ?, ?)", {c.sub_code, c.claim_code});
+    Execute(db, "INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('SUB', ?, ?)",
+            {c.sub_code, c.claim_code});
     if (c.debit_account.empty()) continue;
     Execute(db, "INSERT INTO GLHEADER_CLM (ALLOW_CODE, DR_GL, CR_GL) VALUES (?, ?, ?)",
             {c.sub_code, c.debit_account, kClaimsPayable});
   }
   Execute(db, "UPDATE MEDICAL SET STRING1 = 'USD' WHERE rowid % 2 = 0");
-  Execute(db, "INSERT INTO EXRATE (CURR, EXCODE, PERIOD, EX_RATE) VALUES ('USD', 'SGD', ?, 1.35), ('SGD', 'SGD', ?, 1)",
+  Execute(db,
+          "INSERT INTO EXRATE (CURR, EXCODE, PERIOD, EX_RATE) VALUES ('USD', 'SGD', ?, 1.35), ('SGD', 'SGD', "
+          "?, 1)",
           {std::string_view(options.period), std::string_view(options.period)});
 }
 
@@ -39,7 +43,8 @@ void Write(sqlite3* db, const CompanyOptions& options) {
 void Tables(sqlite3* db, const CompanyOptions&, std::map<std::string, std::string>& tables) {
   std::map<std::pair<std::string, std::string>, int64_t> lines;
   std::string marks;
-  for (const auto& row : ReadRows(db, "SELECT EMPCODE, MEDICAL_CODE, SUBCODE, EMPLOYER_AMOUNT FROM MEDICAL ORDER BY rowid")) {
+  for (const auto& row :
+       ReadRows(db, "SELECT EMPCODE, MEDICAL_CODE, SUBCODE, EMPLOYER_AMOUNT FROM MEDICAL ORDER BY rowid")) {
     std::string mark;
     for (const SubCode& c : SubCodes()) {
       if (c.sub_code != row[2] || c.debit_account.empty()) continue;

@@ -2,9 +2,9 @@
 // company's map code in CHAR2 and journal line numbers in JDTNUM and LINE; and the setup of the two
 // month-end accrual journals (Report Type item 1: bonus, 2: leave) with their expected journals, which
 // DAVRI1 shares.
-#include "client_profiles.h"
-
 #include <algorithm>
+
+#include "client_profiles.h"
 
 namespace gen::detail {
 namespace {
@@ -12,9 +12,12 @@ namespace {
 // The accrual journals' GL lines.
 const std::vector<LineAccount>& AccrualAccounts() {
   static const std::vector<LineAccount> accounts = {
-      {"D", "ANLV", "6600", "Accrued annual leave", "P"}, {"D", "ALCPF", "6610", "CPF on accrued leave", "P"},
-      {"C", "ANLV", "2600", "Accrued leave payable", "B"}, {"D", "ACCB", "6620", "Accrued bonus", "P"},
-      {"D", "BCPF", "6630", "CPF on accrued bonus", "P"},  {"C", "ACCB", "2610", "Accrued bonus payable", "B"},
+      {"D", "ANLV", "6600", "Accrued annual leave", "P"},
+      {"D", "ALCPF", "6610", "CPF on accrued leave", "P"},
+      {"C", "ANLV", "2600", "Accrued leave payable", "B"},
+      {"D", "ACCB", "6620", "Accrued bonus", "P"},
+      {"D", "BCPF", "6630", "CPF on accrued bonus", "P"},
+      {"C", "ACCB", "2610", "Accrued bonus payable", "B"},
   };
   return accounts;
 }
@@ -27,7 +30,8 @@ constexpr std::string_view kAssignment = "ACCRUAL";
 
 // Provisional bonus months (CODE "CAT" DAY) by category, in hundredths.
 const std::map<std::string, int64_t>& BonusMonths() {
-  static const std::map<std::string, int64_t> months = {{"MGT", 200}, {"EXE", 150}, {"STF", 100}, {"WKR", 50}};
+  static const std::map<std::string, int64_t> months = {
+      {"MGT", 200}, {"EXE", 150}, {"STF", 100}, {"WKR", 50}};
   return months;
 }
 
@@ -43,8 +47,11 @@ void Write(sqlite3* db, const CompanyOptions& options) {
 
   // The accrual journals' lines, accounts and headers; the employer CPF rates their CPF lines take.
   AddLineAccounts(db, AccrualAccounts(), 200);
-  Execute(db, "UPDATE GLHEADER SET ASSIGNMENT = ? WHERE LINE IN ('ANLV', 'ALCPF', 'ACCB', 'BCPF')", {kAssignment});
-  Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE, ASSIGNMENT) VALUES ('MGT', 'D', ?, 'ACCB', ?)",
+  Execute(db, "UPDATE GLHEADER SET ASSIGNMENT = ? WHERE LINE IN ('ANLV', 'ALCPF', 'ACCB', 'BCPF')",
+          {kAssignment});
+  Execute(db,
+          "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE, ASSIGNMENT) VALUES ('MGT', 'D', ?, "
+          "'ACCB', ?)",
           {kManagersBonusAccount, kAssignment});
   AddPlAccount(db, kManagersBonusAccount, "Accrued bonus, management");
   for (const auto& [category, months] : BonusMonths()) {
@@ -65,13 +72,13 @@ void Write(sqlite3* db, const CompanyOptions& options) {
     const std::string_view emp = row[0];
     if (i % 4 == 1) {
       const int hired_month = 1 + (i / 4) % run_month;
-      const std::string hired =
-          year + "-" + (hired_month < 10 ? "0" : "") + std::to_string(hired_month) + ((i / 4) % 2 == 0 ? "-15" : "-16");
+      const std::string hired = year + "-" + (hired_month < 10 ? "0" : "") + std::to_string(hired_month) +
+                                ((i / 4) % 2 == 0 ? "-15" : "-16");
       Execute(db, "UPDATE EMPLOYEE SET HIRED_DATE = ? WHERE EMP_NO = ?", {std::string_view(hired), emp});
     }
     const int64_t due = i % 10 == 4 ? 0 : rng.Between(1, 120) * 25;
-    balance.Row({std::string_view(year), emp, "ANNU", std::string_view(year), std::string_view(month),
-                 Cents{due}});
+    balance.Row(
+        {std::string_view(year), emp, "ANNU", std::string_view(year), std::string_view(month), Cents{due}});
     if (run_month > 1) {
       const std::string before = (run_month <= 10 ? "0" : "") + std::to_string(run_month - 1);
       balance.Row({std::string_view(year), emp, "ANNU", std::string_view(year), std::string_view(before),
@@ -90,10 +97,12 @@ struct AccrualEmployee {
 std::map<std::string, AccrualEmployee> AccrualEmployees(sqlite3* db, const CompanyOptions& options) {
   const std::string month_end = PeriodDate(options.period, 0);
   std::map<std::string, AccrualEmployee> employees;
-  for (const auto& row : ReadRows(db, "SELECT EMPLOYEE.EMP_NO, EMPSERV.USERID, EMPSERV.CATEGORY, EMPLOYEE.NEW_SALARY, "
-                                      "EMPLOYEE.DAY_WORK_PERWEEK, EMPLOYEE.HIRED_DATE, EMPLOYEE.TERMINATION_DATE, "
-                                      "EMPLOYEE.DOB, EMPLOYEE.FUND_LEVY FROM EMPLOYEE, EMPSERV "
-                                      "WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO")) {
+  for (const auto& row :
+       ReadRows(db,
+                "SELECT EMPLOYEE.EMP_NO, EMPSERV.USERID, EMPSERV.CATEGORY, EMPLOYEE.NEW_SALARY, "
+                "EMPLOYEE.DAY_WORK_PERWEEK, EMPLOYEE.HIRED_DATE, EMPLOYEE.TERMINATION_DATE, "
+                "EMPLOYEE.DOB, EMPLOYEE.FUND_LEVY FROM EMPLOYEE, EMPSERV "
+                "WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO")) {
     if (row[1] != options.user || (!row[6].empty() && row[6].substr(0, 10) <= month_end)) continue;
     employees[row[0]] = {row[2], row[3], row[4], row[5].substr(0, 10),
                          row[8] == "CLASS1" ? EmployerCpfRate(row[7], options.period) : 0};
@@ -105,8 +114,8 @@ std::map<std::string, AccrualEmployee> AccrualEmployees(sqlite3* db, const Compa
 int64_t EmployerCpfCents(int64_t amount, int64_t rate) { return RoundDiv(amount * rate, 1000000) * 100; }
 
 // Debit the accrual and its CPF on their lines' accounts, credit their sum.
-void Accrue(Movements& m, std::string_view accrual_account, std::string_view cpf_line, std::string_view credit_line,
-            int64_t accrual, int64_t rate) {
+void Accrue(Movements& m, std::string_view accrual_account, std::string_view cpf_line,
+            std::string_view credit_line, int64_t accrual, int64_t rate) {
   const int64_t cpf = EmployerCpfCents(accrual, rate);
   m[std::string(accrual_account)] += accrual;
   if (cpf != 0) m[std::string(AccrualAccountOf("D", cpf_line))] += cpf;
@@ -130,15 +139,18 @@ void ReportJournals(sqlite3* db, const CompanyOptions& options, std::map<int, Mo
     }
     const int64_t bonus = RoundDiv(BonusMonths().at(e.category) * Hundredths(e.salary) * served, 1200);
     if (bonus == 0) continue;
-    Accrue(journals[1], e.category == "MGT" ? kManagersBonusAccount : AccrualAccountOf("D", "ACCB"), "BCPF", "ACCB",
-           bonus, e.cpf_rate);
+    Accrue(journals[1], e.category == "MGT" ? kManagersBonusAccount : AccrualAccountOf("D", "ACCB"), "BCPF",
+           "ACCB", bonus, e.cpf_rate);
   }
   // 2: the annual leave still due at the month's end at the daily rate.
-  for (const auto& row : ReadRows(db, "SELECT EMPCODE, \"YEAR\", \"MONTH\", LEAVE_CODE, TXBALANCE FROM EMP_LVTX")) {
+  for (const auto& row :
+       ReadRows(db, "SELECT EMPCODE, \"YEAR\", \"MONTH\", LEAVE_CODE, TXBALANCE FROM EMP_LVTX")) {
     const auto e = employees.find(row[0]);
     if (row[1] != year || row[2] != month || row[3] != "ANNU" || e == employees.end()) continue;
-    const int64_t value = RoundDiv(DailyRateCents(e->second.salary, e->second.week) * Hundredths(row[4]), 100);
-    if (value != 0) Accrue(journals[2], AccrualAccountOf("D", "ANLV"), "ALCPF", "ANLV", value, e->second.cpf_rate);
+    const int64_t value =
+        RoundDiv(DailyRateCents(e->second.salary, e->second.week) * Hundredths(row[4]), 100);
+    if (value != 0)
+      Accrue(journals[2], AccrualAccountOf("D", "ANLV"), "ALCPF", "ANLV", value, e->second.cpf_rate);
   }
 }
 

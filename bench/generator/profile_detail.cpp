@@ -39,7 +39,8 @@ std::string Upper(std::string text) {
 }
 
 void Expect(sqlite3* db, const CompanyOptions& options, Movements& movements) {
-  const auto rows = ReadRows(db, "SELECT COST_CENTRE, STD_GL, SUPP_GL FROM GLSUPP ORDER BY COST_CENTRE, STD_GL");
+  const auto rows =
+      ReadRows(db, "SELECT COST_CENTRE, STD_GL, SUPP_GL FROM GLSUPP ORDER BY COST_CENTRE, STD_GL");
   GLFileExpectation rules;
   rules.side_rule = false;
   rules.account_of = [&rows](const std::string& centre, const std::string& account) {

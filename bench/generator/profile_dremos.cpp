@@ -2,10 +2,10 @@
 // three cost centres of the month, some for an event, and the GL rows of BASIC, CFIELD, NETT_BANK,
 // NETT_CHEQ, TOTAL_CPF, SDF and FWL under category "CST"; the expected journal lines and the COSTCTR rows
 // the build leaves.
-#include "client_profiles.h"
-
 #include <cstdio>
 #include <tuple>
+
+#include "client_profiles.h"
 
 namespace gen::detail {
 namespace {
@@ -19,8 +19,9 @@ struct CasualMapping {
 };
 const std::vector<CasualMapping>& Mappings() {
   static const std::vector<CasualMapping> mappings = {
-      {"BASIC", "D", "SAL", "6100"},     {"CFIELD", "D", "CSL", "6205"},    {"NETT_BANK", "C", "BANK", "2100"},
-      {"NETT_CHEQ", "C", "CHEQ", "2110"}, {"TOTAL_CPF", "C", "CPF", "2200"}, {"SDF", "C", "SDF", "2220"},
+      {"BASIC", "D", "SAL", "6100"},      {"CFIELD", "D", "CSL", "6205"},
+      {"NETT_BANK", "C", "BANK", "2100"}, {"NETT_CHEQ", "C", "CHEQ", "2110"},
+      {"TOTAL_CPF", "C", "CPF", "2200"},  {"SDF", "C", "SDF", "2220"},
       {"FWL", "C", "FWL", "2230"}};
   return mappings;
 }
@@ -36,24 +37,31 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   Execute(db, "UPDATE CODE SET APY_MSG = \"DESC\" WHERE CATEGORY = 'CST'");
   Execute(db, "INSERT INTO OT_EVENT (E_ID, E_DESC) VALUES (1, 'Wedding'), (2, 'Concert'), (3, 'Conference')");
   AddPlAccount(db, "6205", "Casual employer costs");
-  Execute(db, "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\", SEQNO) VALUES ('D', 'CSL', 'Employer costs', 95)");
+  Execute(
+      db,
+      "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\", SEQNO) VALUES ('D', 'CSL', 'Employer costs', 95)");
   for (const CasualMapping& m : Mappings()) {
-    Execute(db, "INSERT OR IGNORE INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) SELECT ?, ?, ? "
-                "WHERE NOT EXISTS (SELECT 1 FROM GLBODY WHERE ALLOW_DED_CODE = ? AND DEBIT_CREDIT = ?)",
+    Execute(db,
+            "INSERT OR IGNORE INTO GLBODY (DEBIT_CREDIT, LINE, ALLOW_DED_CODE) SELECT ?, ?, ? "
+            "WHERE NOT EXISTS (SELECT 1 FROM GLBODY WHERE ALLOW_DED_CODE = ? AND DEBIT_CREDIT = ?)",
             {m.side, m.line, m.code, m.code, m.side});
-    Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) SELECT 'CST', ?, ?, ? "
-                "WHERE NOT EXISTS (SELECT 1 FROM GLHEADER WHERE CATEGORY = 'CST' AND DEBIT_CREDIT = ? AND LINE = ?)",
-            {m.side, m.glcode, m.line, m.side, m.line});
+    Execute(
+        db,
+        "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) SELECT 'CST', ?, ?, ? "
+        "WHERE NOT EXISTS (SELECT 1 FROM GLHEADER WHERE CATEGORY = 'CST' AND DEBIT_CREDIT = ? AND LINE = ?)",
+        {m.side, m.glcode, m.line, m.side, m.line});
   }
   const auto centres = ReadRows(db, "SELECT CODE FROM CODE WHERE CATEGORY = 'CST' ORDER BY CODE");
-  Inserter work(db, "OT_TRANS", {"EMP_NO", "PAYPERIOD", "PAYCYCLE", "CDATE", "COST_CENTRE_CODE", "TOTAL_AMT",
-                                 "NORMAL_HRS", "E_ID"});
+  Inserter work(
+      db, "OT_TRANS",
+      {"EMP_NO", "PAYPERIOD", "PAYCYCLE", "CDATE", "COST_CENTRE_CODE", "TOTAL_AMT", "NORMAL_HRS", "E_ID"});
   Rng rng(options.seed * 7727 + 11);
   for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD FROM P_HTRX ORDER BY EMPCODE")) {
     if (row[1] != options.period) continue;
     const int64_t assignments = rng.Between(1, 4);
     for (int64_t i = 0; i < assignments; ++i) {
-      const std::string& centre = centres[static_cast<size_t>(rng.Between(0, static_cast<int64_t>(centres.size()) - 1))][0];
+      const std::string& centre =
+          centres[static_cast<size_t>(rng.Between(0, static_cast<int64_t>(centres.size()) - 1))][0];
       const std::string date = PeriodDate(options.period, static_cast<int>(rng.Between(1, 28)));
       const int64_t hours = rng.Between(1, 16) * 50;  // hundredths
       const int64_t amount = rng.Between(4000, 30000);
@@ -68,17 +76,20 @@ void Write(sqlite3* db, const CompanyOptions& options) {
 // COSTCTR rows the build leaves ("employee cost-centre hours percent", percent to four decimals).
 void Tables(sqlite3* db, const CompanyOptions& options, std::map<std::string, std::string>& tables) {
   std::map<std::string, std::string> map_codes;
-  for (const auto& r : ReadRows(db, "SELECT CODE, MAPCODE FROM CODE WHERE CATEGORY = 'CST'")) map_codes[r[0]] = r[1];
+  for (const auto& r : ReadRows(db, "SELECT CODE, MAPCODE FROM CODE WHERE CATEGORY = 'CST'"))
+    map_codes[r[0]] = r[1];
   std::map<std::tuple<std::string, std::string, std::string>, int64_t> lines;
   std::map<std::string, std::map<std::string, int64_t>> hours;  // employee: cost centre, hundredths
-  for (const auto& r : ReadRows(db, "SELECT EMP_NO, PAYPERIOD, COST_CENTRE_CODE, TOTAL_AMT, NORMAL_HRS FROM OT_TRANS")) {
+  for (const auto& r :
+       ReadRows(db, "SELECT EMP_NO, PAYPERIOD, COST_CENTRE_CODE, TOTAL_AMT, NORMAL_HRS FROM OT_TRANS")) {
     if (r[1] != options.period) continue;
     lines[{"D", map_codes[r[2]], std::string(AccountOf("BASIC"))}] += Hundredths(r[3]);
     hours[r[0]][r[2]] += Hundredths(r[4]);
   }
   std::string costctr;
-  for (const auto& r : ReadRows(db, "SELECT EMPCODE, PERIOD, BANKAMT, CHEQAMT + CASHAMT, TOTAL_CPF, SDF, FWL "
-                                    "FROM P_HTRX ORDER BY EMPCODE")) {
+  for (const auto& r : ReadRows(db,
+                                "SELECT EMPCODE, PERIOD, BANKAMT, CHEQAMT + CASHAMT, TOTAL_CPF, SDF, FWL "
+                                "FROM P_HTRX ORDER BY EMPCODE")) {
     if (r[1] != options.period) continue;
     const auto credit = [&](std::string_view code, int64_t amount) {
       if (amount != 0) lines[{"C", "", std::string(AccountOf(code))}] += amount;
@@ -114,7 +125,8 @@ void Tables(sqlite3* db, const CompanyOptions& options, std::map<std::string, st
       if (amount == 0) continue;
       const std::vector<int64_t> parts = SplitCents(amount, percents);
       size_t k = 0;
-      for (const auto& [centre, h] : worked) lines[{"D", map_codes[centre], std::string(AccountOf("CFIELD"))}] += parts[k++];
+      for (const auto& [centre, h] : worked)
+        lines[{"D", map_codes[centre], std::string(AccountOf("CFIELD"))}] += parts[k++];
       credit(code, amount);
     }
   }

@@ -18,11 +18,13 @@ void Write(sqlite3* db, const CompanyOptions&) {
   Execute(db, "UPDATE EMPMISC SET CHAR10 = 'AN-' || SUBSTR(EMP_NO, -3)");
   // The manual rows pay the copy's basic salary to the bank: a balanced pair of his own.
   Execute(db,
-          "INSERT INTO MANUAL_GL (EMP_NO, PAYCODE, D_GL_CODE, C_GL_CODE, AMOUNT) SELECT EMPCODE, 'BASIC', ?, '', BASIC "
+          "INSERT INTO MANUAL_GL (EMP_NO, PAYCODE, D_GL_CODE, C_GL_CODE, AMOUNT) SELECT EMPCODE, 'BASIC', ?, "
+          "'', BASIC "
           "FROM P_HTRX WHERE EMPCODE = ?",
           {kSalaryAccount, kManualEmployee});
   Execute(db,
-          "INSERT INTO MANUAL_GL (EMP_NO, PAYCODE, D_GL_CODE, C_GL_CODE, AMOUNT) SELECT EMPCODE, 'NETPAY', '', ?, BASIC "
+          "INSERT INTO MANUAL_GL (EMP_NO, PAYCODE, D_GL_CODE, C_GL_CODE, AMOUNT) SELECT EMPCODE, 'NETPAY', "
+          "'', ?, BASIC "
           "FROM P_HTRX WHERE EMPCODE = ?",
           {kBankAccount, kManualEmployee});
 }

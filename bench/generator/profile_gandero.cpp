@@ -1,8 +1,8 @@
 // Client profile GANDERO: composite accounts whose segments the employee's map codes fill, and shift
 // pay by shift status.
-#include "client_profiles.h"
-
 #include <algorithm>
+
+#include "client_profiles.h"
 
 namespace gen::detail {
 namespace {
@@ -10,7 +10,8 @@ namespace {
 // The account of the claims line keeps its plain code: the claims posting writes it as it stands.
 bool IsComposite(const Account& account) {
   const auto& lines = Lines();
-  const auto claims = std::find_if(lines.begin(), lines.end(), [](const LineDef& l) { return l.line == "CLM"; });
+  const auto claims =
+      std::find_if(lines.begin(), lines.end(), [](const LineDef& l) { return l.line == "CLM"; });
   return account.type == 'P' && (claims == lines.end() || claims->glcode != account.glcode);
 }
 
@@ -22,7 +23,9 @@ const Account* FindAccount(std::string_view code) {
 }
 
 // "6100" gives the five-character account "61000"; each XXXX/XXX segment takes the employee's value.
-std::string CompositeAccount(std::string_view account) { return std::string(account) + "0-XXXX-XXXX-XXX-XXX"; }
+std::string CompositeAccount(std::string_view account) {
+  return std::string(account) + "0-XXXX-XXXX-XXX-XXX";
+}
 
 void Write(sqlite3* db, const CompanyOptions&) {
   for (const Account& a : Accounts()) {
@@ -38,9 +41,10 @@ void Write(sqlite3* db, const CompanyOptions&) {
   AddMapCodes(db, {"DEP", "JOB", "OCU", "CAT"});
   // The shift pay by shift status: a third of each status-1 row of the payroll moves to status 2; the
   // shift line takes the two pseudo items in place of the summary's SHIFTAMT.
-  Execute(db,
-          "INSERT INTO P_DTRXSF (EMPCODE, PERIOD, CYCLE, SHIFT_STATUS, SHIFTAMT) "
-          "SELECT EMPCODE, PERIOD, CYCLE, '2', ROUND(SHIFTAMT / 3, 2) FROM P_DTRXSF WHERE SHIFT_STATUS = '1'");
+  Execute(
+      db,
+      "INSERT INTO P_DTRXSF (EMPCODE, PERIOD, CYCLE, SHIFT_STATUS, SHIFTAMT) "
+      "SELECT EMPCODE, PERIOD, CYCLE, '2', ROUND(SHIFTAMT / 3, 2) FROM P_DTRXSF WHERE SHIFT_STATUS = '1'");
   Execute(db,
           "UPDATE P_DTRXSF SET SHIFTAMT = SHIFTAMT - (SELECT s.SHIFTAMT FROM P_DTRXSF s "
           "WHERE s.SHIFT_STATUS = '2' AND s.EMPCODE = P_DTRXSF.EMPCODE AND s.PERIOD = P_DTRXSF.PERIOD "

@@ -8,7 +8,8 @@ namespace {
 void Write(sqlite3* db, const CompanyOptions& options) {
   AddGlParameter(db, options, "GLLINE", "GL line layout", "JEV");
   for (const char* table : {"GLCOST", "GLCOST2"}) {
-    for (const char* column : {"ENTITY", "ACTIVITY", "INTERCO", "COUNTRY", "product", "SERVICE", "REGIONAL"}) {
+    for (const char* column :
+         {"ENTITY", "ACTIVITY", "INTERCO", "COUNTRY", "product", "SERVICE", "REGIONAL"}) {
       Execute(db, std::string("ALTER TABLE ") + table + " ADD COLUMN \"" + column +
                       "\" CHAR(10) NOT NULL DEFAULT ''");
     }

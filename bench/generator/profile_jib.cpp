@@ -36,7 +36,8 @@ constexpr int kLateApprovalDay = 28;
 constexpr std::string_view kStaffClaim = "ALLW_DED_CODE = ''";
 
 void WritePayrollClaims(sqlite3* db, const CompanyOptions& options) {
-  Execute(db, "DELETE FROM GLPARA WHERE CODE = ? AND \"KEY\" = 'MEDICAL'", {std::string_view(options.company)});
+  Execute(db, "DELETE FROM GLPARA WHERE CODE = ? AND \"KEY\" = 'MEDICAL'",
+          {std::string_view(options.company)});
   Execute(db, "UPDATE GLCODE SET GLTYPE = 'F' WHERE GLCODE = ?", {kClaimsAccount});
   // Every claim in parts, one for each tax code: the claims query keeps them apart.
   SplitClaims(db, std::size(kTaxCodes), "STRING2",
@@ -45,15 +46,20 @@ void WritePayrollClaims(sqlite3* db, const CompanyOptions& options) {
 
 void WriteVendorClaims(sqlite3* db, const CompanyOptions& options) {
   AddStaffClaims(db, options);
-  Execute(db, "INSERT INTO CUSTOM (ID, PROGRAM, PARAMETER, PARAMETER_VALUE) VALUES (1, 'GL', 'PELURDAN_CLAIM', 'T')");
+  Execute(
+      db,
+      "INSERT INTO CUSTOM (ID, PROGRAM, PARAMETER, PARAMETER_VALUE) VALUES (1, 'GL', 'PELURDAN_CLAIM', 'T')");
   AddPlAccount(db, "6310", "Staff dental expense");
-  Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('1500', 'Medical equipment', 'F'), (?, "
-              "'Staff vendors', 'V')",
+  Execute(db,
+          "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('1500', 'Medical equipment', 'F'), (?, "
+          "'Staff vendors', 'V')",
           {kVendorAccount});
   const std::string staff(kStaffClaim);
   for (const VendorSetup& s : Setups()) {
-    Execute(db, "INSERT INTO GLHEADER_CLM (ALLOW_CODE, DR_GL) VALUES (?, ?)", {s.claim_code, s.debit_account});
-    Execute(db, "UPDATE MEDICAL SET STRING2 = ? WHERE MEDICAL_CODE = ? AND " + staff, {s.gst_code, s.claim_code});
+    Execute(db, "INSERT INTO GLHEADER_CLM (ALLOW_CODE, DR_GL) VALUES (?, ?)",
+            {s.claim_code, s.debit_account});
+    Execute(db, "UPDATE MEDICAL SET STRING2 = ? WHERE MEDICAL_CODE = ? AND " + staff,
+            {s.gst_code, s.claim_code});
   }
   Execute(db, "UPDATE EMPMISC SET CHAR14 = 'IO-' || SUBSTR(EMP_NO, -4), CHAR15 = ?", {kVendorAccount});
   const std::string cut_off = PeriodDate(options.period, kCutOffDay);
@@ -61,7 +67,8 @@ void WriteVendorClaims(sqlite3* db, const CompanyOptions& options) {
   Execute(db, "INSERT INTO PGRP_TRX (PAY_GROUP, PERIOD, END_DATE) VALUES ('EAPP', ?, ?)",
           {std::string_view(options.period), std::string_view(cut_off)});
   Execute(db, "UPDATE MEDICAL SET PERIOD_TO_TRANSFER = '', CYCLE = '' WHERE rowid % 2 = 0 AND " + staff);
-  Execute(db, "UPDATE MEDICAL SET APPROVED_DATE = ? WHERE rowid % 4 = 0 AND " + staff, {std::string_view(late)});
+  Execute(db, "UPDATE MEDICAL SET APPROVED_DATE = ? WHERE rowid % 4 = 0 AND " + staff,
+          {std::string_view(late)});
 }
 
 void Write(sqlite3* db, const CompanyOptions& options) {
@@ -75,9 +82,11 @@ void Write(sqlite3* db, const CompanyOptions& options) {
 // The payroll journal: the whole payroll claim stays on the claims account, its GST does not reach the
 // input-tax account.
 void Expect(sqlite3* db, const CompanyOptions& options, Movements& movements) {
-  for (const auto& row : ReadRows(db, "SELECT PERIOD_TO_TRANSFER, CLAIM_APPROVED, GST_AMOUNT FROM MEDICAL WHERE NOT (" +
-                                          std::string(kStaffClaim) + ")")) {
-    if (row[0] == options.period && row[1] == "1") MoveExpected(movements, kGstAccount, kClaimsAccount, Hundredths(row[2]));
+  for (const auto& row :
+       ReadRows(db, "SELECT PERIOD_TO_TRANSFER, CLAIM_APPROVED, GST_AMOUNT FROM MEDICAL WHERE NOT (" +
+                        std::string(kStaffClaim) + ")")) {
+    if (row[0] == options.period && row[1] == "1")
+      MoveExpected(movements, kGstAccount, kClaimsAccount, Hundredths(row[2]));
   }
   TakeSdfCents(db, options, "6210", "2220", movements);
 }
@@ -88,9 +97,11 @@ void Tables(sqlite3* db, const CompanyOptions& options, std::map<std::string, st
   const std::string cut_off = PeriodDate(options.period, kCutOffDay);
   std::map<std::pair<std::string, std::string>, int64_t> lines;
   std::string claims;
-  for (const auto& row : ReadRows(db, "SELECT m.EMPCODE, m.MEDICAL_CODE, m.PERIOD_TO_TRANSFER, m.CYCLE, "
-                                      "m.APPROVED_DATE, e.TERMINATION_DATE, m.EMPLOYER_AMOUNT FROM MEDICAL m JOIN "
-                                      "EMPLOYEE e ON e.EMP_NO = m.EMPCODE ORDER BY m.rowid")) {
+  for (const auto& row :
+       ReadRows(db,
+                "SELECT m.EMPCODE, m.MEDICAL_CODE, m.PERIOD_TO_TRANSFER, m.CYCLE, "
+                "m.APPROVED_DATE, e.TERMINATION_DATE, m.EMPLOYER_AMOUNT FROM MEDICAL m JOIN "
+                "EMPLOYEE e ON e.EMP_NO = m.EMPCODE ORDER BY m.rowid")) {
     std::string period = row[2], cycle = row[3];
     if (period.empty() && (!row[5].empty() || row[4] <= cut_off)) {
       period = options.period;

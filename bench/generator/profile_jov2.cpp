@@ -25,16 +25,20 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   AddPlAccount(db, "6310", "Staff dental expense");
   AddPlAccount(db, "6320", "Specialist claims");
   for (const WbsSetup& s : Setups()) {
-    Execute(db, "UPDATE CODE SET MAPCODE = ? WHERE CATEGORY = 'MED' AND CODE = ?", {s.map_code, s.claim_code});
-    Execute(db, "INSERT INTO GLHEADER_CLM (ALLOW_CODE, DR_KEY, DR_GL, CR_KEY, CR_GL) VALUES (?, '40', ?, '50', ?)",
-            {s.claim_code, s.debit_account, kBankAccount});
+    Execute(db, "UPDATE CODE SET MAPCODE = ? WHERE CATEGORY = 'MED' AND CODE = ?",
+            {s.map_code, s.claim_code});
+    Execute(
+        db,
+        "INSERT INTO GLHEADER_CLM (ALLOW_CODE, DR_KEY, DR_GL, CR_KEY, CR_GL) VALUES (?, '40', ?, '50', ?)",
+        {s.claim_code, s.debit_account, kBankAccount});
   }
   Execute(db, "UPDATE MEDICAL SET AC_CODE = 'WBS-' || EMPCODE WHERE rowid % 3 = 0");
 }
 
 void Tables(sqlite3* db, const CompanyOptions&, std::map<std::string, std::string>& tables) {
   std::map<std::pair<std::string, std::string>, int64_t> lines;
-  for (const auto& row : ReadRows(db, "SELECT MEDICAL_CODE, CLAIM_AMOUNT, GST_AMOUNT FROM MEDICAL ORDER BY rowid")) {
+  for (const auto& row :
+       ReadRows(db, "SELECT MEDICAL_CODE, CLAIM_AMOUNT, GST_AMOUNT FROM MEDICAL ORDER BY rowid")) {
     for (const WbsSetup& s : Setups()) {
       if (s.claim_code != row[0] || s.map_code != "CLAIM") continue;
       lines[{"D", std::string(s.debit_account)}] += Hundredths(row[1]) - Hundredths(row[2]);

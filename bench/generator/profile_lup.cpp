@@ -30,8 +30,8 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   Inserter rows(db, "RPTRX2", {"EMPCODE", "PERIOD", "ALLW_DED_CODE", "COST_CENTRE", "AMOUNT"});
   const auto centre = ReadRows(db, "SELECT COST_CENTRE_CODE FROM EMPLOYEE WHERE EMP_NO = 'E000001'");
   for (const PayCodeRow& row : PayCodeRows()) {
-    rows.Row({kPayCodeEmployee, std::string_view(options.period), row.code, std::string_view(centre.at(0).at(0)),
-              Cents{row.cents}});
+    rows.Row({kPayCodeEmployee, std::string_view(options.period), row.code,
+              std::string_view(centre.at(0).at(0)), Cents{row.cents}});
   }
 }
 

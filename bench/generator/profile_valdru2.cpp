@@ -1,9 +1,9 @@
 // Client profile VALDRU2: the crews' vessel cost rows (VESSEL_COST) with the GL file setup of their pay
 // codes (GLFILE group "NONE", "SUSPENSE" where a side writes no line) and the vessels' departments and
 // cost centres, so that the vessel cost journal (any Report Type item) has an expected journal.
-#include "client_profiles.h"
-
 #include <stdexcept>
+
+#include "client_profiles.h"
 
 namespace gen::detail {
 namespace {
@@ -23,11 +23,11 @@ struct VesselCode {
 };
 const std::vector<VesselCode>& VesselCodes() {
   static const std::vector<VesselCode> codes = {
-      {"BASIC", "Basic pay", "7000", "2700"},        {"ADV", "Advance recovered", "2705", "1300"},
-      {"UNION", "Union dues", "2705", "2250"},       {"TPT", "Transport recovered", "7300", "2740"},
-      {"MEAL", "Meals", "7100", "2700"},             {"BF$", "Brought forward", kSuspense, "2710"},
-      {"PETTY$", "Petty cash", "7200", kSuspense},   {"ALLOT$", "Allotments", "2706", "2720"},
-      {"CF$", "Undrawn", "7000", "2750"},            {"BACK", "Back pay", "7000", "2700"},
+      {"BASIC", "Basic pay", "7000", "2700"},      {"ADV", "Advance recovered", "2705", "1300"},
+      {"UNION", "Union dues", "2705", "2250"},     {"TPT", "Transport recovered", "7300", "2740"},
+      {"MEAL", "Meals", "7100", "2700"},           {"BF$", "Brought forward", kSuspense, "2710"},
+      {"PETTY$", "Petty cash", "7200", kSuspense}, {"ALLOT$", "Allotments", "2706", "2720"},
+      {"CF$", "Undrawn", "7000", "2750"},          {"BACK", "Back pay", "7000", "2700"},
   };
   return codes;
 }
@@ -44,10 +44,12 @@ struct VesselAccount {
   std::string_view type;
 };
 constexpr VesselAccount kAccounts[] = {
-    {"7000", "Crew wages", "P"},           {"7100", "Crew meals", "P"},          {"7200", "Crew petty cash", "P"},
-    {"7300", "Crew transport", "P"},       {"2700", "Crew wages payable", "B"},  {"2705", "Crew deductions withheld", "B"},
-    {"2706", "Crew allotments paid", "B"}, {"2710", "Crew balances b/f", "B"},   {"2720", "Allotments payable", "B"},
-    {"2740", "Crew transport recovered", "B"}, {"2750", "Undrawn wages", "B"},
+    {"7000", "Crew wages", "P"},           {"7100", "Crew meals", "P"},
+    {"7200", "Crew petty cash", "P"},      {"7300", "Crew transport", "P"},
+    {"2700", "Crew wages payable", "B"},   {"2705", "Crew deductions withheld", "B"},
+    {"2706", "Crew allotments paid", "B"}, {"2710", "Crew balances b/f", "B"},
+    {"2720", "Allotments payable", "B"},   {"2740", "Crew transport recovered", "B"},
+    {"2750", "Undrawn wages", "B"},
 };
 
 // The vessels: DEP code, department (MAPCODE) and cost centre (N1CLAIM); the last has no DEP row.
@@ -57,8 +59,9 @@ struct Vessel {
   std::string_view department;
   std::string_view cost_centre;
 };
-constexpr Vessel kVessels[] = {
-    {"SHIP1", "MV Straits Pearl", "VSL1", "CC-SHIP1"}, {"SHIP2", "MV Lion Crest", "VSL2", "CC-SHIP2"}, {"SHIP3", "", "", ""}};
+constexpr Vessel kVessels[] = {{"SHIP1", "MV Straits Pearl", "VSL1", "CC-SHIP1"},
+                               {"SHIP2", "MV Lion Crest", "VSL2", "CC-SHIP2"},
+                               {"SHIP3", "", "", ""}};
 
 std::string PreviousPeriod(const std::string& period) {
   const int year = std::stoi(period.substr(0, 4)), month = std::stoi(period.substr(4, 2));
@@ -74,7 +77,8 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   }
   for (const VesselCode& c : VesselCodes()) {
     Execute(db,
-            "INSERT INTO GLFILE (ALLOW_DED_CODE, GROUP_CODE, DESCR, DR_ACCOUNT, CR_ACCOUNT) VALUES (?, 'NONE', ?, ?, ?)",
+            "INSERT INTO GLFILE (ALLOW_DED_CODE, GROUP_CODE, DESCR, DR_ACCOUNT, CR_ACCOUNT) VALUES (?, "
+            "'NONE', ?, ?, ?)",
             {c.code, c.description, c.debit, c.credit});
   }
   for (const Vessel& v : kVessels) {
@@ -87,14 +91,15 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   Execute(db, "UPDATE EMPLOYEE SET CATEGORY_CODE = ? WHERE CATEGORY_CODE = 'WKR'", {kCrew});
 
   Inserter row(db, "VESSEL_COST",
-               {"EMP_NO", "PERIOD", "VESSEL_CODE", "BASIC_PAY", "DED_CODE1", "DED_AMT1", "DED_CODE2", "DED_AMT2",
-                "DED_CODE3", "DED_AMT3", "OTH_EXP_CODE", "OTH_EXP_AMOUNT", "BF", "PETTY_AMOUNT", "ALLOTMENT_AMOUNT",
-                "ALLOTMENT_AMOUNT2", "UNDRAWN", "SDIF"});
+               {"EMP_NO", "PERIOD", "VESSEL_CODE", "BASIC_PAY", "DED_CODE1", "DED_AMT1", "DED_CODE2",
+                "DED_AMT2", "DED_CODE3", "DED_AMT3", "OTH_EXP_CODE", "OTH_EXP_AMOUNT", "BF", "PETTY_AMOUNT",
+                "ALLOTMENT_AMOUNT", "ALLOTMENT_AMOUNT2", "UNDRAWN", "SDIF"});
   Rng rng(options.seed * 31337 + 5);
   const std::string previous = PreviousPeriod(options.period);
   const auto amount = [](int64_t cents) { return static_cast<double>(cents) / 100; };
   int member = 0;
-  for (const auto& e : ReadRows(db, "SELECT EMP_NO FROM EMPLOYEE WHERE CATEGORY_CODE IN ('CREW', 'EXE') ORDER BY EMP_NO")) {
+  for (const auto& e :
+       ReadRows(db, "SELECT EMP_NO FROM EMPLOYEE WHERE CATEGORY_CODE IN ('CREW', 'EXE') ORDER BY EMP_NO")) {
     ++member;
     const std::string_view vessel = kVessels[rng.Between(0, 2)].code;
     const int64_t basic = rng.Between(1500, 4000) * 100;
@@ -111,8 +116,8 @@ void Write(sqlite3* db, const CompanyOptions& options) {
     const int64_t back = rng.Percent(20) ? rng.Between(1, 100) * 100 : 0;
     for (const std::string_view period : {std::string_view(options.period), std::string_view(previous)}) {
       row.Row({std::string_view(e[0]), period, vessel, amount(basic), "ADV", amount(advance), "UNION",
-               amount(union_dues), "TPT", amount(transport), "MEAL", amount(meals), amount(brought), amount(petty),
-               amount(allotment), amount(allotment2), amount(undrawn), amount(back)});
+               amount(union_dues), "TPT", amount(transport), "MEAL", amount(meals), amount(brought),
+               amount(petty), amount(allotment), amount(allotment2), amount(undrawn), amount(back)});
     }
   }
 }
@@ -135,12 +140,13 @@ void ReportJournals(sqlite3* db, const CompanyOptions& options, std::map<int, Mo
     if (c.debit != kSuspense) journal[std::string(c.debit)] += swapped ? -magnitude : magnitude;
     if (c.credit != kSuspense) journal[std::string(c.credit)] += swapped ? magnitude : -magnitude;
   };
-  for (const auto& r : ReadRows(db,
-                                "SELECT VESSEL_COST.PERIOD, EMPLOYEE.CATEGORY_CODE, EMPSERV.USERID, BASIC_PAY, "
-                                "DED_CODE1, DED_AMT1, DED_CODE2, DED_AMT2, DED_CODE3, DED_AMT3, OTH_EXP_CODE, "
-                                "OTH_EXP_AMOUNT, BF, PETTY_AMOUNT, ALLOTMENT_AMOUNT, ALLOTMENT_AMOUNT2, UNDRAWN, SDIF "
-                                "FROM VESSEL_COST, EMPLOYEE, EMPSERV WHERE VESSEL_COST.EMP_NO = EMPLOYEE.EMP_NO "
-                                "AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO")) {
+  for (const auto& r :
+       ReadRows(db,
+                "SELECT VESSEL_COST.PERIOD, EMPLOYEE.CATEGORY_CODE, EMPSERV.USERID, BASIC_PAY, "
+                "DED_CODE1, DED_AMT1, DED_CODE2, DED_AMT2, DED_CODE3, DED_AMT3, OTH_EXP_CODE, "
+                "OTH_EXP_AMOUNT, BF, PETTY_AMOUNT, ALLOTMENT_AMOUNT, ALLOTMENT_AMOUNT2, UNDRAWN, SDIF "
+                "FROM VESSEL_COST, EMPLOYEE, EMPSERV WHERE VESSEL_COST.EMP_NO = EMPLOYEE.EMP_NO "
+                "AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO")) {
     if (r[0] != options.period || r[1] != kCrew || r[2] != options.user) continue;
     post("BASIC", Hundredths(r[3]));
     for (size_t i = 4; i <= 10; i += 2) post(r[i], Hundredths(r[i + 1]));

@@ -1,10 +1,10 @@
 // Client profile VOB: categories MGT and R&F, the month's leave, leave balances, time records and
 // pay-group hours, with the statistical GL lines, so that each statistical journal (Report Type items 1
 // to 6) has an expected journal besides the general build's; overtime posted by overtime type.
-#include "client_profiles.h"
-
 #include <iterator>
 #include <set>
+
+#include "client_profiles.h"
 
 namespace gen::detail {
 namespace {
@@ -14,18 +14,30 @@ constexpr int64_t kHoursPerDay = 750;  // hundredths: PGRP_HDR HOURWORK of the p
 // The statistical lines.
 const std::vector<LineAccount>& StatAccounts() {
   static const std::vector<LineAccount> accounts = {
-      {"D", "MC", "9100", "Medical leave $", "P"},       {"D", "NS", "9110", "NS leave $", "P"},
-      {"D", "CCL", "9120", "Childcare leave $", "P"},    {"C", "LVTAKEN", "9190", "Leave taken $", "B"},
-      {"D", "REGWORK", "9200", "Regular hours", "P"},    {"C", "REGWORK", "9290", "Regular hours cr", "B"},
-      {"D", "MGTNPL", "9300", "NPL hours", "P"},         {"C", "MGTNPL", "9390", "NPL hours cr", "B"},
-      {"D", "MGTOTHLV", "9400", "Other leave hours", "P"}, {"C", "MGTOTHLV", "9490", "Other leave hours cr", "B"},
-      {"D", "PRODHRS", "9500", "Productive hours", "P"}, {"C", "PRODHRS", "9590", "Productive hours cr", "B"},
-      {"D", "OTHRS", "9600", "OT hours", "P"},           {"C", "OTHRS", "9690", "OT hours cr", "B"},
-      {"D", "ACC_OT", "9700", "Accrued OT hours", "P"},  {"C", "ACC_OT", "9790", "Accrued OT hours cr", "P"},
-      {"D", "ACC_OT$", "9800", "Accrued OT $", "P"},     {"C", "ACC_OT$", "9890", "Accrued OT $ cr", "P"},
-      {"D", "ANLEARN", "9900", "Leave earned $", "P"},   {"C", "ANLEARN", "9990", "Leave earned $ cr", "B"},
-      {"D", "VACATION$", "9910", "Leave taken $", "P"},  {"C", "VACATION$", "9991", "Leave taken $ cr", "B"},
-      {"D", "HR", "9920", "Leave taken hours", "P"},     {"C", "HR", "9992", "Leave taken hours cr", "B"},
+      {"D", "MC", "9100", "Medical leave $", "P"},
+      {"D", "NS", "9110", "NS leave $", "P"},
+      {"D", "CCL", "9120", "Childcare leave $", "P"},
+      {"C", "LVTAKEN", "9190", "Leave taken $", "B"},
+      {"D", "REGWORK", "9200", "Regular hours", "P"},
+      {"C", "REGWORK", "9290", "Regular hours cr", "B"},
+      {"D", "MGTNPL", "9300", "NPL hours", "P"},
+      {"C", "MGTNPL", "9390", "NPL hours cr", "B"},
+      {"D", "MGTOTHLV", "9400", "Other leave hours", "P"},
+      {"C", "MGTOTHLV", "9490", "Other leave hours cr", "B"},
+      {"D", "PRODHRS", "9500", "Productive hours", "P"},
+      {"C", "PRODHRS", "9590", "Productive hours cr", "B"},
+      {"D", "OTHRS", "9600", "OT hours", "P"},
+      {"C", "OTHRS", "9690", "OT hours cr", "B"},
+      {"D", "ACC_OT", "9700", "Accrued OT hours", "P"},
+      {"C", "ACC_OT", "9790", "Accrued OT hours cr", "P"},
+      {"D", "ACC_OT$", "9800", "Accrued OT $", "P"},
+      {"C", "ACC_OT$", "9890", "Accrued OT $ cr", "P"},
+      {"D", "ANLEARN", "9900", "Leave earned $", "P"},
+      {"C", "ANLEARN", "9990", "Leave earned $ cr", "B"},
+      {"D", "VACATION$", "9910", "Leave taken $", "P"},
+      {"C", "VACATION$", "9991", "Leave taken $ cr", "B"},
+      {"D", "HR", "9920", "Leave taken hours", "P"},
+      {"C", "HR", "9992", "Leave taken hours cr", "B"},
   };
   return accounts;
 }
@@ -56,17 +68,21 @@ void Write(sqlite3* db, const CompanyOptions& options) {
           "SELECT DEBIT_CREDIT, \"LINE\", '#OT2' FROM GLBODY WHERE ALLOW_DED_CODE = '#OT1'");
   AddLineAccounts(db, StatAccounts(), 10);
   // The first manager's medical leave under his own category key "cat-sec-cc".
-  const auto managers = ReadRows(db, "SELECT SECTION, COST_CENTRE FROM EMPSERV WHERE CATEGORY = 'MGT' ORDER BY EMP_NO");
+  const auto managers =
+      ReadRows(db, "SELECT SECTION, COST_CENTRE FROM EMPSERV WHERE CATEGORY = 'MGT' ORDER BY EMP_NO");
   if (!managers.empty()) {
     const std::string key = "MGT-" + managers[0][0] + "-" + managers[0][1];
     Execute(db, "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES (?, 'D', ?, 'MC')",
             {std::string_view(key), kManagersMedicalAccount});
-    Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, 'Medical leave $ HQ', 'P', 900, 'N')",
+    Execute(db,
+            "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE, SEQ, CONTROL) VALUES (?, 'Medical leave $ HQ', "
+            "'P', 900, 'N')",
             {kManagersMedicalAccount});
   }
 
   Inserter leave(db, "LEAV_TRX", {"EMPCODE", "LEAVE_CODE", "YEAR", "MONTH", "DAY", "APPROVED"});
-  Inserter balance(db, "EMP_LVTX", {"FIN_PERIOD", "EMPCODE", "LEAVE_CODE", "YEAR", "MONTH", "TXTOTAL", "TXTAKE"});
+  Inserter balance(db, "EMP_LVTX",
+                   {"FIN_PERIOD", "EMPCODE", "LEAVE_CODE", "YEAR", "MONTH", "TXTOTAL", "TXTAKE"});
   Inserter time(db, "VOBTRANS", {"EMPCODE", "PERIOD", "TRANS_CODE", "AMOUNT"});
   Rng rng(options.seed * 104729 + 3);
   const std::string year = Year(options), month = Month(options), previous = PreviousMonth(options);
@@ -102,16 +118,18 @@ void Write(sqlite3* db, const CompanyOptions& options) {
 
 struct Employee {
   std::string category, key;  // key: "cat-sec-cc"
-  int64_t daily_rate = -1;  // cents; -1 without a working week
-  bool active = true;       // not terminated before the month
+  int64_t daily_rate = -1;    // cents; -1 without a working week
+  bool active = true;         // not terminated before the month
 };
 
 std::map<std::string, Employee> Employees(sqlite3* db, const CompanyOptions& options) {
   std::map<std::string, Employee> employees;
   const std::string month_start = PeriodDate(options.period, 1);
-  for (const auto& row : ReadRows(db, "SELECT EMPSERV.EMP_NO, EMPSERV.CATEGORY, EMPSERV.SECTION || '-' || EMPSERV.COST_CENTRE, "
-                                      "EMPLOYEE.NEW_SALARY, EMPLOYEE.DAY_WORK_PERWEEK, EMPLOYEE.TERMINATION_DATE "
-                                      "FROM EMPSERV, EMPLOYEE WHERE EMPSERV.EMP_NO = EMPLOYEE.EMP_NO")) {
+  for (const auto& row :
+       ReadRows(db,
+                "SELECT EMPSERV.EMP_NO, EMPSERV.CATEGORY, EMPSERV.SECTION || '-' || EMPSERV.COST_CENTRE, "
+                "EMPLOYEE.NEW_SALARY, EMPLOYEE.DAY_WORK_PERWEEK, EMPLOYEE.TERMINATION_DATE "
+                "FROM EMPSERV, EMPLOYEE WHERE EMPSERV.EMP_NO = EMPLOYEE.EMP_NO")) {
     Employee& e = employees[row[0]];
     e.category = row[1];
     e.key = row[1] + "-" + row[2];
@@ -145,7 +163,8 @@ void ReportJournals(sqlite3* db, const CompanyOptions& options, std::map<int, Mo
   }
   const std::string year = Year(options), month = Month(options);
   std::map<std::string, std::map<std::string, int64_t>> leave;  // employee, code: approved days
-  for (const auto& row : ReadRows(db, "SELECT EMPCODE, LEAVE_CODE, \"YEAR\", \"MONTH\", \"DAY\", APPROVED FROM LEAV_TRX")) {
+  for (const auto& row :
+       ReadRows(db, "SELECT EMPCODE, LEAVE_CODE, \"YEAR\", \"MONTH\", \"DAY\", APPROVED FROM LEAV_TRX")) {
     if (row[2] == year && row[3] == month && row[5] == "Y") leave[row[0]][row[1]] += Hundredths(row[4]);
   }
   std::map<std::string, int64_t> paydays;
@@ -216,7 +235,8 @@ void ReportJournals(sqlite3* db, const CompanyOptions& options, std::map<int, Mo
   }
   // 6: PY53, annual leave earned (the change of the month's balance) and taken.
   std::map<std::string, std::map<std::string, int64_t>> balances;  // employee, month: TXTOTAL
-  for (const auto& row : ReadRows(db, "SELECT EMPCODE, \"MONTH\", TXTOTAL FROM EMP_LVTX WHERE LEAVE_CODE = 'ANNU'"))
+  for (const auto& row :
+       ReadRows(db, "SELECT EMPCODE, \"MONTH\", TXTOTAL FROM EMP_LVTX WHERE LEAVE_CODE = 'ANNU'"))
     balances[row[0]][row[1]] = Hundredths(row[2]);
   for (const auto& [emp, months] : balances) {
     const Employee& e = employees.at(emp);

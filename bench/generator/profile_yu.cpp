@@ -8,7 +8,8 @@ namespace gen::detail {
 namespace {
 
 void Write(sqlite3* db, const CompanyOptions& options) {
-  Execute(db, "DELETE FROM GLPARA WHERE CODE = ? AND \"KEY\" = 'MEDICAL'", {std::string_view(options.company)});
+  Execute(db, "DELETE FROM GLPARA WHERE CODE = ? AND \"KEY\" = 'MEDICAL'",
+          {std::string_view(options.company)});
   // Its journal's lines are numbered in JDTNUM; its line writer reads the employee's analysis texts.
   Execute(db, "ALTER TABLE GLCOST ADD COLUMN \"JDTNUM\" INTEGER NOT NULL DEFAULT 0");
   AddEmpMiscRows(db);

@@ -34,7 +34,8 @@ std::string PostByLine(const std::string& by_centre) {
   return "WITH " + std::string(kRunEmployees) + ", BY_CENTRE(ITEM, COST_CENTRE, AMOUNT) AS (" + by_centre +
          ") SELECT G.GLCODE, X.COST_CENTRE, SUM(CASE B.DEBIT_CREDIT WHEN 'D' THEN 1 ELSE -1 END * X.AMOUNT) "
          "FROM BY_CENTRE X JOIN GLBODY B ON B.ALLOW_DED_CODE = X.ITEM "
-         "JOIN GLHEADER G ON G.DEBIT_CREDIT = B.DEBIT_CREDIT AND G.\"LINE\" = B.\"LINE\" AND G.CATEGORY = 'NONE' "
+         "JOIN GLHEADER G ON G.DEBIT_CREDIT = B.DEBIT_CREDIT AND G.\"LINE\" = B.\"LINE\" AND G.CATEGORY = "
+         "'NONE' "
          "GROUP BY G.GLCODE, X.COST_CENTRE";
 }
 
@@ -56,8 +57,8 @@ std::string HeaderColumns(const std::vector<std::pair<const char*, const char*>>
     pick.append(" WHEN '").append(item).append("' THEN S.").append(column);
   }
   return "SELECT I.ITEM, S.COST_CENTRE, CASE I.ITEM" + pick + " END FROM (SELECT C.COST_CENTRE" + sums +
-         " FROM RUN R" + kShares + " GROUP BY C.COST_CENTRE) S, (SELECT column1 AS ITEM FROM (VALUES " + items +
-         ")) I";
+         " FROM RUN R" + kShares + " GROUP BY C.COST_CENTRE) S, (SELECT column1 AS ITEM FROM (VALUES " +
+         items + ")) I";
 }
 
 struct Kind {
@@ -70,8 +71,10 @@ std::string Claims(const std::string& by, bool join_run) {
   return "SELECT M.EMPCODE, M.ALLW_DED_CODE AS ITEM, " + by +
          " SUM(M.EMPLOYER_AMOUNT) AS ERAMT, SUM(M.GST_AMOUNT) AS GST FROM MEDICAL M " +
          (join_run ? "JOIN RUN R ON R.EMPCODE = M.EMPCODE " : "") +
-         "WHERE M.PAYPERIOD = :PERIOD AND M.PAYCYCLE = :CYCLE AND M.CLAIM_APPROVED = 1 AND M.HOLD_PAYMENT <> 'Y' "
-         "GROUP BY " + by + " M.EMPCODE, M.ALLW_DED_CODE";
+         "WHERE M.PAYPERIOD = :PERIOD AND M.PAYCYCLE = :CYCLE AND M.CLAIM_APPROVED = 1 AND M.HOLD_PAYMENT <> "
+         "'Y' "
+         "GROUP BY " +
+         by + " M.EMPCODE, M.ALLW_DED_CODE";
 }
 
 std::vector<Kind> LowerBoundKinds() {
@@ -79,12 +82,14 @@ std::vector<Kind> LowerBoundKinds() {
       // Pay items (one row per employee, run and item); funds post their absolute value; a claimed item
       // keeps what the claims posting does not take (the claims are joined to rows of the run already).
       {"pay items",
-       PostByLine("SELECT D.ALLW_DED_CODE, C.COST_CENTRE, SUM(CASE WHEN D.ALLW_DED_CODE IN "
-                  "('COMC','CDAC','SINDA','MOSQ','EUCF') THEN ABS(D.AMOUNT) ELSE D.AMOUNT - COALESCE(M.ERAMT, 0) "
-                  "END" + std::string(kShare) + ") FROM P_DTRXAW D JOIN RUN R ON R.EMPCODE = D.EMPCODE" + kShares +
-                  " LEFT JOIN (" + Claims("", false) +
-                  ") M ON M.EMPCODE = D.EMPCODE AND M.ITEM = D.ALLW_DED_CODE "
-                  "WHERE D.PERIOD = :PERIOD AND D.CYCLE = :CYCLE GROUP BY D.ALLW_DED_CODE, C.COST_CENTRE")},
+       PostByLine(
+           "SELECT D.ALLW_DED_CODE, C.COST_CENTRE, SUM(CASE WHEN D.ALLW_DED_CODE IN "
+           "('COMC','CDAC','SINDA','MOSQ','EUCF') THEN ABS(D.AMOUNT) ELSE D.AMOUNT - COALESCE(M.ERAMT, 0) "
+           "END" +
+           std::string(kShare) + ") FROM P_DTRXAW D JOIN RUN R ON R.EMPCODE = D.EMPCODE" + kShares +
+           " LEFT JOIN (" + Claims("", false) +
+           ") M ON M.EMPCODE = D.EMPCODE AND M.ITEM = D.ALLW_DED_CODE "
+           "WHERE D.PERIOD = :PERIOD AND D.CYCLE = :CYCLE GROUP BY D.ALLW_DED_CODE, C.COST_CENTRE")},
       {"pay totals", PostByLine(HeaderColumns({{"BASIC", "R.BASIC"},
                                                {"TOTAL_NPL", "R.TOTAL_NPL"},
                                                {"OTAMT", "R.OTAMT"},
@@ -104,9 +109,11 @@ std::vector<Kind> LowerBoundKinds() {
            "(M.ERAMT - M.GST)) FROM CLAIMS M JOIN GLBODY B ON B.ALLOW_DED_CODE = M.ITEM "
            "JOIN GLHEADER G ON G.DEBIT_CREDIT = B.DEBIT_CREDIT AND G.\"LINE\" = B.\"LINE\" AND "
            "G.CATEGORY = :CLAIMKEY GROUP BY G.GLCODE, M.COST_CENTRE "
-           "UNION ALL SELECT P.PARAMETER, M.COST_CENTRE, SUM(CASE B.DEBIT_CREDIT WHEN 'D' THEN 1 ELSE -1 END * M.GST) "
+           "UNION ALL SELECT P.PARAMETER, M.COST_CENTRE, SUM(CASE B.DEBIT_CREDIT WHEN 'D' THEN 1 ELSE -1 END "
+           "* M.GST) "
            "FROM CLAIMS M JOIN GLBODY B ON B.ALLOW_DED_CODE = M.ITEM "
-           "JOIN GLPARA P ON P.\"KEY\" = 'GSTCODE' AND P.CODE = :COMPANY GROUP BY P.PARAMETER, M.COST_CENTRE"},
+           "JOIN GLPARA P ON P.\"KEY\" = 'GSTCODE' AND P.CODE = :COMPANY GROUP BY P.PARAMETER, "
+           "M.COST_CENTRE"},
   };
 }
 
@@ -165,10 +172,11 @@ AccountTotals JournalTotals(const std::filesystem::path& file, const std::string
   db::Connection connection(file.string());
   connection.Connect();
   sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(connection.handle(),
-                     "SELECT GLCODE, SUM(CASE DEBIT_CREDIT WHEN 'D' THEN AMOUNT ELSE -AMOUNT END) FROM GLCOST "
-                     "WHERE USERID = ?1 GROUP BY GLCODE",
-                     -1, &statement, nullptr);
+  sqlite3_prepare_v2(
+      connection.handle(),
+      "SELECT GLCODE, SUM(CASE DEBIT_CREDIT WHEN 'D' THEN AMOUNT ELSE -AMOUNT END) FROM GLCOST "
+      "WHERE USERID = ?1 GROUP BY GLCODE",
+      -1, &statement, nullptr);
   sqlite3_bind_text(statement, 1, user.c_str(), -1, SQLITE_TRANSIENT);
   AccountTotals totals;
   while (sqlite3_step(statement) == SQLITE_ROW) {

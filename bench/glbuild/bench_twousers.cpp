@@ -41,10 +41,10 @@ struct Result {
   std::string text;
 };
 
-FILE* StartChild(const std::string& self, const std::filesystem::path& file, const std::filesystem::path& settings,
-                 const std::string& user) {
-  const std::string command = "'" + self + "' --child '" + file.string() + "' '" + settings.string() + "' '" +
-                              user + "'";
+FILE* StartChild(const std::string& self, const std::filesystem::path& file,
+                 const std::filesystem::path& settings, const std::string& user) {
+  const std::string command =
+      "'" + self + "' --child '" + file.string() + "' '" + settings.string() + "' '" + user + "'";
   return popen(command.c_str(), "r");
 }
 
@@ -57,7 +57,8 @@ Result Finish(FILE* child) {
   char line[4096];
   while (std::fgets(line, sizeof line, child) != nullptr) result.text += line;
   const int status = pclose(child);
-  while (!result.text.empty() && (result.text.back() == '\n' || result.text.back() == '\r')) result.text.pop_back();
+  while (!result.text.empty() && (result.text.back() == '\n' || result.text.back() == '\r'))
+    result.text.pop_back();
   // The time is the child's last line; anything before it is what the build printed.
   const auto last = result.text.rfind('\n');
   const std::string tail = last == std::string::npos ? result.text : result.text.substr(last + 1);
@@ -75,8 +76,8 @@ void AddSecondUser(const std::filesystem::path& file, const std::string& user) {
   connection.Connect();
   connection.ExecScript("CREATE TEMP TABLE SECOND AS SELECT * FROM EMPSERV WHERE 0");
   sqlite3_stmt* copy = nullptr;
-  sqlite3_prepare_v2(connection.handle(), "INSERT INTO SECOND SELECT * FROM EMPSERV WHERE USERID = ?1", -1, &copy,
-                     nullptr);
+  sqlite3_prepare_v2(connection.handle(), "INSERT INTO SECOND SELECT * FROM EMPSERV WHERE USERID = ?1", -1,
+                     &copy, nullptr);
   sqlite3_bind_text(copy, 1, user.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_step(copy);
   sqlite3_finalize(copy);
@@ -128,7 +129,8 @@ int main(int argc, char** argv) {
         all_met = false;
       } else if (alone[i].ok) {
         const double ratio = together[i].seconds / alone[i].seconds;
-        std::printf("%8.3f s   ratio %.2f -> %s\n", together[i].seconds, ratio, ratio <= 1.5 ? "met" : "NOT MET");
+        std::printf("%8.3f s   ratio %.2f -> %s\n", together[i].seconds, ratio,
+                    ratio <= 1.5 ? "met" : "NOT MET");
         all_met = all_met && ratio <= 1.5;
       } else {
         std::printf("%8.3f s   (no time alone to compare)\n", together[i].seconds);

@@ -1,12 +1,11 @@
 // What the GL-build benchmarks share: the services of a headless run and the general build timed alone.
 #pragma once
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "app/gl_entry.h"
 #include "bench_args.h"

@@ -1,19 +1,19 @@
 // Benchmark: a 60,000-line, 12-column journal written as an .xls workbook beside the same data as plain CSV,
 // the file's size beside python3-xlwt's writing of the same journal, and the .xls and .xlsx readers against
-// python3-xlrd and python3-openpyxl on the same files (time and peak memory, each side in a process of its own).
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
+// python3-xlrd and python3-openpyxl on the same files (time and peak memory, each side in a process of its
+// own).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -187,7 +187,8 @@ int ReadChild(const char* file) {
   for (int r = 0; r < sheet.RowCount(); ++r) {
     for (int c = 0; c < 12; ++c) cells += !sheet.Get(r, c).IsEmpty();
   }
-  std::printf("%.3f %ld\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cells);
+  std::printf("%.3f %ld\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+              cells);
   return 0;
 }
 
@@ -242,9 +243,10 @@ void CompareReaders(const std::string& self, const std::filesystem::path& file, 
   std::printf("%-5s ours:   %s s read, cells %s; peak %.1f MiB\n", file.extension().c_str() + 1,
               ours.ok ? ours.out.substr(0, ours.out.find(' ')).c_str() : ("FAILED " + ours.out).c_str(),
               ours.ok ? ours.out.substr(ours.out.find(' ') + 1).c_str() : "-", ours.peak_mib);
-  std::printf("%-5s %-9s%s s read, cells %s; peak %.1f MiB\n", "", python_name,
-              theirs.ok ? theirs.out.substr(0, theirs.out.find(' ')).c_str() : ("FAILED " + theirs.out).c_str(),
-              theirs.ok ? theirs.out.substr(theirs.out.find(' ') + 1).c_str() : "-", theirs.peak_mib);
+  std::printf(
+      "%-5s %-9s%s s read, cells %s; peak %.1f MiB\n", "", python_name,
+      theirs.ok ? theirs.out.substr(0, theirs.out.find(' ')).c_str() : ("FAILED " + theirs.out).c_str(),
+      theirs.ok ? theirs.out.substr(theirs.out.find(' ') + 1).c_str() : "-", theirs.peak_mib);
   if (ours.ok && theirs.ok) {
     const double ratio = ours.peak_mib / theirs.peak_mib;
     std::printf("      peak memory ours / %s: %.2f (target: at most 1.5) -> %s\n", python_name, ratio,
@@ -286,7 +288,8 @@ class RatioReporter : public bench::TimesReporter {
     TimesReporter::Finalize();
     const double ratio = Ratio("BM_JournalAsXls", "BM_JournalAsCsv");
     if (ratio > 0) {
-      std::printf("xls/csv time ratio: %.2f (target: at most 2) -> %s\n", ratio, ratio <= 2 ? "met" : "NOT MET");
+      std::printf("xls/csv time ratio: %.2f (target: at most 2) -> %s\n", ratio,
+                  ratio <= 2 ? "met" : "NOT MET");
     }
   }
 };

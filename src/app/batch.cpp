@@ -1,4 +1,5 @@
-// The GL run without windows: scripted window service, batch messages, headless progress, files in one folder.
+// The GL run without windows: scripted window service, batch messages, headless progress, files in one
+// folder.
 #include "app/batch.h"
 
 #include <algorithm>
@@ -56,7 +57,8 @@ BatchResult RunGlBatch(const BatchOptions& options) {
                                         options.Period, options.UserId);
   const int pay_run = PayRunItem(values.PayRun);
   if (pay_run < 0)
-    throw std::runtime_error(std::string("The pay run '") + values.PayRun + "' is not one the dialog offers.");
+    throw std::runtime_error(std::string("The pay run '") + values.PayRun +
+                             "' is not one the dialog offers.");
 
   ui::BatchMessages messages(true, options.Log);
   ui::ScriptedWindows windows;

@@ -63,15 +63,15 @@ GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::s
   GlRunValues values;
   values.ConnectPath = database.string();
   values.SystemName = frame::kSystemName;
-  values.Company =
-      company.empty()
-          ? FirstValue(connection, "SELECT CODE FROM GLPARA WHERE KEY = 'ID' ORDER BY CODE",
-                       "company with a GL layout id")
-          : FirstValue(connection, "SELECT CODE FROM GLPARA WHERE KEY = 'ID' AND CODE = :CODE",
-                       "company " + company + " with a GL layout id", "CODE", company);
+  values.Company = company.empty()
+                       ? FirstValue(connection, "SELECT CODE FROM GLPARA WHERE KEY = 'ID' ORDER BY CODE",
+                                    "company with a GL layout id")
+                       : FirstValue(connection, "SELECT CODE FROM GLPARA WHERE KEY = 'ID' AND CODE = :CODE",
+                                    "company " + company + " with a GL layout id", "CODE", company);
   const std::string run_period =
-      period.empty() ? FirstValue(connection, "SELECT PERIOD FROM CYCLE ORDER BY PERIOD DESC, CYCLE DESC", "pay run")
-                     : period;
+      period.empty()
+          ? FirstValue(connection, "SELECT PERIOD FROM CYCLE ORDER BY PERIOD DESC, CYCLE DESC", "pay run")
+          : period;
   const std::string cycle =
       FirstValue(connection, "SELECT CYCLE FROM CYCLE WHERE PERIOD = :PERIOD ORDER BY CYCLE DESC",
                  "pay run in period " + run_period, "PERIOD", run_period);
@@ -80,19 +80,25 @@ GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::s
   values.Month = std::stoi(run_period.substr(4, 2));
   values.PayRun = cycle.empty() ? 'E' : cycle[0];
   values.UserId =
-      user.empty() ? FirstValue(connection, "SELECT USERID FROM EMPSERV ORDER BY USERID", "run user in EMPSERV")
-                   : FirstValue(connection, "SELECT USERID FROM EMPSERV WHERE USERID = :USERID",
-                                "employees selected for user " + user + " in EMPSERV", "USERID", user);
+      user.empty()
+          ? FirstValue(connection, "SELECT USERID FROM EMPSERV ORDER BY USERID", "run user in EMPSERV")
+          : FirstValue(connection, "SELECT USERID FROM EMPSERV WHERE USERID = :USERID",
+                       "employees selected for user " + user + " in EMPSERV", "USERID", user);
   return values;
 }
 
 int PayRunItem(char cycle) {
   switch (cycle) {
-    case 'M': return 0;
-    case 'B': return 1;
-    case 'S': return 2;
-    case 'E': return 3;
-    default: return -1;
+    case 'M':
+      return 0;
+    case 'B':
+      return 1;
+    case 'S':
+      return 2;
+    case 'E':
+      return 3;
+    default:
+      return -1;
   }
 }
 

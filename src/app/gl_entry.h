@@ -1,4 +1,5 @@
-// The "GL" module entry shared by the launcher and the batch run: run values, the dialog and the export window.
+// The "GL" module entry shared by the launcher and the batch run: run values, the dialog and the export
+// window.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ struct GlRunValues {
   std::string UserId;
   std::string EmpFilterSQL;
   std::string SystemName;  // the system label of the record (reports' headings)
-  char PayRun = 'E';  // cycle letter of the run to pick in the dialog
+  char PayRun = 'E';       // cycle letter of the run to pick in the dialog
   // The development button's way: InitTestParameters after connecting, then its fixed slots again.
   bool UseTestParameters = false;
 };

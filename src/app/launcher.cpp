@@ -18,9 +18,9 @@
 #include "platform/grid/data_grid.h"
 #include "platform/ui/form_msg.h"
 #include "platform/ui/messages.h"
+#include "utilities/entry_windows.h"
 #include "utilities/form_read_file.h"
 #include "utilities/form_survey.h"
-#include "utilities/entry_windows.h"
 #include "utilities/import_data_form.h"
 #include "utilities/import_excel_dialog.h"
 #include "utilities/leave_rebuild.h"
@@ -332,4 +332,3 @@ void TFormSH::Button2Click() {
     utilities::RecalculateLeave(context);
   });
 }
-

@@ -42,7 +42,8 @@ std::vector<Group> HoursPerCostCentre(db::Connection& connection, const std::str
   q.SetParam("EMP_NO", emp_no);
   q.Open();
   std::vector<Group> groups;
-  for (; !q.Eof(); q.Next()) groups.push_back({q.FieldByName("COST_CENTRE").AsString(), q.FieldByName("OT").AsFloat()});
+  for (; !q.Eof(); q.Next())
+    groups.push_back({q.FieldByName("COST_CENTRE").AsString(), q.FieldByName("OT").AsFloat()});
   return groups;
 }
 
@@ -102,7 +103,10 @@ void UpdateEmployee(db::Connection& connection, const std::string& hours, std::s
   for (size_t k = 0; k < groups.size(); ++k)
     Exec(connection,
          "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT) VALUES (:EMP_NO, :PERIOD, :CC, :P)",
-         {{"EMP_NO", emp_no}, {"PERIOD", std::string(period)}, {"CC", groups[k].cost_centre}, {"P", shares[k]}});
+         {{"EMP_NO", emp_no},
+          {"PERIOD", std::string(period)},
+          {"CC", groups[k].cost_centre},
+          {"P", shares[k]}});
   employee.Commit();
 }
 

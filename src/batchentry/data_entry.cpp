@@ -304,20 +304,18 @@ void TDataEntry::done(int result) {
 namespace {
 
 // The windows the batch entry opens live in the utilities, which install them at start-up.
-const std::function<void(TDataEntry&)>& Opener(const std::function<void(TDataEntry&)>& open, const char* window) {
-  if (!open) throw std::logic_error(std::string("The window ") + window + " is not installed in the batch entry.");
+const std::function<void(TDataEntry&)>& Opener(const std::function<void(TDataEntry&)>& open,
+                                               const char* window) {
+  if (!open)
+    throw std::logic_error(std::string("The window ") + window + " is not installed in the batch entry.");
   return open;
 }
 
 }  // namespace
 
-void TDataEntry::Button1Click() {
-  Opener(OpenReport, "TOTReport1")(*this);
-}
+void TDataEntry::Button1Click() { Opener(OpenReport, "TOTReport1")(*this); }
 
-void TDataEntry::Setup2Click() {
-  Opener(OpenTemplates, "TFormExcelTemplate")(*this);
-}
+void TDataEntry::Setup2Click() { Opener(OpenTemplates, "TFormExcelTemplate")(*this); }
 
 void TDataEntry::Import1Click() {
   model_->RequireRight(batchentry::Command::kImport);

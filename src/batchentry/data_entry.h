@@ -35,7 +35,8 @@ class TDataEntry : public QDialog {
   frame::TCallerParams CallerParams;  // filled by the creator before show
 
   // The windows of "Setup" and "Import" live in the utilities library above this one, which installs
-  // their openers (utilities::ConnectEntryWindows); without an opener the item raises an error naming the window.
+  // their openers (utilities::ConnectEntryWindows); without an opener the item raises an error naming the
+  // window.
   static inline std::function<void(TDataEntry&)> OpenTemplates;
   static inline std::function<void(TDataEntry&)> OpenImport;
   // "Preview" opens the overtime and allowance report, which lives there too.

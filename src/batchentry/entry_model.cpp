@@ -25,7 +25,7 @@ char RightLetter(const db::Value& value) {
 }
 
 GridColumn Col(std::string field, int width, std::string title, bool read_only = false,
-                GridColumn::Editor editor = GridColumn::Editor::kPlain, std::string pattern = {}) {
+               GridColumn::Editor editor = GridColumn::Editor::kPlain, std::string pattern = {}) {
   GridColumn c;
   c.field = std::move(field);
   c.width = width;
@@ -254,8 +254,8 @@ std::vector<GridColumn> EntryModel::OtColumns() {
 
 std::vector<GridColumn> EntryModel::ShiftColumns() {
   using E = GridColumn::Editor;
-  std::vector<GridColumn> columns{Col("EMP_NO", 10, "Emp No#", false, E::kEmployee),
-                                  Col("DATE", 10, "Date"), Col("CALC_NAME", 20, "Name", true)};
+  std::vector<GridColumn> columns{Col("EMP_NO", 10, "Emp No#", false, E::kEmployee), Col("DATE", 10, "Date"),
+                                  Col("CALC_NAME", 20, "Name", true)};
   db::Query para(connection_);
   para.SetSql("SELECT LINK_LEAVE FROM PAYPARA1");
   para.Open();

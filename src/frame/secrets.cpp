@@ -54,10 +54,9 @@ const Secrets*& CurrentSlot() {
 
 const std::vector<std::string_view>& SecretNames() {
   static const std::vector<std::string_view> names = {
-      secret::kDbLoginName,         secret::kDbPassword,       secret::kDbAdminPassword,
-      secret::kTablePassword,       secret::kSuperUserId,      secret::kMasterUserId,
-      secret::kOracleGlUser,        secret::kOracleGlPassword, secret::kBekGlUser, secret::kBekGlPassword,
-      secret::kAdoConnectionString, secret::kPgpPassphrase};
+      secret::kDbLoginName, secret::kDbPassword,    secret::kDbAdminPassword,     secret::kTablePassword,
+      secret::kSuperUserId, secret::kMasterUserId,  secret::kOracleGlUser,        secret::kOracleGlPassword,
+      secret::kBekGlUser,   secret::kBekGlPassword, secret::kAdoConnectionString, secret::kPgpPassphrase};
   return names;
 }
 

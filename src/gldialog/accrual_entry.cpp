@@ -14,9 +14,9 @@
 #include "frame/numbers.h"
 #include "frame/progress.h"
 #include "frame/strings.h"
-#include "glengine/cpf_amounts.h"
 #include "gldialog/gl_setup_grid.h"
 #include "gldialog/journal_reports.h"
+#include "glengine/cpf_amounts.h"
 #include "glengine/data_module.h"
 #include "platform/grid/data_grid.h"
 #include "platform/report/db_source.h"
@@ -82,8 +82,8 @@ sys::Currency AccrualCpfAmount(double amount, sys::Currency rate) {
 
 double LeaveDaysValue(sys::Currency days, double monthly_salary, double days_per_week) {
   if (days_per_week <= 0) return 0;
-  return frame::RoundDec(static_cast<long double>(days.ToDouble()) * monthly_salary * 12 / (days_per_week * 52),
-                         2);
+  return frame::RoundDec(
+      static_cast<long double>(days.ToDouble()) * monthly_salary * 12 / (days_per_week * 52), 2);
 }
 
 }  // namespace gldialog
@@ -126,12 +126,12 @@ TFormGLENTRY::TFormGLENTRY(frame::TDataModule1& data_module, QWidget* parent)
   choices->addStretch();
   page1->addLayout(choices);
   wwDBGrid1 = gldialog::NewGrid(TabSheet1, *page1);
-  wwDBGrid1->SetColumns({grid::Column("EMP_NO", "Employee#", 12).ReadOnly(),
-                         grid::Column("EMP_NAME", "Name#", 30).ReadOnly(),
-                         grid::Column("DAYS", "DAYS", 8).Format("0.00").Pattern("-?\\d{0,4}(\\.\\d{0,2})?"),
-                         grid::Column("AMOUNT", "Amount$", 12).Format("0.00").Pattern("-?\\d{0,9}(\\.\\d{0,2})?"),
-                         grid::Column("CPFAMOUNT", "Employer CPF$", 12).Format("0").Pattern("-?\\d{0,9}"),
-                         grid::Column("ADJUSTED", "ADJUSTED", 8).PickList({{"Adjusted", "T"}, {"", ""}})});
+  wwDBGrid1->SetColumns(
+      {grid::Column("EMP_NO", "Employee#", 12).ReadOnly(), grid::Column("EMP_NAME", "Name#", 30).ReadOnly(),
+       grid::Column("DAYS", "DAYS", 8).Format("0.00").Pattern("-?\\d{0,4}(\\.\\d{0,2})?"),
+       grid::Column("AMOUNT", "Amount$", 12).Format("0.00").Pattern("-?\\d{0,9}(\\.\\d{0,2})?"),
+       grid::Column("CPFAMOUNT", "Employer CPF$", 12).Format("0").Pattern("-?\\d{0,9}"),
+       grid::Column("ADJUSTED", "ADJUSTED", 8).PickList({{"Adjusted", "T"}, {"", ""}})});
   gldialog::SetUpSetupGrid(*wwDBGrid1, gldialog::kCaption);
   wwDBGrid1->Model().SetOnFieldChanged([this](db::Dataset& row, const std::string& field) {
     if (field == "DAYS") AdsQueryHTRXDAYSValidate(row);
@@ -151,8 +151,9 @@ TFormGLENTRY::TFormGLENTRY(frame::TDataModule1& data_module, QWidget* parent)
   auto* page2 = new QVBoxLayout(TabSheet2);
   wwDBGrid2 = gldialog::NewGrid(TabSheet2, *page2);
   const auto gl_column = [this](const char* field, const char* title) {
-    return grid::Column(field, title, 30).LookupInto(grid::Lookup(
-        &AdsQueryGLCODE, "GLCODE", {}, {{"GLCODE", "GLCODE", 15}, {"DESC", "DESC", 30}, {"GLTYPE", "GLTYPE", 6}}));
+    return grid::Column(field, title, 30)
+        .LookupInto(grid::Lookup(&AdsQueryGLCODE, "GLCODE", {},
+                                 {{"GLCODE", "GLCODE", 15}, {"DESC", "DESC", 30}, {"GLTYPE", "GLTYPE", 6}}));
   };
   wwDBGrid2->SetColumns(
       {grid::Column("ALLW_DED_CODE", "ALLW_DED_CODE", 15)
@@ -179,7 +180,8 @@ TFormGLENTRY::TFormGLENTRY(frame::TDataModule1& data_module, QWidget* parent)
   connect(BitBtn4, &QPushButton::clicked, this, guarded(&TFormGLENTRY::BitBtn4Click));
   connect(BitBtn5, &QPushButton::clicked, this, guarded(&TFormGLENTRY::BitBtn5Click));
   connect(BitBtn6, &QPushButton::clicked, this, guarded(&TFormGLENTRY::BitBtn6Click));
-  connect(wwDBLookupComboDlg1, &QComboBox::activated, this, guarded(&TFormGLENTRY::wwDBLookupComboDlg1CloseUp));
+  connect(wwDBLookupComboDlg1, &QComboBox::activated, this,
+          guarded(&TFormGLENTRY::wwDBLookupComboDlg1CloseUp));
   connect(wwDBLookupCombo1, &QComboBox::activated, this, guarded(&TFormGLENTRY::wwDBLookupComboDlg1CloseUp));
   gldialog::FitWidthToGrids(*this, {wwDBGrid1, wwDBGrid2}, 480);
 
@@ -216,7 +218,8 @@ void TFormGLENTRY::GTForm1GTOnCreate() {
   AdsQueryEmp.Add(" TERMINATION_DATE,DOB,FUND_LEVY,EMPLOYEE.NEW_SALARY,DAY_WORK_PERWEEK");
   AdsQueryEmp.Add("FROM EMPLOYEE,EMPSERV");
   AdsQueryEmp.Add("WHERE (EMPSERV.USERID=:USERID  AND EMPLOYEE.EMP_NO=EMPSERV.EMP_NO )");
-  AdsQueryEmp.Add("and ( (TERMINATION_DATE IS NULL AND HIRED_DATE <=:DATE1 )  OR (TERMINATION_DATE >=:DATE2))");
+  AdsQueryEmp.Add(
+      "and ( (TERMINATION_DATE IS NULL AND HIRED_DATE <=:DATE1 )  OR (TERMINATION_DATE >=:DATE2))");
   AdsQueryEmp.Add("ORDER  by EMPLOYEE.EMP_NO");
   const sys::Date first = frame::MakeDate(params.Month, params.Year, 1);
   AdsQueryEmp.SetParam("USERID", db::Value(params.UserId));
@@ -245,9 +248,10 @@ void TFormGLENTRY::wwDBLookupComboDlg1CloseUp() {
   AdsQueryEmp.Close();
   AdsQueryEmp.Open();
   AdsQueryHTRX.Close();
-  AdsQueryHTRX.SetSql(std::string("SELECT * FROM P_DTRXGL WHERE PERIOD=:PERIOD AND ALLW_DED_CODE=:ALLW_DED_CODE "
-                                  "ORDER BY ") +
-                      gldialog::kOrders[std::max(0, wwDBLookupCombo1->currentIndex())] + ", rowid");
+  AdsQueryHTRX.SetSql(
+      std::string("SELECT * FROM P_DTRXGL WHERE PERIOD=:PERIOD AND ALLW_DED_CODE=:ALLW_DED_CODE "
+                  "ORDER BY ") +
+      gldialog::kOrders[std::max(0, wwDBLookupCombo1->currentIndex())] + ", rowid");
   AdsQueryHTRX.SetParam("PERIOD", db::Value(PeriodText()));
   AdsQueryHTRX.SetParam("ALLW_DED_CODE", db::Value(ChosenCode()));
   AdsQueryHTRX.Open();
@@ -262,9 +266,10 @@ void TFormGLENTRY::AdsQueryHTRXNewRecord(db::Dataset& row) {
 void TFormGLENTRY::AdsQueryHTRXDAYSValidate(db::Dataset& row) {
   if (!AdsQueryEmp.Active()) return;
   if (!AdsQueryEmp.Locate("EMP_NO", {db::Value(gldialog::Text(row, "EMP_NO"))})) return;
-  row.SetField("AMOUNT", db::Value(gldialog::LeaveDaysValue(row.FieldByName("DAYS").AsCurrency(),
-                                                            AdsQueryEmp.FieldByName("NEW_SALARY").AsFloat(),
-                                                            AdsQueryEmp.FieldByName("DAY_WORK_PERWEEK").AsFloat())));
+  row.SetField("AMOUNT",
+               db::Value(gldialog::LeaveDaysValue(row.FieldByName("DAYS").AsCurrency(),
+                                                  AdsQueryEmp.FieldByName("NEW_SALARY").AsFloat(),
+                                                  AdsQueryEmp.FieldByName("DAY_WORK_PERWEEK").AsFloat())));
 }
 
 std::optional<std::string> TFormGLENTRY::AdsQueryHTRXBeforePost(db::Dataset& row) {
@@ -282,7 +287,8 @@ std::optional<std::string> TFormGLENTRY::AdsQueryHTRXBeforePost(db::Dataset& row
   item.SetParam("ALLOW_CODE", db::Value(gldialog::Text(row, "ALLW_DED_CODE")));
   item.Open();
   if (item.Eof() || gldialog::Text(item, "IS_FUND") != "N") {
-    const gldialog::AccrualCpfInput input{gldialog::Text(employee, "FUND_LEVY"), employee.FieldByName("DOB").AsDate(),
+    const gldialog::AccrualCpfInput input{gldialog::Text(employee, "FUND_LEVY"),
+                                          employee.FieldByName("DOB").AsDate(),
                                           employee.FieldByName("PR_APPROVE_DATE").AsDate()};
     const sys::Currency rate = gldialog::AccrualEmployerCPFRate(Connection(), DataModule.CallerParams, input);
     cpf = gldialog::AccrualCpfAmount(row.FieldByName("AMOUNT").AsFloat(), rate);
@@ -332,12 +338,13 @@ void TFormGLENTRY::BitBtn4Click() {
         balance.SetParam("EMPCODE", db::Value(emp_no));
         balance.SetParam("MONTH", db::Value(month));
         balance.Open();
-        const sys::Currency days = balance.Eof() ? sys::Currency() : balance.FieldByName("TXBALANCE").AsCurrency();
+        const sys::Currency days =
+            balance.Eof() ? sys::Currency() : balance.FieldByName("TXBALANCE").AsCurrency();
         AdsQueryHTRX.SetField("DAYS", db::Value(days));
         AdsQueryHTRXDAYSValidate(AdsQueryHTRX);
       } else if (code == "ACBONUS") {
-        AdsQueryHTRX.SetField("AMOUNT",
-                              db::Value(frame::RoundDec(AdsQueryEmp.FieldByName("NEW_SALARY").AsFloat() / 12, 2)));
+        AdsQueryHTRX.SetField(
+            "AMOUNT", db::Value(frame::RoundDec(AdsQueryEmp.FieldByName("NEW_SALARY").AsFloat() / 12, 2)));
       }
     }
     // 4.
@@ -410,13 +417,13 @@ void TFormGLENTRY::BitBtn6Click() {
 void TFormGLENTRY::ProcessAccrualGL(const std::string& pay_code) {
   const std::string period = PeriodText();
   db::Query rows(Connection());
-  rows.SetSql(
-      "SELECT * FROM P_DTRXGL WHERE PERIOD=:PERIOD AND ALLW_DED_CODE=:ALLW_DED_CODE ORDER BY EMP_NO");
+  rows.SetSql("SELECT * FROM P_DTRXGL WHERE PERIOD=:PERIOD AND ALLW_DED_CODE=:ALLW_DED_CODE ORDER BY EMP_NO");
   rows.SetParam("PERIOD", db::Value(period));
   rows.SetParam("ALLW_DED_CODE", db::Value(pay_code));
   rows.Open();
   db::Query cost_centre(Connection());
-  cost_centre.SetSql("SELECT COST_CENTRE FROM COSTCTR WHERE EMPCODE=:EMPCODE AND PERIOD=:PERIOD ORDER BY COST_CENTRE");
+  cost_centre.SetSql(
+      "SELECT COST_CENTRE FROM COSTCTR WHERE EMPCODE=:EMPCODE AND PERIOD=:PERIOD ORDER BY COST_CENTRE");
   db::Query setup(Connection());
   setup.SetSql("SELECT * FROM GLBONUCPFER WHERE ALLW_DED_CODE=:ALLW_DED_CODE");
   struct ProgressGuard {
@@ -436,7 +443,8 @@ void TFormGLENTRY::ProcessAccrualGL(const std::string& pay_code) {
     setup.SetParam("ALLW_DED_CODE", db::Value(code));
     setup.Open();
     if (setup.Eof()) throw std::runtime_error("Undefined GL setup code : " + code);
-    const auto post_pair = [&](std::string_view amount_column, std::string_view debit, std::string_view credit) {
+    const auto post_pair = [&](std::string_view amount_column, std::string_view debit,
+                               std::string_view credit) {
       const sys::Currency amount = sys::Currency::FromDouble(rows.FieldByName(amount_column).AsFloat());
       if (amount.IsZero()) return;
       PostAccrualLine("D", row_cost_centre_, gldialog::Text(setup, debit), amount);
@@ -471,7 +479,8 @@ void TFormGLENTRY::PostAccrualLine(const std::string& side, const std::string& c
 
   db::Query line(Connection());
   line.SetSql(
-      "SELECT rowid AS ROW_ID FROM GLCOST WHERE USERID=:USERID AND DEBIT_CREDIT=:SIDE AND COST_CENTRE=:CENTRE "
+      "SELECT rowid AS ROW_ID FROM GLCOST WHERE USERID=:USERID AND DEBIT_CREDIT=:SIDE AND "
+      "COST_CENTRE=:CENTRE "
       "AND GLCODE=:GLCODE AND EMPCODE=:DEPARTMENT ORDER BY rowid LIMIT 1");
   line.SetParam("USERID", db::Value(user));
   line.SetParam("SIDE", db::Value(side));
@@ -481,11 +490,12 @@ void TFormGLENTRY::PostAccrualLine(const std::string& side, const std::string& c
   line.Open();
   db::Query write(Connection());
   if (line.Eof()) {
-    write.SetSql(std::string("INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, GLDESC, COST_CENTRE, DEPARTMENT, "
-                             "EMPCODE, COST_CENTRE_DESC, AMOUNT, ") +
-                 side_column +
-                 ") VALUES (:USERID, :SIDE, :GLCODE, :GLDESC, :CENTRE, :DEPARTMENT, :DEPARTMENT, :RAW_CENTRE, "
-                 ":AMOUNT, :AMOUNT)");
+    write.SetSql(
+        std::string("INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, GLDESC, COST_CENTRE, DEPARTMENT, "
+                    "EMPCODE, COST_CENTRE_DESC, AMOUNT, ") +
+        side_column +
+        ") VALUES (:USERID, :SIDE, :GLCODE, :GLDESC, :CENTRE, :DEPARTMENT, :DEPARTMENT, :RAW_CENTRE, "
+        ":AMOUNT, :AMOUNT)");
     write.SetParam("USERID", db::Value(user));
     write.SetParam("SIDE", db::Value(side));
     write.SetParam("GLCODE", db::Value(gl_code));

@@ -85,8 +85,8 @@ class TFormGLENTRY : public QDialog {
   std::string CompanyCode;  // the run's company; HUV lines carry no department
 
   QTabWidget* PageControl1;
-  QWidget* TabSheet1;  // "Accrual Entries"
-  QWidget* TabSheet2;  // "GL Setup"
+  QWidget* TabSheet1;              // "Accrual Entries"
+  QWidget* TabSheet2;              // "GL Setup"
   QComboBox* wwDBLookupComboDlg1;  // "Allowance Code"
   QComboBox* wwDBLookupCombo1;     // "ORDER BY"
   grid::DataGrid* wwDBGrid1;

@@ -220,9 +220,11 @@ void BuildReport1(TQRJNDia& d) {
   // The built-in layout has no name of its own; a loaded template names it.
   r.PaperSize = report::Paper::kLetter;
   r.PageOrientation = report::Orientation::kLandscape;
-  double y = Heading(d, r, "ppReport1", "ppReport1Label8", "PAYROLL ACCOUNTING ENTRIES REPORT", "ppLabel81", 256);
+  double y =
+      Heading(d, r, "ppReport1", "ppReport1Label8", "PAYROLL ACCOUNTING ENTRIES REPORT", "ppLabel81", 256);
   Text(r.PageHeader, "plbl1", "Query :", 0, 120, y).OnGetText = Handler(d, "plbl1GetText");
-  Text(r.PageHeader, "ppLabelCURR", "CURRENCY : ", 0, 120, y + 5).OnGetText = Handler(d, "ppLabelCURRGetText");
+  Text(r.PageHeader, "ppLabelCURR", "CURRENCY : ", 0, 120, y + 5).OnGetText =
+      Handler(d, "ppLabelCURRGetText");
   const double columns_y = y + 11;
   struct Col {
     const char* label;
@@ -267,7 +269,8 @@ void BuildReport3(TQRJNDia& d) {
   report::Report& r = d.ppReport3;
   r.Name = "ppReport3";
   r.PaperSize = report::Paper::kLetter;
-  const double y = Heading(d, r, "ppReport3", "ppReport3Label8", "CHECKING REPORT", "ppReport3Period", 195) + 1;
+  const double y =
+      Heading(d, r, "ppReport3", "ppReport3Label8", "CHECKING REPORT", "ppReport3Period", 195) + 1;
   Text(r.PageHeader, "ppReport3No", "NO", 0, 8, y, true);
   Count(r.Detail, "ppReport3Count", 0, 8);
   static constexpr std::array<const char*, 3> kSeg = {"PROGRAM", "OBJECT", "ACCOUNT#"};
@@ -298,15 +301,16 @@ void BuildReport3(TQRJNDia& d) {
 void BuildReportA4(TQRJNDia& d) {
   report::Report& r = d.ppReportA4;
   r.Name = "ppReportA4";
-  const double y = Heading(d, r, "ppReportA4", "ppReportA4Label8", "CHECKING REPORT", "ppReportA4Period", 187) + 1;
+  const double y =
+      Heading(d, r, "ppReportA4", "ppReportA4Label8", "CHECKING REPORT", "ppReportA4Period", 187) + 1;
   Text(r.PageHeader, "ppReportA4NoLabel", "NO", 0, 8, y, true);
   Count(r.Detail, "ppReportA4No", 0, 8);
   static constexpr std::array<Column, 6> kCols = {{{"ACC#", "GLCODE", 9, 28, ""},
-                                                {"COST CENTER", "COST_CENTRE", 38, 22, ""},
-                                                {"DESCRIPTION", "GLDESC", 61, 55, ""},
-                                                {"DR/CR", "DEBIT_CREDIT", 117, 12, ""},
-                                                {"DR-AMOUNT", "DEBIT", 130, 28, "#####0.00"},
-                                                {"CR-AMOUNT", "CREDIT", 159, 28, "#####0.00"}}};
+                                                   {"COST CENTER", "COST_CENTRE", 38, 22, ""},
+                                                   {"DESCRIPTION", "GLDESC", 61, 55, ""},
+                                                   {"DR/CR", "DEBIT_CREDIT", 117, 12, ""},
+                                                   {"DR-AMOUNT", "DEBIT", 130, 28, "#####0.00"},
+                                                   {"CR-AMOUNT", "CREDIT", 159, 28, "#####0.00"}}};
   AddColumns(r, "ppReportA4Label", "ppReportA4", kCols, y);
   r.AddGroup("ppGroup1").BreakField = "GLCODE";
   Text(r.GroupFooter(0), "ppReportA4Sub", "Sub Total ", 61, 30, 0, true);
@@ -377,15 +381,15 @@ void BuildGLCheckReports(TQRJNDia& d) {
   r.PageOrientation = report::Orientation::kLandscape;
   TitleLine(r, "ppReportGLCHECKTitle", "GL Checking Report");
   static constexpr std::array<Column, 10> kCols = {{{"EMPCODE", "EMPCODE", 0, 22, ""},
-                                                 {"NAME", "CHAR2", 23, 45, ""},
-                                                 {"COSTCTR", "COST_CENTRE", 69, 20, ""},
-                                                 {"GLCODE", "GLCODE", 90, 28, ""},
-                                                 {"DEPARTMENT", "DEPARTMENT", 119, 22, ""},
-                                                 {"PAY ITEMS", "CHAR1", 142, 1, ""},
-                                                 {"DEBIT", "DEBIT", 144, 25, "0.00"},
-                                                 {"CREDIT", "CREDIT", 170, 25, "0.00"},
-                                                 {"DESCR", "GLDESC", 196, 50, ""},
-                                                 {"LINE", "GLLINE", 247, 15, ""}}};
+                                                    {"NAME", "CHAR2", 23, 45, ""},
+                                                    {"COSTCTR", "COST_CENTRE", 69, 20, ""},
+                                                    {"GLCODE", "GLCODE", 90, 28, ""},
+                                                    {"DEPARTMENT", "DEPARTMENT", 119, 22, ""},
+                                                    {"PAY ITEMS", "CHAR1", 142, 1, ""},
+                                                    {"DEBIT", "DEBIT", 144, 25, "0.00"},
+                                                    {"CREDIT", "CREDIT", 170, 25, "0.00"},
+                                                    {"DESCR", "GLDESC", 196, 50, ""},
+                                                    {"LINE", "GLLINE", 247, 15, ""}}};
   AddColumns(r, "ppGLCHECKLabel", "ppGLCHECK", kCols, 6,
              [](const Column& c, report::Component& label, report::Component& field) {
                if (std::string(c.field) == "CHAR1") label.Visible = field.Visible = false;
@@ -401,11 +405,11 @@ void BuildGLCheckReports(TQRJNDia& d) {
   s.PageOrientation = report::Orientation::kLandscape;
   TitleLine(s, "ppGLSUMTitle", "GL Checking Report  By Summary");
   static constexpr std::array<Column, 6> kSum = {{{"COSTCTR", "COST_CENTRE", 0, 20, ""},
-                                               {"GLCODE", "GLCODE", 21, 28, ""},
-                                               {"PAY ITEMS", "CHAR1", 50, 20, ""},
-                                               {"DEBIT", "DEBIT", 71, 25, "##,##0.00"},
-                                               {"CREDIT", "CREDIT", 97, 25, "##,##0.00"},
-                                               {"DESCR", "GLDESC", 123, 60, ""}}};
+                                                  {"GLCODE", "GLCODE", 21, 28, ""},
+                                                  {"PAY ITEMS", "CHAR1", 50, 20, ""},
+                                                  {"DEBIT", "DEBIT", 71, 25, "##,##0.00"},
+                                                  {"CREDIT", "CREDIT", 97, 25, "##,##0.00"},
+                                                  {"DESCR", "GLDESC", 123, 60, ""}}};
   AddColumns(s, "ppGLSUMLabel", "ppGLSUM", kSum, 6);
   s.AddGroup("ppGroupGLSUM").BreakField = "COST_CENTRE";
   Text(s.GroupFooter(0), "ppGLSUMSub", "Sub total  ", 21, 28, 0, true);

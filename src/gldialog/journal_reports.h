@@ -43,8 +43,8 @@ struct PrintedReport {
 };
 
 // Lays report out over source and shows it in the preview window, maximised at 100 %, with caption
-// ("Journal Report", "Checking Report"); the document is also kept, under the report's component name, in the dialog's
-// list of printed reports.
+// ("Journal Report", "Checking Report"); the document is also kept, under the report's component name, in the
+// dialog's list of printed reports.
 void PrintReport(TQRJNDia& dialog, report::Report& report, const std::string& name,
                  report::DataSource& source, const std::string& caption = "Journal Report");
 

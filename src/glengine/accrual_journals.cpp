@@ -175,15 +175,16 @@ void TDataGL1::BuildAccruedLeaveJournal() {
         LogError("Empcode " + CurrentEmpCode + " Invalid working days per week!");
         return;
       }
-      const sys::Currency value =
-          Cents(static_cast<long double>(*rate) * adsqry1.FieldByName("TXBALANCE").AsCurrency().ToLongDouble());
+      const sys::Currency value = Cents(static_cast<long double>(*rate) *
+                                        adsqry1.FieldByName("TXBALANCE").AsCurrency().ToLongDouble());
       if (value.IsZero()) return;
       CategoryKey = CurrentText(adsqry1, "CATEGORY_CODE");
       if (run.SeekLine("D", "ANLV")) {
         if (FindGLHeader()) {
           run.Spread(value, kAccrualChar1, "D", "ANLV");
         } else {
-          LogError("ERROR #102 Empcode : " + CurrentEmpCode + " Unable to locate Category line " + CategoryKey);
+          LogError("ERROR #102 Empcode : " + CurrentEmpCode + " Unable to locate Category line " +
+                   CategoryKey);
         }
       }
       const sys::Currency cpf = run.EmployerCPF(value);
@@ -215,7 +216,8 @@ void TDataGL1::BuildAccruedBonusJournal(std::string_view group_field) {
     const bool done = run.ForEachRow("Process Accrual Bonus data...", [&] {
       CategoryKey = CurrentText(adsqry1, "CATEGORY_CODE");
       if (group != "CATEGORY_CODE") {
-        CategoryKey += "-" + CurrentText(adsqry1, "SECTION_CODE") + "-" + CurrentText(adsqry1, "COST_CENTRE_CODE");
+        CategoryKey +=
+            "-" + CurrentText(adsqry1, "SECTION_CODE") + "-" + CurrentText(adsqry1, "COST_CENTRE_CODE");
       }
       const ServiceMonths service =
           ServiceOf(adsqry1.FieldByName("HIRED_DATE").AsDate(), caller.Year, caller.Month);
@@ -297,8 +299,8 @@ void TDataGL1::PostAccrualLine(std::string description, std::string cost_centre,
   description += " " + CurrentText(wwTableGLline, "DESC");
   const std::optional<std::string> cost_centre_text =
       cost_centre_given.empty() ? std::nullopt : CodeText("CST", cost_centre_given, "DESC");
-  WriteStatLine({db::Value(side), db::Value(cost_centre), db::Value(gl_code), db::Value(char1), db::Value(char2),
-                 db::Value(line_code), db::Value("")},
+  WriteStatLine({db::Value(side), db::Value(cost_centre), db::Value(gl_code), db::Value(char1),
+                 db::Value(char2), db::Value(line_code), db::Value("")},
                 amount, description, side, [&](db::Dataset& line) {
                   if (cost_centre_text) line.SetField("CST_DESC", db::Value(*cost_centre_text));
                 });

@@ -20,7 +20,8 @@
 namespace glengine {
 namespace {
 
-constexpr const char* kCasualLineIndex = "DEBIT_CREDIT;COST_CENTRE;GLCODE;CHAR1;CHAR2;EMPCODE;COST_CENTRE_DESC";
+constexpr const char* kCasualLineIndex =
+    "DEBIT_CREDIT;COST_CENTRE;GLCODE;CHAR1;CHAR2;EMPCODE;COST_CENTRE_DESC";
 constexpr const char* kMissing = "ERR";
 
 // The OT_TRANS rows of the employee's pay run of the period.
@@ -114,7 +115,8 @@ void TDataGL1::BuildCasualStaffJournal() {
   });
 }
 
-void TDataGL1::PostCasualEmployee(const std::string& emp_code, const std::string& period, const std::string& run) {
+void TDataGL1::PostCasualEmployee(const std::string& emp_code, const std::string& period,
+                                  const std::string& run) {
   CurrentEmpCode = emp_code;
   const db::Dataset& pay = wwQueryHTRX;
   // 1.
@@ -193,8 +195,9 @@ void TDataGL1::BuildCasualCostCentres(const std::string& emp_code, const std::st
 
 void TDataGL1::SplitCasualAmount(sys::Currency amount) {
   db::Query rows(Connection());
-  rows.SetSql("SELECT COST_CENTRE, PERCENT FROM COSTCTR WHERE EMPCODE = :EMPCODE AND PERIOD = :PERIOD "
-              "ORDER BY COST_CENTRE");
+  rows.SetSql(
+      "SELECT COST_CENTRE, PERCENT FROM COSTCTR WHERE EMPCODE = :EMPCODE AND PERIOD = :PERIOD "
+      "ORDER BY COST_CENTRE");
   rows.SetParam("EMPCODE", db::Value(CurrentEmpCode));
   rows.SetParam("PERIOD", db::Value(RunPeriod));
   rows.Open();
@@ -209,8 +212,8 @@ void TDataGL1::SplitCasualAmount(sys::Currency amount) {
   // add up over the employees.
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string text = CodeFieldValue("CST", cost_centres[i], "APY_MSG");
-    AddCasualLine("D", CodeFieldValue("CST", cost_centres[i], "MAPCODE"), CasualGLValue("D", "CFIELD", "GLCODE"),
-                  "", "", "", "CL_" + text + "_", parts[i]);
+    AddCasualLine("D", CodeFieldValue("CST", cost_centres[i], "MAPCODE"),
+                  CasualGLValue("D", "CFIELD", "GLCODE"), "", "", "", "CL_" + text + "_", parts[i]);
   }
 }
 
@@ -224,7 +227,8 @@ void TDataGL1::AddCasualLine(std::string_view side, std::string_view cost_centre
   AddToLine(wwTableGLCOST, write);
 }
 
-std::string TDataGL1::CasualGLValue(std::string_view side, std::string_view pay_code, std::string_view field) {
+std::string TDataGL1::CasualGLValue(std::string_view side, std::string_view pay_code,
+                                    std::string_view field) {
   UseIndex(AdsTable1, kGLBodyItemIndex);
   if (!AdsTable1.FindKey({db::Value(pay_code), db::Value(side)})) {
     LogError("Unable to locate GLBODY. PAYCODE : " + std::string(pay_code) + " DR/CR " + std::string(side));
@@ -249,7 +253,8 @@ std::optional<std::string> TDataGL1::OtEventText(int64_t event_id, std::string_v
   return CurrentText(AdsQuerySupport, field);
 }
 
-std::string TDataGL1::CodeFieldValue(std::string_view category, std::string_view code, std::string_view field) {
+std::string TDataGL1::CodeFieldValue(std::string_view category, std::string_view code,
+                                     std::string_view field) {
   return CodeText(category, code, field).value_or("");
 }
 

@@ -23,12 +23,14 @@ namespace {
 constexpr const char* kCurrencyLineIndex = "DEBIT_CREDIT;TRANS_NO";
 constexpr const char* kWbsLineIndex = "DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE";
 constexpr const char* kExRateIndex = "CURR;PERIOD";
-constexpr const char* kClaimOrder = "ORDER BY MEDICAL.EMPCODE, MEDICAL.MEDICAL_CODE, MEDICAL.COST_CENTRE, MEDICAL.rowid";
+constexpr const char* kClaimOrder =
+    "ORDER BY MEDICAL.EMPCODE, MEDICAL.MEDICAL_CODE, MEDICAL.COST_CENTRE, MEDICAL.rowid";
 
 // The claim's description: its sub-code's, else its claim code's, else none; a remark replaces it.
 std::string ClaimDescription(TDataGL1& d, const db::Query& claim) {
-  std::string desc = d.CodeText("SUB", TDataGL1::CurrentText(claim, "SUBCODE"), "DESC")
-                         .value_or(d.CodeText("MED", TDataGL1::CurrentText(claim, "MEDICAL_CODE"), "DESC").value_or(""));
+  std::string desc =
+      d.CodeText("SUB", TDataGL1::CurrentText(claim, "SUBCODE"), "DESC")
+          .value_or(d.CodeText("MED", TDataGL1::CurrentText(claim, "MEDICAL_CODE"), "DESC").value_or(""));
   const std::string remark = TDataGL1::CurrentText(claim, "REMARK");
   return remark.empty() ? desc : remark;
 }
@@ -41,7 +43,8 @@ bool SeekClaimSetup(db::Table& setup, std::string_view claim_code) {
 
 }  // namespace
 
-void StartClaimJournal(TDataGL1& d, std::string_view index_fields, std::initializer_list<std::string_view> columns) {
+void StartClaimJournal(TDataGL1& d, std::string_view index_fields,
+                       std::initializer_list<std::string_view> columns) {
   d.wwTableGLCOST.Close();
   DeleteUserRows({d.Connection(), "GLCOST", d.RunUserId()});
   d.wwTableGLCOST.SetParam("USERID", db::Value(d.RunUserId()));
@@ -82,17 +85,18 @@ void TDataGL1::BuildCurrencyClaimJournal() {
     LineCounter = 10000;
     db::Table setup(Connection(), "GLHEADER_CLM");
     db::Query& claims = adsqry1;
-    OpenRunClaims(*this, claims,
-                  "MEDICAL.rowid AS CLAIM_ROW, PRJ_CODE, TRANS_NO, SUBCODE, STRING1 AS CURR_CODE, MEDICAL_DATE, "
-                  "MEDICAL.EMPLOYER_AMOUNT AS LOCAL_AMOUNT, REMARK, MEDICAL.COST_CENTRE, MEDICAL.EMPCODE, "
-                  "MEDICAL.MEDICAL_CODE, MEDICAL.GST_AMOUNT AS GST_AMOUNT",
-                  db::Value(RunState.PeriodText),
-                  {kClaimOrder});
+    OpenRunClaims(
+        *this, claims,
+        "MEDICAL.rowid AS CLAIM_ROW, PRJ_CODE, TRANS_NO, SUBCODE, STRING1 AS CURR_CODE, MEDICAL_DATE, "
+        "MEDICAL.EMPLOYER_AMOUNT AS LOCAL_AMOUNT, REMARK, MEDICAL.COST_CENTRE, MEDICAL.EMPCODE, "
+        "MEDICAL.MEDICAL_CODE, MEDICAL.GST_AMOUNT AS GST_AMOUNT",
+        db::Value(RunState.PeriodText), {kClaimOrder});
     // Only the claims that got their lines are marked: a claim left out stays to be transferred.
     std::vector<int64_t> posted;
     for (claims.First(); !claims.Eof(); claims.Next()) {
       if (!SeekClaimSetup(setup, CurrentText(claims, "SUBCODE"))) {
-        ui::Messages().Inform("Information", CurrentText(claims, "MEDICAL_CODE") + " CODE is undefined in the GL setup!");
+        ui::Messages().Inform("Information",
+                              CurrentText(claims, "MEDICAL_CODE") + " CODE is undefined in the GL setup!");
         continue;
       }
       const std::string description = ClaimDescription(*this, claims);
@@ -102,7 +106,8 @@ void TDataGL1::BuildCurrencyClaimJournal() {
         LineCounter += 100;
         PostCurrencyClaimLine(CurrentText(claims, "TRANS_NO"), CurrentText(claims, "CURR_CODE"), side, local,
                               description, CurrentText(claims, "COST_CENTRE"), CurrentText(claims, "EMPCODE"),
-                              CurrentText(setup, side == std::string_view("D") ? "DR_GL" : "CR_GL"), claim_date);
+                              CurrentText(setup, side == std::string_view("D") ? "DR_GL" : "CR_GL"),
+                              claim_date);
       }
       posted.push_back(claims.FieldByName("CLAIM_ROW").AsInteger());
     }
@@ -139,8 +144,8 @@ void TDataGL1::PostCurrencyClaimLine(std::string_view trans_no, std::string_view
     }
     rate = AdsTableExrate.FieldByName("EX_RATE").AsFloat();
   }
-  const sys::Currency foreign =
-      sys::Currency::FromDouble(frame::RoundDec(local_amount.ToLongDouble() * static_cast<long double>(rate), 2));
+  const sys::Currency foreign = sys::Currency::FromDouble(
+      frame::RoundDec(local_amount.ToLongDouble() * static_cast<long double>(rate), 2));
   // 3.
   const std::string employee = has_misc ? misc_code : std::string(emp_code);
   const std::string trans = employee + "-" + std::string(trans_no);
@@ -157,13 +162,15 @@ void TDataGL1::PostCurrencyClaimLine(std::string_view trans_no, std::string_view
     line.SetField("CHAR1", db::Value(currency));
     line.SetField("CLAIM_DATE", db::Value(claim_date));
     if (debit) {
-      if (const auto centre = CodeText("SEC", cost_centre, "MAPCODE")) line.SetField("COST_CENTRE", db::Value(*centre));
+      if (const auto centre = CodeText("SEC", cost_centre, "MAPCODE"))
+        line.SetField("COST_CENTRE", db::Value(*centre));
       if (const auto dept = CodeText("JOB", CurrentText(adsqry1, "PRJ_CODE"), "MAPCODE")) {
         line.SetField("DEPARTMENT", db::Value(*dept));
       }
       line.SetField("GLDESC", db::Value(description));
       line.SetField("EX_RATE", db::Value(rate == 0 ? 1.0 : rate));
-      line.SetField("GST_TYPE", db::Value(adsqry1.FieldByName("GST_AMOUNT").AsCurrency().IsZero() ? "NOGST" : "GST7"));
+      line.SetField("GST_TYPE",
+                    db::Value(adsqry1.FieldByName("GST_AMOUNT").AsCurrency().IsZero() ? "NOGST" : "GST7"));
       line.SetField("GL_TYPE", db::Value("G/L Account"));
     } else {
       line.SetField("EX_RATE", db::Value(rate));
@@ -174,7 +181,8 @@ void TDataGL1::PostCurrencyClaimLine(std::string_view trans_no, std::string_view
   write.AfterAmount = [&](db::Dataset& line, bool) {
     line.SetField("LINE", db::Value(LineCounter));
     const char* column = debit ? "DEBIT" : "CREDIT";
-    line.SetField("FAMOUNT", db::Value(line.FieldByName("FAMOUNT").AsCurrency() + (debit ? foreign : -foreign)));
+    line.SetField("FAMOUNT",
+                  db::Value(line.FieldByName("FAMOUNT").AsCurrency() + (debit ? foreign : -foreign)));
     line.SetField(column, db::Value(line.FieldByName(column).AsCurrency() + write.Amount));
   };
   AddToLine(wwTableGLCOST, write);
@@ -189,11 +197,11 @@ void TDataGL1::BuildWbsClaimJournal() {
     OpenRunClaims(*this, claims,
                   "AC_CODE AS WBS, REMARK, SUBCODE, GSTRATE, MEDICAL.COST_CENTRE, MEDICAL.EMPCODE, "
                   "MEDICAL.MEDICAL_CODE, CLAIM_AMOUNT AS AMOUNT, MEDICAL.GST_AMOUNT AS GST_AMOUNT",
-                  db::Value(RunState.PeriodText),
-                  {kClaimOrder});
+                  db::Value(RunState.PeriodText), {kClaimOrder});
     for (claims.First(); !claims.Eof(); claims.Next()) {
       const std::string claim_code = CurrentText(claims, "MEDICAL_CODE");
-      if (!SeekClaimSetup(setup, claim_code)) throw BuildError(claim_code + " CODE is undefined in the GL setup!");
+      if (!SeekClaimSetup(setup, claim_code))
+        throw BuildError(claim_code + " CODE is undefined in the GL setup!");
       const auto map_code = CodeText("MED", claim_code, "MAPCODE");
       if (map_code && *map_code != "CLAIM") continue;
       const std::string description = ClaimDescription(*this, claims);
@@ -202,9 +210,10 @@ void TDataGL1::BuildWbsClaimJournal() {
       const std::string emp_code = CurrentText(claims, "EMPCODE");
       const sys::Currency amount = claims.FieldByName("AMOUNT").AsCurrency();
       PostWbsClaimLine("P", CurrentText(setup, "DR_KEY"), CurrentText(setup, "DR_GL"), wbs,
-                       amount - claims.FieldByName("GST_AMOUNT").AsCurrency(), description, cost_centre, emp_code);
-      PostWbsClaimLine("BANK", CurrentText(setup, "CR_KEY"), CurrentText(setup, "CR_GL"), wbs, amount, description,
-                       cost_centre, emp_code);
+                       amount - claims.FieldByName("GST_AMOUNT").AsCurrency(), description, cost_centre,
+                       emp_code);
+      PostWbsClaimLine("BANK", CurrentText(setup, "CR_KEY"), CurrentText(setup, "CR_GL"), wbs, amount,
+                       description, cost_centre, emp_code);
     }
     claims.Close();
     return BuildOutcome::kDone;

@@ -135,8 +135,8 @@ void TDataGL1::PostGLFileClaims(sys::Currency pay_item_amount) {
       PostGLFileLines(centre, "", row.GST);
       GLFileRowFound = item_found;
     } else {
-      LogError("Employee# " + CurrentEmpCode + " Unable to locate [GST$]  Classification Code : " +
-               ClassificationCode);
+      LogError("Employee# " + CurrentEmpCode +
+               " Unable to locate [GST$]  Classification Code : " + ClassificationCode);
     }
     AdsTableGLFile.FindKey({db::Value(item_code), db::Value(item_group)});
   }
@@ -161,14 +161,15 @@ void TDataGL1::PostKeyedClaims() {
     const std::string centre = row.CostCentre.empty() ? own_centre : row.CostCentre;
     const std::optional<std::string> tax_code = ClaimTaxCode(row.TaxCode);
     if (!tax_code) {
-      throw BuildError("No tax code for the GST rate " + row.TaxCode + " Employee# " + emp_code + " Claim#" + item);
+      throw BuildError("No tax code for the GST rate " + row.TaxCode + " Employee# " + emp_code + " Claim#" +
+                       item);
     }
     PostClaimKeyLine(*tax_code, centre, CurrentText(wwTableGLheader, "GLCODE"), row.EmployerAmount);
   }
 }
 
-void TDataGL1::PostClaimKeyLine(std::string_view tax_code, std::string_view cost_centre, std::string_view gl_code,
-                                sys::Currency amount) {
+void TDataGL1::PostClaimKeyLine(std::string_view tax_code, std::string_view cost_centre,
+                                std::string_view gl_code, sys::Currency amount) {
   // 1.
   if (!SeekAccount(gl_code)) LogError("Unable to locate GLcode :" + std::string(gl_code));
   const std::string account_type = AccountText("GLTYPE");
@@ -198,8 +199,8 @@ void TDataGL1::PostClaimKeyLine(std::string_view tax_code, std::string_view cost
   const bool line_desc_as_gl = RunState.CompanyCode == "JIB" && RunState.AllowCt == "YES";
   UseIndex(wwTableGLCOST, kClaimKeyIndex);
   LineWrite write;
-  write.Key = {db::Value(CurrentSide),   db::Value(cost_centre),   db::Value(gl_code),
-               db::Value(io_code),       db::Value(profit_centre), db::Value(tax_code)};
+  write.Key = {db::Value(CurrentSide), db::Value(cost_centre),   db::Value(gl_code),
+               db::Value(io_code),     db::Value(profit_centre), db::Value(tax_code)};
   write.Amount = amount;
   write.Fill = [&](db::Dataset& line, bool new_line) {
     if (!new_line) return;

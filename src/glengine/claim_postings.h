@@ -34,7 +34,8 @@ std::optional<std::string> ClaimTaxCode(std::string_view claim_code);
 
 // The start of a claims journal: the run user's GLCOST rows deleted and the GL cost dataset reopened on
 // them with the journal's index; a BuildError names the first of the journal's columns the table lacks.
-void StartClaimJournal(TDataGL1& d, std::string_view index_fields, std::initializer_list<std::string_view> columns);
+void StartClaimJournal(TDataGL1& d, std::string_view index_fields,
+                       std::initializer_list<std::string_view> columns);
 
 // Opens q on the approved claims of period (PERIOD_TO_TRANSFER) of the run user's employees: the columns,
 // MEDICAL joined to EMPLOYEE and EMPSERV, the run state's pay-run condition and the caller's filter lines,

@@ -30,7 +30,8 @@ std::string Header(const TDataGL1& d, std::string_view column) {
 }
 
 // (G): the account of the line; the company writers name the line and pay item in the message.
-void SeekLineAccount(TDataGL1& d, std::string_view gl_code, std::string_view line = {}, bool long_message = false) {
+void SeekLineAccount(TDataGL1& d, std::string_view gl_code, std::string_view line = {},
+                     bool long_message = false) {
   if (d.SeekAccount(gl_code)) return;
   std::string msg = "Unable to locate GLcode :" + std::string(gl_code);
   if (long_message) msg += " Lines " + std::string(line) + " Field " + d.CurrentPayItem;
@@ -228,7 +229,7 @@ void TDataGL1::PostCompositeCodeLine(std::string_view cost_centre_in, std::strin
   const std::string gl_code = frame::SubStr(gl_code_in, 1, 5);
 
   LineWrite write;
-  write.Key = {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code), db::Value(Char1Value),
+  write.Key = {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code),   db::Value(Char1Value),
                db::Value(Char2Value),  db::Value(ItemText),    db::Value(department)};
   write.ForceNew = ControlFlag == "Y";
   write.Amount = RoundToCents(CpfPositive(*this, amount));
@@ -241,15 +242,20 @@ void TDataGL1::PostCompositeCodeLine(std::string_view cost_centre_in, std::strin
   AddToLine(wwTableGLCOST, write);
 }
 
-void TDataGL1::PostCompanyTaxLine(std::string_view cost_centre_in, std::string_view gl_code, std::string_view line,
-                                  sys::Currency amount) {
+void TDataGL1::PostCompanyTaxLine(std::string_view cost_centre_in, std::string_view gl_code,
+                                  std::string_view line, sys::Currency amount) {
   const CompanyTaxValues v = PrepareCompanyTaxLine(*this, cost_centre_in, gl_code, line, amount, true);
   if (RunState.TrialCheck) ControlFlag = "Y";
 
   LineWrite write;
-  write.Key = {db::Value(CurrentSide),  db::Value(v.CostCentre),               db::Value(gl_code),
-               db::Value(Char1Value),   db::Value(Char2Value),                 db::Value(line),
-               db::Value(v.Employee.CompanyMapCode), db::Value(v.TaxCode)};
+  write.Key = {db::Value(CurrentSide),
+               db::Value(v.CostCentre),
+               db::Value(gl_code),
+               db::Value(Char1Value),
+               db::Value(Char2Value),
+               db::Value(line),
+               db::Value(v.Employee.CompanyMapCode),
+               db::Value(v.TaxCode)};
   write.ForceNew = ControlFlag == "Y";
   write.Amount = RoundToCents(v.Amount);
   write.Fill = [&](db::Dataset& row, bool new_line) {
@@ -298,8 +304,8 @@ void TDataGL1::AppendCompanyDetailLine(std::string_view cost_centre_in, std::str
   }
 }
 
-void TDataGL1::PostProfitCentreLine(std::string_view cost_centre_in, std::string_view gl_code, std::string_view line,
-                                    sys::Currency amount) {
+void TDataGL1::PostProfitCentreLine(std::string_view cost_centre_in, std::string_view gl_code,
+                                    std::string_view line, sys::Currency amount) {
   Char1Value.clear();
   Char2Value.clear();
   LineEmployee employee = FindLineEmployee(*this);
@@ -348,9 +354,14 @@ void TDataGL1::PostProfitCentreLine(std::string_view cost_centre_in, std::string
   PeriodEndDate = frame::MakeDate(DataModule.CallerParams.Month, DataModule.CallerParams.Year, 1);
 
   LineWrite write;
-  write.Key = {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code),
-               db::Value(Char1Value),  db::Value(Char2Value),  db::Value(line),
-               db::Value(employee.CompanyMapCode), db::Value(tax_code)};
+  write.Key = {db::Value(CurrentSide),
+               db::Value(cost_centre),
+               db::Value(gl_code),
+               db::Value(Char1Value),
+               db::Value(Char2Value),
+               db::Value(line),
+               db::Value(employee.CompanyMapCode),
+               db::Value(tax_code)};
   write.ForceNew = ControlFlag == "Y";
   write.Amount = RoundToCents(amount);
   write.Fill = [&](db::Dataset& row, bool new_line) {
@@ -366,7 +377,8 @@ void TDataGL1::PostProfitCentreLine(std::string_view cost_centre_in, std::string
     } else if (account_type == "P" && ControlFlag == "Y") {
       gl_desc = line_desc + "-" + alias + "-" + month;
     } else if (account_type == "P") {
-      gl_desc = cost_centre + "- " + EmployeeText(*this, employee, "department_code") + " - " + line_desc + "-" + month;
+      gl_desc = cost_centre + "- " + EmployeeText(*this, employee, "department_code") + " - " + line_desc +
+                "-" + month;
     } else if (!alias.empty()) {
       gl_desc = line_desc + "-" + alias + "-" + month;
     } else {

@@ -57,7 +57,8 @@ constexpr const char* kCostCentreIndex = "EMPCODE;PERIOD;COST_CENTRE";
 // The employee's COSTCTR rows of the period, in cost-centre order, each with its mark when marks is
 // given; the table is left where the walk ended.
 std::vector<CostCentreShare> CostCentreRows(db::Dataset& table, const std::string& emp_code,
-                                            const std::string& period, std::vector<db::RowMark>* marks = nullptr) {
+                                            const std::string& period,
+                                            std::vector<db::RowMark>* marks = nullptr) {
   UseIndex(table, kCostCentreIndex);
   std::vector<CostCentreShare> rows;
   if (!table.FindKey({db::Value(emp_code), db::Value(period)})) return rows;
@@ -132,7 +133,8 @@ bool TDataGL1::CostCentreRowsCurrent(const CostCentreRowsRead& read, const std::
          read.State == Connection().StateOf(cost_centre_table_);
 }
 
-void TDataGL1::StandOnCostCentreRow(const std::string& emp_code, size_t index, const std::string& cost_centre) {
+void TDataGL1::StandOnCostCentreRow(const std::string& emp_code, size_t index,
+                                    const std::string& cost_centre) {
   // The row as read serves while COSTCTR is unchanged since (the same test as for the rows themselves).
   if (cost_centre_rows_ && index < cost_centre_rows_->Marks.size() &&
       CostCentreRowsCurrent(*cost_centre_rows_, emp_code) &&

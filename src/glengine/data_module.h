@@ -229,8 +229,9 @@ class TDataGL1 {
   void CheckClaimTally();
   // The claims journals' line writers; both number their lines with LineCounter.
   void PostCurrencyClaimLine(std::string_view trans_no, std::string_view currency_code, std::string_view side,
-                             sys::Currency local_amount, std::string_view description, std::string_view cost_centre,
-                             std::string_view emp_code, std::string_view gl_code, std::optional<sys::Date> claim_date);
+                             sys::Currency local_amount, std::string_view description,
+                             std::string_view cost_centre, std::string_view emp_code,
+                             std::string_view gl_code, std::optional<sys::Date> claim_date);
   // JIB's vendor claims journal: one row of the claim selection (CurrentEmpCode's), one line of it on
   // CurrentSide.
   void PostVendorClaim();
@@ -301,8 +302,8 @@ class TDataGL1 {
   void PostCPFDebitLine(std::string_view cost_centre, std::string_view gl_code, std::string_view item_code,
                         std::string_view line_key, std::string_view analysis2, std::string_view analysis1,
                         sys::Currency amount);
-  void PostBonusCPFDebitLine(std::string_view cost_centre, std::string_view gl_code, std::string_view line_key,
-                             sys::Currency amount);
+  void PostBonusCPFDebitLine(std::string_view cost_centre, std::string_view gl_code,
+                             std::string_view line_key, sys::Currency amount);
   // Spreads the run's part of amount over the GLBONUCPFER rows of TYPE run by the employee's pay items
   // of that run; run_cpf: the run's CPFEMPER.
   void DistributeRunCPF(std::string_view run, std::string_view cost_centre, sys::Currency run_cpf,
@@ -409,8 +410,8 @@ class TDataGL1 {
   // ---- Payroll and CPF journal text files (journal_files.cpp) and the casual staff journal
   // (casual_staff.cpp). The file steps share the posting in hand.
   struct JournalFilePosting {
-    std::string Mode;        // DEBIT_CREDIT of a payroll file line: "1" cheque, "2" giro, "3" cash
-    std::string Side;        // the GL side the mapping is read with
+    std::string Mode;  // DEBIT_CREDIT of a payroll file line: "1" cheque, "2" giro, "3" cash
+    std::string Side;  // the GL side the mapping is read with
     std::string LineCode;
     std::string Department;
     std::string CostCentre;
@@ -599,8 +600,8 @@ class TDataGL1 {
   std::string cost_centre_table_;
 
   struct NettWagesWorkedOut {
-    uint64_t Opens = 0;  // of the bank query
-    db::Connection::TableState State;  // of EMP_BNK
+    uint64_t Opens = 0;                                     // of the bank query
+    db::Connection::TableState State;                       // of EMP_BNK
     std::unordered_map<std::string, sys::Currency> Values;  // by employee, account and nett wage
   };
   sys::Currency WorkOutActualNettWage(const std::string& emp_code, const std::string& account_no,

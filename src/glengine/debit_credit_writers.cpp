@@ -87,7 +87,8 @@ sys::Date RunMonthStart(const TDataGL1& d) {
 std::pair<std::string, std::string> TDataGL1::RunMonthDayTexts() const {
   constexpr const char* kPicture = "yyyy-mm-dd hh:nn:ss.z";
   const sys::Date month_start = RunMonthStart(*this);
-  return {sys::FormatDateTime(kPicture, month_start), sys::FormatDateTime(kPicture, frame::LastDayOfMonth(month_start))};
+  return {sys::FormatDateTime(kPicture, month_start),
+          sys::FormatDateTime(kPicture, frame::LastDayOfMonth(month_start))};
 }
 
 void TDataGL1::PostCostCentreSuffixLine(std::string_view cost_centre, std::string_view gl_code,

@@ -23,7 +23,8 @@ report::Document ErrorLogDocument(const std::vector<std::string>& messages, cons
   return ErrorLogDocument(messages, layout);
 }
 
-report::Document ErrorLogDocument(const std::vector<std::string>& messages, const ErrorListingLayout& layout) {
+report::Document ErrorLogDocument(const std::vector<std::string>& messages,
+                                  const ErrorListingLayout& layout) {
   const std::string& title_text = layout.title;
   report::Report rep;
   rep.Name = title_text;

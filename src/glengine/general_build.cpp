@@ -526,7 +526,8 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
 }  // namespace
 
 void TDataGL1::BuildPayrollJournal() {
-  RunRecordedBuild(*this, {"GLCOST", "GLCOST2", "P_HIST3", "RP_HTRX"}, [this] { return GeneralBuild(*this); });
+  RunRecordedBuild(*this, {"GLCOST", "GLCOST2", "P_HIST3", "RP_HTRX"},
+                   [this] { return GeneralBuild(*this); });
 }
 
 TDataGL1::BuildStatus TDataGL1::RunPayrollJournal() {

@@ -20,7 +20,8 @@ namespace glengine {
 namespace {
 
 constexpr const char* kPairLineIndex = "DEBIT_CREDIT;CST_DESC;EMPCODE";
-constexpr const char* kCurrencyLineIndex = "DEBIT_CREDIT;COST_CENTRE;GLCODE;CHAR1;CHAR2;EMPCODE;COST_CENTRE_DESC";
+constexpr const char* kCurrencyLineIndex =
+    "DEBIT_CREDIT;COST_CENTRE;GLCODE;CHAR1;CHAR2;EMPCODE;COST_CENTRE_DESC";
 
 // GRENO's second journal: the fund numbers of the community funds and employee CPF.
 struct FundNumbers {
@@ -85,10 +86,11 @@ void TDataGL1::SplitGLFileByCostCentre() {
 void TDataGL1::PostUnmappedCostCentreLine(sys::Currency amount) {
   const std::string item = CurrentPayItem;
   std::string cost_centre = CurrentText(wwTableCostTable, "COST_CENTRE");
-  const bool found = RunState.CompanyCode == "WEK"
-                         ? (UseIndex(AdsTableGLTYPE, kGLTypeCostCentreIndex),
-                            AdsTableGLTYPE.FindKey({db::Value(cost_centre), db::Value(item)}))
-                         : (UseIndex(AdsTableGLTYPE, kGLTypeItemIndex), AdsTableGLTYPE.FindKey({db::Value(item)}));
+  const bool found =
+      RunState.CompanyCode == "WEK"
+          ? (UseIndex(AdsTableGLTYPE, kGLTypeCostCentreIndex),
+             AdsTableGLTYPE.FindKey({db::Value(cost_centre), db::Value(item)}))
+          : (UseIndex(AdsTableGLTYPE, kGLTypeItemIndex), AdsTableGLTYPE.FindKey({db::Value(item)}));
   if (found) {
     const std::string use = CurrentText(AdsTableGLTYPE, "USE_COSTCENTRE");
     if (!use.empty()) cost_centre = use;
@@ -100,7 +102,8 @@ void TDataGL1::PostUnmappedCostCentreLine(sys::Currency amount) {
   AddToLine(wwTableGLCOST, write);
 }
 
-void TDataGL1::PostGLFileLines(std::string_view cost_centre, std::string_view department, sys::Currency amount) {
+void TDataGL1::PostGLFileLines(std::string_view cost_centre, std::string_view department,
+                               sys::Currency amount) {
   const std::string& company = RunState.CompanyCode;
   const bool davri2 = DataModule.CompanyCode == "DAVRI2";
   const std::string item = CurrentPayItem;
@@ -290,8 +293,8 @@ void TDataGL1::PostCurrencyGLFileLines(std::string_view cost_centre, std::string
     } else if (const std::string bank_curr = CurrentText(AdsTableBANKSOURCE, "CURRENCY_CODE");
                GLFileDesc != bank_curr) {
       if (!AdsTableExrate.Active()) AdsTableExrate.Open();
-      if (AdsTableExrate.Locate("CURR;EXCODE;PERIOD",
-                                {db::Value(GLFileDesc), db::Value(bank_curr), db::Value(RunState.PeriodText)})) {
+      if (AdsTableExrate.Locate("CURR;EXCODE;PERIOD", {db::Value(GLFileDesc), db::Value(bank_curr),
+                                                       db::Value(RunState.PeriodText)})) {
         rate = AdsTableExrate.FieldByName("EX_RATE").AsFloat();
         if (rate == 0.0) {
           LogError("Zero exchange rate table!. Currency code : " + fcurr + " Bank Currency : " + bank_curr +
@@ -319,8 +322,8 @@ void TDataGL1::PostCurrencyGLFileLines(std::string_view cost_centre, std::string
     const std::string gl_desc = AccountText("DESC");
     UseIndex(wwTableGLCOST, kCurrencyLineIndex);
     LineWrite write;
-    write.Key = {db::Value(side), db::Value(centre), db::Value(gl), db::Value(dept), db::Value(GLFileDesc),
-                 db::Value(emp), db::Value(k)};
+    write.Key = {db::Value(side),       db::Value(centre), db::Value(gl), db::Value(dept),
+                 db::Value(GLFileDesc), db::Value(emp),    db::Value(k)};
     write.Amount = a.Abs();
     write.Fill = [&](db::Dataset& line, bool new_line) {
       if (!new_line) return;
@@ -425,7 +428,8 @@ void TDataGL1::PostSupplementaryGL() {
       }
       wwTableGLCOST.SetField("LINE", db::Value(static_cast<int64_t>(LineCounter)));
       wwTableGLCOST.SetField("GLCODE", db::Value(posted));
-      std::string centre = side == "D" ? (type == "B" ? std::string() : c) : (type == "P" ? c : std::string());
+      std::string centre =
+          side == "D" ? (type == "B" ? std::string() : c) : (type == "P" ? c : std::string());
       wwTableGLCOST.SetField("DEBIT_CREDIT", db::Value(side));
       const sys::Currency total = wwTableGLCOST.FieldByName("AMOUNT").AsCurrency() + r.Amount.Abs();
       wwTableGLCOST.SetField("AMOUNT", db::Value(total));

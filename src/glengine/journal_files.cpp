@@ -183,7 +183,7 @@ TDataGL1::BuildOutcome WriteCpfFile(TDataGL1& d, const std::string& cycle) {
   // 1.
   const std::string reference_date = Param(d, "REFD");
   const std::string reference_number = Param(d, "REFN");
-  const std::string file_name = cycle == "M" ? Param(d, "APPAYROLL_MID")
+  const std::string file_name = cycle == "M"   ? Param(d, "APPAYROLL_MID")
                                 : cycle == "E" ? Param(d, "APPAYROLL_END")
                                                : std::string();
   // Without a general build before it the run period is the dialog's.
@@ -196,7 +196,8 @@ TDataGL1::BuildOutcome WriteCpfFile(TDataGL1& d, const std::string& cycle) {
   employees.Close();
   employees.Clear();
   employees.Add("SELECT P_HTRX.EMPCODE AS EMPCODE, SUM(P_HTRX.TOTAL_CPF) AS TOTAL_CPF,");
-  employees.Add("  SUM(P_HTRX.CPFEMPER) AS CPFEMPER, SUM(P_HTRX.CPFEMPEE) AS CPFEMPEE, SUM(P_HTRX.FWL) AS FWL,");
+  employees.Add(
+      "  SUM(P_HTRX.CPFEMPER) AS CPFEMPER, SUM(P_HTRX.CPFEMPEE) AS CPFEMPEE, SUM(P_HTRX.FWL) AS FWL,");
   employees.Add("  SUM(P_HTRX.SDF) AS SDF");
   employees.Add("FROM P_HTRX, EMPLOYEE, EMPSERV");
   employees.Add("WHERE P_HTRX.EMPCODE = EMPLOYEE.EMP_NO AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO");
@@ -213,7 +214,8 @@ TDataGL1::BuildOutcome WriteCpfFile(TDataGL1& d, const std::string& cycle) {
   funds.Close();
   funds.Clear();
   funds.Add("SELECT ALLW_DED_CODE, SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW");
-  funds.Add("WHERE EMPCODE = :EMPCODE AND PERIOD = :PERIOD AND ALLW_DED_CODE IN ('CDAC','SINDA','EUCF','MOSQ')");
+  funds.Add(
+      "WHERE EMPCODE = :EMPCODE AND PERIOD = :PERIOD AND ALLW_DED_CODE IN ('CDAC','SINDA','EUCF','MOSQ')");
   funds.Add(CpfRunCondition("CYCLE", cycle));
   funds.Add("GROUP BY ALLW_DED_CODE ORDER BY ALLW_DED_CODE");
   // 5.
@@ -246,13 +248,14 @@ TDataGL1::BuildOutcome WriteCpfFile(TDataGL1& d, const std::string& cycle) {
   const std::string month = MonthOfPeriod(d.RunPeriod);
   WriteFileLines(d, file_name, kCpfFileIndex, [&](const db::Dataset& row) {
     const sys::Currency amount = Money(row, "AMOUNT");
-    return std::vector<std::string>{reference_date,
-                                    year,
-                                    month,
-                                    TDataGL1::CurrentText(row, "GLCODE"),
-                                    reference_number,
-                                    TDataGL1::CurrentText(row, "DESCR"),
-                                    Amount(TDataGL1::CurrentText(row, "DEBIT_CREDIT") == "D" ? amount : -amount)};
+    return std::vector<std::string>{
+        reference_date,
+        year,
+        month,
+        TDataGL1::CurrentText(row, "GLCODE"),
+        reference_number,
+        TDataGL1::CurrentText(row, "DESCR"),
+        Amount(TDataGL1::CurrentText(row, "DEBIT_CREDIT") == "D" ? amount : -amount)};
   });
   return Outcome::kDone;
 }
@@ -390,8 +393,8 @@ std::string TDataGL1::CpfFileAccount(std::string_view side, std::string_view lin
     if (SeekGLHeader(wwTableGLheader, side, kDefaultCategoryKey, line_code)) {
       account = CurrentText(wwTableGLheader, "GLCODE");
     } else {
-      ui::Messages().Inform("Information",
-                            "ERR 2001. Unable to locate AdsTableGLHeader Line Code : " + std::string(line_code));
+      ui::Messages().Inform(
+          "Information", "ERR 2001. Unable to locate AdsTableGLHeader Line Code : " + std::string(line_code));
       account = line_code;
     }
   }

@@ -34,14 +34,22 @@ const std::string& Company(const Data& d) { return d.RunState.CompanyCode; }
 bool Is(const Data& d, std::string_view company) { return Company(d) == company; }
 bool Debit(const Data& d) { return d.CurrentSide == "D"; }
 bool Credit(const Data& d) { return d.CurrentSide == "C"; }
-std::string Summary(const Data& d, std::string_view column) { return Data::CurrentText(d.wwQueryHTRX, column); }
+std::string Summary(const Data& d, std::string_view column) {
+  return Data::CurrentText(d.wwQueryHTRX, column);
+}
 std::string CostRow(const Data& d, std::string_view column) {
   return Data::CurrentText(d.wwTableCostTable, column);
 }
-std::string Header(const Data& d, std::string_view column) { return Data::CurrentText(d.wwTableGLheader, column); }
-std::string GLLine(const Data& d, std::string_view column) { return Data::CurrentText(d.wwTableGLline, column); }
+std::string Header(const Data& d, std::string_view column) {
+  return Data::CurrentText(d.wwTableGLheader, column);
+}
+std::string GLLine(const Data& d, std::string_view column) {
+  return Data::CurrentText(d.wwTableGLline, column);
+}
 // The employee row the posting loop stands on.
-std::string Employee(const Data& d, std::string_view column) { return Data::CurrentText(d.wwTableEmp, column); }
+std::string Employee(const Data& d, std::string_view column) {
+  return Data::CurrentText(d.wwTableEmp, column);
+}
 std::string AccountType(const Data& d) { return d.AccountText("GLTYPE"); }
 bool ProfitAndLoss(const Data& d) { return AccountType(d) == "P"; }
 bool BalanceSheet(const Data& d) { return AccountType(d) == "B"; }
@@ -100,7 +108,9 @@ std::string LineText(const Call& c, std::string_view column) { return Data::Curr
 using Test = std::function<bool(Data&, const Call&)>;
 using Action = std::function<void(Data&, Call&)>;
 
-LineRule Row(const char* test, Test applies, Action apply) { return {test, std::move(applies), std::move(apply)}; }
+LineRule Row(const char* test, Test applies, Action apply) {
+  return {test, std::move(applies), std::move(apply)};
+}
 
 LineRule CompanyRow(const char* company, Action apply) {
   return {company, [company](Data& d, const Call&) { return Is(d, company); }, std::move(apply)};
@@ -116,7 +126,8 @@ LineRule CompaniesRow(const char* test, std::vector<std::string_view> companies,
 
 // A posting that is not written.
 LineRule DropRow(const char* test, const char* company, const char* line_code) {
-  return {test, [company, line_code](Data& d, const Call& c) { return Is(d, company) && c.LineCode == line_code; },
+  return {test,
+          [company, line_code](Data& d, const Call& c) { return Is(d, company) && c.LineCode == line_code; },
           [](Data&, Call& c) { c.Stop = true; }};
 }
 
@@ -152,17 +163,19 @@ std::vector<LineRule> K2() {
 }
 
 std::vector<LineRule> K3() {
-  return {Row("PUVANE with a cost centre", [](Data& d, const Call& c) { return Is(d, "PUVANE") && !c.CostCentre.empty(); },
-              [](Data& d, Call& c) {
-                const std::string section = Summary(d, "SECTION_CODE");
-                if (const auto map = d.CodeText("SEC", section, "MAPCODE")) c.CostCentre = *map;
-                if (!c.CostCentre.empty()) {
-                  // The template keeps its length: a longer map code is cut.
-                  c.GLCode = frame::StrTran(c.GLCode, "XXXX", c.CostCentre);
-                  if (c.LineCode == "SDF" && d.SdfSection.empty()) d.SdfSection = section;
-                }
-                c.CostCentre.clear();
-              })};
+  return {Row(
+      "PUVANE with a cost centre",
+      [](Data& d, const Call& c) { return Is(d, "PUVANE") && !c.CostCentre.empty(); },
+      [](Data& d, Call& c) {
+        const std::string section = Summary(d, "SECTION_CODE");
+        if (const auto map = d.CodeText("SEC", section, "MAPCODE")) c.CostCentre = *map;
+        if (!c.CostCentre.empty()) {
+          // The template keeps its length: a longer map code is cut.
+          c.GLCode = frame::StrTran(c.GLCode, "XXXX", c.CostCentre);
+          if (c.LineCode == "SDF" && d.SdfSection.empty()) d.SdfSection = section;
+        }
+        c.CostCentre.clear();
+      })};
 }
 
 // The date code of DROMIK's fixed accounts; empty for other accounts.
@@ -247,7 +260,8 @@ std::vector<LineRule> K5() {
                  [](Data& d, Call& c) {
                    d.ItemText = c.LineCode;
                    c.DepartmentValue.clear();
-                   if (BalanceSheet(d)) c.DepartmentValue = SoughtEmployee(d, Summary(d, "EMPCODE"), "DEPARTMENT_CODE");
+                   if (BalanceSheet(d))
+                     c.DepartmentValue = SoughtEmployee(d, Summary(d, "EMPCODE"), "DEPARTMENT_CODE");
                  }),
       CompanyRow("VOSTEK",
                  [](Data& d, Call& c) {
@@ -274,7 +288,8 @@ std::vector<LineRule> K5() {
             d.Char2Value = d.EmpMiscText("CHAR1");
           }),
       CompanyRow("JOV", [](Data& d, Call&) { d.Char1Value = GLLine(d, "DESC"); }),
-      Row("YU and line code CHEQ", [](Data& d, const Call& c) { return Is(d, "YU") && c.LineCode == "CHEQ"; },
+      Row(
+          "YU and line code CHEQ", [](Data& d, const Call& c) { return Is(d, "YU") && c.LineCode == "CHEQ"; },
           [](Data& d, Call&) {
             d.Char1Value = Employee(d, "EMP_NAME");
             d.ControlFlag = "Y";
@@ -310,8 +325,9 @@ std::vector<LineRule> K5() {
 }
 
 std::vector<LineRule> K6() {
-  return {Row("VUNT and GLTYPE P", [](Data& d, const Call&) { return Is(d, "VUNT") && ProfitAndLoss(d); },
-              [](Data& d, Call&) { d.Char2Value = Summary(d, "DIVISION_CODE"); })};
+  return {Row(
+      "VUNT and GLTYPE P", [](Data& d, const Call&) { return Is(d, "VUNT") && ProfitAndLoss(d); },
+      [](Data& d, Call&) { d.Char2Value = Summary(d, "DIVISION_CODE"); })};
 }
 
 void Jib(Data& d, Call& c) {
@@ -349,7 +365,8 @@ std::vector<LineRule> K7() {
                        d.Char1Value.clear();
                        if (ProfitAndLoss(d)) {
                          c.DepartmentValue = CostRow(d, "DEPARTMENT");
-                         if (const auto map = d.CodeText("DEP", c.DepartmentValue, "MAPCODE")) d.Char1Value = *map;
+                         if (const auto map = d.CodeText("DEP", c.DepartmentValue, "MAPCODE"))
+                           d.Char1Value = *map;
                        }
                        c.GLCode += d.Char1Value;
                        ClearAnalysis(d);
@@ -469,22 +486,25 @@ std::optional<std::string> MapCode(Data& d, std::string_view category, std::stri
 }
 
 std::vector<LineRule> K15() {
-  return {Row("SKOLDA and GLTYPE P with an EMPMISC row",
-              [](Data& d, const Call&) { return Is(d, "SKOLDA") && ProfitAndLoss(d) && d.SeekEmpMisc(d.CurrentEmpCode); },
-              [](Data& d, Call& c) {
-                const auto department = [&] { return MapCode(d, "DEP", Summary(d, "DEPARTMENT_CODE")); };
-                if (d.AdsTableEmpMisc.FieldByName("BOOLEAN1").AsBoolean()) {
-                  if (const auto map = MapCode(d, "CST", c.CostCentre)) {
-                    c.CostCentre = *map;
-                  } else if (const auto dep = department()) {
-                    d.Char1Value = *dep;
-                  }
-                  return;
-                }
-                c.CostCentre.clear();
-                d.Char1Value.clear();
-                if (const auto dep = department()) d.Char1Value = *dep;
-              })};
+  return {Row(
+      "SKOLDA and GLTYPE P with an EMPMISC row",
+      [](Data& d, const Call&) {
+        return Is(d, "SKOLDA") && ProfitAndLoss(d) && d.SeekEmpMisc(d.CurrentEmpCode);
+      },
+      [](Data& d, Call& c) {
+        const auto department = [&] { return MapCode(d, "DEP", Summary(d, "DEPARTMENT_CODE")); };
+        if (d.AdsTableEmpMisc.FieldByName("BOOLEAN1").AsBoolean()) {
+          if (const auto map = MapCode(d, "CST", c.CostCentre)) {
+            c.CostCentre = *map;
+          } else if (const auto dep = department()) {
+            d.Char1Value = *dep;
+          }
+          return;
+        }
+        c.CostCentre.clear();
+        d.Char1Value.clear();
+        if (const auto dep = department()) d.Char1Value = *dep;
+      })};
 }
 
 std::vector<LineRule> K16() {
@@ -508,9 +528,11 @@ std::vector<LineRule> K16() {
 std::vector<LineRule> K17() {
   return {CompanyRow("BOLVINTA", [](Data& d, Call& c) {
     c.CostCentre = Summary(d, "COST_CENTRE_CODE");
-    if (const auto map = d.CodeText("CST", c.CostCentre, "MAPCODE"); map && d.ItemText == "1000" && Credit(d)) {
+    if (const auto map = d.CodeText("CST", c.CostCentre, "MAPCODE");
+        map && d.ItemText == "1000" && Credit(d)) {
       c.GLCode = *map;
-      if (!d.SeekAccount(c.GLCode)) d.LogError("CTR " + c.CostCentre + " Unable to locate GLcode# " + c.GLCode);
+      if (!d.SeekAccount(c.GLCode))
+        d.LogError("CTR " + c.CostCentre + " Unable to locate GLcode# " + c.GLCode);
     }
     d.ControlFlag = "Y";
     ClearAnalysis(d);
@@ -534,9 +556,10 @@ std::vector<LineRule> K18() {
 }
 
 std::vector<LineRule> K19() {
-  return {Row("SAPO, GL code 6042 with a cost centre",
-              [](Data& d, const Call& c) { return Is(d, "SAPO") && c.GLCode == "6042" && !c.CostCentre.empty(); },
-              [](Data& d, Call&) { d.Char1Value = "350"; })};
+  return {Row(
+      "SAPO, GL code 6042 with a cost centre",
+      [](Data& d, const Call& c) { return Is(d, "SAPO") && c.GLCode == "6042" && !c.CostCentre.empty(); },
+      [](Data& d, Call&) { d.Char1Value = "350"; })};
 }
 
 std::string ProjectCodes(const Data& d) {
@@ -603,10 +626,10 @@ std::vector<LineRule> K23() {
 // ---- Content groups (the GLCOST line in hand is call.Line).
 
 std::vector<LineRule> C1() {
-  return {CompaniesRow("TIBLOR, VOSTEK, MOSKARIN, JOK, DROMIK, UROK, 615KLOMB, BOLVINTA, SKOLDA or BRUNALKO",
-                       {"TIBLOR", "VOSTEK", "MOSKARIN", "JOK", "DROMIK", "UROK", "615KLOMB", "BOLVINTA", "SKOLDA",
-                        "BRUNALKO"},
-                       [](Data& d, Call& c) { Put(d, c, "DEPARTMENT", c.DepartmentValue); })};
+  return {CompaniesRow(
+      "TIBLOR, VOSTEK, MOSKARIN, JOK, DROMIK, UROK, 615KLOMB, BOLVINTA, SKOLDA or BRUNALKO",
+      {"TIBLOR", "VOSTEK", "MOSKARIN", "JOK", "DROMIK", "UROK", "615KLOMB", "BOLVINTA", "SKOLDA", "BRUNALKO"},
+      [](Data& d, Call& c) { Put(d, c, "DEPARTMENT", c.DepartmentValue); })};
 }
 
 void TorveliColumns(Data& d, Call& c) {
@@ -649,7 +672,8 @@ std::vector<LineRule> C4() {
                      }),
           CompanyRow("JIB", [](Data& d, Call& c) {
             Put(d, c, "FORMAT_AMOUNT", c.PostingKey);
-            if (c.PostingKey.empty()) d.LogError("Employee# " + d.CurrentEmpCode + " Invalid blank posting key!");
+            if (c.PostingKey.empty())
+              d.LogError("Employee# " + d.CurrentEmpCode + " Invalid blank posting key!");
           })};
 }
 
@@ -665,33 +689,37 @@ void LineDescWithCostCentre(Data& d, Call& c) {
 }
 
 std::vector<LineRule> C5() {
-  return {CompaniesRow("DAVRI1 or DAVRI2", {"DAVRI1", "DAVRI2"},
-                       [](Data& d, Call& c) {
-                         Put(d, c, "GLDESC", d.AccountText("DESC"));
-                         Put(d, c, "DESCR", c.Description);
-                       }),
-          CompanyRow("BLOMA",
-                     [](Data& d, Call& c) {
-                       if (!ProfitAndLoss(d)) return Descriptions(d, c, c.Description);
-                       if (const auto desc = d.CodeText("CST", CostRow(d, "cost_centre"), "DESC"))
-                         Put(d, c, "CST_DESC", *desc);
-                       Descriptions(d, c, c.Description + " - " + LineText(c, "CST_DESC"));
-                     }),
-          Row("LUSTAVERO with ControlFlag \"Y\"",
-              [](Data& d, const Call&) { return Is(d, "LUSTAVERO") && d.ControlFlag == "Y"; },
-              [](Data& d, Call& c) { Descriptions(d, c, d.Char1Value + " - " + GLLine(d, "DESC")); }),
-          Row("JIB with AllowCt YES", [](Data& d, const Call&) { return Is(d, "JIB") && d.RunState.AllowCt == "YES"; },
-              [](Data& d, Call& c) { Put(d, c, "GLDESC", GLLine(d, "DESC")); }),
-          CompanyRow("BUSKALE",
-                     [](Data& d, Call& c) {
-                       LineDescWithCostCentre(d, c);
-                       if (ProfitAndLoss(d)) {
-                         const std::string occupation =
-                             d.CodeText("OCU", Summary(d, "OCCUPATION_CODE"), "DESC").value_or("");
-                         Put(d, c, "GLDESC", occupation + " - " + GLLine(d, "DESC"));
-                       }
-                     }),
-          CompaniesRow("ULBO, NUP, VUNT or GARVIL", {"ULBO", "NUP", "VUNT", "GARVIL"}, LineDescWithCostCentre)};
+  return {
+      CompaniesRow("DAVRI1 or DAVRI2", {"DAVRI1", "DAVRI2"},
+                   [](Data& d, Call& c) {
+                     Put(d, c, "GLDESC", d.AccountText("DESC"));
+                     Put(d, c, "DESCR", c.Description);
+                   }),
+      CompanyRow("BLOMA",
+                 [](Data& d, Call& c) {
+                   if (!ProfitAndLoss(d)) return Descriptions(d, c, c.Description);
+                   if (const auto desc = d.CodeText("CST", CostRow(d, "cost_centre"), "DESC"))
+                     Put(d, c, "CST_DESC", *desc);
+                   Descriptions(d, c, c.Description + " - " + LineText(c, "CST_DESC"));
+                 }),
+      Row(
+          "LUSTAVERO with ControlFlag \"Y\"",
+          [](Data& d, const Call&) { return Is(d, "LUSTAVERO") && d.ControlFlag == "Y"; },
+          [](Data& d, Call& c) { Descriptions(d, c, d.Char1Value + " - " + GLLine(d, "DESC")); }),
+      Row(
+          "JIB with AllowCt YES",
+          [](Data& d, const Call&) { return Is(d, "JIB") && d.RunState.AllowCt == "YES"; },
+          [](Data& d, Call& c) { Put(d, c, "GLDESC", GLLine(d, "DESC")); }),
+      CompanyRow("BUSKALE",
+                 [](Data& d, Call& c) {
+                   LineDescWithCostCentre(d, c);
+                   if (ProfitAndLoss(d)) {
+                     const std::string occupation =
+                         d.CodeText("OCU", Summary(d, "OCCUPATION_CODE"), "DESC").value_or("");
+                     Put(d, c, "GLDESC", occupation + " - " + GLLine(d, "DESC"));
+                   }
+                 }),
+      CompaniesRow("ULBO, NUP, VUNT or GARVIL", {"ULBO", "NUP", "VUNT", "GARVIL"}, LineDescWithCostCentre)};
 }
 
 std::vector<LineRule> C6() {
@@ -722,7 +750,8 @@ std::vector<LineRule> C7() {
 std::vector<LineRule> C8() {
   return {CompanyRow("SKAVEL", [](Data& d, Call& c) {
     Put(d, c, "GLDESC",
-        GLLine(d, "DESC") + " FOR " + frame::SubStr(d.RunPeriod, 5, 2) + "/" + frame::SubStr(d.RunPeriod, 3, 2));
+        GLLine(d, "DESC") + " FOR " + frame::SubStr(d.RunPeriod, 5, 2) + "/" +
+            frame::SubStr(d.RunPeriod, 3, 2));
   })};
 }
 
@@ -778,7 +807,8 @@ std::vector<LineRule> C13() {
                      [](Data& d, Call& c) {
                        const std::string line_desc = GLLine(d, "DESC");
                        Put(d, c, "DESCR", line_desc);
-                       std::string text = d.RunState.PeriodItem == 2 ? "Accrued OT" : "PY50(A) Pay Run " + c.CostCentre;
+                       std::string text =
+                           d.RunState.PeriodItem == 2 ? "Accrued OT" : "PY50(A) Pay Run " + c.CostCentre;
                        if (const auto desc = d.CodeText("CST", c.CostCentre, "DESC")) text += " " + *desc;
                        Put(d, c, "GLDESC", text + " " + line_desc);
                      }),
@@ -789,7 +819,9 @@ std::vector<LineRule> C13() {
                        const auto desc = d.CodeText("CST", c.CostCentre, "DESC");
                        Put(d, c, "GLDESC", desc ? line_desc + " - " + *desc + " " + line_desc : line_desc);
                      }),
-          Row("YU with line code CHEQ", [](Data& d, const Call& c) { return Is(d, "YU") && c.LineCode == "CHEQ"; },
+          Row(
+              "YU with line code CHEQ",
+              [](Data& d, const Call& c) { return Is(d, "YU") && c.LineCode == "CHEQ"; },
               [](Data& d, Call& c) { Descriptions(d, c, LineText(c, "CHAR1") + " - " + c.Description); }),
           CompanyRow("DROMIK", [](Data& d, Call& c) {
             Descriptions(d, c, c.Description);
@@ -799,7 +831,8 @@ std::vector<LineRule> C13() {
 
 std::vector<LineRule> C14() {
   return {CompanyRow("BOLVINTA", [](Data& d, Call& c) {
-    if (const auto desc = d.CodeText("OCU", Summary(d, "OCCUPATION_CODE"), "DESC")) Put(d, c, "CST_DESC", *desc);
+    if (const auto desc = d.CodeText("OCU", Summary(d, "OCCUPATION_CODE"), "DESC"))
+      Put(d, c, "CST_DESC", *desc);
     Put(d, c, "LOCATION", Employee(d, "LOCATION_CODE"));
     Put(d, c, "DIVISION", Employee(d, "COMPANY_CODE"));
     const std::string project = d.AccountText("PROFIT_CENTER");
@@ -818,14 +851,16 @@ std::vector<LineRule> C15() {
 }
 
 std::vector<LineRule> C16() {
-  return {Row("DAVRI2 with a JDTNUM column", [](Data& d, const Call& c) { return Is(d, "DAVRI2") && c.Line->HasField("JDTNUM"); },
-              [](Data& d, Call& c) {
-                // The counter is the module's: it goes on from one build of the dialog to the next.
-                d.JournalNo = 1;
-                ++d.JournalLineNo;
-                PutNumber(d, c, "JDTNUM", d.JournalNo);
-                PutNumber(d, c, "LINE", d.JournalLineNo);
-              })};
+  return {Row(
+      "DAVRI2 with a JDTNUM column",
+      [](Data& d, const Call& c) { return Is(d, "DAVRI2") && c.Line->HasField("JDTNUM"); },
+      [](Data& d, Call& c) {
+        // The counter is the module's: it goes on from one build of the dialog to the next.
+        d.JournalNo = 1;
+        ++d.JournalLineNo;
+        PutNumber(d, c, "JDTNUM", d.JournalNo);
+        PutNumber(d, c, "LINE", d.JournalLineNo);
+      })};
 }
 
 // VORT2 writes its document lines itself.
@@ -842,13 +877,13 @@ LineRuleGroup Group(const char* name, bool chain, std::vector<LineRule> rules) {
 }
 
 std::vector<LineRuleGroup> MakeKeyGroups() {
-  return {Group("K1", true, K1()),   Group("K2", false, K2()),   Group("K3", false, K3()),
-          Group("K4", false, K4()),  Group("K5", true, K5()),    Group("K6", false, K6()),
-          Group("K7", true, K7()),   Group("K8", false, K8()),   Group("K9", true, K9()),
-          Group("K10", false, K10()), Group("K11", false, K11()),   Group("K12", true, K12()),
-          Group("K13", true, K13()), Group("K14", true, K14()),  Group("K15", false, K15()),
+  return {Group("K1", true, K1()),    Group("K2", false, K2()),   Group("K3", false, K3()),
+          Group("K4", false, K4()),   Group("K5", true, K5()),    Group("K6", false, K6()),
+          Group("K7", true, K7()),    Group("K8", false, K8()),   Group("K9", true, K9()),
+          Group("K10", false, K10()), Group("K11", false, K11()), Group("K12", true, K12()),
+          Group("K13", true, K13()),  Group("K14", true, K14()),  Group("K15", false, K15()),
           Group("K16", false, K16()), Group("K17", false, K17()), Group("K18", false, K18()),
-          Group("K19", false, K19()), Group("K20", true, K20()), Group("K21", false, K21()),
+          Group("K19", false, K19()), Group("K20", true, K20()),  Group("K21", false, K21()),
           Group("K22", false, K22()), Group("K23", false, K23())};
 }
 
@@ -865,7 +900,8 @@ std::vector<LineRuleGroup> MakeContentGroups() {
 
 const LineRuleGroup& KeyRuleGroup(int number) {
   static const std::vector<LineRuleGroup> groups = MakeKeyGroups();
-  if (number < 1 || number > kKeyGroups) throw std::out_of_range("no key rule group " + std::to_string(number));
+  if (number < 1 || number > kKeyGroups)
+    throw std::out_of_range("no key rule group " + std::to_string(number));
   return groups[static_cast<size_t>(number - 1)];
 }
 
@@ -888,7 +924,8 @@ bool RunLineRules(const LineRuleGroup& group, TDataGL1& data, GLLineCall& call) 
   return acted;
 }
 
-void SetLineColumn(db::Dataset& line, std::string_view company, std::string_view column, const db::Value& value) {
+void SetLineColumn(db::Dataset& line, std::string_view company, std::string_view column,
+                   const db::Value& value) {
   if (!line.HasField(column)) {
     throw BuildError("The GLCOST table of company " + std::string(company) + " has no column " +
                      std::string(column) + ".");

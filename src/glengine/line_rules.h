@@ -59,6 +59,7 @@ bool RunLineRules(const LineRuleGroup& group, TDataGL1& data, GLLineCall& call);
 
 // Sets a column of the journal line a client rule or writer fills. A company whose GLCOST lacks the column
 // gets a BuildError naming the column and the company (the caller's write then cancels the row).
-void SetLineColumn(db::Dataset& line, std::string_view company, std::string_view column, const db::Value& value);
+void SetLineColumn(db::Dataset& line, std::string_view company, std::string_view column,
+                   const db::Value& value);
 
 }  // namespace glengine

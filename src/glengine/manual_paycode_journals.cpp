@@ -18,7 +18,9 @@ bool IsOvertimeCode(std::string_view code) {
 }
 
 // Community-fund deductions, posted as positive amounts.
-bool IsCommunityFund(std::string_view code) { return frame::IsOneOf(code, {"CDAC", "MOSQ", "SINDA", "EUCF"}); }
+bool IsCommunityFund(std::string_view code) {
+  return frame::IsOneOf(code, {"CDAC", "MOSQ", "SINDA", "EUCF"});
+}
 
 // Pay codes that need no GLBODY row of their own.
 bool NeedsNoMapping(std::string_view code) { return frame::IsOneOf(code, {"HEADCOUNT", "CPFEMPEE"}); }
@@ -40,7 +42,8 @@ void TDataGL1::PostManualGLJournal() {
     const sys::Currency amount = AdsTableManualGL.FieldByName("AMOUNT").AsCurrency();
     const std::string analysis = SeekEmpMisc(emp_code) ? EmpMiscText("CHAR10") : std::string();
     const bool known_account = SeekAccount(gl_code);
-    const std::string company = SeekEmployee(emp_code) ? CurrentText(wwTableEmp, "COMPANY_CODE") : std::string();
+    const std::string company =
+        SeekEmployee(emp_code) ? CurrentText(wwTableEmp, "COMPANY_CODE") : std::string();
     LineWrite write;
     write.Key = {db::Value(side), db::Value(""), db::Value(gl_code), db::Value(emp_code)};
     write.Amount = amount;
@@ -129,8 +132,9 @@ void TDataGL1::WritePayCodeLine(std::string_view given_cost_centre, std::string_
     if (account_type == "P") department = CurrentText(wwTableCostTable, "DEPARTMENT");
   }
   // 8-9: the search of FindGLCostLine, made by the write itself.
-  const CostLineSearch search{RunState.TrialCheck, "",         ControlFlag, CurrentSide, cost_centre,
-                              gl_code,             Char1Value, Char2Value,  std::string(line), department};
+  const CostLineSearch search{RunState.TrialCheck, "",        ControlFlag, CurrentSide,
+                              cost_centre,         gl_code,   Char1Value,  Char2Value,
+                              std::string(line),   department};
   LineWrite write;
   write.Key = CostLineKey(search);
   write.ForceNew = !SeeksCostLine(search);
@@ -142,7 +146,8 @@ void TDataGL1::WritePayCodeLine(std::string_view given_cost_centre, std::string_
     row.SetField("DESCR", db::Value(description));
     row.SetField("GLDESC", db::Value(description));
     if (!cost_centre.empty()) {
-      if (const auto desc = CodeText("CST", given_cost_centre, "DESC")) row.SetField("CST_DESC", db::Value(*desc));
+      if (const auto desc = CodeText("CST", given_cost_centre, "DESC"))
+        row.SetField("CST_DESC", db::Value(*desc));
     }
   };
   AddToLine(wwTableGLCOST, write);

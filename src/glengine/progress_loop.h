@@ -11,7 +11,8 @@ namespace glengine {
 
 // Shows the progress window (when the module has one) with the number of rows and the message, calls
 // each for every row while the window lets it go on, and closes the window. False when cancelled.
-inline bool ForEachRowInProgress(db::Dataset& rows, const std::string& message, const std::function<void()>& each) {
+inline bool ForEachRowInProgress(db::Dataset& rows, const std::string& message,
+                                 const std::function<void()>& each) {
   const bool window = frame::FormMsg != nullptr;
   if (window) frame::ShowProgress(static_cast<int>(rows.RecordCount()), message);
   bool completed = true;

@@ -104,7 +104,8 @@ sys::Currency TDataGL1::CalcActualNettWage() {
   if (bank_table_.empty()) bank_table_ = Connection().GetTableInfo(TableEmpBnk.TableName())->name;
   const uint64_t opens = TableEmpTrxHdr.OpenCount();
   const db::Connection::TableState state = Connection().StateOf(bank_table_);
-  if (nett_wages_.Opens != opens || !(nett_wages_.State == state)) nett_wages_ = NettWagesWorkedOut{opens, state, {}};
+  if (nett_wages_.Opens != opens || !(nett_wages_.State == state))
+    nett_wages_ = NettWagesWorkedOut{opens, state, {}};
   std::string key = emp_code + '\n' + account_no + '\n' + nett.ToPlainString();
   if (auto it = nett_wages_.Values.find(key); it != nett_wages_.Values.end()) return it->second;
   const sys::Currency share = WorkOutActualNettWage(emp_code, account_no, nett);

@@ -373,8 +373,8 @@ void TDataGL1::PostStatLine(std::string description, std::string cost_centre, st
     LogError("Unable to locate GLcode :" + std::string(gl_code));
   }
   description += " " + CurrentText(wwTableGLline, "DESC");
-  WriteStatLine({db::Value(side), db::Value(cost_centre), db::Value(gl_code), db::Value(stat_code), db::Value(""),
-                 db::Value(line_code), db::Value("")},
+  WriteStatLine({db::Value(side), db::Value(cost_centre), db::Value(gl_code), db::Value(stat_code),
+                 db::Value(""), db::Value(line_code), db::Value("")},
                 amount, description, side, nullptr);
 }
 

@@ -72,20 +72,22 @@ void TDataGL1::BuildVendorClaimJournal() {
     StartClaimJournal(*this, kVendorLineIndex, {});
     const frame::TCallerParams& caller = RunState.CallerParams;
     char period[8];
-    std::snprintf(period, sizeof period, "%04d%02d", static_cast<int>(caller.Year), static_cast<int>(caller.Month));
+    std::snprintf(period, sizeof period, "%04d%02d", static_cast<int>(caller.Year),
+                  static_cast<int>(caller.Month));
     RunPeriod = period;
     const sys::Date month_start = frame::MakeDate(caller.Month, caller.Year, 1);
     // 4-6. Esc here ends the assignment only; the journal takes what was assigned.
     AssignClaimsToPeriod(*this, month_start, ClaimCutOff(*this, month_start));
     // 7-9.
     db::Query& claims = adsqry1;
-    OpenRunClaims(*this, claims,
-                  "MEDICAL.COST_CENTRE AS COST_CENTRE, MEDICAL.EMPCODE AS EMPCODE, MEDICAL.MEDICAL_CODE AS "
-                  "MEDICAL_CODE, SUM(MEDICAL.EMPLOYEE_AMOUNT) AS EEAMT, SUM(MEDICAL.EMPLOYER_AMOUNT) AS ERAMT, "
-                  "SUM(MEDICAL.GST_AMOUNT) AS GST_AMOUNT, MEDICAL.STRING2 AS STRING2",
-                  db::Value(RunPeriod),
-                  {"GROUP BY MEDICAL.EMPCODE, MEDICAL.MEDICAL_CODE, MEDICAL.COST_CENTRE, MEDICAL.STRING2",
-                   "ORDER BY MEDICAL.EMPCODE, MEDICAL.MEDICAL_CODE, MEDICAL.COST_CENTRE, MEDICAL.STRING2"});
+    OpenRunClaims(
+        *this, claims,
+        "MEDICAL.COST_CENTRE AS COST_CENTRE, MEDICAL.EMPCODE AS EMPCODE, MEDICAL.MEDICAL_CODE AS "
+        "MEDICAL_CODE, SUM(MEDICAL.EMPLOYEE_AMOUNT) AS EEAMT, SUM(MEDICAL.EMPLOYER_AMOUNT) AS ERAMT, "
+        "SUM(MEDICAL.GST_AMOUNT) AS GST_AMOUNT, MEDICAL.STRING2 AS STRING2",
+        db::Value(RunPeriod),
+        {"GROUP BY MEDICAL.EMPCODE, MEDICAL.MEDICAL_CODE, MEDICAL.COST_CENTRE, MEDICAL.STRING2",
+         "ORDER BY MEDICAL.EMPCODE, MEDICAL.MEDICAL_CODE, MEDICAL.COST_CENTRE, MEDICAL.STRING2"});
     const bool completed = ForEachRowInProgress(claims, "Process GL in process.", [this] {
       CurrentEmpCode = CurrentText(adsqry1, "EMPCODE");
       PostVendorClaim();
@@ -127,7 +129,8 @@ void TDataGL1::PostVendorClaim() {
 }
 
 void TDataGL1::PostVendorClaimLine(std::string_view gst_code, std::string_view cost_centre,
-                                   std::string_view gl_code, sys::Currency amount, std::string_view description) {
+                                   std::string_view gl_code, sys::Currency amount,
+                                   std::string_view description) {
   // 1-2.
   if (!SeekAccount(gl_code)) LogError("Unable to locate GLcode :" + std::string(gl_code));
   const std::string account_type = AccountText("GLTYPE");
@@ -148,16 +151,17 @@ void TDataGL1::PostVendorClaimLine(std::string_view gst_code, std::string_view c
   if (account_type != "V") {
     const std::optional<std::string> code = ClaimTaxCode(gst_code);
     if (!code) {
-      throw BuildError("No tax code for the GST rate " + std::string(gst_code) + " Employee# " + CurrentEmpCode +
-                       " Claim#" + CurrentText(adsqry1, "MEDICAL_CODE"));
+      throw BuildError("No tax code for the GST rate " + std::string(gst_code) + " Employee# " +
+                       CurrentEmpCode + " Claim#" + CurrentText(adsqry1, "MEDICAL_CODE"));
     }
     tax_code = *code;
   }
   const std::string line_desc =
-      expense_line ? AccountText("DESC") : (SeekEmployee(CurrentEmpCode) ? CurrentText(wwTableEmp, "EMP_NAME") : "");
+      expense_line ? AccountText("DESC")
+                   : (SeekEmployee(CurrentEmpCode) ? CurrentText(wwTableEmp, "EMP_NAME") : "");
   // 5-6.
   LineWrite write;
-  write.Key = {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code), db::Value(char1),
+  write.Key = {db::Value(CurrentSide), db::Value(cost_centre), db::Value(gl_code),       db::Value(char1),
                db::Value(""),          db::Value(tax_code),    db::Value(CurrentEmpCode)};
   write.Amount = amount;
   write.Fill = [&](db::Dataset& line, bool new_line) {

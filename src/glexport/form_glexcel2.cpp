@@ -64,7 +64,8 @@ const std::vector<TFormGLexcel2::Route>& TFormGLexcel2::Routes() {
   static const std::vector<Route> routes = [] {
     std::vector<Route> r;
     r.push_back({"GRENO", "DOGRENO", kCompleted, [](TFormGLexcel2& f) { f.DOGRENO(Text(f.Edit1)); }, false});
-    r.push_back({"PUVANE", "DOPUVANE", kCompleted, [](TFormGLexcel2& f) { f.DOPUVANE(Text(f.Edit1)); }, false});
+    r.push_back(
+        {"PUVANE", "DOPUVANE", kCompleted, [](TFormGLexcel2& f) { f.DOPUVANE(Text(f.Edit1)); }, false});
     r.push_back({"YU", "WriteHeaderWorkbook+WriteLineWorkbook", kCompleted,
                  [](TFormGLexcel2& f) {
                    f.WriteHeaderWorkbook("", Text(f.Edit1));

@@ -2,8 +2,8 @@
 #include "glexport/layout_tags.h"
 
 #include "frame/dates.h"
-#include "glengine/file_tags.h"
 #include "frame/strings.h"
+#include "glengine/file_tags.h"
 #include "platform/sys/format.h"
 
 namespace glexport {

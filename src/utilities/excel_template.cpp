@@ -24,7 +24,8 @@ struct TemplateItem {
   const char* display;
   const char* value;
 };
-constexpr TemplateItem kOtTemplates[] = {{"OT TEMPLATE1", "OT1"}, {"OT TEMPLATE2", "OT2"}, {"OT TEMPLATE3", "OT3"}};
+constexpr TemplateItem kOtTemplates[] = {
+    {"OT TEMPLATE1", "OT1"}, {"OT TEMPLATE2", "OT2"}, {"OT TEMPLATE3", "OT3"}};
 
 }  // namespace
 
@@ -44,9 +45,8 @@ TFormExcelTemplate::TFormExcelTemplate(db::Connection& connection, QWidget* pare
   layout->addLayout(top);
   layout->addWidget(wwDBGrid1);
   layout->addWidget(BitBtnClose, 0, Qt::AlignRight);
-  connect(wwDBComboBox1, &QComboBox::activated, this, [this] {
-    gldialog::RunShowingErrors(kExcelTemplateCaption, [this] { wwDBComboBox1CloseUp(); });
-  });
+  connect(wwDBComboBox1, &QComboBox::activated, this,
+          [this] { gldialog::RunShowingErrors(kExcelTemplateCaption, [this] { wwDBComboBox1CloseUp(); }); });
   connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
   FormCreate();
 }
@@ -89,12 +89,14 @@ void TFormExcelTemplate::OpenTemplate() {
   // A help, not a check: a code typed by hand (such as "DATECOL") is stored as typed; the importer checks.
   std::vector<grid::PickItem> fields;
   for (const std::string& column : SchemaColumns(connection_, target_)) fields.push_back({{}, column});
-  wwDBGrid1->SetColumns({grid::Column("SEQ_NO", "SEQ_NO", 10), grid::Column("FIELD_CODE", "FIELD_CODE", 30).PickList(fields),
-                         grid::Column("COLUMN_NO", "COLUMN_NO", 11), grid::Column("MAP_COLUMN_NO", "MAP_COLUMN_NO", 16),
-                         grid::Column("MAPDESC", "MAPDESC", 26)});
+  wwDBGrid1->SetColumns(
+      {grid::Column("SEQ_NO", "SEQ_NO", 10), grid::Column("FIELD_CODE", "FIELD_CODE", 30).PickList(fields),
+       grid::Column("COLUMN_NO", "COLUMN_NO", 11), grid::Column("MAP_COLUMN_NO", "MAP_COLUMN_NO", 16),
+       grid::Column("MAPDESC", "MAPDESC", 26)});
   wwDBGrid1->SetDataset(templates_.get());
   // Wide enough for every column: the last one (MAPDESC) would otherwise sit behind a scroll bar.
-  const int needed = wwDBGrid1->verticalHeader()->sizeHint().width() + wwDBGrid1->horizontalHeader()->length() +
+  const int needed = wwDBGrid1->verticalHeader()->sizeHint().width() +
+                     wwDBGrid1->horizontalHeader()->length() +
                      wwDBGrid1->verticalScrollBar()->sizeHint().width() + 2 * wwDBGrid1->frameWidth();
   const QMargins margins = layout()->contentsMargins();
   resize(std::max(width(), needed + margins.left() + margins.right()), height());

@@ -88,7 +88,8 @@ std::vector<grid::Column> MappingColumns(const std::vector<grid::PickItem>& clas
 
 }  // namespace
 
-TFormSurvey::TFormSurvey(db::Connection& connection, QWidget* parent) : QDialog(parent), connection_(connection) {
+TFormSurvey::TFormSurvey(db::Connection& connection, QWidget* parent)
+    : QDialog(parent), connection_(connection) {
   setObjectName("FormSurvey");
   setWindowTitle(kSurveyCaption);
   resize(760, 480);
@@ -141,7 +142,8 @@ TFormSurvey::TFormSurvey(db::Connection& connection, QWidget* parent) : QDialog(
 }
 
 TFormSurvey::~TFormSurvey() {
-  for (grid::DataGrid* g : {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup}) g->SetDataset(nullptr);
+  for (grid::DataGrid* g : {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup})
+    g->SetDataset(nullptr);
 }
 
 int TFormSurvey::ShowModal() {
@@ -212,7 +214,8 @@ void TFormSurvey::FormShow() {
   leave_year_date_ = initial.LeaveYearDate;
 
   AddPayGroupCodes(year);
-  for (grid::DataGrid* g : {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup}) g->SetDataset(nullptr);
+  for (grid::DataGrid* g : {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup})
+    g->SetDataset(nullptr);
   ocu_ = CodeQuery("OCU");
   term_ = CodeQuery("TER");
   status_ = CodeQuery("TEN");
@@ -257,7 +260,8 @@ void TFormSurvey::BitBtnPreviewClick() {
   const std::vector<std::string> problems = glengine::ErrorLogMessages(connection_, UserId);
   if (!problems.empty()) report::ShowPreview(SurveyErrorListing(problems), kSurveyErrorListingTitle);
   SurveyReturn survey_return({UserId, PeriodText, dates, params.SystemName});
-  report::ShowPreview(survey_return.Generate(connection_), kSurveyReturnCaption, report::PreviewSize::kMaximised);
+  report::ShowPreview(survey_return.Generate(connection_), kSurveyReturnCaption,
+                      report::PreviewSize::kMaximised);
 }
 
 }  // namespace utilities

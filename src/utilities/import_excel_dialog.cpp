@@ -67,8 +67,9 @@ TFormImportExcel::TFormImportExcel(db::Connection& connection, batchentry::Entry
   layout->addLayout(buttons);
 
   const auto on = [this](auto* sender, auto signal, void (TFormImportExcel::*handler)()) {
-    connect(sender, signal, this,
-            [this, handler] { gldialog::RunShowingErrors(kImportExcelCaption, [&] { (this->*handler)(); }); });
+    connect(sender, signal, this, [this, handler] {
+      gldialog::RunShowingErrors(kImportExcelCaption, [&] { (this->*handler)(); });
+    });
   };
   on(SpeedButton1, &QPushButton::clicked, &TFormImportExcel::SpeedButton1Click);
   on(BitBtn1, &QPushButton::clicked, &TFormImportExcel::BitBtn1Click);
@@ -92,10 +93,13 @@ void TFormImportExcel::FormShow() {
   setMinimumWidth(std::max(minimumWidth(), fontMetrics().horizontalAdvance(windowTitle()) + 160));
 }
 
-std::string TFormImportExcel::TemplateName() const { return wwDBComboBox1->currentData().toString().toStdString(); }
+std::string TFormImportExcel::TemplateName() const {
+  return wwDBComboBox1->currentData().toString().toStdString();
+}
 
 void TFormImportExcel::SpeedButton1Click() {
-  if (auto file = ui::Files().SaveFileName("Open", EditFilename->text().toStdString(), "XLS (*.XLS);;CSV (*.CSV)"))
+  if (auto file =
+          ui::Files().SaveFileName("Open", EditFilename->text().toStdString(), "XLS (*.XLS);;CSV (*.CSV)"))
     EditFilename->setText(QString::fromStdString(*file));
 }
 
@@ -105,16 +109,16 @@ void TFormImportExcel::wwDBComboBox1CloseUp() {
 
 void TFormImportExcel::BitBtn1Click() {
   entry_.RequireRight(batchentry::Command::kImport);
-  OtImport import(connection_, entry_,
-                  {TemplateName(), EditFilename->text().toStdString(), EditStartRow->text().toInt(), CycleCode});
-  import.OnStatus = [this](const std::string& text) {
-    StatusLine->setText(QString::fromStdString(text));
-    QCoreApplication::processEvents();
-  };
-  import.OnInform = [this](const std::string& message) {
-    ui::Messages().Inform(windowTitle().toStdString(), message);
-  };
-  import.Run();
+  OtImport import(
+      connection_, entry_,
+      {TemplateName(), EditFilename->text().toStdString(), EditStartRow->text().toInt(), CycleCode});
+  import.OnStatus = [this](const std::string& text) { StatusLine->setText(QString::fromStdString(text));
+  QCoreApplication::processEvents();
+};
+import.OnInform = [this](const std::string& message) {
+  ui::Messages().Inform(windowTitle().toStdString(), message);
+};  // namespace utilities
+import.Run();
 }
 
 }  // namespace utilities

@@ -33,7 +33,8 @@ void CompleteDayRow(ImportContext& c, sys::Date d, const std::string& approval) 
   // A day no leave year covers is filed under an empty year and month.
   const std::optional<LeaveYear> year = LeaveYearOfPeriod(c.wwTableLvset, period);
   trx.SetField("YEAR", year ? year->Period : std::string());
-  trx.SetField("MONTH", year ? LeaveYearMonth(period, year->Start.Year(), year->Start.Month()) : std::string());
+  trx.SetField("MONTH",
+               year ? LeaveYearMonth(period, year->Start.Year(), year->Start.Month()) : std::string());
   trx.Post();
 }
 
@@ -88,8 +89,9 @@ void RebuildLeaveDays(ImportContext& c, int64_t application_id, const std::strin
   const LeaveApplication a = LeaveApplication::Of(leave);
   const std::string& empcode = a.Employee;
   // An employee without an employment row has no state, never the state of a row left current.
-  const std::string state =
-      c.AdsTableEmployment.FindKey({empcode}) ? c.AdsTableEmployment.FieldByName("STATE").AsString() : std::string();
+  const std::string state = c.AdsTableEmployment.FindKey({empcode})
+                                ? c.AdsTableEmployment.FieldByName("STATE").AsString()
+                                : std::string();
   const std::string& leave_code = a.LeaveCode;
   const sys::Currency hours = a.Hours;
   if (!a.Start) return;
@@ -111,7 +113,8 @@ void RebuildLeaveDays(ImportContext& c, int64_t application_id, const std::strin
   for (sys::Date d = start; d <= end; d = d + 1) {
     if (working_days) {
       if (c.AdsTablePH.FindKey({std::to_string(d.Year()), d, state})) continue;
-      if (c.AdsTableCLD.FindKey({empcode, d}) && c.AdsTableCLD.FieldByName("WORKCODE").AsString() == "O") continue;
+      if (c.AdsTableCLD.FindKey({empcode, d}) && c.AdsTableCLD.FieldByName("WORKCODE").AsString() == "O")
+        continue;
     }
     if (remaining <= sys::Currency()) break;
     if (trx.FindKey({leave_code, empcode, d, application_id})) {
@@ -135,8 +138,8 @@ void RecalculateLeave(ImportContext& c) {
   std::string failure;
   try {
     for (db::Table* t : {&c.wwTableCode, &c.wwTableLvset}) t->Close();
-    for (db::Table* t : {&c.wwTableCode, &c.wwTableLvset, &c.AdsTableEmployment, &c.AdsTableEmp, &c.AdsTablePH,
-                         &c.AdsTableCLD}) {
+    for (db::Table* t : {&c.wwTableCode, &c.wwTableLvset, &c.AdsTableEmployment, &c.AdsTableEmp,
+                         &c.AdsTablePH, &c.AdsTableCLD}) {
       if (!t->Active()) t->Open();
     }
     // The whole rebuild is one unit: beginning it waits for, or fails on, another writer before anything
@@ -164,8 +167,9 @@ void RecalculateLeave(ImportContext& c) {
       } catch (const std::exception& e) {
         if (leave.state() != db::Dataset::State::kBrowse) leave.Cancel();
         if (c.AdsTableLVTX.state() != db::Dataset::State::kBrowse) c.AdsTableLVTX.Cancel();
-        ui::Messages().Error("Error", std::string(e.what()) + " EMPLOYEE " + leave.FieldByName("EMPCODE").AsString() +
-                                          "DATE " + leave.FieldByName("START_DATE").AsString());
+        ui::Messages().Error("Error", std::string(e.what()) + " EMPLOYEE " +
+                                          leave.FieldByName("EMPCODE").AsString() + "DATE " +
+                                          leave.FieldByName("START_DATE").AsString());
       }
       if (!frame::StepProgress()) {
         cancelled = true;

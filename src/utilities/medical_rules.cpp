@@ -54,7 +54,9 @@ double LengthOfService(std::string_view start_selector, std::string_view period_
   const double c = CutOffDay(settings);
   const bool in_year_flag = in_year == "P";
   // Months from the start month to end; the start month counts only when joined on or before the cut-off.
-  const auto months_from_start = [&](int end) { return end - MonthIndex(s) + ((c > 0 && s.Day() > c) ? 0 : 1); };
+  const auto months_from_start = [&](int end) {
+    return end - MonthIndex(s) + ((c > 0 && s.Day() > c) ? 0 : 1);
+  };
 
   double result = 0;
   if (mode == "MTH") {
@@ -140,7 +142,8 @@ sys::Currency SumApprovedClaims(db::Dataset& claims, std::string_view empcode, s
         claims.FieldByName("MEDICAL_DATE").AsDate().value_or(sys::Date()) > end) {
       break;
     }
-    if (claims.FieldByName("CLAIM_APPROVED").AsBoolean()) sum += claims.FieldByName("EMPLOYER_AMOUNT").AsCurrency();
+    if (claims.FieldByName("CLAIM_APPROVED").AsBoolean())
+      sum += claims.FieldByName("EMPLOYER_AMOUNT").AsCurrency();
   }
   return sum;
 }
@@ -171,8 +174,8 @@ struct SplitRule {
   Outcome Result;
 };
 constexpr SplitRule kSplitRules[] = {
-    {Item::kNotT, Patient::kAny, Who::kDependant, Sector::kAny, Gate::kNone, CoPay::kWhenColumnNotZero, "OUT_DEP",
-     true, Outcome::kPayShare},
+    {Item::kNotT, Patient::kAny, Who::kDependant, Sector::kAny, Gate::kNone, CoPay::kWhenColumnNotZero,
+     "OUT_DEP", true, Outcome::kPayShare},
     {Item::kNotT, Patient::kAny, Who::kEmployee, Sector::kNotPri, Gate::kNone, CoPay::kTrue, "", false,
      Outcome::kPayShare},
     {Item::kNotT, Patient::kAny, Who::kEmployee, Sector::kPri, Gate::kNone, CoPay::kUnchanged, "", false,
@@ -181,14 +184,14 @@ constexpr SplitRule kSplitRules[] = {
      Outcome::kNoCover},
     {Item::kT, Patient::kOutpatient, Who::kAny, Sector::kAny, Gate::kOpdNotT, CoPay::kUnchanged, "", false,
      Outcome::kNoCover},
-    {Item::kT, Patient::kOutpatient, Who::kEmployee, Sector::kAny, Gate::kNone, CoPay::kWhenColumnNotZero, "OUT_EE",
-     false, Outcome::kPayShare},
+    {Item::kT, Patient::kOutpatient, Who::kEmployee, Sector::kAny, Gate::kNone, CoPay::kWhenColumnNotZero,
+     "OUT_EE", false, Outcome::kPayShare},
     {Item::kT, Patient::kOutpatient, Who::kDependant, Sector::kAny, Gate::kNone, CoPay::kWhenColumnNotZero,
      "OUT_DEP", true, Outcome::kPayShare},
-    {Item::kT, Patient::kInpatient, Who::kEmployee, Sector::kAny, Gate::kNone, CoPay::kWhenColumnNotZero, "IN_EE",
-     false, Outcome::kPayShare},
-    {Item::kT, Patient::kInpatient, Who::kDependant, Sector::kAny, Gate::kNone, CoPay::kWhenColumnNotZero, "IN_DEP",
-     true, Outcome::kPayShare},
+    {Item::kT, Patient::kInpatient, Who::kEmployee, Sector::kAny, Gate::kNone, CoPay::kWhenColumnNotZero,
+     "IN_EE", false, Outcome::kPayShare},
+    {Item::kT, Patient::kInpatient, Who::kDependant, Sector::kAny, Gate::kNone, CoPay::kWhenColumnNotZero,
+     "IN_DEP", true, Outcome::kPayShare},
 };
 
 bool Matches(const SplitRule& rule, const db::Dataset& claim, const db::Dataset& line) {
@@ -251,7 +254,8 @@ void ComputeClaimCoPayment(std::string_view benefit_scheme, bool dependants_cove
     if (column) claim.SetField("EMPLOYEE_PERCENT", medsch.FieldByName(column).AsCurrency());
   }
   const long double co_payment = claim.FieldByName("EMPLOYEE_PERCENT").AsCurrency().ToLongDouble();
-  sys::Currency share = sys::Currency::FromDouble(frame::RoundDec(a.ToLongDouble() * (100 - co_payment) / 100, 2));
+  sys::Currency share =
+      sys::Currency::FromDouble(frame::RoundDec(a.ToLongDouble() * (100 - co_payment) / 100, 2));
   if (!claim.FieldByName("SUBCODE").AsString().empty()) {
     share = ApplySubLimit(share, medsch.FieldByName("SUBLIMIT").AsCurrency());
     claim.SetField("EMPLOYER_AMOUNT", share);
@@ -269,7 +273,8 @@ void ComputeClaimCoPayment(std::string_view benefit_scheme, bool dependants_cove
       NoCover(claim, a);
     } else {
       if (rule->SetCoPayment == CoPay::kTrue ||
-          (rule->SetCoPayment == CoPay::kWhenColumnNotZero && !medsch.FieldByName(rule->CoPayColumn).AsCurrency().IsZero())) {
+          (rule->SetCoPayment == CoPay::kWhenColumnNotZero &&
+           !medsch.FieldByName(rule->CoPayColumn).AsCurrency().IsZero())) {
         claim.SetField("CO_PAYMENT", true);
       }
       Pay(claim, a, rule->Result == Outcome::kPayShareCappedAtPte ? std::min(share, limit_pte) : share);
@@ -282,7 +287,8 @@ void ComputeClaimCoPayment(std::string_view benefit_scheme, bool dependants_cove
     Pay(claim, a, std::min(share, limit_pte));
   } else if (sector == "Gov" && !limit_gov.IsZero()) {
     const long double employer_percent = claim.FieldByName("EMPLOYER_PERCENT").AsCurrency().ToLongDouble();
-    const sys::Currency x = sys::Currency::FromDouble(frame::RoundDec(employer_percent * share.ToLongDouble() / 100, 6));
+    const sys::Currency x =
+        sys::Currency::FromDouble(frame::RoundDec(employer_percent * share.ToLongDouble() / 100, 6));
     Pay(claim, a, std::min(x, limit_gov));
   }
 }

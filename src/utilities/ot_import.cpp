@@ -30,7 +30,8 @@ sys::Date DateByPosition(std::string text) {
     const std::string digits = text.size() >= from + length ? text.substr(from, length) : std::string();
     if (digits.empty()) throw sys::ConvertError("'" + text + "' is not a valid date");
     for (char c : digits)
-      if (!std::isdigit(static_cast<unsigned char>(c))) throw sys::ConvertError("'" + text + "' is not a valid date");
+      if (!std::isdigit(static_cast<unsigned char>(c)))
+        throw sys::ConvertError("'" + text + "' is not a valid date");
     return std::stoi(digits);
   };
   return sys::Date::FromYmd(part(6, 4), part(3, 2), part(0, 2));

@@ -15,7 +15,8 @@ inline constexpr const char* kInvalidColumnNo = "Invalid ColumnNo!";
 inline constexpr const char* kImportCompleted = "- Import Excel completed. -";
 inline constexpr const char* kImportErrorLogTitle = "ERROR LOG";
 // Followed by the template's field code.
-inline constexpr const char* kNotAnEntryColumn = "Template field is not an entry column the import may set : ";
+inline constexpr const char* kNotAnEntryColumn =
+    "Template field is not an entry column the import may set : ";
 
 struct OtImportSettings {
   std::string template_name;  // "OT1", "OT2", "OT3", "CSV"

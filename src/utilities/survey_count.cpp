@@ -32,7 +32,8 @@ db::LocateOptions NoCase() {
 const db::LocateOptions kNoCase = NoCase();
 
 bool CountsCitizensApart(std::string_view part) {
-  return part == "PART1_a" || part == "PART1_b" || part == "PART1_c" || part == "PART1_c4" || part == "PART1_c5";
+  return part == "PART1_a" || part == "PART1_b" || part == "PART1_c" || part == "PART1_c4" ||
+         part == "PART1_c5";
 }
 
 // The residency letters by kind of employee; "C" becomes "L" where citizens are not counted apart.
@@ -70,7 +71,9 @@ std::string ResidencyLetter(std::string_view fund_levy, std::optional<sys::Date>
     kind = pr_approved && *pr_approved > reference ? 1 : 2;
   }
   const ResidencyRow& row = kResidency[kind];
-  const std::string letter = use == ResidencyUse::kPart ? row.part : use == ResidencyUse::kReason ? row.reason : row.age;
+  const std::string letter = use == ResidencyUse::kPart     ? row.part
+                             : use == ResidencyUse::kReason ? row.reason
+                                                            : row.age;
   return letter == "C" && !citizens_apart ? "L" : letter;
 }
 
@@ -89,7 +92,8 @@ std::string AgeBand(double age) {
   return "L63";
 }
 
-SurveyCount::SurveyCount(db::Connection& connection, SurveyRun run) : connection_(connection), run_(std::move(run)) {}
+SurveyCount::SurveyCount(db::Connection& connection, SurveyRun run)
+    : connection_(connection), run_(std::move(run)) {}
 
 SurveyCount::~SurveyCount() = default;
 
@@ -122,7 +126,8 @@ void SurveyCount::OpenData() {
 
   codes_.clear();
   db::Query codes(connection_);
-  codes.SetSql("SELECT CATEGORY, CODE, APY_MSG, N1CLAIM FROM CODE WHERE CATEGORY IN ('OCU', 'TER', 'TEN', 'GR#')");
+  codes.SetSql(
+      "SELECT CATEGORY, CODE, APY_MSG, N1CLAIM FROM CODE WHERE CATEGORY IN ('OCU', 'TER', 'TEN', 'GR#')");
   codes.Open();
   for (codes.First(); !codes.Eof(); codes.Next()) {
     auto& rows = codes_[frame::AllTrim(codes.FieldByName("CATEGORY").AsString())];
@@ -139,7 +144,8 @@ void SurveyCount::OpenData() {
   for (allocate.First(); !allocate.Eof(); allocate.Next()) {
     allocate_[frame::AllTrim(allocate.FieldByName("CODE").AsString())].push_back(
         {allocate.FieldByName("FROM").AsFloat(), allocate.FieldByName("TO").AsFloat(),
-         allocate.FieldByName("ENTILEMENT").AsFloat(), frame::AllTrim(allocate.FieldByName("LEAVE_CODE").AsString())});
+         allocate.FieldByName("ENTILEMENT").AsFloat(),
+         frame::AllTrim(allocate.FieldByName("LEAVE_CODE").AsString())});
   }
 
   leave_year_ = std::make_unique<db::Query>(connection_);
@@ -165,11 +171,13 @@ void SurveyCount::OpenData() {
 
   const std::string period = sys::FormatDateTime("yyyymm", d.PeriodEnd);
   ot_amounts_ = std::make_unique<db::Query>(connection_);
-  ot_amounts_->SetSql("SELECT EMPCODE, SUM(OTAMT) AS OTAMT FROM P_HTRX WHERE PERIOD = :PERIOD GROUP BY EMPCODE");
+  ot_amounts_->SetSql(
+      "SELECT EMPCODE, SUM(OTAMT) AS OTAMT FROM P_HTRX WHERE PERIOD = :PERIOD GROUP BY EMPCODE");
   ot_amounts_->SetParam("PERIOD", period);
   ot_amounts_->Open();
   ot_hours_ = std::make_unique<db::Query>(connection_);
-  ot_hours_->SetSql("SELECT EMPCODE, SUM(OTHRS) AS OTHRS FROM P_DTRXOT WHERE PERIOD = :PERIOD GROUP BY EMPCODE");
+  ot_hours_->SetSql(
+      "SELECT EMPCODE, SUM(OTHRS) AS OTHRS FROM P_DTRXOT WHERE PERIOD = :PERIOD GROUP BY EMPCODE");
   ot_hours_->SetParam("PERIOD", period);
   ot_hours_->Open();
 
@@ -192,7 +200,8 @@ void SurveyCount::OpenData() {
   // A termination after the period end is no termination for the survey.
   q.SetOnCalcFields([this](db::Dataset& ds) {
     const std::optional<sys::Date> term = ds.FieldByName("TERMDATE").AsDate();
-    ds.SetField("TERMINATION_DATE", term && *term <= run_.Dates.PeriodEnd ? db::Value(*term) : db::Value::Null());
+    ds.SetField("TERMINATION_DATE",
+                term && *term <= run_.Dates.PeriodEnd ? db::Value(*term) : db::Value::Null());
   });
   q.Open();
 }
@@ -202,7 +211,8 @@ void SurveyCount::Run(const std::function<void(int64_t)>& on_count) {
   frame::ShowProgress(100, "Processing...");
   try {
     if (on_count) on_count(employees_->RecordCount());
-    for (employees_->First(); !employees_->Eof() && frame::StepProgress(); employees_->Next()) CountEmployee();
+    for (employees_->First(); !employees_->Eof() && frame::StepProgress(); employees_->Next())
+      CountEmployee();
   } catch (...) {
     frame::CloseProgress();
     throw;
@@ -275,7 +285,8 @@ void SurveyCount::CountSurveyPart(std::string_view part) {
       CountResidency(part, group, apart);
       const std::string code = Text("REASON_TERMINATE_CODE");
       const std::optional<CodeRow> reason = FindCode("TER", code);
-      if (reason && reason->apy_msg.empty()) Log("Unable to locate Resignation Classification Code : " + code);
+      if (reason && reason->apy_msg.empty())
+        Log("Unable to locate Resignation Classification Code : " + code);
       if (!reason) {
         Log(part == "PART1_c" ? "Unable to locate Resignation Code : " + code + " Employee# " + Text("EMP_NO")
                               : "Unable to locate Resignation Code : " + code);
@@ -327,7 +338,8 @@ void SurveyCount::CountSurveyPart(std::string_view part) {
     if (row && !row->n1claim.empty()) {
       CountAgeBand(row->n1claim);
     } else {
-      Log("Unable to locate Occupation Age Code : " + Text("OCCUPATION_CODE") + " Employee# " + Text("EMP_NO"));
+      Log("Unable to locate Occupation Age Code : " + Text("OCCUPATION_CODE") + " Employee# " +
+          Text("EMP_NO"));
     }
   }
 }
@@ -342,20 +354,20 @@ void SurveyCount::CountIntoGroup(const std::vector<std::string>& key, const std:
 }
 
 void SurveyCount::CountResidency(std::string_view part, const std::string& group, bool citizens_apart) {
-  const std::string letter = ResidencyLetter(Text("FUND_LEVY"), DateOf("PR_APPROVE_DATE"), run_.Dates.Reference,
-                                             ResidencyUse::kPart, citizens_apart);
+  const std::string letter = ResidencyLetter(Text("FUND_LEVY"), DateOf("PR_APPROVE_DATE"),
+                                             run_.Dates.Reference, ResidencyUse::kPart, citizens_apart);
   CountIntoGroup({run_.UserId, std::string(part), letter}, group);
   CountIntoGroup({run_.UserId, std::string(part), "T"}, group);
 }
 
-void SurveyCount::CountLeaverReason(std::string_view part, const std::string& group, const std::string& reason,
-                                    bool citizens_apart) {
+void SurveyCount::CountLeaverReason(std::string_view part, const std::string& group,
+                                    const std::string& reason, bool citizens_apart) {
   if (group.empty()) {
     Log("Undefined mapping code. Section : " + reason + " Part " + std::string(part));
     return;
   }
-  const std::string letter = ResidencyLetter(Text("FUND_LEVY"), DateOf("PR_APPROVE_DATE"), run_.Dates.Reference,
-                                             ResidencyUse::kReason, citizens_apart);
+  const std::string letter = ResidencyLetter(Text("FUND_LEVY"), DateOf("PR_APPROVE_DATE"),
+                                             run_.Dates.Reference, ResidencyUse::kReason, citizens_apart);
   CountIntoGroup({run_.UserId, std::string(part), reason, letter}, group);
 }
 
@@ -367,7 +379,8 @@ void SurveyCount::CountOccupationGroup(std::string_view part, const std::string&
   CountIntoGroup({run_.UserId, std::string(part)}, group);
 }
 
-void SurveyCount::CountPatternSection(std::string_view part, const std::string& group, const std::string& section) {
+void SurveyCount::CountPatternSection(std::string_view part, const std::string& group,
+                                      const std::string& section) {
   if (group.empty()) {
     Log("Undefined mapping code. Section : " + section + " Part " + std::string(part));
     return;
@@ -384,8 +397,8 @@ void SurveyCount::AddPartAmount(const std::string& part, const std::string& colu
 }
 
 void SurveyCount::CountAgeBand(const std::string& level) {
-  const std::string letter = ResidencyLetter(Text("FUND_LEVY"), DateOf("PR_APPROVE_DATE"), run_.Dates.Reference,
-                                             ResidencyUse::kAge, false);
+  const std::string letter = ResidencyLetter(Text("FUND_LEVY"), DateOf("PR_APPROVE_DATE"),
+                                             run_.Dates.Reference, ResidencyUse::kAge, false);
   const bool local = letter == "L";
   const std::string band = local ? AgeBand(employees_->FieldByName("AGE").AsFloat()) : "F";
   // A staff level that is none of the group columns adds nothing; the rows are still made.
@@ -401,7 +414,8 @@ void SurveyCount::CountAgeBand(const std::string& level) {
 
 std::string SurveyCount::EmploymentStatusColumn() {
   if (!employment_->FindKey({Text("EMP_NO")})) return "COL_VAL1";
-  const std::optional<CodeRow> row = FindCode("TEN", frame::AllTrim(employment_->FieldByName("TENURE_SERV").AsString()));
+  const std::optional<CodeRow> row =
+      FindCode("TEN", frame::AllTrim(employment_->FieldByName("TENURE_SERV").AsString()));
   if (!row || row->apy_msg.empty()) return "COL_VAL1";
   return row->apy_msg;
 }
@@ -414,7 +428,9 @@ double SurveyCount::AnnualLeaveEntitlement() {
   if (!end || !hired) return 0;
   const double years = std::trunc(frame::RoundDec(static_cast<double>(*end - *hired) / 365.25, 4));
   const std::string category = frame::AllTrim(leave_year_->FieldByName("CATEGORY").AsString());
-  const char* key_field = category == "L" ? "LEAVE_SCHEME" : category == "C" ? "CATEGORY_CODE" : "JOB_GRADE_CODE";
+  const char* key_field = category == "L"   ? "LEAVE_SCHEME"
+                          : category == "C" ? "CATEGORY_CODE"
+                                            : "JOB_GRADE_CODE";
   const auto rows = allocate_.find(Text(key_field));
   if (rows == allocate_.end()) return 0;
   double entitlement = 0;

@@ -22,9 +22,9 @@ namespace utilities {
 
 // The survey's dates as the window holds them when a run starts.
 struct SurveyDates {
-  sys::Date Reference;    // (a) paid employees as at
-  sys::Date PeriodStart;  // (b and c) from
-  sys::Date PeriodEnd;    // to
+  sys::Date Reference;                          // (a) paid employees as at
+  sys::Date PeriodStart;                        // (b and c) from
+  sys::Date PeriodEnd;                          // to
   std::optional<sys::Date> LeaveFrom, LeaveTo;  // sick and hospitalisation leave range
   sys::Date LeaveYearDate;                      // picks the leave year: the period end when shown
 };
@@ -34,8 +34,8 @@ struct SurveyDates {
 SurveyDates InitialSurveyDates(int year);
 
 struct SurveyRun {
-  std::string UserId;           // the window's user: owner of the P_HIST3 and ERRORLOG rows
-  std::string SelectionUserId;  // the run's user: whose EMPSERV selection is counted
+  std::string UserId;                       // the window's user: owner of the P_HIST3 and ERRORLOG rows
+  std::string SelectionUserId;              // the run's user: whose EMPSERV selection is counted
   std::string EmpFilterSQL, EmpFilterSQL2;  // SQL lines appended to the employee query as they stand
   SurveyDates Dates;
 };

@@ -26,15 +26,18 @@ sys::Currency SurveyCells::SurveyCell2(std::string_view part, std::string_view c
   return Cell({user_id_, std::string(part)}, column);
 }
 
-sys::Currency SurveyCells::SurveyCell3(std::string_view part, std::string_view category, std::string_view column) {
+sys::Currency SurveyCells::SurveyCell3(std::string_view part, std::string_view category,
+                                       std::string_view column) {
   return Cell({user_id_, std::string(part), std::string(category)}, column);
 }
 
-sys::Currency SurveyCells::SurveyCell4(std::string_view part, std::string_view section, std::string_view column) {
+sys::Currency SurveyCells::SurveyCell4(std::string_view part, std::string_view section,
+                                       std::string_view column) {
   return Cell({user_id_, std::string(part), std::string(section), ""}, column);
 }
 
-sys::Currency SurveyCells::SurveyAgeCell(std::string_view band, std::string_view letter, std::string_view column) {
+sys::Currency SurveyCells::SurveyAgeCell(std::string_view band, std::string_view letter,
+                                         std::string_view column) {
   return Cell({user_id_, std::string(band), std::string(letter)}, column);
 }
 
@@ -50,8 +53,8 @@ namespace {
 using CellFn = std::function<sys::Currency(SurveyCells&, const std::string& column)>;
 
 constexpr double kFontSize = 6.5;
-constexpr double kRow = 3.2;       // mm a text line
-constexpr double kCharMm = 1.2;    // mm a character at kFontSize, to place a date after its caption
+constexpr double kRow = 3.2;     // mm a text line
+constexpr double kCharMm = 1.2;  // mm a character at kFontSize, to place a date after its caption
 constexpr double kFigureWidth = 17;
 
 struct Column {
@@ -62,8 +65,8 @@ struct Column {
 using Columns = std::vector<Column>;
 
 const Columns kGroupColumns = {{"C1", "COL_VAL1", 130}, {"C2", "COL_VAL2", 148}, {"C3", "COL_VAL3", 166}};
-const Columns kPart1Columns = {{"C1", "COL_VAL1", 130}, {"C2", "COL_VAL2", 148}, {"C3", "COL_VAL3", 166},
-                               {"T", "COL_VAL4", 184}};
+const Columns kPart1Columns = {
+    {"C1", "COL_VAL1", 130}, {"C2", "COL_VAL2", 148}, {"C3", "COL_VAL3", 166}, {"T", "COL_VAL4", 184}};
 const Columns kTwoColumns = {{"C1", "COL_VAL1", 140}, {"C2", "COL_VAL2", 172}};
 
 // One caption line: its text, then a date label whose handler gives the text, then a text after it.
@@ -78,7 +81,11 @@ struct Caption {
 // One figure line of a question: its own caption (Part I's residency lines) and its cells.
 struct FigureLine {
   FigureLine(std::string i, std::string c, CellFn f, std::string fmt = "0", std::string s = {})
-      : id(std::move(i)), caption(std::move(c)), cell(std::move(f)), format(std::move(fmt)), suffix(std::move(s)) {}
+      : id(std::move(i)),
+        caption(std::move(c)),
+        cell(std::move(f)),
+        format(std::move(fmt)),
+        suffix(std::move(s)) {}
   std::string id;  // the labels are id + "." + column name
   std::string caption;
   CellFn cell;
@@ -94,7 +101,8 @@ CellFn Letters(std::string part, std::vector<std::string> letters) {
   };
 }
 CellFn Part(std::string part) {
-  return [part = std::move(part)](SurveyCells& c, const std::string& col) { return c.SurveyCell2(part, col); };
+  return
+      [part = std::move(part)](SurveyCells& c, const std::string& col) { return c.SurveyCell2(part, col); };
 }
 CellFn Section(std::string part, std::string section) {
   return [part = std::move(part), section = std::move(section)](SurveyCells& c, const std::string& col) {
@@ -107,7 +115,9 @@ CellFn Age(std::string band, std::string letter) {
   };
 }
 CellFn Net(std::string letter) {
-  return [letter = std::move(letter)](SurveyCells& c, const std::string& col) { return c.SurveyNetCell(letter, col); };
+  return [letter = std::move(letter)](SurveyCells& c, const std::string& col) {
+    return c.SurveyNetCell(letter, col);
+  };
 }
 CellFn Zero() {
   return [](SurveyCells&, const std::string&) { return sys::Currency(); };
@@ -123,7 +133,8 @@ class Writer {
 
   report::Component& Text(const std::string& text, double x, double width, bool bold = false,
                           const std::string& name = {}) {
-    auto& c = band_.Add(name.empty() ? prefix_ + std::to_string(++counter_) : name, report::ComponentKind::kLabel);
+    auto& c =
+        band_.Add(name.empty() ? prefix_ + std::to_string(++counter_) : name, report::ComponentKind::kLabel);
     c.Caption = text;
     c.Bounds = {x, y, width, kRow};
     c.TextFont.size = kFontSize;
@@ -159,7 +170,8 @@ class Writer {
     y += static_cast<double>(rows) * kRow + 1;
   }
   // A question: its captions down the left, its figure lines beside them.
-  void Question(const std::vector<Caption>& captions, const std::vector<FigureLine>& lines, const Columns& cols,
+  void Question(const std::vector<Caption>& captions, const std::vector<FigureLine>& lines,
+                const Columns& cols,
                 const std::function<report::GetTextHandler(const std::string&)>& date_text) {
     const double top = y;
     const double caption_width = lines.empty() || lines.front().caption.empty() ? cols.front().x - 2 : 78;
@@ -176,7 +188,8 @@ class Writer {
         c.Bounds = {col.x, y, kFigureWidth, kRow};
         c.TextFont.size = kFontSize;
         c.Alignment = report::Align::kRight;
-        figures_.push_back({c.Name(), [cell = f.cell, field = std::string(col.field)](SurveyCells& cells) {
+        figures_.push_back({c.Name(),
+                            [cell = f.cell, field = std::string(col.field)](SurveyCells& cells) {
                               return cell(cells, field);
                             },
                             f.format});
@@ -211,7 +224,8 @@ std::vector<FigureLine> ThreeLines(const std::string& id, const std::string& par
           {id + ".T", "Total", Letters(part, {"T"})}};
 }
 // The four lines of a part that counts citizens apart.
-std::vector<FigureLine> FourLines(const std::string& id, const std::function<CellFn(const std::string&)>& cell) {
+std::vector<FigureLine> FourLines(const std::string& id,
+                                  const std::function<CellFn(const std::string&)>& cell) {
   return {{id + ".C", "Singapore Citizens", cell("C")},
           {id + ".L", "Permanent Residents(PRs)", cell("L")},
           {id + ".F", "Foreigners", cell("F")},
@@ -226,12 +240,16 @@ std::string SurveyReturn::ppLabel1GetText() const {
   return "LABOUR MARKET SURVEY, " + sys::FormatDateTime("mmmm", input_.Dates.PeriodEnd) + " " +
          input_.PeriodText.substr(0, 4);
 }
-std::string SurveyReturn::ppLabel5GetText() const { return sys::FormatDateTime("DD.MM.YY", input_.Dates.Reference); }
+std::string SurveyReturn::ppLabel5GetText() const {
+  return sys::FormatDateTime("DD.MM.YY", input_.Dates.Reference);
+}
 std::string SurveyReturn::ppLabel12GetText() const {
   return sys::FormatDateTime("DD.MM.YY", input_.Dates.PeriodStart) + " to " +
          sys::FormatDateTime("DD.MM.YY", input_.Dates.PeriodEnd);
 }
-std::string SurveyReturn::ppLabel24GetText() const { return sys::FormatDateTime("DD.MM.YY", input_.Dates.PeriodEnd); }
+std::string SurveyReturn::ppLabel24GetText() const {
+  return sys::FormatDateTime("DD.MM.YY", input_.Dates.PeriodEnd);
+}
 std::string SurveyReturn::ppLabel79GetText() const {
   return sys::FormatDateTime("MMMM YYYY", input_.Dates.PeriodEnd);
 }
@@ -268,8 +286,10 @@ void SurveyReturn::Build() {
   title.Bounds.height = 5;
   title.OnGetText = handler(&SurveyReturn::ppLabel1GetText);
   head.y += 6;
-  head.Text("Please provide the information pertaining to paid employees in your establishment in the tables below:",
-            0, 203);
+  head.Text(
+      "Please provide the information pertaining to paid employees in your establishment in the tables "
+      "below:",
+      0, 203);
   head.y += kRow + 1.5;
   head.Frame(kRow + 1);
   head.Text("PART 1: LABOUR TURNOVER AND JOB VACANCIES", 1, 120, true);
@@ -287,7 +307,9 @@ void SurveyReturn::Build() {
     FourLines("Ia", [](const std::string& l) { return Letters("PART1_a", {l}); }));
   q({{"(b) Number of new employees who "}, {"joined your establishment during  ", "ppLabel36"}},
     ThreeLines("Ib", "PART1_b", true));
-  q({{"(c) Total number of employees"}, {"who left your establishment"}, {"during", "ppLabel40"},
+  q({{"(c) Total number of employees"},
+     {"who left your establishment"},
+     {"during", "ppLabel40"},
      {"[sum of (i) to (viii)]"}},
     ThreeLines("Ic", "PART1_c", true));
   q({{"(i) Resignations"}}, ThreeLines("Ic1", "PART1_c1", false));
@@ -298,13 +320,16 @@ void SurveyReturn::Build() {
   q({{"(v) Early Release of contract"}, {"(writen/verbal) workers"}, {"due to redundancy"}, {"(see Note 6)"}},
     FourLines("Ic5", [](const std::string& l) { return Letters("PART1_c5", {l}); }));
   q({{"(vi) Dismissals"}}, ThreeLines("Ic6", "PART1_c6", false));
-  q({{"(vii) Transfer to"}, {"subsidiaries/associate"}, {"establishment"}}, ThreeLines("Ic7", "PART1_c7", false));
+  q({{"(vii) Transfer to"}, {"subsidiaries/associate"}, {"establishment"}},
+    ThreeLines("Ic7", "PART1_c7", false));
   q({{"(viii) Others"}}, ThreeLines("Ic8", "PART1_c8", false));
   q({{"(d) Total number of paid employees as at ", "ppLabel24"}, {"[(a)+(b)-(c)]"}},
     FourLines("Id", [](const std::string& l) { return Net(l); }));
   q({{"(e) Number of job vacancies as at", "ppLabel137", "(see note 7)"}}, {});
-  q({{"(f) Number of employees laid-off temporarily at any time"}, {"during", "ppLabel140", "(see note 8)"}}, {});
-  q({{"(g) Number of employees placed on short work-week"}, {"at any time during", "ppLabel142", "(see note 9)"}},
+  q({{"(f) Number of employees laid-off temporarily at any time"}, {"during", "ppLabel140", "(see note 8)"}},
+    {});
+  q({{"(g) Number of employees placed on short work-week"},
+     {"at any time during", "ppLabel142", "(see note 9)"}},
     {});
 
   d.y += 2;
@@ -320,16 +345,15 @@ void SurveyReturn::Build() {
      "IIa", "PART2_a", "");
   q2({{"(b) Total weekly standard hours of work for a normal week in", "ppLabel79", "(See Note 11)"}}, "IIb",
      "PART2_b", "hours");
-  q2({{"(c) Total number of paid employees who were paid for"}, {"overtime worked in  the", "ppLabel82"}}, "IIc",
-     "PART2_c", "");
-  q2({{"(d) Total (paid) overtime hours worked in the month of ", "ppLabel84", "(See Note 12)"}}, "IId", "PART2_d",
-     "hours");
+  q2({{"(c) Total number of paid employees who were paid for"}, {"overtime worked in  the", "ppLabel82"}},
+     "IIc", "PART2_c", "");
+  q2({{"(d) Total (paid) overtime hours worked in the month of ", "ppLabel84", "(See Note 12)"}}, "IId",
+     "PART2_d", "hours");
 
   // The three sub-reports, one after the other in the summary band.
   Writer s(r.Summary, figures_, counter, "ppSummary");
-  const auto q4 = [&](std::vector<Caption> captions, std::vector<FigureLine> lines, const Columns& cols = kGroupColumns) {
-    s.Question(captions, lines, cols, date_text);
-  };
+  const auto q4 = [&](std::vector<Caption> captions, std::vector<FigureLine> lines,
+                      const Columns& cols = kGroupColumns) { s.Question(captions, lines, cols, date_text); };
   s.Text("PART IV : CONDITION OF EMPLOYMENT", 0, 120, true);
   s.y += kRow;
   s.Headings({kGroupHeadings[0], kGroupHeadings[1], kGroupHeadings[2]}, kGroupColumns);
@@ -338,13 +362,15 @@ void SurveyReturn::Build() {
      {{"IV1", "", Zero()}});
   q4({{"(a) Less than 5 days"}}, {{"IV1a", "", Section("PART4_1", "1")}});
   q4({{"(b) 5 days"}}, {{"IV1b", "", Section("PART4_1", "2")}});
-  q4({{"(c) 5 1/2  days with regular Saturday off ( e.g alternate, once in three"}, {"weeks, once a month, etc)"}},
+  q4({{"(c) 5 1/2  days with regular Saturday off ( e.g alternate, once in three"},
+      {"weeks, once a month, etc)"}},
      {{"IV1c", "", Section("PART4_1", "3")}});
   q4({{"(d) 5 1/2 days"}}, {{"IV1d", "", Section("PART4_1", "4")}});
   q4({{"(e) 6 days with regular Saturday off ( e.g Alternate, once in three weeks,"}, {"once a month, etc."}},
      {{"IV1e", "", Section("PART4_1", "5")}});
   q4({{"(f) 6 Days"}}, {{"IV1f", "", Section("PART4_1", "6")}});
-  q4({{"(g) Other (Please specifiy:________________________________)"}}, {{"IV1g", "", Section("PART4_1", "7")}});
+  q4({{"(g) Other (Please specifiy:________________________________)"}},
+     {{"IV1g", "", Section("PART4_1", "7")}});
   q4({{"2 Annual Leave Entitlement "}}, {});
   q4({{"Number of paid full-time employees under the following  annual "}, {"leave scheme"}}, {});
   q4({{"(a)  No fixed number of days"}}, {{"IV2a", "", Zero()}});
@@ -373,7 +399,8 @@ void SurveyReturn::Build() {
   s.y += 3;
   s.Headings({{"Management and", "Executives"}, {"Rank and File", "Employees"}}, kTwoColumns);
   q4({{"Local Employees"}, {"(i,e Singapore Citizens or Permanent Residents)"}}, {}, kTwoColumns);
-  q4({{"(a) Total number of local employees"}, {"[Sum of (i) to (IV)]"}}, {{"AGa", "", Age("L", "L")}}, kTwoColumns);
+  q4({{"(a) Total number of local employees"}, {"[Sum of (i) to (IV)]"}}, {{"AGa", "", Age("L", "L")}},
+     kTwoColumns);
   q4({{"i) below 40 years old"}}, {{"AGi", "", Age("L40", "L")}}, kTwoColumns);
   q4({{"ii) 40 to less than 55 years old"}}, {{"AGii", "", Age("L55", "L")}}, kTwoColumns);
   q4({{"iii) 55 to less than 62 years old"}}, {{"AGiii", "", Age("L62", "L")}}, kTwoColumns);

@@ -33,10 +33,17 @@ int WeekAfterSunday(int week, const WeekPattern& pattern, bool alternate_saturda
   const WeekRow& row = kWeekMachine[week - 1];
   bool so = false;
   switch (row.When) {
-    case NextWhen::kAlternateSaturdays: so = alternate_saturdays; break;
-    case NextWhen::kAdvSettingT: so = pattern.AdvSetting == "T"; break;
-    case NextWhen::kSun4N: so = pattern.Code(4, 6) == "N"; break;
-    case NextWhen::kNever: break;
+    case NextWhen::kAlternateSaturdays:
+      so = alternate_saturdays;
+      break;
+    case NextWhen::kAdvSettingT:
+      so = pattern.AdvSetting == "T";
+      break;
+    case NextWhen::kSun4N:
+      so = pattern.Code(4, 6) == "N";
+      break;
+    case NextWhen::kNever:
+      break;
   }
   return so ? row.IfSo : row.Otherwise;
 }
@@ -118,15 +125,19 @@ class CalendarBuild {
 WeekPattern WeekPattern::FromRow(const db::Dataset& row) {
   WeekPattern p;
   for (int week = 1; week <= 4; ++week) {
-    for (int day = 0; day < 7; ++day) p.Codes[week - 1][day] = row.FieldByName(PatternColumn(day, week)).AsString();
+    for (int day = 0; day < 7; ++day)
+      p.Codes[week - 1][day] = row.FieldByName(PatternColumn(day, week)).AsString();
   }
   p.AdvSetting = row.FieldByName("ADV_SETTING").AsString();
   return p;
 }
 
-std::string PatternColumn(int day, int week) { return std::string(kDayNames[day]) + "_" + std::to_string(week); }
+std::string PatternColumn(int day, int week) {
+  return std::string(kDayNames[day]) + "_" + std::to_string(week);
+}
 
-std::string WeeklyPatternCode(sys::Date d, WeekState& state, const WeekPattern& pattern, bool alternate_saturdays) {
+std::string WeeklyPatternCode(sys::Date d, WeekState& state, const WeekPattern& pattern,
+                              bool alternate_saturdays) {
   const int day = DayIndex(d);
   std::string code = pattern.Code(state.Week, day);
   if (day == 5 && state.Week == 1 && alternate_saturdays) {
@@ -137,8 +148,8 @@ std::string WeeklyPatternCode(sys::Date d, WeekState& state, const WeekPattern& 
   return code;
 }
 
-void CopyWeeklySetup(db::Dataset& employee, db::Dataset& pgrp_hdr, db::Dataset& emp_oth, std::string_view period_text,
-                     std::string_view year_text) {
+void CopyWeeklySetup(db::Dataset& employee, db::Dataset& pgrp_hdr, db::Dataset& emp_oth,
+                     std::string_view period_text, std::string_view year_text) {
   const std::string pay_group = employee.FieldByName("PAY_GROUP").AsString();
   const std::string emp_no = employee.FieldByName("EMP_NO").AsString();
   pgrp_hdr.SetIndexFields("PAY_GROUP;YEAR");
@@ -171,15 +182,16 @@ void CopyWeeklySetup(db::Dataset& employee, db::Dataset& pgrp_hdr, db::Dataset& 
 }
 
 void BuildEmployeeCalendar(std::string_view year_text, db::Dataset& employee, bool show_progress,
-                           db::Dataset& emp_oth, db::Dataset& emp_cld, db::Dataset& pgrp_trx, int alternate_saturdays,
-                           std::string_view period_text, std::string_view holiday_flag, db::Dataset& public_holidays) {
+                           db::Dataset& emp_oth, db::Dataset& emp_cld, db::Dataset& pgrp_trx,
+                           int alternate_saturdays, std::string_view period_text,
+                           std::string_view holiday_flag, db::Dataset& public_holidays) {
   const std::string emp_no = employee.FieldByName("EMP_NO").AsString();
   const std::string pay_group = employee.FieldByName("PAY_GROUP").AsString();
   // Only the employee's own pattern of the year: a missing one must not leave another's row to build from.
   emp_oth.SetIndexFields("EMP_NO;YEAR");
   if (!emp_oth.FindKey({emp_no, year_text})) return;
-  CalendarBuild build(emp_cld.connection(), emp_no, pay_group, std::string(year_text), WeekPattern::FromRow(emp_oth),
-                      alternate_saturdays != 0, emp_cld);
+  CalendarBuild build(emp_cld.connection(), emp_no, pay_group, std::string(year_text),
+                      WeekPattern::FromRow(emp_oth), alternate_saturdays != 0, emp_cld);
   const int first_month = MonthNumber(period_text);
   if (show_progress) frame::ShowProgress(12 - first_month + 1, "Calendar Setup in progress");
   pgrp_trx.Close();
@@ -190,7 +202,8 @@ void BuildEmployeeCalendar(std::string_view year_text, db::Dataset& employee, bo
       frame::StepProgress();
       frame::ShowProgress(12 - first_month + 1, "Process Employee Calendar : " + emp_no);
     }
-    if (month < 1 || !pgrp_trx.FindKey({pay_group, std::string(year_text) + frame::ZeroPad2(month)})) continue;
+    if (month < 1 || !pgrp_trx.FindKey({pay_group, std::string(year_text) + frame::ZeroPad2(month)}))
+      continue;
     const std::optional<sys::Date> start = pgrp_trx.FieldByName("START_DATE").AsDate();
     const std::optional<sys::Date> end = pgrp_trx.FieldByName("END_DATE").AsDate();
     if (!start || !end) continue;

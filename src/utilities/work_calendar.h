@@ -33,22 +33,24 @@ struct WeekState {
 };
 
 // The weekly pattern's code of date d; moves the state on to the next pattern week after a Sunday.
-std::string WeeklyPatternCode(sys::Date d, WeekState& state, const WeekPattern& pattern, bool alternate_saturdays);
+std::string WeeklyPatternCode(sys::Date d, WeekState& state, const WeekPattern& pattern,
+                              bool alternate_saturdays);
 
 // The column MON_1 .. SUN_4 of a day (0 = Monday) of a pattern week.
 std::string PatternColumn(int day, int week);
 
 // Copies the pay group's pattern of the period's year to the employee's EMP_OTH row of the year and sets
 // DAY_WORK_PERWEEK on the employee row (put into edit when it is browsed); the caller stores that row.
-void CopyWeeklySetup(db::Dataset& employee, db::Dataset& pgrp_hdr, db::Dataset& emp_oth, std::string_view period_text,
-                     std::string_view year_text);
+void CopyWeeklySetup(db::Dataset& employee, db::Dataset& pgrp_hdr, db::Dataset& emp_oth,
+                     std::string_view period_text, std::string_view year_text);
 
 // Writes the employee's EMP_CLD rows from the period's month to December of the year. Built from the
 // employee's own EMP_OTH row of the year; without one nothing is built. Alternate Saturdays: 0 = off.
 // Holiday flag "T": public holidays are marked afterwards.
 void BuildEmployeeCalendar(std::string_view year_text, db::Dataset& employee, bool show_progress,
-                           db::Dataset& emp_oth, db::Dataset& emp_cld, db::Dataset& pgrp_trx, int alternate_saturdays,
-                           std::string_view period_text, std::string_view holiday_flag, db::Dataset& public_holidays);
+                           db::Dataset& emp_oth, db::Dataset& emp_cld, db::Dataset& pgrp_trx,
+                           int alternate_saturdays, std::string_view period_text,
+                           std::string_view holiday_flag, db::Dataset& public_holidays);
 
 // Every public holiday of the year on which the employee's calendar has a row becomes "O".
 void MarkPublicHolidays(std::string_view year_text, std::string_view emp_no, db::Dataset& public_holidays,

@@ -57,7 +57,9 @@ class BatchRun {
     options.Log = &log;
     return options;
   }
-  app::BatchResult Run(const std::string& company_code = {}) { return app::RunGlBatch(Options(company_code)); }
+  app::BatchResult Run(const std::string& company_code = {}) {
+    return app::RunGlBatch(Options(company_code));
+  }
   void Exec(const std::string& sql) {
     db::Connection connection((dir / "company.db").string());
     connection.Connect();
@@ -129,7 +131,8 @@ TEST(GlBatchRun, DemoCompanyJournalBalancesAndReportAndWorkbookReadBack) {
       "    if str(v[0]).strip():\n"
       "        print('%s\\t%s\\t%s' % (str(v[0]).strip(), v[3], v[4]))\n";
   std::string rows;
-  ASSERT_EQ(RunProgram({testsupport::kSystemPython, "-c", script, result.Exports.front().string()}, &rows), 0);
+  ASSERT_EQ(RunProgram({testsupport::kSystemPython, "-c", script, result.Exports.front().string()}, &rows),
+            0);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), lines);
   const auto sums = SumByAccount(rows);
   ASSERT_EQ(sums.size(), summary.journal.accounts.size()) << rows;
@@ -187,7 +190,8 @@ TEST(GlBatchRun, MalformedPeriodOrUnknownPeriodUserOrCompanyFailsNamingIt) {
       {"", "20243", "", "The period 20243 is not a month written YYYYMM."},
       {"", "202402", "", "The database has no pay run in period 202402."},
       {"", "", "NOBODY", "The database has no employees selected for user NOBODY in EMPSERV."},
-      {"", "", "ADMIN' OR '1'='1", "The database has no employees selected for user ADMIN' OR '1'='1 in EMPSERV."},
+      {"", "", "ADMIN' OR '1'='1",
+       "The database has no employees selected for user ADMIN' OR '1'='1 in EMPSERV."},
       {"NOPE", "", "", "The database has no company NOPE with a GL layout id."},
   };
   for (const Case& c : cases) {
@@ -217,8 +221,8 @@ TEST(GlBatchSummary, AmountsWithTwoDecimalsAndSeparatorsAndWhetherTheJournalBala
        app::kBatchNotBalanced},
       {Currency::FromRaw(10040), Currency::FromRaw(10000), "debit 1.00, credit 1.00, balanced", 0},
       {Currency(), Currency(), "debit 0.00, credit 0.00, balanced", 0},
-      {Currency::FromRaw(-12345000), Currency::FromRaw(12345000), "debit -1,234.50, credit 1,234.50, NOT balanced",
-       app::kBatchNotBalanced},
+      {Currency::FromRaw(-12345000), Currency::FromRaw(12345000),
+       "debit -1,234.50, credit 1,234.50, NOT balanced", app::kBatchNotBalanced},
   };
   for (const Case& c : cases) {
     app::BatchResult result;

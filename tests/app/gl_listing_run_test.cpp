@@ -38,7 +38,8 @@ TEST(GLListingRun, PreviewWithPivotrepWritesTheJournalListing) {
     db::Connection connection((dir / "company.db").string());
     connection.Connect();
     db::Query add(connection);
-    add.SetSql("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES (:C, 'PIVOTREP', 'YES'), (:C, 'EXPFILE', :F)");
+    add.SetSql(
+        "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES (:C, 'PIVOTREP', 'YES'), (:C, 'EXPFILE', :F)");
     add.SetParam("C", db::Value(values.Company));
     add.SetParam("F", db::Value(template_file.string()));  // a path of its own, not below RPT
     add.ExecSQL();

@@ -18,15 +18,15 @@
 #include "frame/progress.h"
 #include "gldialog/qrjn_dialog.h"
 #include "glexport/form_export.h"
-#include "utilities/form_survey.h"
-#include "utilities/survey_return.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid.h"
 #include "platform/odbc/statement.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
 #include "support/test_paths.h"
+#include "utilities/form_survey.h"
 #include "utilities/import_data_form.h"
+#include "utilities/survey_return.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ class PersonAtTheLauncher : public ui::WindowService {
   bool create_ot_entries = false;
   std::string entry_caption;  // the batch entry window's caption and user
   std::string entry_user;
-  std::string survey;  // the survey window's user and period
+  std::string survey;              // the survey window's user and period
   std::string import_date_format;  // the import utility's connection's
 };
 
@@ -260,10 +260,11 @@ TEST_F(LauncherTest, MissingDatabaseIsNamedAndTheNextPressWorks) {
 // The headers of the hidden period fields' range are recalculated, the others keep their totals; the
 // launcher closes afterwards.
 TEST_F(LauncherTest, RecalculatePayrollRunsTheRangeOfTheHiddenFieldsAndClosesTheLauncher) {
-  Exec("INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC, TOTAL_ALLOWANCE) "
-       "SELECT p.PERIOD, 'E', h.EMPCODE, h.BASIC, 12345 FROM P_HTRX h, "
-       "(SELECT '201005' AS PERIOD UNION SELECT '201101') p WHERE h.PERIOD = '202403';"
-       "UPDATE P_HTRX SET TOTAL_ALLOWANCE = 12345;");
+  Exec(
+      "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC, TOTAL_ALLOWANCE) "
+      "SELECT p.PERIOD, 'E', h.EMPCODE, h.BASIC, 12345 FROM P_HTRX h, "
+      "(SELECT '201005' AS PERIOD UNION SELECT '201101') p WHERE h.PERIOD = '202403';"
+      "UPDATE P_HTRX SET TOTAL_ALLOWANCE = 12345;");
   auto launcher = Launcher();
   launcher->Edit1->setText(QString::fromStdString(database_.string()));
   launcher->show();
@@ -295,11 +296,12 @@ TEST_F(LauncherTest, RecalculatePayrollShowsItsWindowWhenTheRunLoggedProblems) {
 // "CHECK": employees hired since 2012 without an EMAIL row get one with their password as stored; an
 // existing row, and employees hired before, are left alone; the launcher closes.
 TEST_F(LauncherTest, CheckAddsTheMissingEmailRowsOfEmployeesHiredSince2012) {
-  Exec("DELETE FROM EMAIL;\n"
-       "UPDATE EMPLOYEE SET HIRED_DATE = '2011-12-31', E_PASS = 'before';\n"
-       "UPDATE EMPLOYEE SET HIRED_DATE = '2012-01-01', E_PASS = 'pw-' || EMP_NO WHERE EMP_NO IN "
-       "(SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO LIMIT 3);\n"
-       "INSERT INTO EMAIL (EMP_NO, PERIOD, E_PASS) SELECT MIN(EMP_NO), '201101', 'kept' FROM EMPLOYEE;");
+  Exec(
+      "DELETE FROM EMAIL;\n"
+      "UPDATE EMPLOYEE SET HIRED_DATE = '2011-12-31', E_PASS = 'before';\n"
+      "UPDATE EMPLOYEE SET HIRED_DATE = '2012-01-01', E_PASS = 'pw-' || EMP_NO WHERE EMP_NO IN "
+      "(SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO LIMIT 3);\n"
+      "INSERT INTO EMAIL (EMP_NO, PERIOD, E_PASS) SELECT MIN(EMP_NO), '201101', 'kept' FROM EMPLOYEE;");
   const std::string first = Value("SELECT MIN(EMP_NO) FROM EMPLOYEE");
   auto launcher = Launcher();
   launcher->Edit1->setText(QString::fromStdString(database_.string()));
@@ -309,9 +311,10 @@ TEST_F(LauncherTest, CheckAddsTheMissingEmailRowsOfEmployeesHiredSince2012) {
   EXPECT_FALSE(launcher->isVisible());
   EXPECT_EQ(Value("SELECT group_concat(EMP_NO || ' ' || PERIOD || ' ' || E_PASS, ', ') FROM "
                   "(SELECT * FROM EMAIL ORDER BY PERIOD, EMP_NO)"),
-            Value("SELECT '" + first + " 201101 kept, ' || group_concat(EMP_NO || ' 201202 pw-' || EMP_NO, ', ') "
-                  "FROM (SELECT EMP_NO FROM EMPLOYEE WHERE E_PASS LIKE 'pw-%' AND EMP_NO <> '" + first +
-                  "' ORDER BY EMP_NO)"));
+            Value("SELECT '" + first +
+                  " 201101 kept, ' || group_concat(EMP_NO || ' 201202 pw-' || EMP_NO, ', ') "
+                  "FROM (SELECT EMP_NO FROM EMPLOYEE WHERE E_PASS LIKE 'pw-%' AND EMP_NO <> '" +
+                  first + "' ORDER BY EMP_NO)"));
   // A second press adds nothing.
   auto again = Launcher();
   again->Edit1->setText(QString::fromStdString(database_.string()));
@@ -354,18 +357,20 @@ TEST_F(LauncherTest, SurveyButtonsOpenTheSurveyWindowForTheSuperUser) {
 }
 
 TEST_F(LauncherTest, RecalculateLeaveShowsTheOvertimeImportThenRebuildsTheLeaveDays) {
-  Exec("DELETE FROM EMPLEAVE; DELETE FROM LEAV_TRX;\n"
-       "INSERT INTO LEAV_TRX (EMPCODE, LEAVE_CODE, \"DATE\", ID) VALUES ('OLD', 'AL', '2005-01-01', 7);\n"
-       "INSERT INTO EMPLEAVE (EMPCODE, LEAVE_CODE, START_DATE, END_DATE, \"DAY\", APRROVED) VALUES "
-       "('E1', 'XL', '2012-01-02', '2012-01-03', 2, '');");
+  Exec(
+      "DELETE FROM EMPLEAVE; DELETE FROM LEAV_TRX;\n"
+      "INSERT INTO LEAV_TRX (EMPCODE, LEAVE_CODE, \"DATE\", ID) VALUES ('OLD', 'AL', '2005-01-01', 7);\n"
+      "INSERT INTO EMPLEAVE (EMPCODE, LEAVE_CODE, START_DATE, END_DATE, \"DAY\", APRROVED) VALUES "
+      "('E1', 'XL', '2012-01-02', '2012-01-03', 2, '');");
   auto launcher = Launcher();
   launcher->Edit1->setText(QString::fromStdString(database_.string()));
   launcher->Button2->click();
   EXPECT_EQ(person_.shown, std::vector<std::string>{"FormImportExcel"});
   EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"PROCESSED RECORDS : 1"});
-  EXPECT_EQ(Value("SELECT group_concat(EMPCODE || ' ' || \"DATE\" || ' ' || \"DAY\" || ' ' || APPROVED, ', ') "
-                  "FROM (SELECT * FROM LEAV_TRX ORDER BY \"DATE\")"),
-            "E1 2012-01-02 1.0 c, E1 2012-01-03 1.0 c");
+  EXPECT_EQ(
+      Value("SELECT group_concat(EMPCODE || ' ' || \"DATE\" || ' ' || \"DAY\" || ' ' || APPROVED, ', ') "
+            "FROM (SELECT * FROM LEAV_TRX ORDER BY \"DATE\")"),
+      "E1 2012-01-02 1.0 c, E1 2012-01-03 1.0 c");
   ExpectNothingLeft(*launcher);
 }
 

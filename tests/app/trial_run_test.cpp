@@ -140,7 +140,8 @@ TEST_F(TrialRun, SuperUserGetsTheGLCheckingReportAndLosesTheLines) {
 
 TEST_F(TrialRun, ClaimThatNoLongerTalliesIsLogged) {
   MakeCompany(10);
-  Query("UPDATE MEDICAL SET EMPLOYER_AMOUNT = EMPLOYER_AMOUNT + 1 WHERE EMPCODE = 'E000005' RETURNING 1 AS V");
+  Query(
+      "UPDATE MEDICAL SET EMPLOYER_AMOUNT = EMPLOYER_AMOUNT + 1 WHERE EMPCODE = 'E000005' RETURNING 1 AS V");
   Run("ADMIN");
   EXPECT_TRUE(Errors().empty()) << testing::PrintToString(messages_.Texts());
   EXPECT_EQ(Query("SELECT MSG AS V FROM ERRORLOG WHERE USERID = 'ADMIN' AND MSG LIKE '%tally%'"),
@@ -149,11 +150,13 @@ TEST_F(TrialRun, ClaimThatNoLongerTalliesIsLogged) {
 
 TEST_F(TrialRun, OtherUserGetsThePerEmployeeCheckAndLosesOnlyTheirLines) {
   MakeCompany(1);
-  Query("INSERT INTO GLCOST (USERID, DEBIT_CREDIT, EMPCODE, DEBIT, AMOUNT) VALUES ('OTHER', 'D', 'X1', 5, 5) "
-        "RETURNING 1 AS V");
+  Query(
+      "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, EMPCODE, DEBIT, AMOUNT) VALUES ('OTHER', 'D', 'X1', 5, 5) "
+      "RETURNING 1 AS V");
   Run("BOSS");
   EXPECT_TRUE(printed_.empty()) << testing::PrintToString(listed_);
-  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Trial balance checking is OK. No invalid record found!"});
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{"Trial balance checking is OK. No invalid record found!"});
   EXPECT_TRUE(Pdfs().empty());
   EXPECT_EQ(Query("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'ADMIN'"), "0\n");
   EXPECT_EQ(Query("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'OTHER'"), "1\n");

@@ -15,8 +15,9 @@ constexpr const char* kCostCentreOnly =
 
 // An entry row of E1 in 201109 (any user and pay run) with its cost centre, date and OT1/OT2 hours.
 std::string Entry(const char* user, const char* cc, const char* date, double ot1, double ot2 = 0) {
-  return std::string("INSERT INTO OTSHIFTREST (USERID, PERIOD, CYCLE, EMP_NO, COST_CENTRE, \"DATE\", OT1, OT2) "
-                     "VALUES ('") +
+  return std::string(
+             "INSERT INTO OTSHIFTREST (USERID, PERIOD, CYCLE, EMP_NO, COST_CENTRE, \"DATE\", OT1, OT2) "
+             "VALUES ('") +
          user + "', '201109', 'E', 'E1', '" + cc + "', '" + date + "', " + std::to_string(ot1) + ", " +
          std::to_string(ot2) + ");";
 }
@@ -38,17 +39,19 @@ TEST(CostSplit, SharesFollowTheHoursOfAllUsersAndAddUpTo100) {
   };
   const Case cases[] = {
       {"one cost centre", Entry("U1", "A", "2011-09-01", 5), "A=100.00 "},
-      {"10, 20, 30 hours", Entry("U1", "A", "2011-09-01", 4, 6) + Entry("U2", "B", "2011-09-02", 20) +
-                               Entry("U1", "C", "2011-09-03", 30),
+      {"10, 20, 30 hours",
+       Entry("U1", "A", "2011-09-01", 4, 6) + Entry("U2", "B", "2011-09-02", 20) +
+           Entry("U1", "C", "2011-09-03", 30),
        "A=16.67 B=33.33 C=50.00 "},
-      {"1, 1, 1 hours", Entry("U1", "A", "2011-09-01", 1) + Entry("U1", "B", "2011-09-02", 1) +
-                            Entry("U1", "C", "2011-09-03", 1),
+      {"1, 1, 1 hours",
+       Entry("U1", "A", "2011-09-01", 1) + Entry("U1", "B", "2011-09-02", 1) +
+           Entry("U1", "C", "2011-09-03", 1),
        "A=33.33 B=33.33 C=33.34 "},
-      {"an empty cost centre is a group", Entry("U1", "", "2011-09-01", 1) + Entry("U1", "B", "2011-09-02", 3),
-       "=25.00 B=75.00 "},
-      {"hours adding up to 0 split equally", Entry("U1", "A", "2011-09-01", 0) +
-                                                 Entry("U1", "B", "2011-09-02", 0) +
-                                                 Entry("U1", "C", "2011-09-03", 0),
+      {"an empty cost centre is a group",
+       Entry("U1", "", "2011-09-01", 1) + Entry("U1", "B", "2011-09-02", 3), "=25.00 B=75.00 "},
+      {"hours adding up to 0 split equally",
+       Entry("U1", "A", "2011-09-01", 0) + Entry("U1", "B", "2011-09-02", 0) +
+           Entry("U1", "C", "2011-09-03", 0),
        "A=33.33 B=33.33 C=33.34 "},
       {"old rows of the period go",
        "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT) VALUES ('E1', '201109', 'OLD', 100);" +
@@ -111,11 +114,12 @@ TEST(CostSplit, TheLatestEntryMovesTheEmployeeAndTheLatestCareerRow) {
 }
 
 TEST(CostSplit, AFailureKeepsTheEmployeesOldSplit) {
-  EntryEnv env(std::string(kCostCentreOnly) +
-               "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT) VALUES ('E1', '201109', 'OLD', 100);" +
-               Entry("U1", "A", "2011-09-01", 1) + Entry("U1", "BAD", "2011-09-02", 1) +
-               "CREATE TRIGGER refuse AFTER INSERT ON COSTCTR WHEN NEW.COST_CENTRE = 'BAD' "
-               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  EntryEnv env(
+      std::string(kCostCentreOnly) +
+      "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT) VALUES ('E1', '201109', 'OLD', 100);" +
+      Entry("U1", "A", "2011-09-01", 1) + Entry("U1", "BAD", "2011-09-02", 1) +
+      "CREATE TRIGGER refuse AFTER INSERT ON COSTCTR WHEN NEW.COST_CENTRE = 'BAD' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   EXPECT_THROW(UpdateCostCentres(env.db->connection(), "201109"), db::Error);
   EXPECT_EQ(Split(env), "OLD=100.00 ");
   EXPECT_EQ(env.Value("SELECT COST_CENTRE_CODE FROM EMPLOYEE WHERE EMP_NO = 'E1'"), "CC1");

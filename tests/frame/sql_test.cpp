@@ -139,8 +139,9 @@ TEST_F(SqlTest, WriteErrorLogStampsTheRunUserOrTheGivenUser) {
   db::Query q(dm_.AdsConnection1);
   q.SetSql("SELECT group_concat(USERID || ':' || MSG, ';') AS R FROM ERRORLOG");
   q.Open();
-  EXPECT_EQ(Column(q, "R"),
-            "USER0001:Pay item X has no GL mapping;SURVEY1:Unable to locate Occupation Code : X Employee# E1");
+  EXPECT_EQ(
+      Column(q, "R"),
+      "USER0001:Pay item X has no GL mapping;SURVEY1:Unable to locate Occupation Code : X Employee# E1");
 }
 
 TEST_F(SqlTest, WriteErrorLogWithoutTheDataModuleRaises) {

@@ -395,7 +395,13 @@ TEST(CompanyGenerator, RefusesOptionsThatCannotMakeACompany) {
 // A client code adds its profile: the rows stay within their columns and the journal balances; GANDERO's
 // profit-and-loss lines post to five-character accounts (the claims account keeps its code).
 TEST(CompanyGenerator, ClientProfilesKeepTheCompanyConsistent) {
-  EXPECT_EQ(gen::ClientProfileCodes(), (std::vector<std::string>{"GANDERO", "PORTIVAN", "FOLBAT", "JEV", "DAVRI2", "CPFDIST", "BOLTAR", "VUNT", "PUVANE", "VOB", "615KLOMB", "DREMOS", "GRUVIT", "VORT", "OLUK", "TUK", "VORT2", "BUSKALE", "DULMAR", "QI", "UROK", "DRUMON", "LUP", "BAMILTO", "JOV2", "JIB", "KY", "KAF", "KESTOL", "TORVELI", "GRENO", "U3O", "KALDORA", "SLEM", "DETAIL", "YU", "TOZ", "DAVRI1", "VALDRU2"}));
+  EXPECT_EQ(gen::ClientProfileCodes(),
+            (std::vector<std::string>{
+                "GANDERO", "PORTIVAN", "FOLBAT",   "JEV",    "DAVRI2", "CPFDIST", "BOLTAR", "VUNT",
+                "PUVANE",  "VOB",      "615KLOMB", "DREMOS", "GRUVIT", "VORT",    "OLUK",   "TUK",
+                "VORT2",   "BUSKALE",  "DULMAR",   "QI",     "UROK",   "DRUMON",  "LUP",    "BAMILTO",
+                "JOV2",    "JIB",      "KY",       "KAF",    "KESTOL", "TORVELI", "GRENO",  "U3O",
+                "KALDORA", "SLEM",     "DETAIL",   "YU",     "TOZ",    "DAVRI1",  "VALDRU2"}));
   for (const std::string& code : gen::ClientProfileCodes()) {
     TempDir dir;
     gen::CompanyOptions options;
@@ -411,8 +417,9 @@ TEST(CompanyGenerator, ClientProfilesKeepTheCompanyConsistent) {
       EXPECT_NE(accounts.find("61000 "), std::string::npos) << accounts;
       EXPECT_NE(accounts.find("6300 "), std::string::npos) << accounts;
       EXPECT_EQ(accounts.find("6100 "), std::string::npos) << accounts;
-      EXPECT_EQ(Sql(dir / "client.db").One("SELECT GLCODE FROM GLHEADER WHERE LINE = 'SAL' AND CATEGORY = 'NONE'"),
-                "61000-XXXX-XXXX-XXX-XXX");
+      EXPECT_EQ(
+          Sql(dir / "client.db").One("SELECT GLCODE FROM GLHEADER WHERE LINE = 'SAL' AND CATEGORY = 'NONE'"),
+          "61000-XXXX-XXXX-XXX-XXX");
     }
   }
   gen::CompanyOptions plain;

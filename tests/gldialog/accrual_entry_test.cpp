@@ -1,5 +1,7 @@
 // The accrual payment entry of PEW and HUV: the employer CPF of an accrual, the posting of the accrual
 // rows into the run user's journal, and their place in the run.
+#include "gldialog/accrual_entry.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -15,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "gl_setup_test_env.h"
-#include "gldialog/accrual_entry.h"
 #include "gldialog/qrjn_dialog.h"
 #include "gldialog/qrjn_test_env.h"
 #include "gldialog/run_handler.h"
@@ -43,8 +44,8 @@ std::vector<std::string> JournalLines(db::Connection& connection, const std::str
   std::vector<std::string> lines;
   for (q.First(); !q.Eof(); q.Next()) {
     std::string line;
-    for (const char* column : {"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE", "DEPARTMENT",
-                               "COST_CENTRE_DESC", "GLDESC"})
+    for (const char* column :
+         {"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE", "DEPARTMENT", "COST_CENTRE_DESC", "GLDESC"})
       line += q.FieldByName(column).AsString() + "|";
     for (const char* column : {"AMOUNT", "DEBIT", "CREDIT"})
       line += glengine::ShortDecimalText(q.FieldByName(column).AsCurrency()) + (column[0] == 'C' ? "" : "|");
@@ -74,7 +75,8 @@ struct PostingCase {
   std::vector<std::string> Lines;
 };
 
-class AccrualPostingCaseTest : public AccrualPostingTest, public ::testing::WithParamInterface<PostingCase> {};
+class AccrualPostingCaseTest : public AccrualPostingTest,
+                               public ::testing::WithParamInterface<PostingCase> {};
 
 // E001 and E002 share cost centre CC01 (shown by its CTRSETUP text) and merge; E003 has no cost centre
 // in the period and posts without one; balance-sheet accounts carry no cost centre; HUV lines carry no
@@ -83,8 +85,7 @@ TEST_P(AccrualPostingCaseTest, PostsTheAccrualRowsOfThePeriodMergedOnSideCostCen
   const PostingCase& c = GetParam();
   Form(c.Company).ProcessAccrualGL(c.PayCode);
   EXPECT_EQ(JournalLines(env_.connection(), "USER1"), c.Lines);
-  EXPECT_THAT(JournalLines(env_.connection(), "USER2"),
-              ElementsAre("D|Operations|6100|Operations||||5|5|0"));
+  EXPECT_THAT(JournalLines(env_.connection(), "USER2"), ElementsAre("D|Operations|6100|Operations||||5|5|0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,8 +208,8 @@ TEST_P(AccrualRateTest, RateOfTheClassAndAgeInThePayrollYear) {
     if (*text == '\0') return std::nullopt;
     return sys::Date::FromIso(text);
   };
-  const sys::Currency rate = gldialog::AccrualEmployerCPFRate(
-      connection, params, {c.FundLevy, date(c.Dob), date(c.PrApproved)});
+  const sys::Currency rate =
+      gldialog::AccrualEmployerCPFRate(connection, params, {c.FundLevy, date(c.Dob), date(c.PrApproved)});
   EXPECT_EQ(rate, sys::Currency::Parse(c.Rate));
 }
 
@@ -220,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"ThirdTable", 201009, "CLASS1", "1980-01-01", "", "0.16"},
                       RateCase{"AboveTheLastAgeBand", 201009, "CLASS1", "1950-01-01", "", "0"},
                       RateCase{"PrTwelveMonthsIsFirstYear", 201009, "PR", "1980-01-01", "2009-09-15", "0.04"},
-                      RateCase{"PrThirteenMonthsIsSecondYear", 201009, "PR", "1980-01-01", "2009-08-01", "0.09"},
+                      RateCase{"PrThirteenMonthsIsSecondYear", 201009, "PR", "1980-01-01", "2009-08-01",
+                               "0.09"},
                       RateCase{"PrAfterTwoYears", 201009, "PR", "1980-01-01", "2007-09-01", "0.15"},
                       RateCase{"ClassWithoutRows", 201009, "COW", "1980-01-01", "", "0"},
                       RateCase{"PrErIsNoClassHere", 201009, "PR_ER", "1980-01-01", "2009-09-15", "0"},
@@ -245,7 +247,8 @@ class AccrualWindowTest : public AccrualPostingTest {
 
   TFormGLENTRY& Chosen(const std::string& code) {
     TFormGLENTRY& form = Form("PEW");
-    form.wwDBLookupComboDlg1->setCurrentIndex(form.wwDBLookupComboDlg1->findData(QString::fromStdString(code)));
+    form.wwDBLookupComboDlg1->setCurrentIndex(
+        form.wwDBLookupComboDlg1->findData(QString::fromStdString(code)));
     form.wwDBLookupComboDlg1CloseUp();
     return form;
   }
@@ -253,7 +256,8 @@ class AccrualWindowTest : public AccrualPostingTest {
   std::string Rows(const std::string& code) {
     return Column(env_.connection(),
                   "SELECT EMP_NO||'|'||EMP_NAME||'|'||DAYS||'|'||AMOUNT||'|'||CPFAMOUNT||'|'||ADJUSTED AS V "
-                  "FROM P_DTRXGL WHERE PERIOD='201207' AND ALLW_DED_CODE='" + code + "' ORDER BY EMP_NO");
+                  "FROM P_DTRXGL WHERE PERIOD='201207' AND ALLW_DED_CODE='" +
+                      code + "' ORDER BY EMP_NO");
   }
 };
 
@@ -267,7 +271,8 @@ TEST_F(AccrualWindowTest, GenerationFillsTheRowsOfTheEmployeesInServiceAndKeepsA
   EXPECT_EQ(Rows("ACBONUS"),
             "E001|Alice Tan|0|250.0|42.0||E002|Bala Raj|0|216.67|36.0||E003|Chen Wei|0|125.0|21.0||"
             "E005|Ed Lim|0|100.0|0.0|");
-  EXPECT_THAT(env_.messages.Texts(), ElementsAre("- Generate record completed -", "- Generate record completed -"));
+  EXPECT_THAT(env_.messages.Texts(),
+              ElementsAre("- Generate record completed -", "- Generate record completed -"));
   // The other period's row is not touched.
   EXPECT_EQ(Column(env_.connection(), "SELECT AMOUNT AS V FROM P_DTRXGL WHERE PERIOD='201206'"), "900");
 }
@@ -313,7 +318,8 @@ TEST_P(AccrualSaveCheckTest, SaveCheckRefusesOrWorksOutTheEmployerCpf) {
   row.SetField("CPFAMOUNT", db::Value(5.0));
   row.SetField("ADJUSTED", db::Value(c.Adjusted));
   const auto refused = form.AdsQueryHTRXBeforePost(row);
-  EXPECT_EQ(refused.value_or(glengine::ShortDecimalText(row.FieldByName("CPFAMOUNT").AsCurrency())), c.Outcome);
+  EXPECT_EQ(refused.value_or(glengine::ShortDecimalText(row.FieldByName("CPFAMOUNT").AsCurrency())),
+            c.Outcome);
   row.Cancel();
 }
 
@@ -323,13 +329,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"TruncatedNotRounded", "E001", "201207", "ACBONUS", 1005.00, "", "170"},
                       SaveCase{"ItemWithoutCpf", "E001", "201207", "ACNOFUND", 1000.00, "", "0"},
                       SaveCase{"AdjustedRowKept", "E404", "", "ACBONUS", 1000.00, "T", "5"},
-                      SaveCase{"UnknownEmployee", "E404", "201207", "ACBONUS", 1000.00, "", "Invalid Employee#!"},
+                      SaveCase{"UnknownEmployee", "E404", "201207", "ACBONUS", 1000.00, "",
+                               "Invalid Employee#!"},
                       SaveCase{"BlankPeriod", "E001", "", "ACBONUS", 1000.00, "", "Invalid Blank Period!"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(AccrualWindowTest, TypedDaysAreValuedAndTheSavedRowGetsItsCpf) {
   TFormGLENTRY& form = Chosen("ACLEAVE");
-  ASSERT_TRUE(setuptest::Type(*form.wwDBGrid1, 0, 2, "12"));  // Alice Tan's DAYS
+  ASSERT_TRUE(setuptest::Type(*form.wwDBGrid1, 0, 2, "12"));                     // Alice Tan's DAYS
   EXPECT_DOUBLE_EQ(form.AdsQueryHTRX.FieldByName("AMOUNT").AsFloat(), 1661.54);  // 12 x 3,000 x 12 / 260
   ASSERT_TRUE(form.wwDBGrid1->Model().MoveTo(1));
   EXPECT_EQ(Column(env_.connection(),
@@ -342,10 +349,12 @@ TEST_F(AccrualWindowTest, ClearDeletesTheChosenItemsRowsOfThePeriodAfterYes) {
   TFormGLENTRY& form = Chosen("ACLEAVE");
   env_.messages.QueueAnswer(ui::Answer::kNo);
   form.BitBtn5Click();
-  EXPECT_EQ(Column(env_.connection(), "SELECT COUNT(*) AS V FROM P_DTRXGL WHERE ALLW_DED_CODE='ACLEAVE'"), "4");
+  EXPECT_EQ(Column(env_.connection(), "SELECT COUNT(*) AS V FROM P_DTRXGL WHERE ALLW_DED_CODE='ACLEAVE'"),
+            "4");
   env_.messages.QueueAnswer(ui::Answer::kYes);
   form.BitBtn5Click();
-  EXPECT_EQ(Column(env_.connection(), "SELECT PERIOD AS V FROM P_DTRXGL WHERE ALLW_DED_CODE='ACLEAVE'"), "201206");
+  EXPECT_EQ(Column(env_.connection(), "SELECT PERIOD AS V FROM P_DTRXGL WHERE ALLW_DED_CODE='ACLEAVE'"),
+            "201206");
   EXPECT_EQ(Column(env_.connection(), "SELECT COUNT(*) AS V FROM P_DTRXGL WHERE PERIOD='201207'"), "3");
 }
 
@@ -357,9 +366,9 @@ TEST_F(AccrualWindowTest, ReportGroupsThePeriodsRowsByPayItemWithTotals) {
   const std::string& text = *pdf_text;
   // Four pay items, a page each; ACLEAVE: 1,000 + 500 + 200 with CPF 170 + 34.
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 4) << text;
-  for (const char* expected : {"Accrual Payment Report", "Allowance Code", "ACLEAVE", "Employee#", "Er CPF$",
-                               "Alice Tan", "1,000.00", "Total", "1,700.00", "204.00", "Grand Total",
-                               "1,970.00", "246.00"}) {
+  for (const char* expected :
+       {"Accrual Payment Report", "Allowance Code", "ACLEAVE", "Employee#", "Er CPF$", "Alice Tan",
+        "1,000.00", "Total", "1,700.00", "204.00", "Grand Total", "1,970.00", "246.00"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
   EXPECT_EQ(text.find("900.00"), std::string::npos) << "another period's row\n" << text;

@@ -462,7 +462,8 @@ TEST_F(DialogTest, AJournalTemplateThatExistsIsLoadedOneThatDoesNotIsIgnored) {
   }
   db::Query insert(env_.connection());
   insert.SetSql("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILE', '" + file.string() +
-                "'), ('BARE', 'FILE', '" + (env_.dir / "missing.rtm").string() + "'), ('VOB', 'FILE', "
+                "'), ('BARE', 'FILE', '" + (env_.dir / "missing.rtm").string() +
+                "'), ('VOB', 'FILE', "
                 "'D:\\journal.rtm')");
   insert.ExecSQL();
   EXPECT_EQ(Shown("ACME")->ppReport1.Name, "ClientJournal");

@@ -3,13 +3,11 @@
 #include "gldialog/run_handler.h"
 
 #include <algorithm>
-
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
-
-#include <functional>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -160,12 +158,16 @@ TEST_F(RunTest, JournalHeadingLinesStandInTheirOrderAboveTheColumnTitles) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);)
     if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
-  const std::vector<std::string> expected = {"Payroll Test", "PAYROLL ACCOUNTING ENTRIES REPORT",
-                                             "Period : 201207 ( Full Month)", "Query : All", "CURRENCY : SGD",
+  const std::vector<std::string> expected = {"Payroll Test",
+                                             "PAYROLL ACCOUNTING ENTRIES REPORT",
+                                             "Period : 201207 ( Full Month)",
+                                             "Query : All",
+                                             "CURRENCY : SGD",
                                              "DR-AMOUNT"};
   ASSERT_GE(lines.size(), expected.size()) << text;
   for (size_t i = 0; i < expected.size(); ++i)
-    EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << "line " << i << ": " << lines[i] << "\n" << text;
+    EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << "line " << i << ": " << lines[i] << "\n"
+                                                             << text;
   EXPECT_NE(lines[0].find("Date :"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("Page 1 of 1"), std::string::npos) << lines[1];
 }
@@ -181,7 +183,9 @@ TEST_F(RunTest, ReportHeadingsStandAboveTheColumnTitles) {
     const char* system_label;
   };
   const std::vector<Case> cases = {
-      {&d->ppReport3, {"ppReport3Label8", "ppReport3Title", "ppReport3Period", "ppReport3No"}, "ppReport3Label8"},
+      {&d->ppReport3,
+       {"ppReport3Label8", "ppReport3Title", "ppReport3Period", "ppReport3No"},
+       "ppReport3Label8"},
       {&d->ppReportA4,
        {"ppReportA4Label8", "ppReportA4Title", "ppReportA4Period", "ppReportA4NoLabel"},
        "ppReportA4Label8"},
@@ -261,8 +265,16 @@ TEST_F(RunTest, DialogStaysOpenWhileARunIsUnderWayAndClosesAfterIt) {
   };
   const std::vector<Exit> exits = {
       {"done", [] { return BuildResult{}; }, false},
-      {"failed", [] { return BuildResult{BuildOutcome::kFailed, "Undefined Line#"}; }, true},
-      {"cancelled", [] { return BuildResult{BuildOutcome::kCancelled, {}}; }, false},
+      {"failed",
+       [] {
+         return BuildResult{BuildOutcome::kFailed, "Undefined Line#"};
+       },
+       true},
+      {"cancelled",
+       [] {
+         return BuildResult{BuildOutcome::kCancelled, {}};
+       },
+       false},
       {"raised", []() -> BuildResult { throw std::runtime_error("disk I/O error"); }, true},
   };
   for (const Exit& exit : exits) {
@@ -386,8 +398,9 @@ TEST_F(RunTest, PerEmployeeCheckListsTheEmployeesThatDoNotBalance) {
 }
 
 TEST_F(RunTest, UnmappedItemsPrintTheErrorReportThenTheTrialRouteTakesTheLines) {
-  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('VOZ', 1, 'ID', 'VOZ'), "
-       "('VOZ', 2, 'TRIAL_BALANCE', 'Y')");
+  Exec(
+      "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('VOZ', 1, 'ID', 'VOZ'), "
+      "('VOZ', 2, 'TRIAL_BALANCE', 'Y')");
   for (const char* company : {"ACME", "VOZ"}) {
     SCOPED_TRACE(company);
     calls_.clear();
@@ -396,7 +409,8 @@ TEST_F(RunTest, UnmappedItemsPrintTheErrorReportThenTheTrialRouteTakesTheLines) 
     d->CheckBoxTrial->setChecked(true);
     d->CheckBoxTrialClick();
     d->BitBtn2Click(d->BitBtn2);
-    EXPECT_EQ(PrintedNames(*d), (std::vector<std::string>{"prprtERROR", "ppReportGLCHECK", "ppSubReportGLSUM"}));
+    EXPECT_EQ(PrintedNames(*d),
+              (std::vector<std::string>{"prprtERROR", "ppReportGLCHECK", "ppSubReportGLSUM"}));
     EXPECT_EQ(UserRows("USER1"), "0");
     EXPECT_EQ(UserRows("USER2"), "1");
     // The trial route ends the run: no Export Program for VOZ, no totals.
@@ -419,7 +433,8 @@ TEST_F(RunTest, ClaimTallyErrorIsShownAndTheTrialRouteStillRuns) {
   // The rest of the build block, the error report included, is skipped.
   EXPECT_TRUE(PrintedNames(*d).empty());
   EXPECT_EQ(env_.messages.Texts(),
-            (std::vector<std::string>{"no such column: ERAMT", "Trial balance checking is OK. No invalid record found!"}));
+            (std::vector<std::string>{"no such column: ERAMT",
+                                      "Trial balance checking is OK. No invalid record found!"}));
   EXPECT_EQ(UserRows("USER1"), "0");
 }
 
@@ -609,8 +624,10 @@ class TemplateRouteTest : public RunTest {
     auto d = Dialog(company);
     auto build = d->BuildJournal;
     d->BuildJournal = [this, build](TQRJNDia& dialog) {
-      Exec("INSERT INTO GLCOST2 (USERID, DEBIT_CREDIT, GLCODE, AMOUNT) VALUES ('USER1', 'D', 'S6000', 1500.25), "
-           "('USER2', 'D', 'S6999', 77);");
+      Exec(
+          "INSERT INTO GLCOST2 (USERID, DEBIT_CREDIT, GLCODE, AMOUNT) VALUES ('USER1', 'D', 'S6000', "
+          "1500.25), "
+          "('USER2', 'D', 'S6999', 77);");
       return build(dialog);
     };
     d->wwDBComboBox2->SetItemIndex(report_type);
@@ -659,7 +676,8 @@ TEST_F(TemplateRouteTest, TemplateJournalPrintsTheUsersLinesAndOpensTheExportPro
   for (bool export_flag : {false, true}) {
     SCOPED_TRACE(export_flag);
     calls_.clear();
-    if (export_flag) Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('BARE', 3, 'EXPORT', 'YES')");
+    if (export_flag)
+      Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('BARE', 3, 'EXPORT', 'YES')");
     auto d = TemplateDialog("BARE");
     d->BitBtn2Click(d->BitBtn2);
     EXPECT_EQ(d->LastRoute, 14);
@@ -756,8 +774,10 @@ class StoredTemplateTest : public RunTest {
         << "[dbtext Code]\nfield = GLCODE\n[band groupfooter CostCentre]\n";
   }
   void StoreTemplates(const std::string& company) {
-    Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('" + company + "', 41, 'FILE', "
-         "'D:\\templates\\j.rtm'), ('" + company + "', 42, 'FILE2', 'D:\\templates\\s.rtm')");
+    Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('" + company +
+         "', 41, 'FILE', "
+         "'D:\\templates\\j.rtm'), ('" +
+         company + "', 42, 'FILE2', 'D:\\templates\\s.rtm')");
   }
 };
 
@@ -851,8 +871,9 @@ TEST_F(RunTest, VortRegroupThatFailsLeavesTheBuiltLinesAsTheyWere) {
   d->BitBtn2Click(d->BitBtn2);
   const std::string built = UserRows("USER1");
   ASSERT_NE(built, "0");
-  Exec("CREATE TRIGGER refuse_regroup BEFORE DELETE ON GLCOST WHEN OLD.HEADER = '*' "
-       "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+  Exec(
+      "CREATE TRIGGER refuse_regroup BEFORE DELETE ON GLCOST WHEN OLD.HEADER = '*' "
+      "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
   d->BuildJournal = [](TQRJNDia&) { return BuildResult{}; };  // the lines built above stay
   EXPECT_THROW(d->BitBtn2Click(d->BitBtn3), db::Error);
   EXPECT_EQ(UserRows("USER1"), built);

@@ -170,8 +170,9 @@ TEST_F(RunTargetsTest, ExportLibraryTellsOnlyTheSuperUserBeforeLoadingIt) {
     auto d = Dialog("BARE");
     gldialog::TRunTargets targets;
     EXPECT_THROW(targets.CallExportLibrary(*d), std::runtime_error);
-    EXPECT_EQ(env_.messages.Texts(), std::string(super_user) == "USER1" ? std::vector<std::string>{"TEST PO8VAK"}
-                                                                          : std::vector<std::string>{});
+    EXPECT_EQ(env_.messages.Texts(), std::string(super_user) == "USER1"
+                                         ? std::vector<std::string>{"TEST PO8VAK"}
+                                         : std::vector<std::string>{});
   }
 }
 

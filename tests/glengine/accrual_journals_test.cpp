@@ -27,15 +27,16 @@ class AccrualRun : public enginetest::ChosenBuildRun {
   // "side cost-centre account CHAR1 CHAR2 line amount" of each line ("-": empty).
   std::vector<std::string> Lines() {
     return Rows(
-        "SELECT DEBIT_CREDIT || ' ' || CASE COST_CENTRE WHEN '' THEN '-' ELSE COST_CENTRE END || ' ' || GLCODE "
+        "SELECT DEBIT_CREDIT || ' ' || CASE COST_CENTRE WHEN '' THEN '-' ELSE COST_CENTRE END || ' ' || "
+        "GLCODE "
         "|| ' ' || CHAR1 || ' ' || CASE CHAR2 WHEN '' THEN '-' ELSE CHAR2 END || ' ' || GLLINE || ' ' || "
         "printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' ORDER BY rowid");
   }
 };
 
 const std::vector<std::string> kLeaveLines = {
-    "D C1 7100 4000 C1 ANLV 617.28",   "D C2 7100 4000 C2 ANLV 370.37",  "D C3 7100 4000 C3 ANLV 246.91",
-    "D C1 7110 5000 C1 ALCPF 105.00",  "D C2 7110 5000 C2 ALCPF 63.00",  "D C3 7110 5000 C3 ALCPF 42.00",
+    "D C1 7100 4000 C1 ANLV 617.28",  "D C2 7100 4000 C2 ANLV 370.37", "D C3 7100 4000 C3 ANLV 246.91",
+    "D C1 7110 5000 C1 ALCPF 105.00", "D C2 7110 5000 C2 ALCPF 63.00", "D C3 7110 5000 C3 ALCPF 42.00",
     "C - 2100 6000 - ANLV 1444.56",
 };
 
@@ -50,9 +51,10 @@ TEST(AccruedLeaveJournal, ValuesTheLeaveDueWithItsWholeDollarCPFOverTheCostCentr
   EXPECT_EQ(run.Log(), "Empcode A2 Invalid working days per week!");
   // The spread's shares stay in COSTCTR, set (not added) on every run.
   run.Run(kLeave);
-  EXPECT_EQ(run.Q("SELECT printf('%.2f', AMOUNT) AS V FROM COSTCTR WHERE EMPCODE = 'A1' AND PERIOD = '201210' "
-                  "ORDER BY COST_CENTRE"),
-            "722.28|433.37|288.91");
+  EXPECT_EQ(
+      run.Q("SELECT printf('%.2f', AMOUNT) AS V FROM COSTCTR WHERE EMPCODE = 'A1' AND PERIOD = '201210' "
+            "ORDER BY COST_CENTRE"),
+      "722.28|433.37|288.91");
   EXPECT_THAT(run.Lines(), testing::UnorderedElementsAreArray(kLeaveLines));
   EXPECT_FALSE(run.progress.Visible());
 }
@@ -74,7 +76,8 @@ TEST(AccruedLeaveJournal, MissingLinesOfTheSetup) {
        "DELETE FROM GLLINE WHERE \"LINE\" = 'ALCPF';",
        {"D C1 7100 4000 C1 ANLV 617.28", "D C2 7100 4000 C2 ANLV 370.37", "D C3 7100 4000 C3 ANLV 246.91",
         "C - 2100 6000 - ANLV 1444.56"},
-       "ERROR #103 Empcode : A1 Unable to locate Category line MGT|Empcode A2 Invalid working days per week!"},
+       "ERROR #103 Empcode : A1 Unable to locate Category line MGT|Empcode A2 Invalid working days per "
+       "week!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -98,9 +101,9 @@ TEST(AccruedLeaveJournal, TheMonthEndsOnItsLastDayInALeapYear) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Termination);
-    AccrualRun run(std::string("UPDATE EMPLOYEE SET TERMINATION_DATE = '") + c.Termination +
-                       "' WHERE EMP_NO = 'A1';",
-                   "DAVRI1", 2);
+    AccrualRun run(
+        std::string("UPDATE EMPLOYEE SET TERMINATION_DATE = '") + c.Termination + "' WHERE EMP_NO = 'A1';",
+        "DAVRI1", 2);
     run.Run(kLeave);
     EXPECT_THAT(run.Lines(), testing::UnorderedElementsAreArray(c.Lines));
   }
@@ -167,14 +170,15 @@ TEST(AccruedBonusJournal, HiredOnTheFifteenthOfMarchJuneCountsFourMonthsOfTen) {
   AccrualRun run("", "DAVRI1", 6);
   run.env.state.CallerParams.EmpFilterSQL = "AND EMPLOYEE.EMP_NO = 'A2'";
   run.Run(kBonus);
-  EXPECT_THAT(run.Lines(), testing::UnorderedElementsAre("D C1 7200 4000 C1 ACCB 866.67",
-                                                         "C - 2200 6000 - ACCB 866.67"));
+  EXPECT_THAT(run.Lines(),
+              testing::UnorderedElementsAre("D C1 7200 4000 C1 ACCB 866.67", "C - 2200 6000 - ACCB 866.67"));
 }
 
 TEST(AccruedBonusJournal, AControlledCreditTakesTheDepartmentOfTheLastCostCentreRow) {
   AccrualRun run("UPDATE GLCODE SET CONTROL = 'X' WHERE GLCODE = '2200';");
   run.Run(kBonus);
-  EXPECT_THAT(run.Lines(), testing::IsSupersetOf({"C - 2200 DP3 - ACCB 10139.67", "C - 2200 DP1 - ACCB 1733.33"}));
+  EXPECT_THAT(run.Lines(),
+              testing::IsSupersetOf({"C - 2200 DP3 - ACCB 10139.67", "C - 2200 DP1 - ACCB 1733.33"}));
 }
 
 TEST(AccruedBonusJournal, TheSuperUserSeesEachAccrualAndServiceFactor) {

@@ -213,8 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
                  kPluv,
                  "D|CC2|9999||Basic salary|Basic salary|1000.0000",
                  "Unable to locate GL# 9999"},
-        // JIB: the side and posting key by the sign and the account type, a credit of the absolute amount; the cost centre of the COSTCTR
-        // row with its CTRSETUP text and profit centre; the allocation's cost centre in CHAR1.
+        // JIB: the side and posting key by the sign and the account type, a credit of the absolute amount;
+        // the cost centre of the COSTCTR row with its CTRSETUP text and profit centre; the allocation's cost
+        // centre in CHAR1.
         FormCase{
             "JibKeysBySignAndAccountType",
             "JIB",

@@ -38,15 +38,18 @@ class CasualRun {
   std::string Q(const std::string& sql) { return enginetest::Column(db->connection(), sql); }
   // The user's lines by their key: side, cost centre, account, CHAR1, CHAR2, employee, description, amount.
   std::string Lines(const std::string& where = "") {
-    return Q("SELECT DEBIT_CREDIT || '|' || COST_CENTRE || '|' || GLCODE || '|' || CHAR1 || '|' || CHAR2 || '|' || "
-             "EMPCODE || '|' || COST_CENTRE_DESC || '|' || printf('%.2f', AMOUNT) AS V FROM GLCOST "
-             "WHERE USERID = 'USERA'" +
-             where + " ORDER BY DEBIT_CREDIT, COST_CENTRE, GLCODE, CHAR1, CHAR2, EMPCODE, COST_CENTRE_DESC");
+    return Q(
+        "SELECT DEBIT_CREDIT || '|' || COST_CENTRE || '|' || GLCODE || '|' || CHAR1 || '|' || CHAR2 || '|' "
+        "|| "
+        "EMPCODE || '|' || COST_CENTRE_DESC || '|' || printf('%.2f', AMOUNT) AS V FROM GLCOST "
+        "WHERE USERID = 'USERA'" +
+        where + " ORDER BY DEBIT_CREDIT, COST_CENTRE, GLCODE, CHAR1, CHAR2, EMPCODE, COST_CENTRE_DESC");
   }
   std::string CostCentres(const std::string& emp) {
-    return Q("SELECT PERIOD || ' ' || COST_CENTRE || ' ' || HOURS || ' ' || round(PERCENT, 6) AS V FROM COSTCTR "
-             "WHERE EMPCODE = '" +
-             emp + "' ORDER BY PERIOD, COST_CENTRE");
+    return Q(
+        "SELECT PERIOD || ' ' || COST_CENTRE || ' ' || HOURS || ' ' || round(PERCENT, 6) AS V FROM COSTCTR "
+        "WHERE EMPCODE = '" +
+        emp + "' ORDER BY PERIOD, COST_CENTRE");
   }
   std::string Log() { return Q("SELECT MSG AS V FROM ERRORLOG WHERE USERID = 'USERA' ORDER BY rowid"); }
 
@@ -114,13 +117,15 @@ TEST_P(CasualSplit, SharesOfTheHoursSplitTheEmployerCost) {
       "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, TOTAL_CPF) VALUES ('201210', 'M', 'C5', 100);\n";
   const char* halls[] = {"A", "B", "C"};
   for (int i = 0; i < 3; ++i) {
-    rows += "INSERT INTO OT_TRANS (EMP_NO, PAYPERIOD, PAYCYCLE, CDATE, COST_CENTRE_CODE, NORMAL_HRS) VALUES "
-            "('C5', '201210', 'M', '2012-10-01', '" +
-            std::string(halls[i]) + "', " + std::to_string(c.hours[i]) + ");\n";
+    rows +=
+        "INSERT INTO OT_TRANS (EMP_NO, PAYPERIOD, PAYCYCLE, CDATE, COST_CENTRE_CODE, NORMAL_HRS) VALUES "
+        "('C5', '201210', 'M', '2012-10-01', '" +
+        std::string(halls[i]) + "', " + std::to_string(c.hours[i]) + ");\n";
   }
   CasualRun run({"dremos_setup"}, rows);
   run.Run(0);
-  EXPECT_EQ(run.Q("SELECT round(PERCENT, 6) AS V FROM COSTCTR WHERE EMPCODE = 'C5' ORDER BY COST_CENTRE"), c.shares);
+  EXPECT_EQ(run.Q("SELECT round(PERCENT, 6) AS V FROM COSTCTR WHERE EMPCODE = 'C5' ORDER BY COST_CENTRE"),
+            c.shares);
   EXPECT_EQ(run.Q("SELECT printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' AND GLCODE = '5200' "
                   "ORDER BY COST_CENTRE"),
             c.debits);
@@ -129,10 +134,11 @@ TEST_P(CasualSplit, SharesOfTheHoursSplitTheEmployerCost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hours, CasualSplit,
-    testing::Values(SplitCase{"ThreeThreeFour", {3, 3, 4}, "0.3|0.3|0.4", "30.00|30.00|40.00", ""},
-                    SplitCase{"Equal", {1, 1, 1}, "0.33|0.33|0.333333", "33.00|33.00|34.00", ""},
-                    SplitCase{"NoHours", {0, 0, 0}, "0|0|1", "0.00|0.00|100.00",
-                              "Employee# C5 Total normal hours is zero!"}),
+    testing::Values(
+        SplitCase{"ThreeThreeFour", {3, 3, 4}, "0.3|0.3|0.4", "30.00|30.00|40.00", ""},
+        SplitCase{"Equal", {1, 1, 1}, "0.33|0.33|0.333333", "33.00|33.00|34.00", ""},
+        SplitCase{
+            "NoHours", {0, 0, 0}, "0|0|1", "0.00|0.00|100.00", "Employee# C5 Total normal hours is zero!"}),
     [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
 
 TEST(CasualStaffJournal, CancelKeepsWhatWasPostedAndReportsCancelled) {

@@ -20,7 +20,8 @@ class ClaimsRun : public enginetest::ChosenBuildRun {
       : ChosenBuildRun({"claims_journals"}, MedicalRows(claims), company, 2012, 10) {}
 
   static std::string MedicalRows(const std::string& claims) {
-    return "INSERT INTO MEDICAL (EMPCODE, MEDICAL_CODE, SUBCODE, TRANS_NO, STRING1, EMPLOYER_AMOUNT, CLAIM_AMOUNT, "
+    return "INSERT INTO MEDICAL (EMPCODE, MEDICAL_CODE, SUBCODE, TRANS_NO, STRING1, EMPLOYER_AMOUNT, "
+           "CLAIM_AMOUNT, "
            "GST_AMOUNT, GSTRATE, COST_CENTRE, PRJ_CODE, AC_CODE, REMARK, MEDICAL_DATE, CLAIM_APPROVED, "
            "PERIOD_TO_TRANSFER, CYCLE) VALUES " +
            claims + ";";
@@ -36,18 +37,22 @@ class ClaimsRun : public enginetest::ChosenBuildRun {
 // C1: a dollar claim and a local one on one transaction; C2 in baht; C3's sub-code has no setup; C1's
 // unapproved claim and C4's (another user's employee) are not selected.
 const std::string kCurrencyClaims =
-    "('C1', 'MEDC', 'TRAVEL', 'T1', 'USD', 100, 107, 7, 7, 'CC1', 'P1', '', '', '2012-10-05', 1, '201210', 'E'),"
+    "('C1', 'MEDC', 'TRAVEL', 'T1', 'USD', 100, 107, 7, 7, 'CC1', 'P1', '', '', '2012-10-05', 1, '201210', "
+    "'E'),"
     "('C1', 'MEDC', 'MEAL', 'T1', '', 20, 20, 0, 0, 'CC2', '', '', 'Lunch', '2012-10-06', 1, '201210', 'E'),"
     "('C2', 'MEDC', 'TRAVEL', 'T2', 'USD', 50, 50, 0, 0, 'CC1', '', '', '', '2012-10-07', 1, '201210', 'E'),"
     "('C3', 'MEDC', 'NOSETUP', 'T3', 'USD', 30, 30, 0, 0, 'CC1', '', '', '', '2012-10-08', 1, '201210', 'E'),"
     "('C1', 'MEDC', 'TRAVEL', 'T4', 'USD', 40, 40, 0, 0, 'CC1', '', '', '', '2012-10-09', 0, '201210', 'E'),"
     "('C4', 'MEDC', 'TRAVEL', 'T5', 'USD', 60, 60, 0, 0, 'CC1', '', '', '', '2012-10-09', 1, '201210', 'E')";
 constexpr const char* kCurrencyColumns =
-    "DEBIT_CREDIT || ';' || LINE || ';' || GLCODE || ';' || COST_CENTRE || ';' || DEPARTMENT || ';' || EMPCODE || "
-    "';' || TRANS_NO || ';' || CHAR1 || ';' || CHAR2 || ';' || GLDESC || ';' || EX_RATE || ';' || GST_TYPE || ';' "
+    "DEBIT_CREDIT || ';' || LINE || ';' || GLCODE || ';' || COST_CENTRE || ';' || DEPARTMENT || ';' || "
+    "EMPCODE || "
+    "';' || TRANS_NO || ';' || CHAR1 || ';' || CHAR2 || ';' || GLDESC || ';' || EX_RATE || ';' || GST_TYPE "
+    "|| ';' "
     "|| GL_TYPE || ';' || printf('%.2f/%.2f/%.2f/%.2f', AMOUNT, FAMOUNT, DEBIT, CREDIT) || ';' || CLAIM_DATE";
 const std::vector<std::string> kCurrencyLines = {
-    "D;10100;6500;S100;J9;K001;K001-T1;USD;;Travel claim;1.35;GST7;G/L Account;100.00/135.00/100.00/0.00;2012-10-05",
+    "D;10100;6500;S100;J9;K001;K001-T1;USD;;Travel claim;1.35;GST7;G/L "
+    "Account;100.00/135.00/100.00/0.00;2012-10-05",
     "D;10300;6510;;;K001;K001-T1;SGD;;Lunch;1.0;NOGST;G/L Account;20.00/20.00/20.00/0.00;2012-10-06",
     // The credit line of a transaction takes its claims' amounts, negative, and the last line number.
     "C;10400;2300;;;K001;K001-T1;USD;GIRO;;1.35;;Bank;-120.00/-155.00/0.00/-120.00;2012-10-05",
@@ -76,10 +81,11 @@ TEST(CurrencyClaimJournal, ASecondPreviewGivesTheSameLinesAndMarks) {
 
 TEST(CurrencyClaimJournal, ACurrencyWithoutRateStopsTheJournalBeforeAnyMark) {
   // C1's claim without a currency code is a dollar claim; C3's euro has no rate for the period.
-  ClaimsRun run("BAMILTO",
-                "('C1', 'MEDC', 'MEAL', 'T1', '', 20, 20, 0, 0, 'CC1', '', '', '', '2012-10-06', 1, '201210', 'E'),"
-                "('C3', 'MEDC', 'TRAVEL', 'T3', 'EUR', 30, 30, 0, 0, 'CC1', '', '', '', '2012-10-08', 1, '201210', "
-                "'E')");
+  ClaimsRun run(
+      "BAMILTO",
+      "('C1', 'MEDC', 'MEAL', 'T1', '', 20, 20, 0, 0, 'CC1', '', '', '', '2012-10-06', 1, '201210', 'E'),"
+      "('C3', 'MEDC', 'TRAVEL', 'T3', 'EUR', 30, 30, 0, 0, 'CC1', '', '', '', '2012-10-08', 1, '201210', "
+      "'E')");
   EXPECT_ANY_THROW(run.Run(0));
   EXPECT_EQ(run.LastOutcome(), Outcome::kFailed);
   EXPECT_EQ(run.Data().LastBuild.Message,
@@ -97,7 +103,8 @@ const std::string kWbsClaims =
     "('C1', 'OTHER', '', '', '', 0, 99, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
     "('C3', 'MEDC', '', '', '', 0, 214, 14, 7, 'CC2', '', 'W-1', '', NULL, 1, '201210', 'E')";
 constexpr const char* kWbsColumns =
-    "DEBIT_CREDIT || ';' || LINE || ';' || GLCODE || ';' || COST_CENTRE || ';' || EMPCODE || ';' || CHAR1 || ';' "
+    "DEBIT_CREDIT || ';' || LINE || ';' || GLCODE || ';' || COST_CENTRE || ';' || EMPCODE || ';' || CHAR1 || "
+    "';' "
     "|| COST_CENTRE_DESC || ';' || POSTINGKEY || ';' || TAXCODE || ';' || DESCR || ';' || "
     "printf('%.2f/%.2f/%.2f', AMOUNT, DEBIT, CREDIT)";
 
@@ -117,23 +124,28 @@ TEST(WbsClaimJournal, PostsExpenseNetOfGstAndTheBankGross) {
 }
 
 TEST(WbsClaimJournal, AClaimCodeWithoutSetupStopsTheJournalKeepingTheLinesBefore) {
-  ClaimsRun run("JOV2", "('C1', 'MEDC', '', '', '', 0, 107, 7, 7, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
-                        "('C1', 'NOSET', '', '', '', 0, 5, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'E')");
+  ClaimsRun run("JOV2",
+                "('C1', 'MEDC', '', '', '', 0, 107, 7, 7, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
+                "('C1', 'NOSET', '', '', '', 0, 5, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'E')");
   EXPECT_ANY_THROW(run.Run(0));
   EXPECT_EQ(run.LastOutcome(), Outcome::kFailed);
   EXPECT_EQ(run.Data().LastBuild.Message, "NOSET CODE is undefined in the GL setup!");
-  EXPECT_EQ(run.Lines("GLCODE || ' ' || printf('%.2f', AMOUNT)"), (std::vector<std::string>{"6600 100.00", "2400 107.00"}));
+  EXPECT_EQ(run.Lines("GLCODE || ' ' || printf('%.2f', AMOUNT)"),
+            (std::vector<std::string>{"6600 100.00", "2400 107.00"}));
 }
 
 TEST(ClaimJournals, ThePayRunChoiceSelectsTheClaims) {
   // Pay-run items: 0 mid-month, 3 end of month, 4 both.
-  for (const auto& [item, expected] : std::vector<std::pair<int, std::string>>{{0, "10.00"}, {3, "20.00"}, {4, "30.00"}}) {
-    ClaimsRun run("JOV2", "('C1', 'MEDC', '', '', '', 0, 10, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'M'),"
-                          "('C1', 'MEDC', '', '', '', 0, 20, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'E')");
+  for (const auto& [item, expected] :
+       std::vector<std::pair<int, std::string>>{{0, "10.00"}, {3, "20.00"}, {4, "30.00"}}) {
+    ClaimsRun run("JOV2",
+                  "('C1', 'MEDC', '', '', '', 0, 10, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'M'),"
+                  "('C1', 'MEDC', '', '', '', 0, 20, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'E')");
     run.env.state.PeriodItem = item;
     run.Run(0);
-    EXPECT_EQ(run.Q("SELECT printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' AND GLCODE = '6600'"),
-              expected)
+    EXPECT_EQ(
+        run.Q("SELECT printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' AND GLCODE = '6600'"),
+        expected)
         << item;
   }
 }

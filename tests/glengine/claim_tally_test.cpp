@@ -16,7 +16,8 @@ const char* const kPayItems =
     "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
     "('E1', '201210', 'E', 'MEDCLM', 25), ('E1', '201210', 'E', 'MEDCLM', 20), "
     "('E1', '201210', 'E', 'TRAVEL', 40);\n";
-const char* const kClaimsMode = "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'MEDICAL', 'YES');\n";
+const char* const kClaimsMode =
+    "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'MEDICAL', 'YES');\n";
 
 struct TallyCase {
   const char* name;
@@ -29,11 +30,12 @@ class ClaimTally : public ::testing::TestWithParam<TallyCase> {};
 
 TEST_P(ClaimTally, LogsEachEmployeeAndCodeWhoseClaimsDifferFromThePayItem) {
   const TallyCase& c = GetParam();
-  WriterEnv w("ACME", std::string(kPayItems) + c.params +
-                          "INSERT INTO MEDICAL (EMPCODE, ALLW_DED_CODE, EMPLOYER_AMOUNT, CLAIM_APPROVED, "
-                          "PERIOD_TO_TRANSFER, CYCLE) SELECT column1, column2, column3, column4, column5, 'E' "
-                          "FROM (VALUES " +
-                          c.claims + ");\n");
+  WriterEnv w("ACME",
+              std::string(kPayItems) + c.params +
+                  "INSERT INTO MEDICAL (EMPCODE, ALLW_DED_CODE, EMPLOYER_AMOUNT, CLAIM_APPROVED, "
+                  "PERIOD_TO_TRANSFER, CYCLE) SELECT column1, column2, column3, column4, column5, 'E' "
+                  "FROM (VALUES " +
+                  c.claims + ");\n");
   auto& d = w.data();
   d.ReadRunFlags();
   d.CheckClaimTally();
@@ -47,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TallyCase{"ClaimAboveThePayItem", "('E1', 'MEDCLM', 50, 1, '201210')", kClaimsMode, kDiffers},
         TallyCase{"EqualAmounts", "('E1', 'MEDCLM', 45, 1, '201210')", kClaimsMode, ""},
-        TallyCase{"ClaimsSummedPerCode", "('E1', 'MEDCLM', 20, 1, '201210'), ('E1', 'MEDCLM', 25, 1, '201210')",
-                  kClaimsMode, ""},
+        TallyCase{"ClaimsSummedPerCode",
+                  "('E1', 'MEDCLM', 20, 1, '201210'), ('E1', 'MEDCLM', 25, 1, '201210')", kClaimsMode, ""},
         TallyCase{"UnapprovedClaimsLeftOut",
                   "('E1', 'MEDCLM', 45, 1, '201210'), ('E1', 'MEDCLM', 5, 0, '201210')", kClaimsMode, ""},
         TallyCase{"ClaimOfAnotherPeriodLeftOut",

@@ -83,12 +83,13 @@ TEST(EntitySegmentLine, GLDescriptionFromTheRunParameters) {
 // GANDERO: the employee's map codes, then the account's segments where they are not XXXX/XXX. A short
 // account's missing segments read as empty and replace the values.
 TEST(CompositeCodeLine, AccountSegmentsOverTheEmployeesMapCodes) {
-  WriterEnv w("GANDERO",
-              "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('61000-XXXX-C123-XXX-A01', 'Wages', 'P'), "
-              "('61000-XXXX', 'Wages', 'P'), ('61000-D200-XXXX-K1', 'Wages', 'P');\n"
-              "INSERT INTO CODE (CATEGORY, CODE, MAPCODE) VALUES ('DEP', 'DEP1', 'D100'), ('JOB', 'JG1', 'J7'), "
-              "('OCU', 'OC1', 'O5'), ('CAT', 'CAT1', 'K9');",
-              "'JG1' AS JOB_GRADE_CODE, 'OC1' AS OCCUPATION_CODE");
+  WriterEnv w(
+      "GANDERO",
+      "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('61000-XXXX-C123-XXX-A01', 'Wages', 'P'), "
+      "('61000-XXXX', 'Wages', 'P'), ('61000-D200-XXXX-K1', 'Wages', 'P');\n"
+      "INSERT INTO CODE (CATEGORY, CODE, MAPCODE) VALUES ('DEP', 'DEP1', 'D100'), ('JOB', 'JG1', 'J7'), "
+      "('OCU', 'OC1', 'O5'), ('CAT', 'CAT1', 'K9');",
+      "'JG1' AS JOB_GRADE_CODE, 'OC1' AS OCCUPATION_CODE");
   for (const char* account : {"61000-XXXX-C123-XXX-A01", "61000-XXXX", "61000-D200-XXXX-K1"}) {
     w.data().PostCompositeCodeLine("CC1", account, "SAL", Amount(1.005));
   }
@@ -131,7 +132,8 @@ TEST(CompanyTaxLine, MissingEmployeeAndCompanyCodeAreLoggedAndTheLineWritten) {
 // FOLBAT: a header profit centre NA drops the analysis texts, PT takes the account's profit centre;
 // dated descriptions.
 TEST(ProfitCentreLine, HeaderProfitCentreMarkers) {
-  WriterEnv w("FOLBAT", std::string(kCompanyTaxColumns) + "UPDATE GLCODE SET PROFIT_CENTER = 'PC6' WHERE GLCODE = '6100';");
+  WriterEnv w("FOLBAT", std::string(kCompanyTaxColumns) +
+                            "UPDATE GLCODE SET PROFIT_CENTER = 'PC6' WHERE GLCODE = '6100';");
   auto& header = w.data().wwTableGLheader;
   header.SetIndexFields("CATEGORY;DEBIT_CREDIT;GLCODE");
   header.Open();

@@ -83,8 +83,9 @@ class ChosenBuildRun {
   std::string Totals() { return JournalTotals(db->connection(), "USERA"); }
   // How many of the user's lines do not hold their amount in the DEBIT or CREDIT column of their side.
   std::string SideColumnFaults() {
-    return Q("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'USERA' AND ((DEBIT_CREDIT = 'D' AND (DEBIT <> "
-             "AMOUNT OR CREDIT <> 0)) OR (DEBIT_CREDIT = 'C' AND (CREDIT <> AMOUNT OR DEBIT <> 0)))");
+    return Q(
+        "SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'USERA' AND ((DEBIT_CREDIT = 'D' AND (DEBIT <> "
+        "AMOUNT OR CREDIT <> 0)) OR (DEBIT_CREDIT = 'C' AND (CREDIT <> AMOUNT OR DEBIT <> 0)))");
   }
 
   testsupport::TempDir pdf_dir;

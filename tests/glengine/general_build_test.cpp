@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "glengine/build_test_env.h"
-#include "platform/db/query.h"
-
 #include "frame/progress.h"
 #include "frame/strings.h"
 #include "glengine/build_choice.h"
+#include "glengine/build_test_env.h"
 #include "glengine/data_module.h"
 #include "glengine/engine_test_util.h"
+#include "platform/db/query.h"
 #include "platform/report/preview.h"
 #include "platform/ui/progress.h"
 
@@ -45,7 +44,8 @@ TEST(GeneralBuildRun, UnmappedItemOfACompanyThatGoesOnIsDroppedAndTheRunComplete
 
 // GRENO by category: BASIC and SDF have accounts for category STF (SDF on accounts the line mapping does
 // not know); the SDF total 123.45 leaves 0.45 below the dollar. Items without a GLFILE row of the
-// category post their pairs without accounts. The dialog's Preview and then Export are two builds of one data module.
+// category post their pairs without accounts. The dialog's Preview and then Export are two builds of one data
+// module.
 TEST(GeneralBuildRun, GrenoPostsBalancedPairsAndEachBuildTakesTheSameSdfCentsOff) {
   GeneralBuild b(
       "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('GRENO', 'ID', 'GRENO'), ('GRENO', 'CATEGORY', "
@@ -312,8 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Its content rules write COMPANY, which this GLCOST lacks: no line stays behind.
         GenericWriterCase{"SKAVEL", "T", "The GLCOST table of company SKAVEL has no column COMPANY."},
-        GenericWriterCase{"TIBLOR", "T", ""},
-        GenericWriterCase{"ACME", "T", ""}),
+        GenericWriterCase{"TIBLOR", "T", ""}, GenericWriterCase{"ACME", "T", ""}),
     [](const auto& info) { return std::string(info.param.company); });
 
 }  // namespace

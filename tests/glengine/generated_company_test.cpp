@@ -16,8 +16,8 @@
 #include "glengine/data_module.h"
 #include "glengine/engine_test_util.h"
 #include "platform/report/preview.h"
-#include "platform/workbook/workbook.h"
 #include "platform/ui/progress.h"
+#include "platform/workbook/workbook.h"
 
 namespace {
 
@@ -63,10 +63,12 @@ class GeneratedCompanyBuild : public ::testing::Test {
 
     db::Connection& c = env.data_module->AdsConnection1;
     EXPECT_EQ(enginetest::JournalByAccount(c, options.user), ExpectedLines(summary.journal));
-    EXPECT_EQ(enginetest::JournalTotals(c, options.user), TwoDecimals(summary.journal.total_debit) + "/" +
-                                                              TwoDecimals(summary.journal.total_credit) + "/0");
+    EXPECT_EQ(
+        enginetest::JournalTotals(c, options.user),
+        TwoDecimals(summary.journal.total_debit) + "/" + TwoDecimals(summary.journal.total_credit) + "/0");
     EXPECT_EQ(summary.journal.total_debit, summary.journal.total_credit);
-    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"),
+              "");
     if (check) check(c);
   }
 
@@ -146,7 +148,8 @@ TEST_P(GeneratedReportJournals, EachReportTypeBuildsTheExpectedJournal) {
     EXPECT_EQ(enginetest::JournalTotals(c, options.user),
               TwoDecimals(journal.total_debit) + "/" + TwoDecimals(journal.total_credit) + "/0");
     EXPECT_EQ(journal.total_debit == journal.total_credit, param.balanced);
-    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"),
+              "");
     if (*param.query != '\0') {
       EXPECT_EQ(enginetest::Column(c, param.query), param.check);
     }
@@ -157,9 +160,12 @@ TEST_P(GeneratedReportJournals, EachReportTypeBuildsTheExpectedJournal) {
 // The accrual lines' numbers, the balance-sheet credit's CHAR2 and whether the debit lines' CHAR2 is
 // their cost centre.
 constexpr const char* kAccrualLines =
-    "SELECT (SELECT MIN(JDTNUM) > 0 AND COUNT(DISTINCT JDTNUM) = COUNT(*) AND MIN(LINE) = 1 AND MAX(LINE) = 1 "
-    "FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST WHERE GLCODE IN ('2600', '2610')) || "
-    "'/' || (SELECT COUNT(DISTINCT CHAR2) = COUNT(DISTINCT COST_CENTRE) FROM GLCOST WHERE DEBIT_CREDIT = 'D') AS V";
+    "SELECT (SELECT MIN(JDTNUM) > 0 AND COUNT(DISTINCT JDTNUM) = COUNT(*) AND MIN(LINE) = 1 AND MAX(LINE) = "
+    "1 "
+    "FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST WHERE GLCODE IN ('2600', "
+    "'2610')) || "
+    "'/' || (SELECT COUNT(DISTINCT CHAR2) = COUNT(DISTINCT COST_CENTRE) FROM GLCOST WHERE DEBIT_CREDIT = "
+    "'D') AS V";
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, GeneratedReportJournals,
@@ -174,13 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The crew's vessel cost lines (any item): "SUSPENSE" writes no line on its side, so the journal
         // does not balance; lines in dollars, under the vessel's department and cost centre (none on a
         // balance-sheet account or for a vessel without its code), the debit and credit columns filled.
-        ReportJournalsCase{"VALDRU2", "CREW ", 2, false, "0/USD/CC-SHIP1,CC-SHIP2/,VSL1,VSL2/0",
-                           "SELECT (SELECT COUNT(*) FROM GLCOST WHERE GLCODE = 'SUSPENSE') || '/' || (SELECT "
-                           "GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(c) FROM (SELECT "
-                           "DISTINCT COST_CENTRE AS c FROM GLCOST WHERE COST_CENTRE <> '' ORDER BY 1)) || '/' || "
-                           "(SELECT GROUP_CONCAT(d) FROM (SELECT DISTINCT DEPARTMENT AS d FROM GLCOST ORDER BY 1)) || "
-                           "'/' || (SELECT COUNT(*) FROM GLCOST WHERE AMOUNT <> CASE DEBIT_CREDIT WHEN 'D' THEN DEBIT "
-                           "ELSE CREDIT END) AS V"}),
+        ReportJournalsCase{
+            "VALDRU2", "CREW ", 2, false, "0/USD/CC-SHIP1,CC-SHIP2/,VSL1,VSL2/0",
+            "SELECT (SELECT COUNT(*) FROM GLCOST WHERE GLCODE = 'SUSPENSE') || '/' || (SELECT "
+            "GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(c) FROM (SELECT "
+            "DISTINCT COST_CENTRE AS c FROM GLCOST WHERE COST_CENTRE <> '' ORDER BY 1)) || '/' || "
+            "(SELECT GROUP_CONCAT(d) FROM (SELECT DISTINCT DEPARTMENT AS d FROM GLCOST ORDER BY 1)) || "
+            "'/' || (SELECT COUNT(*) FROM GLCOST WHERE AMOUNT <> CASE DEBIT_CREDIT WHEN 'D' THEN DEBIT "
+            "ELSE CREDIT END) AS V"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // 615KLOMB's journal text files on a generated company: the payroll file of the mid-month run and the two
@@ -218,7 +225,8 @@ TEST_F(GeneratedCompanyBuild, KlombJournalFilesHoldTheExpectedBytes) {
   ASSERT_EQ(cpf.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << cpf.LastBuild.Message;
   EXPECT_EQ(file("APPAYROLL_MID"), summary.files.at("APPAYROLL_MID"));
   EXPECT_EQ(file("APPAYROLL_END"), summary.files.at("APPAYROLL_END"));
-  for (const std::string& text : env.messages.Texts()) EXPECT_EQ(text.rfind("File generated. Filename# ", 0), 0U) << text;
+  for (const std::string& text : env.messages.Texts())
+    EXPECT_EQ(text.rfind("File generated. Filename# ", 0), 0U) << text;
   EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
 }
 
@@ -237,15 +245,20 @@ TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCen
     glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
     EXPECT_EQ(glengine::RunChosenBuild(d).Method, "BuildCasualStaffJournal");
     ASSERT_EQ(d.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << d.LastBuild.Message;
-    EXPECT_EQ(enginetest::Column(c, "SELECT DEBIT_CREDIT || ' ' || COST_CENTRE || ' ' || GLCODE || ' ' || "
-                                    "printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = '" +
-                                        options.user + "' GROUP BY DEBIT_CREDIT, COST_CENTRE, GLCODE "
-                                        "ORDER BY DEBIT_CREDIT, COST_CENTRE, GLCODE"),
+    EXPECT_EQ(enginetest::Column(c,
+                                 "SELECT DEBIT_CREDIT || ' ' || COST_CENTRE || ' ' || GLCODE || ' ' || "
+                                 "printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = '" +
+                                     options.user +
+                                     "' GROUP BY DEBIT_CREDIT, COST_CENTRE, GLCODE "
+                                     "ORDER BY DEBIT_CREDIT, COST_CENTRE, GLCODE"),
               summary.files.at("GLCOST"));
-    EXPECT_EQ(enginetest::Column(c, "SELECT EMPCODE || ' ' || COST_CENTRE || ' ' || printf('%.2f', HOURS) || ' ' || "
-                                    "printf('%.4f', PERCENT) AS V FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE"),
-              summary.files.at("COSTCTR"));
-    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+    EXPECT_EQ(
+        enginetest::Column(c,
+                           "SELECT EMPCODE || ' ' || COST_CENTRE || ' ' || printf('%.2f', HOURS) || ' ' || "
+                           "printf('%.4f', PERCENT) AS V FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE"),
+        summary.files.at("COSTCTR"));
+    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"),
+              "");
   }
 }
 
@@ -277,15 +290,17 @@ TEST_F(GeneratedCompanyBuild, UrokAccrualFromTheProfilesWorkbook) {
   }
   ExpectTheGeneratorsJournal(options, summary, [](db::Connection& c) {
     // Block 2's reversal is a line of its own on the first cost centre, turned to the credit side.
-    EXPECT_EQ(enginetest::Column(c, "SELECT printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE GLCODE = '2270' AND "
-                                    "COST_CENTRE = 'ADM' ORDER BY rowid"),
+    EXPECT_EQ(enginetest::Column(c,
+                                 "SELECT printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE GLCODE = '2270' AND "
+                                 "COST_CENTRE = 'ADM' ORDER BY rowid"),
               "100.00|25.00");
   });
 }
 
 // The claims journals on generated companies: each builds, twice as Preview and Export would, the journal
 // per side and account the generator expects and leaves the claims marked or assigned as it expects.
-class GeneratedClaimsJournal : public GeneratedCompanyBuild, public ::testing::WithParamInterface<const char*> {};
+class GeneratedClaimsJournal : public GeneratedCompanyBuild,
+                               public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(GeneratedClaimsJournal, JournalAndClaimsAreTheExpectedOnes) {
   const gen::CompanyOptions options = SmallCompany(GetParam());
@@ -299,9 +314,11 @@ TEST_P(GeneratedClaimsJournal, JournalAndClaimsAreTheExpectedOnes) {
     glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
     glengine::RunChosenBuild(d);
     ASSERT_EQ(d.LastBuild.Outcome, TDataGL1::BuildOutcome::kDone) << d.LastBuild.Message;
-    EXPECT_EQ(enginetest::Column(c, "SELECT DEBIT_CREDIT || ' ' || GLCODE || ' ' || printf('%.2f', SUM(AMOUNT)) AS V "
-                                    "FROM GLCOST WHERE USERID = '" + options.user +
-                                        "' GROUP BY DEBIT_CREDIT, GLCODE ORDER BY DEBIT_CREDIT, GLCODE"),
+    EXPECT_EQ(enginetest::Column(
+                  c,
+                  "SELECT DEBIT_CREDIT || ' ' || GLCODE || ' ' || printf('%.2f', SUM(AMOUNT)) AS V "
+                  "FROM GLCOST WHERE USERID = '" +
+                      options.user + "' GROUP BY DEBIT_CREDIT, GLCODE ORDER BY DEBIT_CREDIT, GLCODE"),
               summary.files.at("GLCOST"));
     if (summary.files.count("MEDICAL") != 0) {
       const bool marks = options.company == "BAMILTO";
@@ -310,7 +327,8 @@ TEST_P(GeneratedClaimsJournal, JournalAndClaimsAreTheExpectedOnes) {
                                           " AS V FROM MEDICAL ORDER BY rowid"),
                 summary.files.at("MEDICAL"));
     }
-    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"), "");
+    EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"),
+              "");
   }
 }
 
@@ -501,9 +519,10 @@ INSTANTIATE_TEST_SUITE_P(
     Profiles, GeneratedClientBuild,
     ::testing::Values(
         // Cost centre, CHAR1, CHAR2 and department from the DEP, JOB, CAT and OCU map codes.
-        ClientProfileCase{"GANDERO", "DJCO",
-                          "SELECT DISTINCT SUBSTR(COST_CENTRE, 1, 1) || SUBSTR(CHAR1, 1, 1) || SUBSTR(CHAR2, 1, 1) "
-                          "|| SUBSTR(DEPARTMENT, 1, 1) AS V FROM GLCOST WHERE GLCODE = '61000'"},
+        ClientProfileCase{
+            "GANDERO", "DJCO",
+            "SELECT DISTINCT SUBSTR(COST_CENTRE, 1, 1) || SUBSTR(CHAR1, 1, 1) || SUBSTR(CHAR2, 1, 1) "
+            "|| SUBSTR(DEPARTMENT, 1, 1) AS V FROM GLCOST WHERE GLCODE = '61000'"},
         ClientProfileCase{"PORTIVAN", "CSG01/SR/SAL",
                           "SELECT DISTINCT COMPANY || '/' || TAXCODE || '/' || CHAR1 AS V FROM GLCOST2 "
                           "WHERE GLCODE = '6100'"},
@@ -528,9 +547,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The debit/credit-column writers' own columns.
         ClientProfileCase{"GRUVIT", "2024-03-31/Salaries and wages",
                           "SELECT DISTINCT CHAR1 || '/' || DESCR AS V FROM GLCOST WHERE GLCODE = '6100.77'"},
-        ClientProfileCase{"VORT", "PRJ/DIV/LOC/2024",
-                          "SELECT DISTINCT PROJECT || '/' || DIVISION || '/' || LOCATION || '/' || CHAR1 AS V "
-                          "FROM GLCOST WHERE GLCODE = '6100'"},
+        ClientProfileCase{
+            "VORT", "PRJ/DIV/LOC/2024",
+            "SELECT DISTINCT PROJECT || '/' || DIVISION || '/' || LOCATION || '/' || CHAR1 AS V "
+            "FROM GLCOST WHERE GLCODE = '6100'"},
         ClientProfileCase{"OLUK", "C/SG01",
                           "SELECT DISTINCT CHAR1 || '/' || SUBSTR(COST_CENTRE_DESC, -4) AS V FROM GLCOST "
                           "WHERE GLCODE = '6100'"},
@@ -538,33 +558,38 @@ INSTANTIATE_TEST_SUITE_P(
                           "SELECT DISTINCT EMPCODE || '/' || SUBSTR(COST_CENTRE_DESC, 1, 1) AS V FROM GLCOST "
                           "WHERE GLCODE = '6100'"},
         // Dated lines with the analysis text; the manual employee's only salary line is his manual row.
-        ClientProfileCase{"DRUMON", "2024-03-01 00:00:00.0/AN-001/BASIC,NETPAY",
-                          "SELECT DISTINCT HEADER || '/' || CHAR2 || '/' || (SELECT GROUP_CONCAT(PAYCODE) FROM GLCOST "
-                          "WHERE EMPCODE = 'M000001') AS V FROM GLCOST WHERE GLCODE = '6100' AND EMPCODE = 'E000001'"},
+        ClientProfileCase{
+            "DRUMON", "2024-03-01 00:00:00.0/AN-001/BASIC,NETPAY",
+            "SELECT DISTINCT HEADER || '/' || CHAR2 || '/' || (SELECT GROUP_CONCAT(PAYCODE) FROM GLCOST "
+            "WHERE EMPCODE = 'M000001') AS V FROM GLCOST WHERE GLCODE = '6100' AND EMPCODE = 'E000001'"},
         // The pay-code employee's overtime codes and fund reach the generic accounts.
-        ClientProfileCase{"LUP", "6110 D",
-                          "SELECT DISTINCT GLCODE || ' ' || DEBIT_CREDIT AS V FROM GLCOST WHERE GLLINE = 'OT'"},
+        ClientProfileCase{
+            "LUP", "6110 D",
+            "SELECT DISTINCT GLCODE || ' ' || DEBIT_CREDIT AS V FROM GLCOST WHERE GLLINE = 'OT'"},
         // Document lines: each numbered line's detail rows add up to it, numbers are not reused, detail
         // rows are marked "D", the loan line carries the loan's reference (the claims and the levy
         // lines come from writers of their own).
-        ClientProfileCase{"VORT2", "0/1/0/LN-E000029",
-                          "SELECT (SELECT COUNT(*) FROM GLCOST g WHERE CST_DESC LIKE 'SG2403CSG0%' AND "
-                          "ROUND(ABS(AMOUNT) - ABS((SELECT SUM(amount) FROM GLCOST2 d WHERE d.CST_DESC = "
-                          "g.CST_DESC)), 2) <> 0) || '/' || (SELECT COUNT(DISTINCT CST_DESC) = COUNT(*) FROM GLCOST "
-                          "WHERE CST_DESC <> '') || '/' || (SELECT COUNT(*) FROM GLCOST2 WHERE REC_TYPE <> 'D') || "
-                          "'/' || (SELECT GROUP_CONCAT(DOC_DESC) FROM GLCOST WHERE GLCODE = '1300' AND DOC_DESC <> '') "
-                          "AS V"},
+        ClientProfileCase{
+            "VORT2", "0/1/0/LN-E000029",
+            "SELECT (SELECT COUNT(*) FROM GLCOST g WHERE CST_DESC LIKE 'SG2403CSG0%' AND "
+            "ROUND(ABS(AMOUNT) - ABS((SELECT SUM(amount) FROM GLCOST2 d WHERE d.CST_DESC = "
+            "g.CST_DESC)), 2) <> 0) || '/' || (SELECT COUNT(DISTINCT CST_DESC) = COUNT(*) FROM GLCOST "
+            "WHERE CST_DESC <> '') || '/' || (SELECT COUNT(*) FROM GLCOST2 WHERE REC_TYPE <> 'D') || "
+            "'/' || (SELECT GROUP_CONCAT(DOC_DESC) FROM GLCOST WHERE GLCODE = '1300' AND DOC_DESC <> '') "
+            "AS V"},
         // Each side of the holiday accrual holds the employees' holiday pay; the control line credits
         // their cost centres.
-        ClientProfileCase{"BUSKALE", "1",
-                          "SELECT (SELECT SUM(AMOUNT) FROM GLCOST WHERE GLLINE = 'A2') = (SELECT SUM(AMOUNT) FROM "
-                          "GLCOST WHERE GLLINE = 'A1' AND GLCODE IN (SELECT CODE FROM CODE WHERE CATEGORY = 'CST')) "
-                          "AS V"},
+        ClientProfileCase{
+            "BUSKALE", "1",
+            "SELECT (SELECT SUM(AMOUNT) FROM GLCOST WHERE GLLINE = 'A2') = (SELECT SUM(AMOUNT) FROM "
+            "GLCOST WHERE GLLINE = 'A1' AND GLCODE IN (SELECT CODE FROM CODE WHERE CATEGORY = 'CST')) "
+            "AS V"},
         // The worked hours ride on the salary lines: pay days at 8.8 hours and the overtime hours.
-        ClientProfileCase{"DULMAR", "1",
-                          "SELECT (SELECT ROUND(SUM(FAMOUNT), 4) FROM GLCOST WHERE GLLINE = '1000') = "
-                          "(SELECT ROUND(SUM(PAYDAY) * 8.8 + (SELECT SUM(OTHRS) FROM P_DTRXOT), 4) FROM P_HTRX) "
-                          "AS V"},
+        ClientProfileCase{
+            "DULMAR", "1",
+            "SELECT (SELECT ROUND(SUM(FAMOUNT), 4) FROM GLCOST WHERE GLLINE = '1000') = "
+            "(SELECT ROUND(SUM(PAYDAY) * 8.8 + (SELECT SUM(OTHRS) FROM P_DTRXOT), 4) FROM P_HTRX) "
+            "AS V"},
         // Analysis codes: an employee's own, the control account's FUND/PROJECT, the claims header's
         // swapped.
         ClientProfileCase{"QI", "F0/P00/F09/G01",
@@ -573,59 +598,68 @@ INSTANTIATE_TEST_SUITE_P(
                           "(SELECT DISTINCT CHAR1 FROM GLCOST WHERE GLCODE = '6300') || '/' || "
                           "(SELECT MAX(CHAR1) FROM GLCOST WHERE GLCODE = '6110') AS V"},
         // GL-file pairs: foreign staff's basic salary on its own account, the second journal beside.
-        ClientProfileCase{"GRENO", "6100,6101/1",
-                          "SELECT (SELECT GROUP_CONCAT(DISTINCT GLCODE) FROM (SELECT GLCODE FROM GLCOST WHERE "
-                          "GLCODE LIKE '610_' AND GLCODE <> '6105' ORDER BY GLCODE)) || '/' || (SELECT COUNT(*) > 0 "
-                          "FROM GLCOST2 WHERE GLLINE = 'EUCF') AS V"},
+        ClientProfileCase{
+            "GRENO", "6100,6101/1",
+            "SELECT (SELECT GROUP_CONCAT(DISTINCT GLCODE) FROM (SELECT GLCODE FROM GLCOST WHERE "
+            "GLCODE LIKE '610_' AND GLCODE <> '6105' ORDER BY GLCODE)) || '/' || (SELECT COUNT(*) > 0 "
+            "FROM GLCOST2 WHERE GLLINE = 'EUCF') AS V"},
         // Pairs by category: the managers' salary account, the cost centre's map code on every line.
-        ClientProfileCase{"U3O", "6100,6102/CADM",
-                          "SELECT (SELECT GROUP_CONCAT(DISTINCT GLCODE) FROM (SELECT GLCODE FROM GLCOST WHERE "
-                          "GLCODE IN ('6100', '6102') ORDER BY GLCODE)) || '/' || (SELECT MIN(CHAR1) FROM GLCOST) "
-                          "AS V"},
+        ClientProfileCase{
+            "U3O", "6100,6102/CADM",
+            "SELECT (SELECT GROUP_CONCAT(DISTINCT GLCODE) FROM (SELECT GLCODE FROM GLCOST WHERE "
+            "GLCODE IN ('6100', '6102') ORDER BY GLCODE)) || '/' || (SELECT MIN(CHAR1) FROM GLCOST) "
+            "AS V"},
         // Foreign staff's lines at the period's rate into the bank's currency, on their bank's account.
         ClientProfileCase{"KALDORA", "1.35/USD/2101",
                           "SELECT DISTINCT EXRATE || '/' || CHAR2 || '/' || GLCODE AS V FROM GLCOST "
                           "WHERE CHAR2 = 'USD' AND GLCODE = '2101'"},
         // Unconverted; balance-sheet credit lines on "10000" without employee, debit lines without either.
-        ClientProfileCase{"SLEM", "1.0/10000/0",
-                          "SELECT (SELECT GROUP_CONCAT(DISTINCT EXRATE) FROM GLCOST) || '/' || (SELECT "
-                          "GROUP_CONCAT(DISTINCT COST_CENTRE || EMPCODE) FROM GLCOST WHERE DEBIT_CREDIT = 'C' AND "
-                          "GLCODE LIKE '2%') || '/' || (SELECT COUNT(*) FROM GLCOST WHERE DEBIT_CREDIT = 'D' AND "
-                          "EMPCODE || DEPARTMENT <> '') AS V"},
+        ClientProfileCase{
+            "SLEM", "1.0/10000/0",
+            "SELECT (SELECT GROUP_CONCAT(DISTINCT EXRATE) FROM GLCOST) || '/' || (SELECT "
+            "GROUP_CONCAT(DISTINCT COST_CENTRE || EMPCODE) FROM GLCOST WHERE DEBIT_CREDIT = 'C' AND "
+            "GLCODE LIKE '2%') || '/' || (SELECT COUNT(*) FROM GLCOST WHERE DEBIT_CREDIT = 'D' AND "
+            "EMPCODE || DEPARTMENT <> '') AS V"},
         // Marker lines turned into numbered pairs and removed; the supplementary accounts of their cost
         // centres ("whs" matching WHS), the upper-case row first (the test runs without a CTRSETUP table).
-        ClientProfileCase{"DETAIL", "0/1/OPS/WHS",
-                          "SELECT (SELECT COUNT(*) FROM GLCOST WHERE DEBIT_CREDIT = 'X') || '/' || (SELECT "
-                          "MIN(LINE) FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT COST_CENTRE) FROM GLCOST "
-                          "WHERE GLCODE = '6101') || '/' || (SELECT GROUP_CONCAT(DISTINCT COST_CENTRE) FROM GLCOST "
-                          "WHERE GLCODE = '6131') AS V"},
+        ClientProfileCase{
+            "DETAIL", "0/1/OPS/WHS",
+            "SELECT (SELECT COUNT(*) FROM GLCOST WHERE DEBIT_CREDIT = 'X') || '/' || (SELECT "
+            "MIN(LINE) FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(DISTINCT COST_CENTRE) FROM GLCOST "
+            "WHERE GLCODE = '6101') || '/' || (SELECT GROUP_CONCAT(DISTINCT COST_CENTRE) FROM GLCOST "
+            "WHERE GLCODE = '6131') AS V"},
         // Each claims row's net on its cost centre: the split claims reach a second cost centre.
-        ClientProfileCase{"YU", "1",
-                          "SELECT COUNT(DISTINCT COST_CENTRE) > (SELECT COUNT(DISTINCT COST_CENTRE_CODE) FROM "
-                          "EMPLOYEE WHERE EMP_NO IN (SELECT EMPCODE FROM MEDICAL)) AS V FROM GLCOST WHERE "
-                          "GLCODE = '6300'"},
+        ClientProfileCase{
+            "YU", "1",
+            "SELECT COUNT(DISTINCT COST_CENTRE) > (SELECT COUNT(DISTINCT COST_CENTRE_CODE) FROM "
+            "EMPLOYEE WHERE EMP_NO IN (SELECT EMPCODE FROM MEDICAL)) AS V FROM GLCOST WHERE "
+            "GLCODE = '6300'"},
         // Overtime by overtime type: the overtime account gets both types' sums (the company has both).
-        ClientProfileCase{"VOB", "#OT1,#OT2/1/2",
-                          "SELECT (SELECT GROUP_CONCAT(ALLOW_DED_CODE) FROM (SELECT ALLOW_DED_CODE FROM GLBODY "
-                          "WHERE \"LINE\" = 'OT' ORDER BY 1)) || '/' || (SELECT ROUND(SUM(AMOUNT), 2) = "
-                          "(SELECT ROUND(SUM(OTAMT), 2) FROM P_DTRXOT) FROM GLCOST WHERE GLCODE = '6110') || '/' || "
-                          "(SELECT COUNT(DISTINCT OTTYPE) FROM P_DTRXOT) AS V"},
+        ClientProfileCase{
+            "VOB", "#OT1,#OT2/1/2",
+            "SELECT (SELECT GROUP_CONCAT(ALLOW_DED_CODE) FROM (SELECT ALLOW_DED_CODE FROM GLBODY "
+            "WHERE \"LINE\" = 'OT' ORDER BY 1)) || '/' || (SELECT ROUND(SUM(AMOUNT), 2) = "
+            "(SELECT ROUND(SUM(OTAMT), 2) FROM P_DTRXOT) FROM GLCOST WHERE GLCODE = '6110') || '/' || "
+            "(SELECT COUNT(DISTINCT OTTYPE) FROM P_DTRXOT) AS V"},
         // The bonus runs' employer CPF on the bonus header's account under TOZ's own text; the pay-code
         // writer keeps no employee code.
-        ClientProfileCase{"TOZ", "CPF EMPLOYER (BONUS)/0",
-                          "SELECT (SELECT GROUP_CONCAT(DISTINCT GLDESC) FROM GLCOST WHERE GLCODE = '6250') || '/' || "
-                          "(SELECT COUNT(*) FROM GLCOST WHERE EMPCODE <> '') AS V"},
+        ClientProfileCase{
+            "TOZ", "CPF EMPLOYER (BONUS)/0",
+            "SELECT (SELECT GROUP_CONCAT(DISTINCT GLDESC) FROM GLCOST WHERE GLCODE = '6250') || '/' || "
+            "(SELECT COUNT(*) FROM GLCOST WHERE EMPCODE <> '') AS V"},
         // Claims keyed for the debit side of an "F" account, with the tax code of each claim's code; the
         // company's vendor claims switch is on, but this is the payroll journal's path.
-        ClientProfileCase{"JIB", "70:B0,P0,P5,P7,PX",
-                          "SELECT GROUP_CONCAT(DISTINCT FORMAT_AMOUNT) || ':' || (SELECT GROUP_CONCAT(LOCATION) FROM "
-                          "(SELECT DISTINCT LOCATION FROM GLCOST WHERE GLCODE = '6300' ORDER BY LOCATION)) AS V "
-                          "FROM GLCOST WHERE GLCODE = '6300'"}),
+        ClientProfileCase{
+            "JIB", "70:B0,P0,P5,P7,PX",
+            "SELECT GROUP_CONCAT(DISTINCT FORMAT_AMOUNT) || ':' || (SELECT GROUP_CONCAT(LOCATION) FROM "
+            "(SELECT DISTINCT LOCATION FROM GLCOST WHERE GLCODE = '6300' ORDER BY LOCATION)) AS V "
+            "FROM GLCOST WHERE GLCODE = '6300'"}),
     [](const auto& info) { return std::string(info.param.company); });
 
 // One employee at a time (those whose CPF a split can break: several cost centres, a bonus or special
 // run, overtime): the employer CPF lines of a CPF profile's journal add up to his CPFEMPER.
-class GeneratedCpfProfile : public GeneratedCompanyBuild, public ::testing::WithParamInterface<const char*> {};
+class GeneratedCpfProfile : public GeneratedCompanyBuild,
+                            public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(GeneratedCpfProfile, EachEmployeesEmployerCpfLinesAddUpToHisCpf) {
   const gen::CompanyOptions options = SmallCompany(GetParam());
@@ -648,15 +682,18 @@ TEST_P(GeneratedCpfProfile, EachEmployeesEmployerCpfLinesAddUpToHisCpf) {
     glengine::PrepareBuild(env.state, d, glengine::kRunButtonPreview);
     const auto status = d.RunPayrollJournal();
     ASSERT_EQ(status.Outcome, TDataGL1::BuildOutcome::kDone) << status.Message;
-    EXPECT_EQ(enginetest::Column(c, "SELECT printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = '" +
-                                        options.user + "' AND DEBIT_CREDIT = 'D' AND GLCODE IN (SELECT GLCODE "
-                                        "FROM GLCODE WHERE \"DESC\" LIKE 'Employer CPF%')"),
-              enginetest::Column(c, "SELECT printf('%.2f', SUM(CPFEMPER)) AS V FROM P_HTRX WHERE EMPCODE = '" +
-                                        employee + "'"));
+    EXPECT_EQ(
+        enginetest::Column(c, "SELECT printf('%.2f', SUM(AMOUNT)) AS V FROM GLCOST WHERE USERID = '" +
+                                  options.user +
+                                  "' AND DEBIT_CREDIT = 'D' AND GLCODE IN (SELECT GLCODE "
+                                  "FROM GLCODE WHERE \"DESC\" LIKE 'Employer CPF%')"),
+        enginetest::Column(
+            c, "SELECT printf('%.2f', SUM(CPFEMPER)) AS V FROM P_HTRX WHERE EMPCODE = '" + employee + "'"));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedCpfProfile, ::testing::Values("CPFDIST", "BOLTAR", "VUNT", "PUVANE", "TOZ"),
+INSTANTIATE_TEST_SUITE_P(Profiles, GeneratedCpfProfile,
+                         ::testing::Values("CPFDIST", "BOLTAR", "VUNT", "PUVANE", "TOZ"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -41,8 +41,9 @@ void OnFileRow(TDataGL1& d, const char* item) {
 std::string Costctr(const std::vector<std::pair<const char*, int>>& rows) {
   std::string sql;
   for (const auto& [centre, percent] : rows) {
-    sql += std::string("INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT, DEPARTMENT) VALUES ('E1', "
-                       "'201210', '") +
+    sql += std::string(
+               "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT, DEPARTMENT) VALUES ('E1', "
+               "'201210', '") +
            centre + "', " + std::to_string(percent) + " / 100.0, 'D1');\n";
   }
   return sql;
@@ -161,7 +162,8 @@ TEST(GLFilePairs, GrenoKeepsFundLinesInItsSecondJournal) {
 const char* const kCurrencyRows =
     "ALTER TABLE GLCOST ADD COLUMN \"EXRATE\" DOUBLE NOT NULL DEFAULT 0;\n"
     "ALTER TABLE GLCOST ADD COLUMN \"COMPANY_DESC\" CHAR(40) NOT NULL DEFAULT '';\n"
-    "INSERT INTO GL_BANKSOURCE (COMPANY, BANKID, GLCODE, CURRENCY_CODE) VALUES ('ACME', 'USD', '1010', 'SGD');\n"
+    "INSERT INTO GL_BANKSOURCE (COMPANY, BANKID, GLCODE, CURRENCY_CODE) VALUES ('ACME', 'USD', '1010', "
+    "'SGD');\n"
     "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('1010', 'Bank SGD', 'B');\n"
     "UPDATE GLFILE SET CR_ACCOUNT = 'BANK' WHERE ALLOW_DED_CODE = 'OTX';\n";
 
@@ -192,16 +194,18 @@ TEST_P(CurrencyPairs, PostThePairInTheBankCurrency) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CurrencyPairs,
     ::testing::Values(
-        CurrencyCase{"KaldoraConverts", "KALDORA",
-                     "INSERT INTO EXRATE (CURR, EXCODE, PERIOD, EX_RATE) VALUES ('USD', 'SGD', '201210', 0.73456), "
-                     "('USD', 'EUR', '201210', 0.9);",
-                     0, "D|6100|E1|CC1|D1|USD|0.73456|734.5600|C|1010||||USD|0.73456|734.5600", ""},
-        CurrencyCase{"KaldoraWithoutRateKeepsTheAmount", "KALDORA", "", 0,
-                     "D|6100|E1|CC1|D1|USD|1.0|1000.0000|C|1010||||USD|1.0|1000.0000",
-                     "ACME Unable to locate exchange rate table!. Currency code : USD BANK Currency SGD Employee#E1"},
+        CurrencyCase{
+            "KaldoraConverts", "KALDORA",
+            "INSERT INTO EXRATE (CURR, EXCODE, PERIOD, EX_RATE) VALUES ('USD', 'SGD', '201210', 0.73456), "
+            "('USD', 'EUR', '201210', 0.9);",
+            0, "D|6100|E1|CC1|D1|USD|0.73456|734.5600|C|1010||||USD|0.73456|734.5600", ""},
+        CurrencyCase{
+            "KaldoraWithoutRateKeepsTheAmount", "KALDORA", "", 0,
+            "D|6100|E1|CC1|D1|USD|1.0|1000.0000|C|1010||||USD|1.0|1000.0000",
+            "ACME Unable to locate exchange rate table!. Currency code : USD BANK Currency SGD Employee#E1"},
         CurrencyCase{"KaldoraZeroRate", "KALDORA",
-                     "INSERT INTO EXRATE (CURR, EXCODE, PERIOD, EX_RATE) VALUES ('USD', 'SGD', '201210', 0);", 0,
-                     "D|6100|E1|CC1|D1|USD|0.0|0.0000|C|1010||||USD|0.0|0.0000",
+                     "INSERT INTO EXRATE (CURR, EXCODE, PERIOD, EX_RATE) VALUES ('USD', 'SGD', '201210', 0);",
+                     0, "D|6100|E1|CC1|D1|USD|0.0|0.0000|C|1010||||USD|0.0|0.0000",
                      "Zero exchange rate table!. Currency code : USD Bank Currency : SGD Employee#E1"},
         CurrencyCase{"SlemBalanceSheetCreditOnTenThousand", "SLEM", "", 0,
                      "D|6100||CC1||USD|1.0|1000.0000|C|1010||10000||USD|1.0|1000.0000", ""},
@@ -211,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Marker lines of OTX (6100/2100) as the employee loop leaves them; GLSUPP posts C10's 6100 on 6150.
 const char* const kSupplementaryRows =
-    "INSERT INTO GLSUPP (COST_CENTRE, STD_GL, SUPP_GL) VALUES ('C10', '6100', '6150'), ('c10', '6100', '6999');\n"
+    "INSERT INTO GLSUPP (COST_CENTRE, STD_GL, SUPP_GL) VALUES ('C10', '6100', '6150'), ('c10', '6100', "
+    "'6999');\n"
     "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6150', 'Site salaries', 'P'), "
     "('4100', 'Recharges', 'L'), ('5100', 'Staff costs', 'L');\n";
 
@@ -230,8 +235,9 @@ TEST_P(SupplementaryGL, TurnsMarkerLinesIntoPairsAndDeletesThem) {
   const SuppCase& c = GetParam();
   WriterEnv w(c.company, std::string(kGLFileRows) + kSupplementaryRows + c.extra);
   auto& d = w.data();
-  w.AddRows(std::string("INSERT INTO GLCOST (USERID, DEBIT_CREDIT, COST_CENTRE, GLCODE, EMPCODE, AMOUNT) VALUES ") +
-            c.markers + ";");
+  w.AddRows(
+      std::string("INSERT INTO GLCOST (USERID, DEBIT_CREDIT, COST_CENTRE, GLCODE, EMPCODE, AMOUNT) VALUES ") +
+      c.markers + ";");
   d.DataModule.GLTypeMode = c.category_mode;
   d.AdsTableSuppGL.Open();
   d.PostSupplementaryGL();
@@ -242,24 +248,26 @@ TEST_P(SupplementaryGL, TurnsMarkerLinesIntoPairsAndDeletesThem) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SupplementaryGL,
     ::testing::Values(
-        SuppCase{"SupplementaryAccountOfTheCostCentre", "ACME", false, "('USERA', 'X', 'C10', 'OTX', 'MGT', -50)", "",
-                 "1|D|6150|C10||50.0000|2|C|2100|||50.0000"},
+        SuppCase{"SupplementaryAccountOfTheCostCentre", "ACME", false,
+                 "('USERA', 'X', 'C10', 'OTX', 'MGT', -50)", "", "1|D|6150|C10||50.0000|2|C|2100|||50.0000"},
         SuppCase{"CategoryModeSumsBalanceSheetLinesAndPrefixesPLAccounts", "ACME", true,
                  "('USERA', 'X', 'C20', 'OTX', 'MGT', 30), ('USERA', 'X', 'C20', 'OTX', 'OPS', 20)", "",
                  "1|D|MGT6100|C20||30.0000|3|C|2100|||50.0000|3|D|OPS6100|C20||20.0000"},
-        SuppCase{"KundaFormatsTheAmountAndKeepsRevenueCostCentres", "KUNDA", false,
-                 "('USERA', 'X', 'C20', 'REV', 'MGT', 12.5), ('USERA', 'X', 'C20', 'STF', 'MGT', 1200)",
-                 "INSERT INTO GLFILE (ALLOW_DED_CODE, DR_ACCOUNT, CR_ACCOUNT) VALUES ('REV', '4100', '2100'), "
-                 "('STF', '5100', '4100');",
-                 "1|D|4100|C20|12.50|12.5000|2|C|2100||12.50|12.5000|3|D|5100||1200|1200.0000|"
-                 "4|C|4100|C20|1200|1200.0000"}),
+        SuppCase{
+            "KundaFormatsTheAmountAndKeepsRevenueCostCentres", "KUNDA", false,
+            "('USERA', 'X', 'C20', 'REV', 'MGT', 12.5), ('USERA', 'X', 'C20', 'STF', 'MGT', 1200)",
+            "INSERT INTO GLFILE (ALLOW_DED_CODE, DR_ACCOUNT, CR_ACCOUNT) VALUES ('REV', '4100', '2100'), "
+            "('STF', '5100', '4100');",
+            "1|D|4100|C20|12.50|12.5000|2|C|2100||12.50|12.5000|3|D|5100||1200|1200.0000|"
+            "4|C|4100|C20|1200|1200.0000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SupplementaryGL, BlankAccountStopsWithTheMarkerRowsKept) {
   WriterEnv w("ACME", std::string(kGLFileRows) + kSupplementaryRows);
   auto& d = w.data();
-  w.AddRows("INSERT INTO GLCOST (USERID, DEBIT_CREDIT, COST_CENTRE, GLCODE, AMOUNT) VALUES "
-            "('USERA', 'X', 'C10', 'NOCR', 5);");
+  w.AddRows(
+      "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, COST_CENTRE, GLCODE, AMOUNT) VALUES "
+      "('USERA', 'X', 'C10', 'NOCR', 5);");
   d.AdsTableSuppGL.Open();
   try {
     d.PostSupplementaryGL();
@@ -271,8 +279,9 @@ TEST(SupplementaryGL, BlankAccountStopsWithTheMarkerRowsKept) {
 }
 
 TEST(ClaimTaxCodes, KnownCodesMapAndARateWithoutCodeHasNone) {
-  const std::vector<std::pair<const char*, const char*>> cases = {
-      {"5%", "P5"}, {"7%", "P7"}, {"BO", "B0"}, {"B0", "B0"}, {"NO", "PX"}, {"ZERO", "P0"}, {"", "B0"}, {"XX", "B0"}};
+  const std::vector<std::pair<const char*, const char*>> cases = {{"5%", "P5"}, {"7%", "P7"}, {"BO", "B0"},
+                                                                  {"B0", "B0"}, {"NO", "PX"}, {"ZERO", "P0"},
+                                                                  {"", "B0"},   {"XX", "B0"}};
   for (const auto& [code, tax] : cases) EXPECT_EQ(glengine::ClaimTaxCode(code).value_or("none"), tax) << code;
   EXPECT_FALSE(glengine::ClaimTaxCode("9%").has_value());
   EXPECT_FALSE(glengine::ClaimTaxCode("8%").has_value());
@@ -280,24 +289,29 @@ TEST(ClaimTaxCodes, KnownCodesMapAndARateWithoutCodeHasNone) {
 
 // E1's claims rows: employee, item, cost centre, ERAMT, GST_AMOUNT, string2.
 void OpenClaims(TDataGL1& d, const std::string& values) {
-  const std::string sql = "SELECT column1 AS EMPCODE, column2 AS ALLW_DED_CODE, column3 AS COST_CENTRE, 0 AS EEAMT, column4 AS ERAMT, "
-        "column5 AS GST_AMOUNT, column6 AS string2 FROM (VALUES " +
-        values + ")";
+  const std::string sql =
+      "SELECT column1 AS EMPCODE, column2 AS ALLW_DED_CODE, column3 AS COST_CENTRE, 0 AS EEAMT, column4 AS "
+      "ERAMT, "
+      "column5 AS GST_AMOUNT, column6 AS string2 FROM (VALUES " +
+      values + ")";
   d.AdsQueryMedical.SetSql(sql);
   d.AdsQueryMedical.SetIndexFields("EMPCODE;ALLW_DED_CODE;COST_CENTRE");
   d.AdsQueryMedical.Open();
 }
 
 TEST(ClaimPostings, YuPostsNetAndGstPerCostCentreAndLogsAnUntalliedTotal) {
-  WriterEnv w("YU", "DELETE FROM COSTCTR;\nINSERT INTO EMPSERV (EMP_NO, USERID, DEPARTMENT) VALUES ('E1', 'USERA', 'DEP1');\nINSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
-                    "('E1', '201210', 'E', 'MED', 210);\n"
-                    "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6100-OFF', 'Medical', 'P'), "
-                    "('2150', 'GST input', 'B');\n" +
-                        Costctr({{"CC1", 10000}}));
+  WriterEnv w("YU",
+              "DELETE FROM COSTCTR;\nINSERT INTO EMPSERV (EMP_NO, USERID, DEPARTMENT) VALUES ('E1', 'USERA', "
+              "'DEP1');\nINSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+              "('E1', '201210', 'E', 'MED', 210);\n"
+              "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6100-OFF', 'Medical', 'P'), "
+              "('2150', 'GST input', 'B');\n" +
+                  Costctr({{"CC1", 10000}}));
   auto& d = w.data();
   d.OpenPayItemQuery("D", "E");
   d.RunState.GSTCode = "2150";
-  OpenClaims(d, "('E1', 'MED', 'CC1', 107, 7, ''), ('E1', 'MED', 'CC2', 93, 0, ''), ('E1', 'MED', 'CC3', 5, 5, '')");
+  OpenClaims(
+      d, "('E1', 'MED', 'CC1', 107, 7, ''), ('E1', 'MED', 'CC2', 93, 0, ''), ('E1', 'MED', 'CC3', 5, 5, '')");
   d.CurrentPayItem = "MED";
   d.LineAmount = Money("10");
   d.CurrentSide = "C";  // left by a credit line posted before: the claims go on their own line's side
@@ -312,11 +326,12 @@ TEST(ClaimPostings, YuPostsNetAndGstPerCostCentreAndLogsAnUntalliedTotal) {
 // The classified GL-file path: YU posts each claim's net on the item's pair and its GST on the GST$ pair.
 TEST(ClaimPostings, YuGLFileClaimsPostNetAndGstPairs) {
   for (const bool gst_row : {true, false}) {
-    WriterEnv w("YU", std::string(kGLFileRows) + Costctr({{"CC1", 10000}}) +
-                          "INSERT INTO GLFILE (ALLOW_DED_CODE, GROUP_CODE, DESCR, DR_ACCOUNT, CR_ACCOUNT) VALUES "
-                          "('MED', 'CL1', 'Medical', '6100', '2100')" +
-                          (gst_row ? ", ('GST$', 'CL1', 'GST', '2150', '2100');\n" : ";\n") +
-                          "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('2150', 'GST input', 'B');\n");
+    WriterEnv w("YU",
+                std::string(kGLFileRows) + Costctr({{"CC1", 10000}}) +
+                    "INSERT INTO GLFILE (ALLOW_DED_CODE, GROUP_CODE, DESCR, DR_ACCOUNT, CR_ACCOUNT) VALUES "
+                    "('MED', 'CL1', 'Medical', '6100', '2100')" +
+                    (gst_row ? ", ('GST$', 'CL1', 'GST', '2150', '2100');\n" : ";\n") +
+                    "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('2150', 'GST input', 'B');\n");
     auto& d = w.data();
     d.ClassificationCode = "CL1";
     OpenClaims(d, "('E1', 'MED', 'CC1', 107, 7, ''), ('E1', 'MED', 'CC2', 53.5, 3.5, '')");
@@ -330,8 +345,9 @@ TEST(ClaimPostings, YuGLFileClaimsPostNetAndGstPairs) {
     } else {
       EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,COST_CENTRE,AMOUNT"),
                 "D|6100|CC1|100.0000|C|2100|0000|100.0000|D|6100|CC2|50.0000|C|2100|0000|50.0000");
-      EXPECT_EQ(w.Log(), "Employee# E1 Unable to locate [GST$]  Classification Code : CL1|"
-                         "Employee# E1 Unable to locate [GST$]  Classification Code : CL1");
+      EXPECT_EQ(w.Log(),
+                "Employee# E1 Unable to locate [GST$]  Classification Code : CL1|"
+                "Employee# E1 Unable to locate [GST$]  Classification Code : CL1");
     }
   }
 }
@@ -349,12 +365,14 @@ class KeyedClaims : public ::testing::TestWithParam<KeyedCase> {};
 
 TEST_P(KeyedClaims, CarryPostingKeyAndTaxCode) {
   const KeyedCase& c = GetParam();
-  WriterEnv w("JIB",
-              "INSERT INTO EMPSERV (EMP_NO, USERID, DEPARTMENT) VALUES ('E1', 'USERA', 'DEP1');\n"
-              "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
-              "('E1', '201210', 'E', 'MED', 100);\n" +
-              std::string("INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6100-OFF', 'Medical', 'F');\n") +
-                  c.rows);
+  WriterEnv w(
+      "JIB",
+      "INSERT INTO EMPSERV (EMP_NO, USERID, DEPARTMENT) VALUES ('E1', 'USERA', 'DEP1');\n"
+      "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+      "('E1', '201210', 'E', 'MED', 100);\n" +
+          std::string(
+              "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6100-OFF', 'Medical', 'F');\n") +
+          c.rows);
   auto& d = w.data();
   d.OpenPayItemQuery("D", "E");
   OpenClaims(d, c.claims);
@@ -366,24 +384,27 @@ TEST_P(KeyedClaims, CarryPostingKeyAndTaxCode) {
   } catch (const glengine::BuildError& e) {
     EXPECT_EQ(std::string(e.what()), c.error);
   }
-  EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,CHAR2,FORMAT_AMOUNT,GLLINE,LOCATION,AMOUNT"), c.lines);
+  EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,CHAR2,FORMAT_AMOUNT,GLLINE,LOCATION,AMOUNT"),
+            c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyedClaims,
     ::testing::Values(
-        KeyedCase{"SevenPercentOnAnFAccount", "('E1', 'MED', 'CC1', 100, 7, '7%')", "D|CC1|6100-OFF|||70|P7|P7|100.0000",
-                  ""},
+        KeyedCase{"SevenPercentOnAnFAccount", "('E1', 'MED', 'CC1', 100, 7, '7%')",
+                  "D|CC1|6100-OFF|||70|P7|P7|100.0000", ""},
         // A negative claim on a debit line is a credit of its absolute amount, keyed for the credit side.
-        KeyedCase{"NegativeClaimIsACredit", "('E1', 'MED', 'CC1', 107, 7, '7%'), ('E1', 'MED', 'CC2', -7, 0, 'NO')",
+        KeyedCase{"NegativeClaimIsACredit",
+                  "('E1', 'MED', 'CC1', 107, 7, '7%'), ('E1', 'MED', 'CC2', -7, 0, 'NO')",
                   "D|CC1|6100-OFF|||70|P7|P7|107.0000|C|CC2|6100-OFF|||75|PX|PX|7.0000", ""},
         // With the map-code flag the control account 240130 takes the company's profit centre and no IO code.
-        KeyedCase{"MappedControlAccountTakesTheCompanysProfitCentre", "('E1', 'MED', 'CC1', 100, 0, '')",
-                  "D|CC1|240130||PC-77|40|B0|B0|100.0000", "",
-                  "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('JIB', 'MAPCODE', 'YES'), ('JIB', 'PCTR', "
-                  "'PC-77');\n"
-                  "UPDATE GLHEADER SET GLCODE = '240130' WHERE CATEGORY = 'OFFICE' AND LINE = 'SAL';\n"
-                  "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('240130', 'Claims clearing', 'B');\n"},
+        KeyedCase{
+            "MappedControlAccountTakesTheCompanysProfitCentre", "('E1', 'MED', 'CC1', 100, 0, '')",
+            "D|CC1|240130||PC-77|40|B0|B0|100.0000", "",
+            "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('JIB', 'MAPCODE', 'YES'), ('JIB', 'PCTR', "
+            "'PC-77');\n"
+            "UPDATE GLHEADER SET GLCODE = '240130' WHERE CATEGORY = 'OFFICE' AND LINE = 'SAL';\n"
+            "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('240130', 'Claims clearing', 'B');\n"},
         KeyedCase{"RateWithoutTaxCodeStops", "('E1', 'MED', 'CC1', 100, 9, '9%')", "",
                   "No tax code for the GST rate 9% Employee# E1 Claim#MED"}),
     [](const auto& info) { return std::string(info.param.name); });

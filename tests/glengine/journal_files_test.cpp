@@ -56,8 +56,9 @@ class KlombRun {
  private:
   std::string FileNames() const {
     return "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('615KLOMB', 'APPAYROLL', '" +
-           (dir / "payroll.txt").string() + "'), ('615KLOMB', 'APPAYROLL_MID', '" + (dir / "cpf_mid.txt").string() +
-           "'), ('615KLOMB', 'APPAYROLL_END', '" + (dir / "cpf_end.txt").string() + "');\n";
+           (dir / "payroll.txt").string() + "'), ('615KLOMB', 'APPAYROLL_MID', '" +
+           (dir / "cpf_mid.txt").string() + "'), ('615KLOMB', 'APPAYROLL_END', '" +
+           (dir / "cpf_end.txt").string() + "');\n";
   }
 };
 
@@ -74,7 +75,8 @@ std::string ReadWithPython(const fs::path& file, const std::string& fields) {
       "  r,f=map(int,p.split(','))\n"
       "  print(ascii(rows[r][f]))\n";
   std::string out;
-  EXPECT_EQ(testsupport::RunProgram({testsupport::kSystemPython, "-c", script, file.string(), fields}, &out), 0);
+  EXPECT_EQ(testsupport::RunProgram({testsupport::kSystemPython, "-c", script, file.string(), fields}, &out),
+            0);
   return out;
 }
 
@@ -85,7 +87,8 @@ bool SaidFileGenerated(const ui::ScriptedMessages& messages) {
 }
 
 TEST(PayrollJournalFile, MidMonthRunWritesTheGoldenFileReadableAsPipeText) {
-  KlombRun run(0, "INSERT INTO GLCOST (USERID, GLCODE, AMOUNT) VALUES ('USERA', 'OLD', 1), ('USERB', 'KEEP', 1);");
+  KlombRun run(
+      0, "INSERT INTO GLCOST (USERID, GLCODE, AMOUNT) VALUES ('USERA', 'OLD', 1), ('USERB', 'KEEP', 1);");
   auto& d = run.Prepare(glengine::kRunButtonPreview);
   const auto choice = glengine::RunChosenBuild(d);
   EXPECT_EQ(choice.Method, "WritePayrollJournalFile");
@@ -130,9 +133,9 @@ TEST(CpfJournalFiles, ExportOfTheEndMonthRunWritesBothGoldenFiles) {
             "7 [7]\n'2013'\n'7'\n'-125.50'\n'125.50'\n'CDAC/SINDA/EUCF/MOSQ Contributions'\n");
   const std::string header_missing = "ERR 2001. Unable to locate AdsTableGLHeader Line Code : CDAC";
   EXPECT_EQ(run.env.messages.Texts(),
-            (std::vector<std::string>{header_missing, "File generated. Filename# " + run.File("cpf_mid.txt").string(),
-                                      header_missing,
-                                      "File generated. Filename# " + run.File("cpf_end.txt").string()}));
+            (std::vector<std::string>{
+                header_missing, "File generated. Filename# " + run.File("cpf_mid.txt").string(),
+                header_missing, "File generated. Filename# " + run.File("cpf_end.txt").string()}));
 }
 
 TEST(CpfJournalFiles, MissingLineStopsTheBuildWithoutAFile) {
@@ -185,7 +188,8 @@ TEST(JournalFilesWrite, StoredWindowsNameGoesThroughTheDriveMap) {
 }
 
 TEST(JournalFilesWrite, UnwritableFolderRaisesAndLeavesNoFile) {
-  KlombRun run(0, "UPDATE GLPARA SET PARAMETER = PARAMETER || '.missing/payroll.txt' WHERE \"KEY\" = 'APPAYROLL';");
+  KlombRun run(
+      0, "UPDATE GLPARA SET PARAMETER = PARAMETER || '.missing/payroll.txt' WHERE \"KEY\" = 'APPAYROLL';");
   auto& d = run.Prepare(glengine::kRunButtonPreview);
   EXPECT_THROW(glengine::RunChosenBuild(d), sys::FileError);
   EXPECT_EQ(d.LastBuild.Outcome, Outcome::kFailed);

@@ -1,5 +1,7 @@
 // The client rule rows of the generic GL line writer: per company, the key, the columns and the
 // messages of the lines it writes.
+#include "glengine/line_rules.h"
+
 #include <string>
 #include <vector>
 
@@ -8,7 +10,6 @@
 #include "frame/dates.h"
 #include "glengine/data_module.h"
 #include "glengine/errors.h"
-#include "glengine/line_rules.h"
 #include "glengine/writer_test_env.h"
 
 namespace {
@@ -77,12 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"D", "SDF", "CC1", "6100", 1}, {"D", "SAL", "CC1", "6100", 1}},
                  "GLLINE",
                  "SDF|NONE"},
-        RuleCase{"YuAnd615klombDropTheirLevyAndFundLines",
-                 "YU",
-                 "",
-                 {{"D", "FWL", "CC1", "6100", 1}, {"D", "SDF", "CC1", "6100", 1}, {"D", "1008", "CC1", "6100", 1}},
-                 kKey,
-                 ""},
+        RuleCase{
+            "YuAnd615klombDropTheirLevyAndFundLines",
+            "YU",
+            "",
+            {{"D", "FWL", "CC1", "6100", 1}, {"D", "SDF", "CC1", "6100", 1}, {"D", "1008", "CC1", "6100", 1}},
+            kKey,
+            ""},
         RuleCase{"615klombDropsLevyAndFundLines",
                  "615KLOMB",
                  "",
@@ -96,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('61XXXX', 'Wages', 'P'), "
                  "('61XXXX00', 'Wages', 'P');\n"
                  "UPDATE CODE SET MAPCODE = '12345' WHERE CATEGORY = 'SEC' AND CODE = 'S1';",
-                 {{"D", "SAL", "CC1", "61XXXX00", 1}, {"D", "SAL", "CC1", "61XXXX", 2}, {"D", "SAL", "", "61XXXX00", 4}},
+                 {{"D", "SAL", "CC1", "61XXXX00", 1},
+                  {"D", "SAL", "CC1", "61XXXX", 2},
+                  {"D", "SAL", "", "61XXXX00", 4}},
                  "COST_CENTRE,GLCODE,AMOUNT",
                  "|61123450|1.0000||611234|2.0000||61XXXX00|4.0000",
                  " Invalid blank Cost Centre Employee# E1 GLline : SAL GLcode 61XXXX00 Field"},
@@ -128,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"JibNegativeDebitIsACreditOfItsAbsoluteAmount",
                  "JIB",
                  "",
-                 {{"D", "SAL", "CC1", "6100", 1000}, {"D", "SAL", "CC1", "6100", -100}, {"C", "NET", "", "2100", 900}},
+                 {{"D", "SAL", "CC1", "6100", 1000},
+                  {"D", "SAL", "CC1", "6100", -100},
+                  {"C", "NET", "", "2100", 900}},
                  "DEBIT_CREDIT,GLCODE,FORMAT_AMOUNT,AMOUNT",
                  "D|6100|40|1000.0000|C|6100|50|100.0000|C|2100|50|900.0000",
                  "",
@@ -197,14 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The header of the company's own category (company and cost centre; YAT adds the category).
         RuleCase{"KirdalTakesTheAccountOfItsOwnCategory",
                  "KIRDAL",
-                 "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('ACME-CC1', 'D', '6190', 'SAL');\n"
+                 "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('ACME-CC1', 'D', "
+                 "'6190', 'SAL');\n"
                  "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6190', 'Own wages', 'P');",
                  {{"D", "SAL", "CC7", "6100", 1}},
                  "COST_CENTRE,GLCODE",
                  "MAPPED-CC1|6190"},
         RuleCase{"YatTakesTheAccountOfItsOwnCategoryAndStaffCategory",
                  "YAT",
-                 "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('ACME-CC1-CAT1', 'D', '6190', "
+                 "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('ACME-CC1-CAT1', 'D', "
+                 "'6190', "
                  "'SAL');\n"
                  "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6190', 'Own wages', 'P');",
                  {{"D", "SAL", "CC7", "6100", 1}},
@@ -218,13 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"D", "SAL", "CC1", "6100", 1}, {"C", "NET", "", "2100", 1}},
                  "COST_CENTRE,CHAR1",
                  "A1B2D9|||IO-77"},
-        RuleCase{"KlovLogsMissingMapCodes",
-                 "KLOV",
-                 "",
-                 {{"D", "SAL", "CC1", "6100", 1}},
-                 "COST_CENTRE",
-                 "- BLANK -",
-                 "[COMPANY_CODE] Unable to locate MAPCODE :ACME|[COMPANY_CODE] Unable to locate MAPCODE2 :ACME"},
+        RuleCase{
+            "KlovLogsMissingMapCodes",
+            "KLOV",
+            "",
+            {{"D", "SAL", "CC1", "6100", 1}},
+            "COST_CENTRE",
+            "- BLANK -",
+            "[COMPANY_CODE] Unable to locate MAPCODE :ACME|[COMPANY_CODE] Unable to locate MAPCODE2 :ACME"},
         // The cost-centre code's empty map code empties the cost centre, which is logged; the account's
         // description describes the line.
         RuleCase{"615klombMapsCostCentreAndDepartment",
@@ -237,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         // CTRSETUP is sought with the cost centre's code, not with its mapped text.
         RuleCase{"BrunalkoAnalysisFromTheCostCentreSetup",
                  "BRUNALKO",
-                 "UPDATE CTRSETUP SET Platform = 'PLAT', Geography = 'GEO', PROFIT_CENTER1 = 'PC1' WHERE CODE = 'CC1';",
+                 "UPDATE CTRSETUP SET Platform = 'PLAT', Geography = 'GEO', PROFIT_CENTER1 = 'PC1' WHERE "
+                 "CODE = 'CC1';",
                  {{"D", "SAL", "CC1", "6100", 1}},
                  "COST_CENTRE,CHAR1,CHAR2,DEPARTMENT",
                  "MAPPED-CC1|PLAT|GEO|PC1"},
@@ -394,12 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "CHAR1,CHAR2",
                  "Salaries||TAN AH KOW|IO-77"},
         // A merged line takes the number of its last posting.
-        RuleCase{"Davri2NumbersLinesInPostingOrder",
-                 "DAVRI2",
-                 "ALTER TABLE GLCOST ADD COLUMN \"JDTNUM\" INTEGER NOT NULL DEFAULT 0;",
-                 {{"D", "SAL", "CC1", "6100", 1}, {"C", "NET", "", "2100", 1}, {"D", "SAL", "CC1", "6100", 1}},
-                 "JDTNUM,\"LINE\",AMOUNT",
-                 "1|3|2.0000|1|2|1.0000"}),
+        RuleCase{
+            "Davri2NumbersLinesInPostingOrder",
+            "DAVRI2",
+            "ALTER TABLE GLCOST ADD COLUMN \"JDTNUM\" INTEGER NOT NULL DEFAULT 0;",
+            {{"D", "SAL", "CC1", "6100", 1}, {"C", "NET", "", "2100", 1}, {"D", "SAL", "CC1", "6100", 1}},
+            "JDTNUM,\"LINE\",AMOUNT",
+            "1|3|2.0000|1|2|1.0000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClientRules, TorveliWithoutEmployeeShowsTheMissAndPostsWithoutItsColumns) {

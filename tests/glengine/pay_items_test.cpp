@@ -181,22 +181,20 @@ TEST_P(DetailStep, TakesTheItemsAmountByTheClientRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DetailStep,
-    ::testing::Values(DetailCase{"ServiceChargeNetOfVariableAmount", "PUVANE", "FLEXI SC", "", "", false,
-                                 "380.00", "", "", ""},
-                      DetailCase{"ServiceChargeShownToTheSuperUser", "PUVANE", "FLEXI SC", "", "", true,
-                                 "380.00", "", "FIELD : FLEXI SCAMOUNT 500", ""},
-                      DetailCase{"ServiceChargeWithoutVariableAmount", "PUVANE", "FLEXI SC",
-                                 "DELETE FROM P_DTRXAW WHERE ALLW_DED_CODE = 'VARAMT';", "", false, "500.00",
-                                 "", "", ""},
-                      DetailCase{"ServiceChargeOfAnotherCompany", "ACME", "FLEXI SC", "", "", false, "510.00",
-                                 "", "", ""},
-                      DetailCase{"TolmarItemWithoutClaim", "TOLMAR", "MED", "",
-                                 WeeklyClaim("DEN", "53.50", "3.50"), false, "63.50", "", "", ""},
-                      DetailCase{"TolmarClaimNetOfGst", "TOLMAR", "MED", "",
-                                 WeeklyClaim("MED", "53.50", "3.50"), false, "60.00", "", "", "D||2150|D77|PRJ1|3.5000"},
-                      DetailCase{"TolmarClaimAboveThePayItem", "TOLMAR", "MED", "",
-                                 WeeklyClaim("MED", "60", "3.50"), false, "60.00",
-                                 "Employee# E1 Claim#MED not tally!", "", "D||2150|D77|PRJ1|3.5000"}),
+    ::testing::Values(
+        DetailCase{"ServiceChargeNetOfVariableAmount", "PUVANE", "FLEXI SC", "", "", false, "380.00", "", "",
+                   ""},
+        DetailCase{"ServiceChargeShownToTheSuperUser", "PUVANE", "FLEXI SC", "", "", true, "380.00", "",
+                   "FIELD : FLEXI SCAMOUNT 500", ""},
+        DetailCase{"ServiceChargeWithoutVariableAmount", "PUVANE", "FLEXI SC",
+                   "DELETE FROM P_DTRXAW WHERE ALLW_DED_CODE = 'VARAMT';", "", false, "500.00", "", "", ""},
+        DetailCase{"ServiceChargeOfAnotherCompany", "ACME", "FLEXI SC", "", "", false, "510.00", "", "", ""},
+        DetailCase{"TolmarItemWithoutClaim", "TOLMAR", "MED", "", WeeklyClaim("DEN", "53.50", "3.50"), false,
+                   "63.50", "", "", ""},
+        DetailCase{"TolmarClaimNetOfGst", "TOLMAR", "MED", "", WeeklyClaim("MED", "53.50", "3.50"), false,
+                   "60.00", "", "", "D||2150|D77|PRJ1|3.5000"},
+        DetailCase{"TolmarClaimAboveThePayItem", "TOLMAR", "MED", "", WeeklyClaim("MED", "60", "3.50"), false,
+                   "60.00", "Employee# E1 Claim#MED not tally!", "", "D||2150|D77|PRJ1|3.5000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The employee's CPF is stored negative in the summary row: KY and KAF keep its sign, every other company

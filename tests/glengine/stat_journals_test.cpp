@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // The VOB company of vob_company.sql with further rows, run by user USERA.
 class VobRun : public enginetest::ChosenBuildRun {
  public:

@@ -22,12 +22,15 @@ class VendorRun : public enginetest::ChosenBuildRun {
                        "JIB", 2012, 10) {}
 
   Outcome LastOutcome() { return Data().LastBuild.Outcome; }
-  // "side;cost centre;account;CHAR1;tax code (GLLINE/LOCATION);key;employee;GLDESC;DESCR;amount/debit/credit".
+  // "side;cost centre;account;CHAR1;tax code
+  // (GLLINE/LOCATION);key;employee;GLDESC;DESCR;amount/debit/credit".
   std::vector<std::string> Lines() {
     return Rows(
-        "SELECT DEBIT_CREDIT || ';' || COST_CENTRE || ';' || GLCODE || ';' || CHAR1 || ';' || GLLINE || '/' || "
+        "SELECT DEBIT_CREDIT || ';' || COST_CENTRE || ';' || GLCODE || ';' || CHAR1 || ';' || GLLINE || '/' "
+        "|| "
         "LOCATION || ';' || FORMAT_AMOUNT || ';' || EMPCODE || ';' || GLDESC || ';' || DESCR || ';' || "
-        "printf('%.2f/%.2f/%.2f', AMOUNT, DEBIT, CREDIT) AS V FROM GLCOST WHERE USERID = 'USERA' ORDER BY rowid");
+        "printf('%.2f/%.2f/%.2f', AMOUNT, DEBIT, CREDIT) AS V FROM GLCOST WHERE USERID = 'USERA' ORDER BY "
+        "rowid");
   }
   // Each claim's period and pay run, in table order.
   std::string Assigned() {
@@ -65,7 +68,8 @@ TEST(VendorClaimJournal, AssignsTheDueClaimsAndPostsThemAgainstTheVendorAccounts
   EXPECT_EQ(choice.Method, "BuildVendorClaimJournal");
   EXPECT_TRUE(choice.SetsDrCrOrder);
   EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
-  EXPECT_EQ(run.Assigned(), "V1:201210E|V1:201210E|V1:|V1:201209E|V1:201210E|V1:201210E|V1:|V2:201210E|V3:|V4:");
+  EXPECT_EQ(run.Assigned(),
+            "V1:201210E|V1:201210E|V1:|V1:201209E|V1:201210E|V1:201210E|V1:|V2:201210E|V3:|V4:");
   std::vector<std::string> lines = kV1Lines;
   lines.push_back("D;CC1;6600;;B0/B0;40;V2;Medical;Medical claim;60.00/60.00/0.00");
   lines.push_back("C;;VEN2;;/;31;V2;RAJ KUMAR;Medical claim;60.00/0.00/60.00");
@@ -102,7 +106,8 @@ TEST(VendorClaimJournal, AGstRateWithoutTaxCodeStopsTheJournal) {
 
 TEST(VendorClaimJournal, OnlyTheRunUsersLogRowsAreDeleted) {
   VendorRun run("('V1', 'MEDC', 'CC1', 10, '7%', 1, '2012-10-25', '', '')");
-  run.db->connection().ExecScript("INSERT INTO ERRORLOG (USERID, MSG) VALUES ('USERB', 'kept'), ('USERA', 'gone')");
+  run.db->connection().ExecScript(
+      "INSERT INTO ERRORLOG (USERID, MSG) VALUES ('USERB', 'kept'), ('USERA', 'gone')");
   run.Data();
   run.db->connection().ExecScript("INSERT INTO ERRORLOG (USERID, MSG) VALUES ('USERA', 'gone too')");
   run.Run(0);

@@ -16,7 +16,8 @@ using Outcome = glengine::TDataGL1::BuildOutcome;
 // The VALDRU2 company of vessel_company.sql with further rows, run for category CREW.
 class VesselRun : public enginetest::ChosenBuildRun {
  public:
-  explicit VesselRun(const std::string& rows = {}) : ChosenBuildRun({"vessel_company"}, rows, "VALDRU2", 2012, 10) {
+  explicit VesselRun(const std::string& rows = {})
+      : ChosenBuildRun({"vessel_company"}, rows, "VALDRU2", 2012, 10) {
     env.state.CategoryValue = "CREW ";
   }
 
@@ -25,14 +26,15 @@ class VesselRun : public enginetest::ChosenBuildRun {
   // "side cost-centre account line department amount" of each line ("-": empty).
   std::vector<std::string> Lines() {
     return Rows(
-        "SELECT DEBIT_CREDIT || ' ' || CASE COST_CENTRE WHEN '' THEN '-' ELSE COST_CENTRE END || ' ' || GLCODE "
+        "SELECT DEBIT_CREDIT || ' ' || CASE COST_CENTRE WHEN '' THEN '-' ELSE COST_CENTRE END || ' ' || "
+        "GLCODE "
         "|| ' ' || GLLINE || ' ' || CASE DEPARTMENT WHEN '' THEN '-' ELSE DEPARTMENT END || ' ' || "
         "printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' ORDER BY rowid");
   }
 };
 
 const std::vector<std::string> kCrewLines = {
-    "D CC10 5000 BASIC D100 1800.00", "C - 2000 BASIC D100 1800.00", "C - 2000 MEAL D100 50.00",
+    "D CC10 5000 BASIC D100 1800.00", "C - 2000 BASIC D100 1800.00",   "C - 2000 MEAL D100 50.00",
     "D CC10 5200 MEAL D100 50.00",    "D CC10 5300 PETTY$ D100 20.00", "C - 2300 BF$ D100 40.00",
     "D - 5400 BACK - 40.00",          "C - 2000 BACK D100 40.00",
 };
@@ -75,7 +77,8 @@ TEST(VesselCostJournal, TheCategorySelectsTheCrewAndTheCallersLinesNarrowIt) {
   const Case cases[] = {
       {"", "", {}},
       {"OFF", "", {"D CC20 5000 BASIC D200 500.00", "C - 2000 BASIC D200 500.00"}},
-      {"CREW", "AND EMPLOYEE.EMP_NO = 'V1'",
+      {"CREW",
+       "AND EMPLOYEE.EMP_NO = 'V1'",
        {"D CC10 5000 BASIC D100 1000.00", "C - 2000 BASIC D100 1000.00", "C - 2000 MEAL D100 50.00",
         "D CC10 5200 MEAL D100 50.00", "D CC10 5300 PETTY$ D100 20.00", "C - 2300 BF$ D100 30.00"}},
   };

@@ -38,9 +38,9 @@
 namespace {
 
 using glexport::TFormGLexcel2;
+using programtest::FileStart;
 using programtest::Layout;
 using programtest::Param;
-using programtest::FileStart;
 using programtest::ProgramEnv;
 using testing::HasSubstr;
 using testing::Not;
@@ -616,7 +616,8 @@ TEST(TemplateRoute, TotalsOfTheTemplateFollowTheDetailRows) {
     }
     env.state.CompanyCode = "SAPO";
     env.Generate("SAPO", "s.xls");
-    ASSERT_THAT(env.messages.Texts(), testing::ElementsAre("File successfully generated in " + env.Path("s.xls")));
+    ASSERT_THAT(env.messages.Texts(),
+                testing::ElementsAre("File successfully generated in " + env.Path("s.xls")));
     // Details from row 2 in DEBIT_CREDIT order: the credit 150.5, then the debits 100 and 50.5.
     const std::string d = env.Dump("s.xls");
     EXPECT_THAT(d, HasSubstr("C2 number 0.0 "));

@@ -123,8 +123,9 @@ TEST(GLListing, EdgeCasesOfParametersAndFolders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PivotEnv env(c.glpara.empty() ? "" : "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES " + c.glpara + ";",
-                 c.category);
+    PivotEnv env(
+        c.glpara.empty() ? "" : "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES " + c.glpara + ";",
+        c.category);
     auto form = env.Form();
     form->ExportGLListing("ACME", "listing.xlsx");
     c.check(env, *form);
@@ -206,7 +207,8 @@ void GiveRowsTheirUser(PivotEnv& env) {
   }
   sql.SetSql(
       "UPDATE RP_HTRX SET USERID = 'U1'; "
-      "INSERT INTO RP_HTRX (USERID, COSTCENTE, CATEGORY, FIELD_NO1, FIELD_NO2) VALUES ('U2', 'CC0', 'A', 5, 5)");
+      "INSERT INTO RP_HTRX (USERID, COSTCENTE, CATEGORY, FIELD_NO1, FIELD_NO2) VALUES ('U2', 'CC0', 'A', 5, "
+      "5)");
   sql.ExecSQL();
 }
 

@@ -1,12 +1,13 @@
 // Listing templates: templates made by openpyxl (.xlsx) and by our writer (.xls) filled with records and
 // parameters, the result saved as .xls and read back by xlrd.
+#include "platform/workbook/listing_template.h"
+
 #include <filesystem>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "platform/workbook/listing_template.h"
 #include "platform/workbook/oracle.h"
 #include "platform/workbook/workbook.h"
 #include "support/test_paths.h"
@@ -81,7 +82,8 @@ ListingData Records(int n) {
   return data;
 }
 
-const std::map<std::string, std::string> kParams = {{"title", "GL Listing for  April2012"}, {"COMPANY", "ACME"}};
+const std::map<std::string, std::string> kParams = {{"title", "GL Listing for  April2012"},
+                                                    {"COMPANY", "ACME"}};
 
 // xlrd's view of the filled Pivot sheet: cells with type and format, row heights, and the active sheet.
 constexpr const char* kXlrdPivot = R"py(
@@ -130,8 +132,9 @@ class ListingTemplate : public testing::TestWithParam<std::string> {
     if (GetParam() == "xls") {
       WriteXlsTemplate(path);
     } else {
-      EXPECT_EQ(wbtest::Python(kOpenpyxlTemplate, {path.string(), GetParam() == "xlsx-local" ? "local" : "book"}),
-                "ok\n");
+      EXPECT_EQ(
+          wbtest::Python(kOpenpyxlTemplate, {path.string(), GetParam() == "xlsx-local" ? "local" : "book"}),
+          "ok\n");
     }
     return path;
   }
@@ -146,14 +149,17 @@ TEST_P(ListingTemplate, ThreeRecordsFillRowsTotalsFooterAndParameters) {
             "cover GL Listing for  April2012 for ACME\n"
             "active ['Pivot']\n"
             "A1 text 'Listing GL Listing for  April2012 /  / {{not a name}}' General\n"
-            "A9 text 'E1' General | B9 number 100.25 #,##0.00 | C9 date 41009.0 " + DateFormat() +
+            "A9 text 'E1' General | B9 number 100.25 #,##0.00 | C9 date 41009.0 " +
+                DateFormat() +
                 " | D9 number 200.5 General h=400\n"
-            "A10 text 'E2' General | B10 number 200.5 #,##0.00 | C10 date 41010.0 " + DateFormat() +
+                "A10 text 'E2' General | B10 number 200.5 #,##0.00 | C10 date 41010.0 " +
+                DateFormat() +
                 " | D10 number 401.0 General h=400\n"
-            "A11 text 'E3' General | B11 number 300.75 #,##0.00 | C11 date 41011.0 " + DateFormat() +
+                "A11 text 'E3' General | B11 number 300.75 #,##0.00 | C11 date 41011.0 " +
+                DateFormat() +
                 " | D11 number 601.5 General h=400\n"
-            "B12 number 601.5 General | D12 number 1203.0 General\n"
-            "A14 number 602.5 General\n");
+                "B12 number 601.5 General | D12 number 1203.0 General\n"
+                "A14 number 602.5 General\n");
   EXPECT_EQ(f.footer_formula, "=B12+1");
   // LibreOffice, computing every formula again, finds the results we stored (the check reads date cells as
   // LibreOffice shows them, so the date column C is left out).

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-
 #include <gtest/gtest.h>
 
 #include "frame/data_module.h"
@@ -26,7 +25,8 @@ constexpr const char* kRows =
     "INSERT INTO EMPLOYEE (EMP_NO, OCCUPATION_CODE, FUND_LEVY, HIRED_DATE, PAY_GROUP) VALUES"
     " ('E1', 'PRO', 'CLASS1', '2011-01-01', 'G5'), ('E2', 'CLK', 'CLASS1', '2011-01-01', 'G5'),"
     " ('E3', 'ZZZ', 'WP', '2011-01-01', 'G5');"
-    "INSERT INTO EMPSERV (EMP_NO, USERID, AGE) VALUES ('E1', 'RUN', 30), ('E2', 'RUN', 30), ('E3', 'RUN', 30);"
+    "INSERT INTO EMPSERV (EMP_NO, USERID, AGE) VALUES ('E1', 'RUN', 30), ('E2', 'RUN', 30), ('E3', 'RUN', "
+    "30);"
     "INSERT INTO CODE (CATEGORY, CODE, \"DESC\", APY_MSG, N1CLAIM) VALUES"
     " ('OCU', 'PRO', 'Professional', 'COL_VAL1', 'COL_VAL1'), ('OCU', 'CLK', 'Clerk', '', 'COL_VAL2'),"
     " ('GR#', 'G5', 'G5', '2', ''), ('TER', 'RES', 'Resigned', 'C1', '');"
@@ -80,7 +80,8 @@ TEST_F(FormSurveyTest, ShownWithTheQuarterAndAGroupRowForEveryPayGroupOfTheYear)
   EXPECT_EQ(form_->windowTitle().toStdString(), kSurveyCaption);
   EXPECT_EQ(form_->PageControl1->currentIndex(), 0);
   std::vector<std::string> tabs;
-  for (int i = 0; i < form_->PageControl1->count(); ++i) tabs.push_back(form_->PageControl1->tabText(i).toStdString());
+  for (int i = 0; i < form_->PageControl1->count(); ++i)
+    tabs.push_back(form_->PageControl1->tabText(i).toStdString());
   EXPECT_EQ(tabs, (std::vector<std::string>{"General", "Occupation", "Resignation Code", "Employment Status",
                                             "Weekly Pattern"}));
   const SurveyDates d = form_->Dates();
@@ -141,7 +142,8 @@ TEST_F(FormSurveyTest, SurveyReportCountsThenPreviewsTheListingAndTheReturn) {
 
   const std::string listing = PdfText("Error_listing");
   EXPECT_NE(listing.find("Description"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("Unable to locate Occupation Code : ZZZ Employee# E3"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Unable to locate Occupation Code : ZZZ Employee# E3"), std::string::npos)
+      << listing;
   EXPECT_EQ(listing.find("old"), std::string::npos) << listing;
   const std::string text = PdfText("Labour_Market_Survey");
   EXPECT_NE(text.find("LABOUR MARKET SURVEY, June 2012"), std::string::npos) << text;

@@ -22,21 +22,26 @@ INSERT INTO EMP_CLD (EMP_NO, "DATE", WORKCODE) VALUES ('E1', '2012-01-07', 'O'),
   ('E2', '2012-01-07', 'O'), ('E2', '2012-01-08', 'O');
 )";
 constexpr const char* kCalendarYear =
-    "INSERT INTO LEAVESET (PERIOD, SCHEME, START_DATE, END_DATE) VALUES ('2012', '', '2012-01-01', '2012-12-31');\n";
+    "INSERT INTO LEAVESET (PERIOD, SCHEME, START_DATE, END_DATE) VALUES ('2012', '', '2012-01-01', "
+    "'2012-12-31');\n";
 
 std::string Application(const std::string& emp, const std::string& code, const std::string& from,
                         const std::string& to, const std::string& day, const std::string& hour = "0",
                         const std::string& approved = "A") {
-  return "INSERT INTO EMPLEAVE (EMPCODE, LEAVE_CODE, START_DATE, END_DATE, \"DAY\", \"HOUR\", APRROVED) VALUES ('" +
-         emp + "', '" + code + "', '" + from + "', '" + to + "', " + day + ", " + hour + ", '" + approved + "');\n";
+  return "INSERT INTO EMPLEAVE (EMPCODE, LEAVE_CODE, START_DATE, END_DATE, \"DAY\", \"HOUR\", APRROVED) "
+         "VALUES ('" +
+         emp + "', '" + code + "', '" + from + "', '" + to + "', " + day + ", " + hour + ", '" + approved +
+         "');\n";
 }
 
 constexpr const char* kDayRows =
-    "SELECT EMPCODE, LEAVE_CODE, \"DATE\", ID, \"YEAR\", \"MONTH\", PERIOD, \"DAY\", \"HOUR\", APPROVED FROM LEAV_TRX "
+    "SELECT EMPCODE, LEAVE_CODE, \"DATE\", ID, \"YEAR\", \"MONTH\", PERIOD, \"DAY\", \"HOUR\", APPROVED FROM "
+    "LEAV_TRX "
     "ORDER BY EMPCODE, \"DATE\"";
 
 struct RebuildEnv {
-  explicit RebuildEnv(const std::string& rows) : env(rows), context(env.connection(), frame::TCallerParams{}, "2006") {}
+  explicit RebuildEnv(const std::string& rows)
+      : env(rows), context(env.connection(), frame::TCallerParams{}, "2006") {}
   std::vector<std::string> Run() {
     RecalculateLeave(context);
     return env.messages.Texts();
@@ -52,8 +57,8 @@ TEST(LeaveRebuild, DayRowsFollowTheLeaveTypeCalendarAndLeaveYear) {
     const char* Expected;  // kDayRows
   };
   const Case cases[] = {
-      {"working days: Friday to Monday over a weekend off", kCalendarYear + Application("E1", "AL", "2012-01-06",
-       "2012-01-09", "2"),
+      {"working days: Friday to Monday over a weekend off",
+       kCalendarYear + Application("E1", "AL", "2012-01-06", "2012-01-09", "2"),
        "E1|AL|06/01/2012|1|2012|01|201201|1|0|Y;E1|AL|09/01/2012|1|2012|01|201201|1|0|Y"},
       {"calendar days: the days are used up by Saturday",
        kCalendarYear + Application("E1", "UL", "2012-01-06", "2012-01-09", "2"),
@@ -80,8 +85,9 @@ TEST(LeaveRebuild, DayRowsFollowTheLeaveTypeCalendarAndLeaveYear) {
            Application("E1", "UL", "2012-01-03", "2012-01-03", "1", "0", ""),
        "E1|UL|03/01/2012|2|2012|01|201201|1|0|c"},
       {"leave year from April: June is its third month, the last covering row wins",
-       kCalendarYear + std::string("INSERT INTO LEAVESET (PERIOD, SCHEME, START_DATE, END_DATE) VALUES "
-                                   "('FY12', '', '2012-04-01', '2013-03-31');\n") +
+       kCalendarYear +
+           std::string("INSERT INTO LEAVESET (PERIOD, SCHEME, START_DATE, END_DATE) VALUES "
+                       "('FY12', '', '2012-04-01', '2013-03-31');\n") +
            Application("E1", "UL", "2012-06-29", "2012-07-02", "4"),
        "E1|UL|29/06/2012|1|FY12|03|201206|1|0|Y;E1|UL|30/06/2012|1|FY12|03|201206|1|0|Y;"
        "E1|UL|01/07/2012|1|FY12|04|201207|1|0|Y;E1|UL|02/07/2012|1|FY12|04|201207|1|0|Y"},
@@ -106,9 +112,10 @@ TEST(LeaveRebuild, DayRowsFollowTheLeaveTypeCalendarAndLeaveYear) {
 }
 
 TEST(LeaveRebuild, EveryApplicationGetsItsIdAndOldRowsGo) {
-  RebuildEnv r(kSetup + std::string(kCalendarYear) + Application("E1", "UL", "2012-01-02", "2012-01-02", "1") +
-               Application("E1", "UL", "2012-01-03", "2012-01-03", "1", "0", "Z") +
-               "INSERT INTO LEAV_TRX (EMPCODE, LEAVE_CODE, \"DATE\", ID) VALUES ('OLD', 'UL', '2011-01-01', 9);\n");
+  RebuildEnv r(
+      kSetup + std::string(kCalendarYear) + Application("E1", "UL", "2012-01-02", "2012-01-02", "1") +
+      Application("E1", "UL", "2012-01-03", "2012-01-03", "1", "0", "Z") +
+      "INSERT INTO LEAV_TRX (EMPCODE, LEAVE_CODE, \"DATE\", ID) VALUES ('OLD', 'UL', '2011-01-01', 9);\n");
   EXPECT_EQ(r.Run(), std::vector<std::string>{"PROCESSED RECORDS : 2"});
   EXPECT_EQ(r.env.Rows("SELECT AUTOINC, ID FROM EMPLEAVE ORDER BY AUTOINC"), "1|1;2|2");
   EXPECT_EQ(r.env.Rows("SELECT EMPCODE, CYCLE, C_L_TYPE FROM LEAV_TRX"), "E1|E|C");
@@ -118,8 +125,9 @@ TEST(LeaveRebuild, EveryApplicationGetsItsIdAndOldRowsGo) {
 }
 
 TEST(LeaveRebuild, NoApplicationsEmptiesTheDayRows) {
-  RebuildEnv r(kSetup + std::string(kCalendarYear) +
-               "INSERT INTO LEAV_TRX (EMPCODE, LEAVE_CODE, \"DATE\", ID) VALUES ('OLD', 'UL', '2011-01-01', 9);\n");
+  RebuildEnv r(
+      kSetup + std::string(kCalendarYear) +
+      "INSERT INTO LEAV_TRX (EMPCODE, LEAVE_CODE, \"DATE\", ID) VALUES ('OLD', 'UL', '2011-01-01', 9);\n");
   EXPECT_EQ(r.Run(), std::vector<std::string>{"PROCESSED RECORDS : 0"});
   EXPECT_EQ(r.env.Value("SELECT COUNT(*) FROM LEAV_TRX"), "0");
 }
@@ -163,7 +171,8 @@ TEST(LeaveRebuild, StopOrFailureMidwayLeavesEverythingAsItWas) {
 }
 
 TEST(LeaveRebuild, AFailingApplicationIsReportedUndoneAndSkipped) {
-  RebuildEnv r(kSetup + std::string(kCalendarYear) + Application("E1", "UL", "2012-01-02", "2012-01-02", "1") +
+  RebuildEnv r(kSetup + std::string(kCalendarYear) +
+               Application("E1", "UL", "2012-01-02", "2012-01-02", "1") +
                Application("BAD", "UL", "2012-01-05", "2012-01-06", "2") +
                Application("E1", "UL", "2012-01-03", "2012-01-03", "1") +
                "CREATE TRIGGER refuse BEFORE INSERT ON LEAV_TRX WHEN NEW.EMPCODE = 'BAD' AND NEW.\"DATE\" = "
@@ -184,7 +193,9 @@ TEST(LeaveRebuild, LeaveYearMonthCountsFromTheLeaveYearsStart) {
     const char* Period;
     int Year, Month;
     const char* Expected;
-  } cases[] = {{"201206", 2012, 4, "03"}, {"201303", 2012, 4, "12"}, {"201201", 2012, 1, "01"},
+  } cases[] = {{"201206", 2012, 4, "03"},
+               {"201303", 2012, 4, "12"},
+               {"201201", 2012, 1, "01"},
                {"201212", 2012, 1, "12"}};
   for (const auto& c : cases) EXPECT_EQ(LeaveYearMonth(c.Period, c.Year, c.Month), c.Expected) << c.Period;
 }

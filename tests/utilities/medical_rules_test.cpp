@@ -34,8 +34,8 @@ std::string Employee(const std::string& hired, const std::string& termination = 
 }
 
 std::string Settings(const std::string& cut_off, const std::string& end_date = "'2012-12-31'") {
-  return "INSERT INTO LEAVESET (PERIOD, CUT_OFF_DATE, END_DATE) VALUES ('2012', " + cut_off + ", " + end_date +
-         ");\n";
+  return "INSERT INTO LEAVESET (PERIOD, CUT_OFF_DATE, END_DATE) VALUES ('2012', " + cut_off + ", " +
+         end_date + ");\n";
 }
 
 TEST(MedicalRules, LengthOfServiceByModeCutOffAndStartField) {
@@ -50,38 +50,40 @@ TEST(MedicalRules, LengthOfServiceByModeCutOffAndStartField) {
     double Expected;
   };
   const Case cases[] = {
-      {"cut-off 50 read as 15: joined on the 20th, no joining month", Employee("'2012-03-20'") + Settings("50"),
-       "201212", "", "", "", "", 9 / 12.0},
-      {"cut-off 50 read as 15: joined on the 15th, joining month counts", Employee("'2012-03-15'") + Settings("50"),
-       "201212", "", "", "", "", 10 / 12.0},
-      {"cut-off 0: every joining month counts", Employee("'2012-03-20'") + Settings("0"), "201212", "", "", "", "",
-       10 / 12.0},
-      {"MTH in the year, hired earlier and still employed", Employee("'2005-06-10'") + Settings("15"), "201206",
-       "MTH", "P", "", "", 1},
+      {"cut-off 50 read as 15: joined on the 20th, no joining month",
+       Employee("'2012-03-20'") + Settings("50"), "201212", "", "", "", "", 9 / 12.0},
+      {"cut-off 50 read as 15: joined on the 15th, joining month counts",
+       Employee("'2012-03-15'") + Settings("50"), "201212", "", "", "", "", 10 / 12.0},
+      {"cut-off 0: every joining month counts", Employee("'2012-03-20'") + Settings("0"), "201212", "", "",
+       "", "", 10 / 12.0},
+      {"MTH in the year, hired earlier and still employed", Employee("'2005-06-10'") + Settings("15"),
+       "201206", "MTH", "P", "", "", 1},
       {"MTH in the year, left on or before the cut-off: leaving month lost",
        Employee("'2005-06-10'", "'2012-06-10'") + Settings("15"), "201206", "MTH", "P", "", "", 5 / 12.0},
       {"MTH in the year, left after the cut-off", Employee("'2005-06-10'", "'2012-06-20'") + Settings("15"),
        "201206", "MTH", "P", "", "", 6 / 12.0},
-      {"MTH without the in-year flag counts from joining", Employee("'2011-01-01'") + Settings("0"), "201206", "MTH",
-       "", "", "", 2},
-      {"DAY in the year from 1 July of a 365-day year", Employee("'2011-07-01'") + Settings("0"), "201112", "DAY", "P",
-       "", "", 184 / 365.0},
-      {"DAY in the year of a leap year", Employee("'2012-07-01'") + Settings("0"), "201212", "DAY", "P", "", "",
-       184 / 366.0},
-      {"DAY from a start before the year without the flag", Employee("'2011-12-31'") + Settings("0"), "201201", "DAY",
-       "", "", "", 367 / 366.0},
-      {"SET: months to the settings' end, not divided", Employee("'2012-03-10'") + Settings("15"), "201206", "SET",
-       "", "", "", 10},
+      {"MTH without the in-year flag counts from joining", Employee("'2011-01-01'") + Settings("0"), "201206",
+       "MTH", "", "", "", 2},
+      {"DAY in the year from 1 July of a 365-day year", Employee("'2011-07-01'") + Settings("0"), "201112",
+       "DAY", "P", "", "", 184 / 365.0},
+      {"DAY in the year of a leap year", Employee("'2012-07-01'") + Settings("0"), "201212", "DAY", "P", "",
+       "", 184 / 366.0},
+      {"DAY from a start before the year without the flag", Employee("'2011-12-31'") + Settings("0"),
+       "201201", "DAY", "", "", "", 367 / 366.0},
+      {"SET: months to the settings' end, not divided", Employee("'2012-03-10'") + Settings("15"), "201206",
+       "SET", "", "", "", 10},
       {"other mode ends with the termination month", Employee("'2012-01-05'", "'2012-04-30'") + Settings("0"),
        "201212", "", "", "", "", 4 / 12.0},
-      {"a year-only period text ends in December", Employee("'2012-01-05'") + Settings("0"), "2012", "", "", "", "",
-       1},
-      {"start after the period: never below 0", Employee("'2013-01-01'") + Settings("0"), "201212", "", "", "", "", 0},
+      {"a year-only period text ends in December", Employee("'2012-01-05'") + Settings("0"), "2012", "", "",
+       "", "", 1},
+      {"start after the period: never below 0", Employee("'2013-01-01'") + Settings("0"), "201212", "", "",
+       "", "", 0},
       {"empty period text", Employee("'2010-01-01'") + Settings("0"), "", "", "", "", "", 0},
       {"start selector and DOB", Employee("'2012-01-01'", "NULL", ", DOB", ", '2000-01-01'") + Settings("0"),
        "201012", "", "", "X", "DOB", 11},
       {"no start selector: the hired date whatever the start field",
-       Employee("'2012-01-01'", "NULL", ", DOB", ", '2000-01-01'") + Settings("0"), "201212", "", "", "", "DOB", 1},
+       Employee("'2012-01-01'", "NULL", ", DOB", ", '2000-01-01'") + Settings("0"), "201212", "", "", "",
+       "DOB", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -113,19 +115,22 @@ TEST(MedicalRules, EntitlementFromBandsProratedForTheYear) {
     const char* Expected;
   };
   const Case cases[] = {
-      {"C: 300 for 184 of 365 days is 151.23, then whole units", Employee("'2011-07-01'") + Settings("0"), "H",
-       "201112", "C", "OUT", "151"},
+      {"C: 300 for 184 of 365 days is 151.23, then whole units", Employee("'2011-07-01'") + Settings("0"),
+       "H", "201112", "C", "OUT", "151"},
       {"D: the same to cents", Employee("'2011-07-01'") + Settings("0"), "H", "201112", "D", "OUT", "151.23"},
-      {"T: 400 from 20 March with cut-off 15 is 9 months", Employee("'2012-03-20'") + Settings("15"), "H", "201212",
-       "T", "SPEC", "300"},
-      {"other prorate mode: unchanged", Employee("'2012-03-20'") + Settings("15"), "H", "201212", "X", "SPEC", "400"},
-      {"a whole year: not prorated, the next band", Employee("'2010-01-01'") + Settings("0"), "H", "201212", "T",
-       "OUT", "500"},
+      {"T: 400 from 20 March with cut-off 15 is 9 months", Employee("'2012-03-20'") + Settings("15"), "H",
+       "201212", "T", "SPEC", "300"},
+      {"other prorate mode: unchanged", Employee("'2012-03-20'") + Settings("15"), "H", "201212", "X", "SPEC",
+       "400"},
+      {"a whole year: not prorated, the next band", Employee("'2010-01-01'") + Settings("0"), "H", "201212",
+       "T", "OUT", "500"},
       {"no scheme line: no bands", Employee("'2011-07-01'") + Settings("0"), "H", "201112", "D", "NONE", "0"},
-      {"CONFIRM_ON and confirmed after the claim", Employee("'2010-01-01'", "NULL", ", CONFIRM_ON_DATE",
-       ", '2012-07-01'") + Settings("0"), "CONFIRM_ON", "201212", "T", "OUT", "0"},
-      {"CONFIRM_ON and confirmed: no proration", Employee("'2012-03-20'", "NULL", ", CONFIRM_ON_DATE",
-       ", '2012-05-01'") + Settings("15"), "CONFIRM_ON", "201212", "T", "SPEC", "400"},
+      {"CONFIRM_ON and confirmed after the claim",
+       Employee("'2010-01-01'", "NULL", ", CONFIRM_ON_DATE", ", '2012-07-01'") + Settings("0"), "CONFIRM_ON",
+       "201212", "T", "OUT", "0"},
+      {"CONFIRM_ON and confirmed: no proration",
+       Employee("'2012-03-20'", "NULL", ", CONFIRM_ON_DATE", ", '2012-05-01'") + Settings("15"), "CONFIRM_ON",
+       "201212", "T", "SPEC", "400"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -180,48 +185,53 @@ TEST(MedicalRules, ClaimCoPaymentSplit) {
     const char* Expected;  // EMPLOYER_AMOUNT|EMPLOYEE_AMOUNT|EMPLOYER_PERCENT|EMPLOYEE_PERCENT|CO_PAYMENT
   };
   const Case cases[] = {
-      {"outpatient employee, Gov without a limit", "'', 20, 0, 0, 0, 0, 0", "200, 'O', '', 'Gov', '', ''", false, 500,
-       "160|40|80|20|True"},
+      {"outpatient employee, Gov without a limit", "'', 20, 0, 0, 0, 0, 0", "200, 'O', '', 'Gov', '', ''",
+       false, 500, "160|40|80|20|True"},
       {"the balance caps the share", "'', 20, 0, 0, 0, 0, 0", "200, 'O', '', 'Gov', '', ''", false, 50,
        "50|150|25|75|True"},
       {"a negative balance pays nothing", "'', 20, 0, 0, 0, 0, 0", "200, 'O', '', 'Gov', '', ''", false, -5,
        "0|200|0|100|True"},
       {"Pri capped at LIMIT_PTE", "'', 20, 0, 0, 100, 0, 0", "200, 'O', '', 'Pri', '', ''", false, 500,
        "100|100|50|50|False"},
-      {"Pri with LIMIT_PTE 0 pays nothing", "'', 20, 0, 0, 0, 0, 0", "200, 'O', '', 'Pri', '', ''", false, 500,
-       "0|200|0|100|False"},
-      {"Pri replaces a dependant's no cover", "'', 20, 20, 0, 100, 0, 0", "200, 'O', 'SON', 'Pri', '', ''", false,
-       500, "100|100|50|50|False"},
+      {"Pri with LIMIT_PTE 0 pays nothing", "'', 20, 0, 0, 0, 0, 0", "200, 'O', '', 'Pri', '', ''", false,
+       500, "0|200|0|100|False"},
+      {"Pri replaces a dependant's no cover", "'', 20, 20, 0, 100, 0, 0", "200, 'O', 'SON', 'Pri', '', ''",
+       false, 500, "100|100|50|50|False"},
       {"a dependant not covered", "'', 20, 20, 0, 0, 0, 0", "200, 'O', 'SON', 'Gov', '', ''", false, 500,
        "0|200|0|100|False"},
-      {"a covered dependant with OUT_DEP 0", "'', 20, 0, 0, 0, 0, 0", "200, 'O', 'SON', '', '', ''", true, 500,
-       "200|0|100|0|False"},
+      {"a covered dependant with OUT_DEP 0", "'', 20, 0, 0, 0, 0, 0", "200, 'O', 'SON', '', '', ''", true,
+       500, "200|0|100|0|False"},
       {"T line, inpatient without HIC", "'T', 0, 0, 10, 0, 0, 0", "200, 'I', '', '', '', ''", false, 500,
        "0|200|0|100|False"},
-      {"T line, inpatient employee with HIC", "'T', 0, 0, 10, 0, 0, 0", "200, 'I', '', '', 'T', ''", false, 500,
-       "180|20|90|10|True"},
-      {"Gov limit on the employer's percent of the share", "'', 20, 0, 0, 0, 100, 0", "200, 'O', '', 'Gov', '', ''",
-       false, 500, "100|100|50|50|True"},
+      {"T line, inpatient employee with HIC", "'T', 0, 0, 10, 0, 0, 0", "200, 'I', '', '', 'T', ''", false,
+       500, "180|20|90|10|True"},
+      {"Gov limit on the employer's percent of the share", "'', 20, 0, 0, 0, 100, 0",
+       "200, 'O', '', 'Gov', '', ''", false, 500, "100|100|50|50|True"},
       {"sub-claim capped at SUBLIMIT", "'', 20, 0, 0, 0, 0, 120", "200, 'O', '', '', '', 'A'", false, 500,
        "120|80|60|40|True"},
       {"a claim of 0", "'', 20, 0, 0, 0, 0, 0", "0, 'O', '', '', '', ''", false, 500, "0|0|0|100|True"},
-      {"no scheme line: the employer pays all", "'', 20, 0, 0, 0, 0, 0", "200, 'O', '', '', '', 'NOLINE'", false,
-       500, "200|0|100|0|False"},
+      {"no scheme line: the employer pays all", "'', 20, 0, 0, 0, 0, 0", "200, 'O', '', '', '', 'NOLINE'",
+       false, 500, "200|0|100|0|False"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string subclaim = std::string(c.Claim).find("'A'") != std::string::npos ? "A" : "";
     UtilitiesEnv env(
         "INSERT INTO MEDSCH (SCHEME_CODE, CLAIM_CODE, SUBCLAIM, ITEMTYPE, OUT_EE, OUT_DEP, IN_EE, LIMIT_PTE, "
-        "LIMIT_GOV, SUBLIMIT) VALUES ('SCH', 'OUT', '" + subclaim + "', " + c.Line + ");\n" +
-        "INSERT INTO MEDICAL (EMPCODE, MEDICAL_CODE, CLAIM_AMOUNT, PATIENT_TYPE, EE_DEP, SECTOR_CODE, HIC, SUBCODE) "
-        "VALUES ('E1', 'OUT', " + c.Claim + ");\n");
+        "LIMIT_GOV, SUBLIMIT) VALUES ('SCH', 'OUT', '" +
+        subclaim + "', " + c.Line + ");\n" +
+        "INSERT INTO MEDICAL (EMPCODE, MEDICAL_CODE, CLAIM_AMOUNT, PATIENT_TYPE, EE_DEP, SECTOR_CODE, HIC, "
+        "SUBCODE) "
+        "VALUES ('E1', 'OUT', " +
+        c.Claim + ");\n");
     Rules r(env);
-    ComputeClaimCoPayment("SCH", c.DependantsCovered, r.medical, r.medsch, sys::Currency::FromUnits(c.Balance));
+    ComputeClaimCoPayment("SCH", c.DependantsCovered, r.medical, r.medsch,
+                          sys::Currency::FromUnits(c.Balance));
     r.medical.Post();
-    EXPECT_EQ(env.Value("SELECT EMPLOYER_AMOUNT, EMPLOYEE_AMOUNT, EMPLOYER_PERCENT, EMPLOYEE_PERCENT, CO_PAYMENT "
-                        "FROM MEDICAL"),
-              c.Expected);
+    EXPECT_EQ(
+        env.Value("SELECT EMPLOYER_AMOUNT, EMPLOYEE_AMOUNT, EMPLOYER_PERCENT, EMPLOYEE_PERCENT, CO_PAYMENT "
+                  "FROM MEDICAL"),
+        c.Expected);
     const bool missing_line = std::string(c.Claim).find("NOLINE") != std::string::npos;
     EXPECT_EQ(env.messages.Texts(),
               missing_line ? std::vector<std::string>{"Unable to locate claim entitlement!. Employee#E1"}

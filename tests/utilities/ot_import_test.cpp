@@ -2,22 +2,20 @@
 // problem list and the entry table's range.
 #include "utilities/ot_import.h"
 
-#include <QComboBox>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-
 #include <gtest/gtest.h>
 
-#include "platform/grid/data_grid.h"
-
+#include "batchentry/data_entry.h"
 #include "frame/data_module.h"
 #include "frame/secrets.h"
+#include "platform/grid/data_grid.h"
 #include "platform/report/preview.h"
-#include "batchentry/data_entry.h"
 #include "utilities/entry_windows.h"
 #include "utilities/excel_template.h"
 #include "utilities/import_excel_dialog.h"
@@ -67,7 +65,8 @@ class OtImportTest : public ::testing::Test {
   }
   std::string Entries() {
     return env_->Rows(
-        "SELECT USERID, PERIOD, CYCLE, EMP_NO, \"DATE\", OT1, OT2 FROM OTSHIFTREST ORDER BY EMP_NO, \"DATE\"");
+        "SELECT USERID, PERIOD, CYCLE, EMP_NO, \"DATE\", OT1, OT2 FROM OTSHIFTREST ORDER BY EMP_NO, "
+        "\"DATE\"");
   }
   std::string Problems() { return env_->Rows("SELECT MSG FROM ERRORLOG WHERE USERID = 'U1' ORDER BY rowid"); }
 
@@ -99,7 +98,8 @@ TEST_F(OtImportTest, LinesDatesAndTheEndOfTheSheet) {
       {"ten empty key lines do not end the pass",
        "['E1', '01/09/2011', 2]," + Blank(10) + "['E5', '02/09/2011', 3]", "OT1", 0, "both"},
       {"eleven do", "['E1', '01/09/2011', 2]," + Blank(11) + "['E5', '02/09/2011', 3]", "OT1", 0, "E1"},
-      {"an empty date takes the line before's", "['E1', '01/09/2011', 2], ['E5', None, 3]", "OT1", 0, "carried"},
+      {"an empty date takes the line before's", "['E1', '01/09/2011', 2], ['E5', None, 3]", "OT1", 0,
+       "carried"},
       {"dashes read as slashes", "['E1', '05-03-2012', 2]", "OT1", 0, "dashes"},
       {"a date cell normalised first", "[None, '5/3/2012'], ['E1', None, 4]", "OT2", 2, "datecol"},
       {"start 0 reads line 1", "['E1', '01/09/2011', 2], ['E5', '02/09/2011', 3]", "OT1", 0, "both"},
@@ -110,12 +110,13 @@ TEST_F(OtImportTest, LinesDatesAndTheEndOfTheSheet) {
     Make();
     EXPECT_TRUE(Import(c.sheet, c.template_name, c.start));
     const std::string got = Entries();
-    const std::string expected = std::string(c.entries) == "both"      ? e1 + "01/09/2011|2|0;" + e5 + "02/09/2011|3|0"
-                                 : std::string(c.entries) == "E1"      ? e1 + "01/09/2011|2|0"
-                                 : std::string(c.entries) == "E5"      ? e5 + "02/09/2011|3|0"
-                                 : std::string(c.entries) == "carried" ? e1 + "01/09/2011|2|0;" + e5 + "01/09/2011|3|0"
-                                 : std::string(c.entries) == "dashes"  ? e1 + "05/03/2012|2|0"
-                                                                       : e1 + "05/03/2012|0|4";
+    const std::string expected =
+        std::string(c.entries) == "both"      ? e1 + "01/09/2011|2|0;" + e5 + "02/09/2011|3|0"
+        : std::string(c.entries) == "E1"      ? e1 + "01/09/2011|2|0"
+        : std::string(c.entries) == "E5"      ? e5 + "02/09/2011|3|0"
+        : std::string(c.entries) == "carried" ? e1 + "01/09/2011|2|0;" + e5 + "01/09/2011|3|0"
+        : std::string(c.entries) == "dashes"  ? e1 + "05/03/2012|2|0"
+                                              : e1 + "05/03/2012|0|4";
     EXPECT_EQ(got, expected);
     EXPECT_EQ(Problems(), "");
     TearDown();
@@ -123,8 +124,9 @@ TEST_F(OtImportTest, LinesDatesAndTheEndOfTheSheet) {
 }
 
 TEST_F(OtImportTest, TheCsvTemplateReadsATextFile) {
-  Make("INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, FIELD_CODE, COLUMN_NO) VALUES ('CSV', 1, 'EMP_NO', 'A'),"
-       " ('CSV', 2, 'DATE', 'B'), ('CSV', 3, 'OT2', 'C');");
+  Make(
+      "INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, FIELD_CODE, COLUMN_NO) VALUES ('CSV', 1, 'EMP_NO', 'A'),"
+      " ('CSV', 2, 'DATE', 'B'), ('CSV', 3, 'OT2', 'C');");
   const auto file = env_->dir.path() / "time.csv";
   const std::string script =
       "import csv, sys\n"
@@ -137,8 +139,9 @@ TEST_F(OtImportTest, TheCsvTemplateReadsATextFile) {
 }
 
 TEST_F(OtImportTest, TwelveEmptyCellsEndThePassAfterTheirLine) {
-  std::string rows = "INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, FIELD_CODE, COLUMN_NO) VALUES ('OT3', 1, 'EMP_NO', 'A'),"
-                     " ('OT3', 2, 'DATE', 'B')";
+  std::string rows =
+      "INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, FIELD_CODE, COLUMN_NO) VALUES ('OT3', 1, 'EMP_NO', 'A'),"
+      " ('OT3', 2, 'DATE', 'B')";
   const char* columns = "CDEFGHIJKLM";
   for (int i = 1; i <= 11; ++i)
     rows += ", ('OT3', " + std::to_string(i + 2) + ", '" + (i <= 10 ? "OT" + std::to_string(i) : "SHIFT1") +
@@ -158,12 +161,15 @@ TEST_F(OtImportTest, ProblemsAreListedAndNothingIsWritten) {
       {"unknown section", "['E1', '01/09/2011', 2, 'S9']", "Invalid SECTION Code : S9"},
       {"blank map code", "['E1', '01/09/2011', 2, 'S2']", "Invalid Blank mapcode SECTION code : S2"},
       {"unknown employee", "['E9', '01/09/2011', 2, 'S1']", "Invalid Employee# : E9 Column : A1"},
-      {"resigned, no last payment", "['R1', '01/09/2011', 2, 'S1']", "Warning. Employee already resigned  : R1"},
+      {"resigned, no last payment", "['R1', '01/09/2011', 2, 'S1']",
+       "Warning. Employee already resigned  : R1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Make("INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, FIELD_CODE, COLUMN_NO) VALUES ('OT1', 4, 'COST_CENTRE', 'D');",
-         true);
+    Make(
+        "INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, FIELD_CODE, COLUMN_NO) VALUES ('OT1', 4, "
+        "'COST_CENTRE', 'D');",
+        true);
     EXPECT_FALSE(Import(c.sheet));
     EXPECT_EQ(Entries(), "");
     EXPECT_EQ(Problems(), c.problems);
@@ -172,7 +178,8 @@ TEST_F(OtImportTest, ProblemsAreListedAndNothingIsWritten) {
     std::string text;
     for (const auto& f : std::filesystem::directory_iterator(env_->dir.path())) {
       if (f.path().extension() == ".pdf") {
-        EXPECT_EQ(testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", f.path().string(), "-"}, &text), 0);
+        EXPECT_EQ(testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", f.path().string(), "-"}, &text),
+                  0);
       }
     }
     EXPECT_NE(text.find(kImportErrorLogTitle), std::string::npos);
@@ -182,8 +189,10 @@ TEST_F(OtImportTest, ProblemsAreListedAndNothingIsWritten) {
     TearDown();
   }
   // Paid in the month: no warning; the section's map code is written.
-  Make("INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, FIELD_CODE, COLUMN_NO) VALUES ('OT1', 4, 'COST_CENTRE', 'D');",
-       true);
+  Make(
+      "INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, FIELD_CODE, COLUMN_NO) VALUES ('OT1', 4, 'COST_CENTRE', "
+      "'D');",
+      true);
   EXPECT_TRUE(Import("['R2', '01/09/2011', 2, 'S1']"));
   EXPECT_EQ(env_->Value("SELECT EMP_NO || ' ' || COST_CENTRE FROM OTSHIFTREST"), "R2 CC9");
 }
@@ -250,7 +259,8 @@ TEST_F(OtImportTest, TheTemplateWindowEditsTheOvertimeTemplates) {
   EXPECT_EQ(m.CellText(0, 1), "EMP_NO");
   const std::vector<grid::PickItem>& fields = m.column(1).pick_list;
   EXPECT_EQ(fields.front().value, "USERID");  // table order
-  EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [](const grid::PickItem& i) { return i.value == "OT1"; }));
+  EXPECT_TRUE(
+      std::any_of(fields.begin(), fields.end(), [](const grid::PickItem& i) { return i.value == "OT1"; }));
   f.show();
   QCoreApplication::processEvents();
   EXPECT_FALSE(f.wwDBGrid1->horizontalScrollBar()->isVisible()) << "every column fits";
@@ -261,9 +271,11 @@ TEST_F(OtImportTest, TheTemplateWindowEditsTheOvertimeTemplates) {
   EXPECT_EQ(m.rowCount(), 3);  // OT2's rows
   ASSERT_TRUE(f.wwDBGrid1->InsertRow());
   m.setData(m.index(m.CurrentRow(), 0), "9", Qt::EditRole);
-  m.setData(m.index(m.CurrentRow(), 1), "DATECOL", Qt::EditRole);  // typed by hand: accepted, the importer checks
+  m.setData(m.index(m.CurrentRow(), 1), "DATECOL",
+            Qt::EditRole);  // typed by hand: accepted, the importer checks
   ASSERT_TRUE(m.PostPending());
-  EXPECT_EQ(env_->Value("SELECT TABLENAME || ' ' || FIELD_CODE FROM EXCELTEMPLATE WHERE SEQ_NO = 9"), "OT2 DATECOL");
+  EXPECT_EQ(env_->Value("SELECT TABLENAME || ' ' || FIELD_CODE FROM EXCELTEMPLATE WHERE SEQ_NO = 9"),
+            "OT2 DATECOL");
 
   TFormExcelTemplate career(env_->connection());
   career.FormShow();

@@ -35,11 +35,13 @@ constexpr const char* kRows =
     "INSERT INTO EMPSERV (EMP_NO, USERID, AGE) VALUES ('E1', 'U1', 40), ('E2', 'U1', 55), ('E3', 'U1', 62),"
     " ('E4', 'U1', 62), ('E5', 'U1', 30), ('E6', 'U1', 39.5), ('E7', 'U1', 30), ('E8', 'U1', 45),"
     " ('E9', 'U2', 30), ('E10', 'U1', 30), ('E11', 'U1', 30);"
-    "INSERT INTO EMPLOYMT (EMP_NO, TENURE_SERV) VALUES ('E1', 'FT'), ('E2', 'FT'), ('E3', 'PT'), ('E8', 'FT');"
+    "INSERT INTO EMPLOYMT (EMP_NO, TENURE_SERV) VALUES ('E1', 'FT'), ('E2', 'FT'), ('E3', 'PT'), ('E8', "
+    "'FT');"
     "INSERT INTO CODE (CATEGORY, CODE, APY_MSG, N1CLAIM) VALUES"
     " ('OCU', 'PRO', 'COL_VAL1', 'COL_VAL1'), ('OCU', 'CLK', 'COL_VAL2', 'COL_VAL2'),"
     " ('OCU', 'OPR', 'COL_VAL3', 'COL_VAL2'), ('TER', 'RES', 'C1', ''), ('TER', 'RET', 'C4', ''),"
-    " ('TEN', 'FT', 'COL_VAL1', ''), ('TEN', 'PT', 'COL_VAL2', ''), ('GR#', 'G5', '2', ''), ('GR#', 'G6', '6', '');"
+    " ('TEN', 'FT', 'COL_VAL1', ''), ('TEN', 'PT', 'COL_VAL2', ''), ('GR#', 'G5', '2', ''), ('GR#', 'G6', "
+    "'6', '');"
     "INSERT INTO LEAVESET (PERIOD, SCHEME, START_DATE, END_DATE, CATEGORY) VALUES"
     " ('2012', 'A', '2012-01-01', '2012-12-31', 'L'), ('2012', 'B', '2012-01-01', '2012-12-31', 'C');"
     // S1: 7 days up to 2 years, 14 from 3 years on; the sick leave row is no annual leave.
@@ -47,12 +49,16 @@ constexpr const char* kRows =
     " ('S1', 3, 0, 14, 'ANNU'), ('S1', 0, 99, 30, 'SICK'), ('S2', 0, 99, 6.5, '');"
     "INSERT INTO LEAV_TRX (EMPCODE, LEAVE_CODE, \"DATE\", \"DAY\", APPROVED) VALUES"
     " ('E1', 'SICK', '2012-05-02', 1.5, 'Y'), ('E1', 'SICK', '2012-05-20', 0.5, 'Y'),"
-    " ('E1', 'SICK', '2012-05-21', 1, 'N'), ('E1', 'SICK', '2012-07-05', 1, 'Y'), ('E3', 'HOSP', '2012-06-10', 3, 'Y');"
-    "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, OTAMT) VALUES ('201206', 'M', 'E1', 50), ('201206', 'E', 'E1', 50),"
+    " ('E1', 'SICK', '2012-05-21', 1, 'N'), ('E1', 'SICK', '2012-07-05', 1, 'Y'), ('E3', 'HOSP', "
+    "'2012-06-10', 3, 'Y');"
+    "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, OTAMT) VALUES ('201206', 'M', 'E1', 50), ('201206', 'E', "
+    "'E1', 50),"
     " ('201205', 'E', 'E8', 80), ('201206', 'E', 'E3', 0);"
-    "INSERT INTO P_DTRXOT (PERIOD, CYCLE, EMPCODE, OTHRS) VALUES ('201206', 'M', 'E1', 3.5), ('201206', 'E', 'E1', 1.25),"
+    "INSERT INTO P_DTRXOT (PERIOD, CYCLE, EMPCODE, OTHRS) VALUES ('201206', 'M', 'E1', 3.5), ('201206', 'E', "
+    "'E1', 1.25),"
     " ('201206', 'E', 'E2', 9);"
-    "INSERT INTO P_HIST3 (USERID, DEPT_CODE, CAT_CODE, COL_VAL1) VALUES ('OTHER', 'PART1_a', 'C', 5), ('SURV', 'OLD', '', 9);"
+    "INSERT INTO P_HIST3 (USERID, DEPT_CODE, CAT_CODE, COL_VAL1) VALUES ('OTHER', 'PART1_a', 'C', 5), "
+    "('SURV', 'OLD', '', 9);"
     "INSERT INTO ERRORLOG (USERID, MSG) VALUES ('OTHER', 'kept'), ('SURV', 'old');";
 
 // DEPT|CAT|CST|COL_VAL1|COL_VAL2|COL_VAL3|COL_VAL4 of every row of SURV, in key order.
@@ -214,9 +220,12 @@ TEST(SurveyRules, ResidencyLettersAgeAndLeaveBands) {
     const char* age;
   };
   const Case cases[] = {
-      {"CLASS1", std::nullopt, true, "C", "C", "L"}, {"CLASS1", std::nullopt, false, "L", "L", "L"},
-      {"PR", late, true, "F", "L", "L"},             {"PR_ER", early, true, "L", "L", "L"},
-      {"PR", std::nullopt, true, "L", "L", "L"},     {"SP", std::nullopt, true, "F", "F", "F"},
+      {"CLASS1", std::nullopt, true, "C", "C", "L"},
+      {"CLASS1", std::nullopt, false, "L", "L", "L"},
+      {"PR", late, true, "F", "L", "L"},
+      {"PR_ER", early, true, "L", "L", "L"},
+      {"PR", std::nullopt, true, "L", "L", "L"},
+      {"SP", std::nullopt, true, "F", "F", "F"},
       {"", std::nullopt, true, "F", "F", "F"},
   };
   for (const Case& c : cases) {
@@ -227,7 +236,7 @@ TEST(SurveyRules, ResidencyLettersAgeAndLeaveBands) {
   }
   const std::pair<double, const char*> ages[] = {{39.99, "L40"}, {40, "L55"}, {55, "L62"}, {62, "L63"}};
   for (const auto& [age, band] : ages) EXPECT_EQ(AgeBand(age), band) << age;
-  const std::pair<double, const char*> leave[] = {{0, "2"},  {6, "2"},  {6.5, ""},  {7, "3"}, {14, "3"},
+  const std::pair<double, const char*> leave[] = {{0, "2"},   {6, "2"},  {6.5, ""}, {7, "3"},   {14, "3"},
                                                   {14.5, ""}, {15, "4"}, {21, "4"}, {21.5, "5"}};
   for (const auto& [days, band] : leave) EXPECT_EQ(LeaveBand(days), band) << days;
 }

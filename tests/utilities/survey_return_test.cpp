@@ -14,7 +14,8 @@ namespace {
 
 // SURV's cells; another user's cell and a reason row beside a part row must not be read.
 constexpr const char* kMatrix =
-    "INSERT INTO P_HIST3 (USERID, DEPT_CODE, CAT_CODE, CST_CODE, COL_VAL1, COL_VAL2, COL_VAL3, COL_VAL4) VALUES"
+    "INSERT INTO P_HIST3 (USERID, DEPT_CODE, CAT_CODE, CST_CODE, COL_VAL1, COL_VAL2, COL_VAL3, COL_VAL4) "
+    "VALUES"
     " ('OTHER', 'PART1_a', 'C', '', 50, 50, 50, 150),"
     " ('SURV', 'PART1_a', 'C', '', 2, 1, 0, 3), ('SURV', 'PART1_a', 'L', '', 0, 0, 2, 2),"
     " ('SURV', 'PART1_a', 'F', '', 0, 1, 0, 1), ('SURV', 'PART1_a', 'T', '', 2, 2, 2, 6),"
@@ -33,8 +34,10 @@ constexpr const char* kMatrix =
     " ('SURV', 'PART4_1', '3', 'X', 9, 9, 9, 9), ('SURV', 'PART4_2', '3', '', 1, 1, 1, 3),"
     " ('SURV', 'PART4_a1', '', '', 1, 0, 0, 0), ('SURV', 'PART4_a2', '', '', 2.5, 0, 0, 0),"
     " ('SURV', 'PART4_b1', '', '', 0, 0, 1, 0), ('SURV', 'PART4_b2', '', '', 0, 0, 3, 0),"
-    " ('SURV', 'L', 'L', '', 1, 3, 0, 0), ('SURV', 'L40', 'L', '', 0, 1, 0, 0), ('SURV', 'L55', 'L', '', 1, 0, 0, 0),"
-    " ('SURV', 'L62', 'L', '', 0, 1, 0, 0), ('SURV', 'L63', 'L', '', 0, 1, 0, 0), ('SURV', 'F', 'F', '', 0, 1, 0, 0),"
+    " ('SURV', 'L', 'L', '', 1, 3, 0, 0), ('SURV', 'L40', 'L', '', 0, 1, 0, 0), ('SURV', 'L55', 'L', '', 1, "
+    "0, 0, 0),"
+    " ('SURV', 'L62', 'L', '', 0, 1, 0, 0), ('SURV', 'L63', 'L', '', 0, 1, 0, 0), ('SURV', 'F', 'F', '', 0, "
+    "1, 0, 0),"
     " ('SURV', 'T', 'T', '', 1, 4, 0, 0);";
 
 // Figure line -> its figures left to right (C1 C2 C3 [Total]).
@@ -43,24 +46,75 @@ struct Line {
   const char* figures;
 };
 constexpr Line kFilled[] = {
-    {"Ia.C", "2 1 0 3"},   {"Ia.L", "0 0 2 2"},   {"Ia.F", "0 1 0 1"},   {"Ia.T", "2 2 2 6"},
-    {"Ib.L", "1 1 0 2"},   {"Ib.F", "0 0 1 1"},   {"Ib.T", "1 1 1 3"},   {"Ic.L", "1 0 1 2"},
-    {"Ic.F", "0 0 0 0"},   {"Ic.T", "1 0 1 2"},   {"Ic1.L", "0 1 0 1"},  {"Ic1.F", "1 0 0 1"},
-    {"Ic1.T", "1 1 0 2"},  {"Ic2.L", "0 0 0 0"},  {"Ic2.F", "0 0 0 0"},  {"Ic2.T", "0 0 0 0"},
-    {"Ic3.L", "0 0 0 0"},  {"Ic3.F", "0 0 0 0"},  {"Ic3.T", "0 0 0 0"},  {"Ic4.C", "1 0 0 1"},
-    {"Ic4.L", "0 0 0 0"},  {"Ic4.F", "0 0 0 0"},  {"Ic4.T", "1 0 0 1"},  {"Ic5.C", "0 0 0 0"},
-    {"Ic5.L", "0 0 0 0"},  {"Ic5.F", "0 0 0 0"},  {"Ic5.T", "0 0 0 0"},  {"Ic6.L", "0 0 0 0"},
-    {"Ic6.F", "0 0 0 0"},  {"Ic6.T", "0 0 0 0"},  {"Ic7.L", "0 0 0 0"},  {"Ic7.F", "0 0 0 0"},
-    {"Ic7.T", "0 0 0 0"},  {"Ic8.L", "0 0 0 0"},  {"Ic8.F", "0 0 3 3"},  {"Ic8.T", "0 0 3 3"},
-    {"Id.C", "2 1 0 3"},   {"Id.L", "0 1 1 2"},   {"Id.F", "0 1 1 2"},   {"Id.T", "2 3 2 7"},
-    {"IIa", "5 1"},        {"IIb", "173 24"},     {"IIc", "1 0"},        {"IId", "5 0"},
-    {"IV1", "0 0 0"},      {"IV1a", "0 0 0"},     {"IV1b", "1 1 2"},     {"IV1c", "0 0 0"},
-    {"IV1d", "0 0 0"},     {"IV1e", "0 0 0"},     {"IV1f", "0 1 0"},     {"IV1g", "0 0 0"},
-    {"IV2a", "0 0 0"},     {"IV2b", "0 0 0"},     {"IV2c", "1 1 1"},     {"IV2d", "0 0 0"},
-    {"IV2e", "0 0 0"},     {"SLai", "1 0 0"},     {"SLaii", "0 0 1"},    {"SLbi", "2.50 0.00 0.00"},
-    {"SLbii", "0.00 0.00 3.00"}, {"CS5a", "0.00 0.00 0.00"},
-    {"AGa", "1 3"},        {"AGi", "0 1"},        {"AGii", "1 0"},       {"AGiii", "0 1"},
-    {"AGiv", "0 1"},       {"AGb", "0 1"},        {"AGc", "1 4"},
+    {"Ia.C", "2 1 0 3"},
+    {"Ia.L", "0 0 2 2"},
+    {"Ia.F", "0 1 0 1"},
+    {"Ia.T", "2 2 2 6"},
+    {"Ib.L", "1 1 0 2"},
+    {"Ib.F", "0 0 1 1"},
+    {"Ib.T", "1 1 1 3"},
+    {"Ic.L", "1 0 1 2"},
+    {"Ic.F", "0 0 0 0"},
+    {"Ic.T", "1 0 1 2"},
+    {"Ic1.L", "0 1 0 1"},
+    {"Ic1.F", "1 0 0 1"},
+    {"Ic1.T", "1 1 0 2"},
+    {"Ic2.L", "0 0 0 0"},
+    {"Ic2.F", "0 0 0 0"},
+    {"Ic2.T", "0 0 0 0"},
+    {"Ic3.L", "0 0 0 0"},
+    {"Ic3.F", "0 0 0 0"},
+    {"Ic3.T", "0 0 0 0"},
+    {"Ic4.C", "1 0 0 1"},
+    {"Ic4.L", "0 0 0 0"},
+    {"Ic4.F", "0 0 0 0"},
+    {"Ic4.T", "1 0 0 1"},
+    {"Ic5.C", "0 0 0 0"},
+    {"Ic5.L", "0 0 0 0"},
+    {"Ic5.F", "0 0 0 0"},
+    {"Ic5.T", "0 0 0 0"},
+    {"Ic6.L", "0 0 0 0"},
+    {"Ic6.F", "0 0 0 0"},
+    {"Ic6.T", "0 0 0 0"},
+    {"Ic7.L", "0 0 0 0"},
+    {"Ic7.F", "0 0 0 0"},
+    {"Ic7.T", "0 0 0 0"},
+    {"Ic8.L", "0 0 0 0"},
+    {"Ic8.F", "0 0 3 3"},
+    {"Ic8.T", "0 0 3 3"},
+    {"Id.C", "2 1 0 3"},
+    {"Id.L", "0 1 1 2"},
+    {"Id.F", "0 1 1 2"},
+    {"Id.T", "2 3 2 7"},
+    {"IIa", "5 1"},
+    {"IIb", "173 24"},
+    {"IIc", "1 0"},
+    {"IId", "5 0"},
+    {"IV1", "0 0 0"},
+    {"IV1a", "0 0 0"},
+    {"IV1b", "1 1 2"},
+    {"IV1c", "0 0 0"},
+    {"IV1d", "0 0 0"},
+    {"IV1e", "0 0 0"},
+    {"IV1f", "0 1 0"},
+    {"IV1g", "0 0 0"},
+    {"IV2a", "0 0 0"},
+    {"IV2b", "0 0 0"},
+    {"IV2c", "1 1 1"},
+    {"IV2d", "0 0 0"},
+    {"IV2e", "0 0 0"},
+    {"SLai", "1 0 0"},
+    {"SLaii", "0 0 1"},
+    {"SLbi", "2.50 0.00 0.00"},
+    {"SLbii", "0.00 0.00 3.00"},
+    {"CS5a", "0.00 0.00 0.00"},
+    {"AGa", "1 3"},
+    {"AGi", "0 1"},
+    {"AGii", "1 0"},
+    {"AGiii", "0 1"},
+    {"AGiv", "0 1"},
+    {"AGb", "0 1"},
+    {"AGc", "1 4"},
 };
 
 SurveyReturnInput Input() {
@@ -110,7 +164,9 @@ TEST(SurveyReturn, EveryFigureOfAFilledMatrixComesFromItsCell) {
       };
       SurveyCells cells(env.connection(), "SURV");
       const auto cell = [&](const char* part) {
-        return cells.SurveyCell3(part, letter, std::string("COL_VAL") + (col[0] == 'T' ? '4' : col[1])).Raw() / 10000;
+        return cells.SurveyCell3(part, letter, std::string("COL_VAL") + (col[0] == 'T' ? '4' : col[1]))
+                   .Raw() /
+               10000;
       };
       EXPECT_EQ(n("Id"), cell("PART1_a") + cell("PART1_b") - cell("PART1_c")) << suffix;
     }
@@ -121,14 +177,13 @@ TEST(SurveyReturn, EveryFigureOfAFilledMatrixComesFromItsCell) {
     const char* text;
   };
   // The page header's title on both pages.
-  EXPECT_EQ(doc.TextsOf("ppLabel1"),
-            std::vector<std::string>(2, "LABOUR MARKET SURVEY, June 2012"));
-  for (const Date& d : {Date{"ppLabel5", "31.03.12"},
-                        Date{"ppLabel36", "01.04.12 to 30.06.12"}, Date{"ppLabel40", "01.04.12 to 30.06.12"},
-                        Date{"ppLabel140", "01.04.12 to 30.06.12"}, Date{"ppLabel142", "01.04.12 to 30.06.12"},
-                        Date{"ppLabel24", "30.06.12"}, Date{"ppLabel137", "30.06.12"}, Date{"ppLabel9", "30.06.12"},
-                        Date{"ppLabel79", "June 2012"}, Date{"ppLabel82", "June 2012"}, Date{"ppLabel84", "June 2012"},
-                        Date{"ppLabel31", "Payroll System 7"}}) {
+  EXPECT_EQ(doc.TextsOf("ppLabel1"), std::vector<std::string>(2, "LABOUR MARKET SURVEY, June 2012"));
+  for (const Date& d : {Date{"ppLabel5", "31.03.12"}, Date{"ppLabel36", "01.04.12 to 30.06.12"},
+                        Date{"ppLabel40", "01.04.12 to 30.06.12"}, Date{"ppLabel140", "01.04.12 to 30.06.12"},
+                        Date{"ppLabel142", "01.04.12 to 30.06.12"}, Date{"ppLabel24", "30.06.12"},
+                        Date{"ppLabel137", "30.06.12"}, Date{"ppLabel9", "30.06.12"},
+                        Date{"ppLabel79", "June 2012"}, Date{"ppLabel82", "June 2012"},
+                        Date{"ppLabel84", "June 2012"}, Date{"ppLabel31", "Payroll System 7"}}) {
     EXPECT_EQ(TextOf(doc, d.label), d.text) << d.label;
   }
   EXPECT_EQ(doc.paper, report::Paper::kLetter);
@@ -155,9 +210,9 @@ TEST(SurveyReturn, AnEmptyMatrixPrintsZeroEverywhereAndThePdfReadsBack) {
   ASSERT_EQ(testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &text), 0);
   for (const char* expected :
        {"Confidential", "LABOUR MARKET SURVEY, June 2012", "PART 1: LABOUR TURNOVER AND JOB VACANCIES",
-        "Permanent Residents(PRs)", "[(a)+(b)-(c)]", "PART II: HOURS WORKED", "PART IV : CONDITION OF EMPLOYMENT",
-        "(g) Other (Please specifiy:________________________________)", "4) Sick leave",
-        "as at 30 June 2012 from the labour", "Rank and File", "(See Note 3)"}) {
+        "Permanent Residents(PRs)", "[(a)+(b)-(c)]", "PART II: HOURS WORKED",
+        "PART IV : CONDITION OF EMPLOYMENT", "(g) Other (Please specifiy:________________________________)",
+        "4) Sick leave", "as at 30 June 2012 from the labour", "Rank and File", "(See Note 3)"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   }
 }

@@ -13,9 +13,9 @@ namespace {
 using utiltest::UtilitiesEnv;
 
 // An EMP_OTH or PGRP_HDR row: 28 codes MON_1 .. SUN_4 (blank: empty), then the setting columns.
-std::string PatternRow(const std::string& table, const std::string& key_columns, const std::string& key_values,
-                       const std::string& codes, const std::string& adv, const std::string& extra_columns = "",
-                       const std::string& extra_values = "") {
+std::string PatternRow(const std::string& table, const std::string& key_columns,
+                       const std::string& key_values, const std::string& codes, const std::string& adv,
+                       const std::string& extra_columns = "", const std::string& extra_values = "") {
   std::string columns = key_columns, values = key_values;
   for (int week = 1; week <= 4; ++week) {
     for (int day = 0; day < 7; ++day) {
@@ -24,17 +24,18 @@ std::string PatternRow(const std::string& table, const std::string& key_columns,
       values += c == ' ' ? ", ''" : std::string(", '") + c + "'";
     }
   }
-  return "INSERT INTO " + table + " (" + columns + ", ADV_SETTING" + extra_columns + ") VALUES (" + values + ", '" +
-         adv + "'" + extra_values + ");\n";
+  return "INSERT INTO " + table + " (" + columns + ", ADV_SETTING" + extra_columns + ") VALUES (" + values +
+         ", '" + adv + "'" + extra_values + ");\n";
 }
 
-std::string EmployeePattern(const std::string& codes, const std::string& adv = "", const std::string& emp = "E1") {
+std::string EmployeePattern(const std::string& codes, const std::string& adv = "",
+                            const std::string& emp = "E1") {
   return PatternRow("EMP_OTH", "EMP_NO, \"YEAR\"", "'" + emp + "', '2012'", codes, adv);
 }
 
 std::string Period(const std::string& period, const std::string& from, const std::string& to) {
-  return "INSERT INTO PGRP_TRX (PAY_GROUP, PERIOD, START_DATE, END_DATE) VALUES ('PG', '" + period + "', '" + from +
-         "', '" + to + "');\n";
+  return "INSERT INTO PGRP_TRX (PAY_GROUP, PERIOD, START_DATE, END_DATE) VALUES ('PG', '" + period + "', '" +
+         from + "', '" + to + "');\n";
 }
 
 constexpr const char* kEmployee = "INSERT INTO EMPLOYEE (EMP_NO, PAY_GROUP) VALUES ('E1', 'PG');\n";
@@ -57,15 +58,16 @@ struct Calendar {
   }
   void Build(const std::string& period, int alternate = 0, const std::string& holiday_flag = "F",
              bool progress = false) {
-    BuildEmployeeCalendar("2012", employee, progress, emp_oth, emp_cld, pgrp_trx, alternate, period, holiday_flag,
-                          holidays);
+    BuildEmployeeCalendar("2012", employee, progress, emp_oth, emp_cld, pgrp_trx, alternate, period,
+                          holiday_flag, holidays);
   }
   db::Table employee, pgrp_hdr, emp_oth, emp_cld, pgrp_trx, holidays;
 };
 
 std::string Codes(UtilitiesEnv& env) {
-  return env.Value("SELECT group_concat(WORKCODE, '') FROM (SELECT WORKCODE FROM EMP_CLD WHERE EMP_NO = 'E1' "
-                   "ORDER BY \"DATE\")");
+  return env.Value(
+      "SELECT group_concat(WORKCODE, '') FROM (SELECT WORKCODE FROM EMP_CLD WHERE EMP_NO = 'E1' "
+      "ORDER BY \"DATE\")");
 }
 
 struct CalendarCase {
@@ -79,8 +81,7 @@ TEST(WorkCalendar, CodesFollowTheWeekMachineRotationAndDayCalendar) {
   // 2 Jan 2012 is a Monday; four weeks end on Sunday 29 Jan.
   const std::string jan = Period("201201", "2012-01-02", "2012-01-29");
   const CalendarCase cases[] = {
-      {"weeks 3 and 4 off: 1, 2, 1, 2", EmployeePattern(Weeks('D')) + jan, 0,
-       "AAAAAAABBBBBBBAAAAAAABBBBBBB"},
+      {"weeks 3 and 4 off: 1, 2, 1, 2", EmployeePattern(Weeks('D')) + jan, 0, "AAAAAAABBBBBBBAAAAAAABBBBBBB"},
       {"weeks 3 and 4 on: 1, 2, 3, 4", EmployeePattern(Weeks('D'), "T") + jan, 0,
        "AAAAAAABBBBBBBCCCCCCCDDDDDDD"},
       {"SUN_4 \"N\": a three-week cycle", EmployeePattern(Weeks('N'), "T") + jan, 0,
@@ -92,8 +93,9 @@ TEST(WorkCalendar, CodesFollowTheWeekMachineRotationAndDayCalendar) {
            Period("201202", "2012-01-11", "2012-01-17"),
        0, "AAAAAAABBBBBBBAA"},
       {"alternate Saturdays: week 1 throughout, every second Saturday from week 2",
-       EmployeePattern("AAAAAXABBBBBYB" + std::string(14, 'C')) + Period("201201", "2012-01-02", "2012-01-22"), 1,
-       "AAAAAXAAAAAAYAAAAAAXA"},
+       EmployeePattern("AAAAAXABBBBBYB" + std::string(14, 'C')) +
+           Period("201201", "2012-01-02", "2012-01-22"),
+       1, "AAAAAXAAAAAAYAAAAAAXA"},
       {"SUN_1 \"N\": MON_1 .. SAT_1 one per date, whatever the weekday",
        EmployeePattern("MTWHFSN" + std::string(21, 'C')) + Period("201201", "2012-01-04", "2012-01-11"), 0,
        "MTWHFSMT"},
@@ -105,7 +107,8 @@ TEST(WorkCalendar, CodesFollowTheWeekMachineRotationAndDayCalendar) {
        0, "FHOOOO"},
       {"day calendar of another year: the weekly pattern",
        EmployeePattern(Weeks('D')) + Period("201201", "2012-01-02", "2012-01-03") +
-           "INSERT INTO TEMPPAYGROUP (PAYGROUP, \"YEAR\", \"MONTH\", \"2\") VALUES ('PG', '2011', '01', 'F');\n",
+           "INSERT INTO TEMPPAYGROUP (PAYGROUP, \"YEAR\", \"MONTH\", \"2\") VALUES ('PG', '2011', '01', "
+           "'F');\n",
        0, "AA"},
   };
   for (const auto& c : cases) {
@@ -119,7 +122,8 @@ TEST(WorkCalendar, CodesFollowTheWeekMachineRotationAndDayCalendar) {
 
 TEST(WorkCalendar, BuildsFromThePeriodsMonthToDecemberAndOverwrites) {
   UtilitiesEnv env(kEmployee + EmployeePattern(Weeks('D')) + Period("201206", "2012-06-04", "2012-06-05") +
-                   Period("201207", "2012-07-02", "2012-07-03") + Period("201212", "2012-12-03", "2012-12-04"));
+                   Period("201207", "2012-07-02", "2012-07-03") +
+                   Period("201212", "2012-12-03", "2012-12-04"));
   Calendar cal(env);
   cal.Build("201207", 0, "F", true);
   EXPECT_EQ(env.Rows("SELECT \"DATE\", WORKCODE FROM EMP_CLD ORDER BY \"DATE\""),
@@ -147,8 +151,8 @@ TEST(WorkCalendar, PublicHolidaysOfTheYearMarkExistingDaysOnly) {
 }
 
 std::string HeaderRow(const std::string& codes, const std::string& adv) {
-  return PatternRow("PGRP_HDR", "PAY_GROUP, \"YEAR\"", "'PG', 2012", codes, adv, ", DAY_WORKPERWEEK, IS_ALT_WEEK_SAME",
-                    ", 5.5, 'Y'");
+  return PatternRow("PGRP_HDR", "PAY_GROUP, \"YEAR\"", "'PG', 2012", codes, adv,
+                    ", DAY_WORKPERWEEK, IS_ALT_WEEK_SAME", ", 5.5, 'Y'");
 }
 
 TEST(WorkCalendar, CopyWeeklySetupCopiesTheUsedWeeksAndSetsTheEmployeeRow) {
@@ -159,13 +163,14 @@ TEST(WorkCalendar, CopyWeeklySetupCopiesTheUsedWeeksAndSetsTheEmployeeRow) {
   };
   const std::string old_row = EmployeePattern(std::string(28, 'q'));
   const std::string pattern_query =
-      "SELECT MON_1 || SUN_2 || MON_3 || SUN_4, ADV_SETTING, IS_ALT_WEEK_SAME FROM EMP_OTH WHERE EMP_NO = 'E1' AND "
+      "SELECT MON_1 || SUN_2 || MON_3 || SUN_4, ADV_SETTING, IS_ALT_WEEK_SAME FROM EMP_OTH WHERE EMP_NO = "
+      "'E1' AND "
       "\"YEAR\" = '2012'";
   const Case cases[] = {
       {"weeks 3 and 4 off: the employee keeps its own", old_row + HeaderRow(Weeks('D'), ""), "ABqq||Y"},
       {"weeks 3 and 4 on: all four copied", old_row + HeaderRow(Weeks('D'), "T"), "ABCD|T|Y"},
-      {"no row of the year: appended", EmployeePattern(std::string(28, 'q'), "", "E2") + HeaderRow(Weeks('D'), "T"),
-       "ABCD|T|Y"},
+      {"no row of the year: appended",
+       EmployeePattern(std::string(28, 'q'), "", "E2") + HeaderRow(Weeks('D'), "T"), "ABCD|T|Y"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -197,7 +202,8 @@ TEST(WorkCalendar, MissingHeaderBuildsOnlyFromTheEmployeesOwnPattern) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    UtilitiesEnv env(kEmployee + c.Rows + HeaderRow(Weeks('D'), "") + "UPDATE PGRP_HDR SET \"YEAR\" = 2011;\n");
+    UtilitiesEnv env(kEmployee + c.Rows + HeaderRow(Weeks('D'), "") +
+                     "UPDATE PGRP_HDR SET \"YEAR\" = 2011;\n");
     Calendar cal(env);
     cal.emp_oth.First();
     CopyWeeklySetup(cal.employee, cal.pgrp_hdr, cal.emp_oth, "201201", "2012");

@@ -122,12 +122,12 @@ class Connection {
   std::unordered_map<std::string, std::shared_ptr<const TableInfo>> tables_;
   int64_t schema_version_ = -1;
   std::set<Dataset*> open_datasets_;
-  uint64_t changes_ = 0;                                   // counts change events
-  uint64_t everything_changed_ = 0;                        // changes_ at the last rollback or schema change
+  uint64_t changes_ = 0;                                     // counts change events
+  uint64_t everything_changed_ = 0;                          // changes_ at the last rollback or schema change
   std::unordered_map<std::string, uint64_t> table_changed_;  // table -> changes_ at its last change
-  bool holds_write_lock_ = false;   // inside BeginTransaction's transaction
-  bool temp_work_ = false;          // inside BeginTempTransaction's transaction
-  bool version_known_ = false;      // data_version_ read in this transaction
+  bool holds_write_lock_ = false;                            // inside BeginTransaction's transaction
+  bool temp_work_ = false;                                   // inside BeginTempTransaction's transaction
+  bool version_known_ = false;                               // data_version_ read in this transaction
   int64_t data_version_ = 0;
   struct TempTableCheck {
     uint64_t at = 0;  // everything_changed_ + 1 when asked

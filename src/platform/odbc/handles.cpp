@@ -5,7 +5,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-
 #include <langinfo.h>
 
 #include "platform/odbc/connection_string.h"

@@ -1,10 +1,10 @@
 #include "platform/sys/codepage.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+
+#include <iconv.h>
 
 namespace sys {
 namespace {
@@ -60,9 +60,7 @@ class Iconv {
 
 }  // namespace
 
-std::string Utf8ToCp1252(std::string_view utf8) {
-  return Iconv("WINDOWS-1252", "UTF-8").Run(utf8, 0, "?");
-}
+std::string Utf8ToCp1252(std::string_view utf8) { return Iconv("WINDOWS-1252", "UTF-8").Run(utf8, 0, "?"); }
 
 std::string Cp1252ToUtf8(std::string_view cp1252) {
   return Iconv("UTF-8", "WINDOWS-1252").Run(cp1252, 1, "?");
@@ -85,19 +83,29 @@ bool IsValidUtf8(std::string_view text) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     size_t len;
     uint32_t cp;
-    if (c < 0x80) { ++i; continue; }
-    if ((c >> 5) == 6) { len = 2; cp = c & 0x1F; }
-    else if ((c >> 4) == 14) { len = 3; cp = c & 0x0F; }
-    else if ((c >> 3) == 30) { len = 4; cp = c & 0x07; }
-    else return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((c >> 5) == 6) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c >> 4) == 14) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c >> 3) == 30) {
+      len = 4;
+      cp = c & 0x07;
+    } else
+      return false;
     if (i + len > text.size()) return false;
     for (size_t k = 1; k < len; ++k) {
       unsigned char cc = static_cast<unsigned char>(text[i + k]);
       if ((cc & 0xC0) != 0x80) return false;
       cp = (cp << 6) | (cc & 0x3F);
     }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
       return false;
     i += len;
   }

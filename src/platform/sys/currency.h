@@ -44,8 +44,14 @@ class Currency {
   constexpr Currency operator-() const { return Currency(-raw_); }
   constexpr Currency operator+(Currency o) const { return Currency(raw_ + o.raw_); }
   constexpr Currency operator-(Currency o) const { return Currency(raw_ - o.raw_); }
-  constexpr Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
-  constexpr Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
+  constexpr Currency& operator+=(Currency o) {
+    raw_ += o.raw_;
+    return *this;
+  }
+  constexpr Currency& operator-=(Currency o) {
+    raw_ -= o.raw_;
+    return *this;
+  }
   // Exact for whole multipliers.
   constexpr Currency operator*(int64_t n) const { return Currency(raw_ * n); }
   // One rounding to the nearest ten-thousandth (halves away from zero).

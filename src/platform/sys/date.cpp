@@ -60,8 +60,8 @@ Date Date::FromYmd(int year, int month, int day) {
     std::snprintf(buf, sizeof buf, "Invalid date: year %d, month %d, day %d", year, month, day);
     throw ConvertError(buf);
   }
-  return Date(static_cast<int32_t>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                                 static_cast<unsigned>(day)) - kEpochOffset));
+  return Date(static_cast<int32_t>(
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset));
 }
 
 std::optional<Date> Date::FromIso(std::string_view text) {
@@ -92,8 +92,8 @@ std::string Date::ToIso() const {
 
 DateTime::DateTime(Date date, int hour, int minute, int second, int millisecond)
     : date_(date), ms_(((hour * 60 + minute) * 60 + second) * 1000 + millisecond) {
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-      millisecond < 0 || millisecond > 999)
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
+      millisecond > 999)
     throw ConvertError("Invalid time");
 }
 
@@ -104,8 +104,8 @@ DateTime DateTime::Now() {
   localtime_r(&t, &local);
   int ms = static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  return DateTime(Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                  local.tm_hour, local.tm_min, local.tm_sec, ms < 0 ? 0 : ms);
+  return DateTime(Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), local.tm_hour,
+                  local.tm_min, local.tm_sec, ms < 0 ? 0 : ms);
 }
 
 std::optional<DateTime> DateTime::FromIso(std::string_view text) {
@@ -136,8 +136,7 @@ DateTime DateTime::FromSerial(double serial) {
 
 std::string DateTime::ToIso() const {
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%s %02d:%02d:%02d", date_.ToIso().c_str(), Hour(), Minute(),
-                Second());
+  std::snprintf(buf, sizeof buf, "%s %02d:%02d:%02d", date_.ToIso().c_str(), Hour(), Minute(), Second());
   return buf;
 }
 

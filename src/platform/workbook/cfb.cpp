@@ -115,7 +115,8 @@ std::string WriteCompoundFile(std::string_view stream_name,
   return out;
 }
 
-std::string_view ReadCompoundStream(std::string_view file, std::string_view stream_name, std::string& storage) {
+std::string_view ReadCompoundStream(std::string_view file, std::string_view stream_name,
+                                    std::string& storage) {
   if (file.size() < 512 || file.substr(0, 8) != std::string_view(kSignature, 8)) {
     throw Error("it is not an Excel 97-2003 workbook");
   }

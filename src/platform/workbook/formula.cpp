@@ -44,15 +44,9 @@ struct FunctionInfo {
 };
 
 constexpr FunctionInfo kFunctions[] = {
-    {"SUM", 4, 1, 30, "R"},
-    {"IF", 1, 2, 3, "V"},
-    {"VLOOKUP", 102, 3, 4, "VRV"},
-    {"SUMIF", 345, 2, 3, "RVR"},
-    {"ROUND", 27, 2, 2, "V"},
-    {"ABS", 24, 1, 1, "V"},
-    {"AVERAGE", 5, 1, 30, "R"},
-    {"MIN", 6, 1, 30, "R"},
-    {"MAX", 7, 1, 30, "R"},
+    {"SUM", 4, 1, 30, "R"},      {"IF", 1, 2, 3, "V"},     {"VLOOKUP", 102, 3, 4, "VRV"},
+    {"SUMIF", 345, 2, 3, "RVR"}, {"ROUND", 27, 2, 2, "V"}, {"ABS", 24, 1, 1, "V"},
+    {"AVERAGE", 5, 1, 30, "R"},  {"MIN", 6, 1, 30, "R"},   {"MAX", 7, 1, 30, "R"},
     {"COUNT", 0, 1, 30, "R"},
 };
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,7 +33,8 @@ struct CompoundFrame {
 CompoundFrame CompoundFileFrame(std::string_view stream_name, size_t stream_size);
 // Throws Error (without the file name) when the bytes are no compound document or the stream is missing.
 // The stream is a view into `file` when its sectors follow one another, else into `storage`.
-std::string_view ReadCompoundStream(std::string_view file, std::string_view stream_name, std::string& storage);
+std::string_view ReadCompoundStream(std::string_view file, std::string_view stream_name,
+                                    std::string& storage);
 
 // A saved file as pieces to be written one after the other.
 using FilePieces = std::vector<std::string>;

@@ -92,11 +92,13 @@ std::string ReplaceParameters(const std::string& text, const std::map<std::strin
 
 }  // namespace
 
-void FillListingTemplate(Workbook& book, const ListingData& data, const std::map<std::string, std::string>& params) {
+void FillListingTemplate(Workbook& book, const ListingData& data,
+                         const std::map<std::string, std::string>& params) {
   const int pivot = book.SheetIndex("Pivot");
   if (pivot < 0) throw Error("the template has no sheet \"Pivot\"");
   const DefinedName* name = book.FindName("SourceRange");
-  if (!name || name->sheet != pivot) throw Error("the template has no range \"SourceRange\" on its sheet \"Pivot\"");
+  if (!name || name->sheet != pivot)
+    throw Error("the template has no range \"SourceRange\" on its sheet \"Pivot\"");
   const Range area = name->area;
   if (area.last.row - area.first.row > 1) throw Error("the range \"SourceRange\" is more than two rows high");
   const int row0 = area.first.row;
@@ -109,7 +111,8 @@ void FillListingTemplate(Workbook& book, const ListingData& data, const std::map
     for (int r = 0; r < s.RowCount(); ++r) {
       for (size_t c = 0; c < s.Row(r).size(); ++c) {
         Cell& cell = s.MutableCell(r, static_cast<int>(c));
-        if (cell.formula || !cell.value.IsText() || cell.value.text().find("{{") == std::string::npos) continue;
+        if (cell.formula || !cell.value.IsText() || cell.value.text().find("{{") == std::string::npos)
+          continue;
         cell.value = Value::Text(ReplaceParameters(cell.value.text(), upper_params));
       }
     }
@@ -162,7 +165,8 @@ void FillListingTemplate(Workbook& book, const ListingData& data, const std::map
         sheet.Set(row, t.col, v.value);
         const uint32_t style = t.cell ? t.cell->style : 0;
         sheet.MutableCell(row, t.col).style = style;
-        if (v.is_date && v.value.IsNumber()) sheet.SetDate(row, t.col, sys::Date::FromSerial(static_cast<int32_t>(v.value.number())));
+        if (v.is_date && v.value.IsNumber())
+          sheet.SetDate(row, t.col, sys::Date::FromSerial(static_cast<int32_t>(v.value.number())));
       } else if (k > 0 && t.cell) {
         Cell copy = *t.cell;
         // A formula of the row template refers to its own row as the copies do to theirs.
@@ -183,8 +187,9 @@ void FillListingTemplate(Workbook& book, const ListingData& data, const std::map
     if (!t.totals) continue;
     const std::string column = ColumnName(t.col);
     const uint32_t style = sheet.Find(row0 + n, t.col)->style;
-    sheet.SetFormula(row0 + n, t.col,
-                     "=SUM(" + column + std::to_string(row0 + 1) + ":" + column + std::to_string(row0 + n) + ")");
+    sheet.SetFormula(
+        row0 + n, t.col,
+        "=SUM(" + column + std::to_string(row0 + 1) + ":" + column + std::to_string(row0 + n) + ")");
     sheet.MutableCell(row0 + n, t.col).style = style;
   }
   book.SetActiveSheet(pivot);

@@ -25,6 +25,7 @@ struct ListingData {
 // Fills the template in place: the records into "SourceRange", the parameters (names without regard to
 // case; an unknown name gives an empty text) into every text cell of every sheet; "Pivot" becomes the
 // active sheet. Throws Error (without the file name) for a template that does not follow the convention.
-void FillListingTemplate(Workbook& book, const ListingData& data, const std::map<std::string, std::string>& params);
+void FillListingTemplate(Workbook& book, const ListingData& data,
+                         const std::map<std::string, std::string>& params);
 
 }  // namespace workbook

@@ -113,7 +113,8 @@ std::string Rtf(const std::string& s) {
   std::string out;
   const std::string utf16 = sys::Utf8ToUtf16Le(s, false);
   for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
-    const unsigned unit = static_cast<unsigned char>(utf16[i]) | (static_cast<unsigned char>(utf16[i + 1]) << 8);
+    const unsigned unit =
+        static_cast<unsigned char>(utf16[i]) | (static_cast<unsigned char>(utf16[i + 1]) << 8);
     if (unit == '\\' || unit == '{' || unit == '}') {
       out += '\\';
       out += static_cast<char>(unit);

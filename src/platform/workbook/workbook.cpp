@@ -398,7 +398,8 @@ std::string Sheet::Text(int row, int col, std::string_view date_picture) const {
   const Cell* c = Find(row, col);
   if (!c) return "";
   if (IsDate(row, col) && c->value.number() >= 1 && c->value.number() < 2958466)
-    return sys::FormatDateTime(date_picture, sys::Date::FromSerial(static_cast<int32_t>(std::floor(c->value.number()))));
+    return sys::FormatDateTime(date_picture,
+                               sys::Date::FromSerial(static_cast<int32_t>(std::floor(c->value.number()))));
   return c->value.ToText();
 }
 
@@ -563,7 +564,8 @@ void Sheet::ShiftRows(int at, int delta) {
   if (delta > 0 && static_cast<size_t>(at) < rows_.size()) {
     rows_.insert(rows_.begin() + at, static_cast<size_t>(delta), std::vector<Cell>());
   } else if (delta < 0 && static_cast<size_t>(at) < rows_.size()) {
-    rows_.erase(rows_.begin() + at, rows_.begin() + std::min<size_t>(rows_.size(), static_cast<size_t>(gone_end)));
+    rows_.erase(rows_.begin() + at,
+                rows_.begin() + std::min<size_t>(rows_.size(), static_cast<size_t>(gone_end)));
   }
   std::map<int, double> heights;
   for (const auto& [row, points] : row_heights_) {

@@ -155,8 +155,8 @@ class Decoder {
   bool Token(std::string_view t, uint8_t base, size_t at) {
     static const char* const kOps[] = {"+", "-", "*", "/", nullptr, "&", "<", "<=", "=", ">=", ">", "<>"};
     if (base >= 0x03 && base <= 0x0E) {
-      static const int kLevels[] = {kAdd, kAdd, kMul, kMul, 0, kConcat, kCompare, kCompare, kCompare,
-                                    kCompare, kCompare, kCompare};
+      static const int kLevels[] = {kAdd,     kAdd,     kMul,     kMul,     0,        kConcat,
+                                    kCompare, kCompare, kCompare, kCompare, kCompare, kCompare};
       const char* op = kOps[base - 0x03];
       const int level = kLevels[base - 0x03];
       std::string l, r;
@@ -237,7 +237,7 @@ class Decoder {
         return true;
       case 0x25:
         Push(CellText(Get16(t, at + 1), Get16(t, at + 5)) + ":" +
-                         CellText(Get16(t, at + 3), Get16(t, at + 7)));
+             CellText(Get16(t, at + 3), Get16(t, at + 7)));
         return true;
       case 0x3A:
       case 0x3B: {
@@ -247,7 +247,7 @@ class Decoder {
           Push(*sheet + CellText(Get16(t, at + 3), Get16(t, at + 5)));
         } else {
           Push(*sheet + CellText(Get16(t, at + 3), Get16(t, at + 7)) + ":" +
-                           CellText(Get16(t, at + 5), Get16(t, at + 9)));
+               CellText(Get16(t, at + 5), Get16(t, at + 9)));
         }
         return true;
       }

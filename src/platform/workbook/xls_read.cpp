@@ -528,7 +528,8 @@ class XlsReader {
 
   // The formula of a cell whose cached result is in place; a formula that cannot be kept leaves the
   // result alone.
-  void KeepFormula(Sheet& sheet, uint16_t row, uint16_t col, std::string_view tokens, std::string_view extra) {
+  void KeepFormula(Sheet& sheet, uint16_t row, uint16_t col, std::string_view tokens,
+                   std::string_view extra) {
     if (col >= kMaxColumns) return;
     if (std::shared_ptr<workbook::Formula> f = FormulaFromXls(tokens, extra, Tables())) {
       CellAt(sheet, row, col).formula = std::move(f);

@@ -470,7 +470,7 @@ std::string SheetStream(const Workbook& book, int index, StringTable& sst) {
               break;
             }
             RecordBuffer<4 + 6 + 6 * kMaxColumns> mulrk(0x00BD,
-                                                         static_cast<uint16_t>(6 + 6 * (last - c + 1)));
+                                                        static_cast<uint16_t>(6 + 6 * (last - c + 1)));
             mulrk.U16(static_cast<uint32_t>(r));
             mulrk.U16(static_cast<uint32_t>(col));
             for (size_t k = c; k <= last; ++k) {

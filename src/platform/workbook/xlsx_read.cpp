@@ -123,7 +123,9 @@ class Package {
     size_t read_ = 0;
   };
 
-  std::unique_ptr<PartStream> Stream(const std::string& name) { return std::make_unique<PartStream>(zip_, name); }
+  std::unique_ptr<PartStream> Stream(const std::string& name) {
+    return std::make_unique<PartStream>(zip_, name);
+  }
 
   std::string Read(const std::string& name) {
     PartStream in(zip_, name);
@@ -352,8 +354,9 @@ class XlsxReader {
     for (size_t p = xml.find(kName, from); p != std::string_view::npos; p = xml.find(kName, p + 1)) {
       from = p;
       size_t lt = p;  // back over the prefix, bounded so that a run of names is not walked again and again
-      while (lt > 0 && p - lt <= kMaxPrefix && (std::isalnum(static_cast<unsigned char>(xml[lt - 1])) || xml[lt - 1] == ':' ||
-                        xml[lt - 1] == '_' || xml[lt - 1] == '-' || xml[lt - 1] == '.')) {
+      while (lt > 0 && p - lt <= kMaxPrefix &&
+             (std::isalnum(static_cast<unsigned char>(xml[lt - 1])) || xml[lt - 1] == ':' ||
+              xml[lt - 1] == '_' || xml[lt - 1] == '-' || xml[lt - 1] == '.')) {
         --lt;
       }
       if (lt == 0 || p - lt > kMaxPrefix || xml[lt - 1] != '<') continue;
@@ -435,7 +438,8 @@ class XlsxReader {
       }
     });
     // A part with no sheetData start tag found (damaged or unusual): its rows, if any, are in the document.
-    if (!tag) EachChild(Child(root, "sheetData"), "row", [&](pugi::xml_node r) { Row(sheet, r, date1904, state); });
+    if (!tag)
+      EachChild(Child(root, "sheetData"), "row", [&](pugi::xml_node r) { Row(sheet, r, date1904, state); });
     EachChild(Child(root, "mergeCells"), "mergeCell", [&](pugi::xml_node m) {
       try {
         sheet.Merge(ParseRange(Attr(m, "ref").value()));
@@ -540,7 +544,8 @@ class XlsxReader {
     const char* text = v.text().get();
     if (type == "inlineStr") return Value::Text(TextOf(Child(c, "is")));
     // openpyxl writes formula cells with an empty <v/>: no cached result, as when <v> is missing.
-    if (!v || (*text == '\0' && Child(c, "f"))) return Child(c, "f") && type == "str" ? Value::Text("") : Value();
+    if (!v || (*text == '\0' && Child(c, "f")))
+      return Child(c, "f") && type == "str" ? Value::Text("") : Value();
     if (type == "s") {
       const unsigned long i = std::strtoul(text, nullptr, 10);
       if (i >= sst_.size()) Damaged("string index");
@@ -602,6 +607,8 @@ class XlsxReader {
 }  // namespace
 
 Workbook ReadXlsx(std::string_view bytes) { return XlsxReader(bytes).Read(); }
-Workbook ReadXlsxFile(const std::filesystem::path& file, size_t size) { return XlsxReader(file, size).Read(); }
+Workbook ReadXlsxFile(const std::filesystem::path& file, size_t size) {
+  return XlsxReader(file, size).Read();
+}
 
 }  // namespace workbook::detail

@@ -446,6 +446,8 @@ TEST_P(TableTest, UnknownTablesAndClosedTablesRaise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cursors, TableTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "InMemory" : "Keyset"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "InMemory" : "Keyset";
+                         });
 
 }  // namespace

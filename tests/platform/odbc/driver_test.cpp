@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/odbc_env.h"
 #include "pg_server.h"
 #include "platform/odbc/columns.h"
 #include "platform/odbc/connection.h"
@@ -16,6 +15,7 @@
 #include "platform/odbc/error.h"
 #include "platform/odbc/statement.h"
 #include "platform/odbc/table_record.h"
+#include "support/odbc_env.h"
 #include "support/test_paths.h"
 
 namespace {

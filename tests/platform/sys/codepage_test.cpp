@@ -14,7 +14,9 @@ TEST(Codepage, Cp1252RoundTripAndReplacement) {
 
 TEST(Codepage, Utf16LeWithBom) {
   std::string bytes = sys::Utf8ToUtf16Le("A\xE2\x82\xAC", true);
-  EXPECT_EQ(bytes, std::string("\xFF\xFE" "A\0\xAC\x20", 6));
+  EXPECT_EQ(bytes, std::string("\xFF\xFE"
+                               "A\0\xAC\x20",
+                               6));
   EXPECT_EQ(sys::Utf16LeToUtf8(bytes), "A\xE2\x82\xAC");
   EXPECT_EQ(sys::Utf8ToUtf16Le("", false), "");
 }

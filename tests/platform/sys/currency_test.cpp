@@ -12,7 +12,10 @@ TEST(Currency, AddingTenThousandCentsIsExact) {
 }
 
 TEST(Currency, FromDoubleRoundsToFourDecimalsHalfAwayFromZero) {
-  struct Case { double in; int64_t raw; };
+  struct Case {
+    double in;
+    int64_t raw;
+  };
   for (Case c : {Case{1.23456, 12346}, Case{-1.23456, -12346}, Case{0.00005, 1}, Case{-0.00005, -1},
                  Case{0.00004, 0}, Case{1234.5, 12345000}}) {
     EXPECT_EQ(Currency::FromDouble(c.in).Raw(), c.raw) << c.in;

@@ -10,12 +10,16 @@ namespace workbook {
 namespace {
 
 // Writes rows (a Python literal) with csv.writer in the given encoding ("utf-8-sig" or "cp1252").
-std::filesystem::path WriteCsv(const testsupport::TempDir& dir, const std::string& encoding, const std::string& rows) {
+std::filesystem::path WriteCsv(const testsupport::TempDir& dir, const std::string& encoding,
+                               const std::string& rows) {
   const auto path = dir.path() / ("sheet-" + encoding + ".csv");
   const std::string script =
       "import csv, sys\n"
-      "with open(sys.argv[1], 'w', newline='', encoding='" + encoding + "') as f:\n"
-      "    csv.writer(f).writerows(" + rows + ")\n";
+      "with open(sys.argv[1], 'w', newline='', encoding='" +
+      encoding +
+      "') as f:\n"
+      "    csv.writer(f).writerows(" +
+      rows + ")\n";
   EXPECT_EQ(testsupport::RunProgram({"/usr/bin/python3", "-c", script, path.string()}, nullptr), 0);
   return path;
 }

@@ -19,7 +19,9 @@ inline std::string ScriptOn(const char* script, const char* what, const std::fil
 }
 
 // xlrd's reading of a .xls file, one fact per line (see xlrd_dump.py); fails the test when xlrd fails.
-inline std::string XlrdDump(const std::filesystem::path& file) { return ScriptOn("xlrd_dump.py", "xlrd", file); }
+inline std::string XlrdDump(const std::filesystem::path& file) {
+  return ScriptOn("xlrd_dump.py", "xlrd", file);
+}
 
 // Where LibreOffice is installed; tests that recalculate with it skip without it.
 inline bool HaveLibreOffice() { return std::filesystem::exists("/usr/bin/soffice"); }
@@ -62,9 +64,11 @@ inline std::string HandMadeXlsx(const std::filesystem::path& path, const std::st
       "<Relationship Id=\"rId1\" Type=\"x\" Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
       "if sys.argv[4]:\n"
       "    z.writestr('xl/sharedStrings.xml', '<sst xmlns=\"' + main + '\">' + sys.argv[4] + '</sst>')\n"
-      "z.writestr('xl/worksheets/sheet1.xml', " + sheet_python + ")\n"
-      "z.close()\n"
-      "print('ok')\n",
+      "z.writestr('xl/worksheets/sheet1.xml', " +
+          sheet_python +
+          ")\n"
+          "z.close()\n"
+          "print('ok')\n",
       {path.string(), sheet_xml, names_xml, strings_xml});
 }
 

@@ -81,17 +81,17 @@ TEST(XlsWrite, NumbersAreRkRecordsOnlyWhereTheyReadBackExactly) {
   const Case cases[] = {
       {0, "RK", "0.0"},
       {-7, "RK", "-7.0"},
-      {536870911, "RK", "536870911.0"},        // largest 30-bit integer
-      {-536870912, "RK", "-536870912.0"},      // smallest
-      {536870913, "NUMBER", "536870913.0"},    // past 30 bits, low bits of the double set
-      {1073741824, "RK", "1073741824.0"},      // 2^30: the top bits of the double are enough
-      {1234.56, "RK", "1234.56"},              // cents: 123456 / 100
+      {536870911, "RK", "536870911.0"},      // largest 30-bit integer
+      {-536870912, "RK", "-536870912.0"},    // smallest
+      {536870913, "NUMBER", "536870913.0"},  // past 30 bits, low bits of the double set
+      {1073741824, "RK", "1073741824.0"},    // 2^30: the top bits of the double are enough
+      {1234.56, "RK", "1234.56"},            // cents: 123456 / 100
       {-0.01, "RK", "-0.01"},
       {0.1, "RK", "0.1"},
       {5368709.11, "RK", "5368709.11"},        // 536870911 cents
       {12345678.91, "NUMBER", "12345678.91"},  // too many cents for 30 bits
       {0.5, "RK", "0.5"},
-      {-0.0, "RK", "-0.0"},                    // the top bits keep the sign; the integer form would not
+      {-0.0, "RK", "-0.0"},  // the top bits keep the sign; the integer form would not
       {1.0 / 3, "NUMBER", "0.3333333333333333"},
       {1e300, "NUMBER", "1e+300"},
       {1e-300, "NUMBER", "1e-300"},
@@ -310,11 +310,12 @@ TEST(XlsWrite, RepeatedTextsShareOneEntryOfTheStringTable) {
   EXPECT_EQ(u32(sst + 8), 700u);   // unique texts
   testsupport::TempDir dir;
   std::ofstream(dir / "s.xls", std::ios::binary) << file;
-  EXPECT_EQ(wbtest::Python("import sys, xlrd\n"
-                           "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                           "print(all(s.cell_value(r,0) == 'text %d' % (r * 13 % 700) for r in range(3000)))\n",
-                           {(dir / "s.xls").string()}),
-            "True\n");
+  EXPECT_EQ(
+      wbtest::Python("import sys, xlrd\n"
+                     "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                     "print(all(s.cell_value(r,0) == 'text %d' % (r * 13 % 700) for r in range(3000)))\n",
+                     {(dir / "s.xls").string()}),
+      "True\n");
 }
 
 TEST(XlsWrite, LargeWorkbookNeedsExtraFatSectors) {
