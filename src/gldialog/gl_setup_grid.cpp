@@ -29,11 +29,15 @@ int GridFullWidth(const grid::DataGrid& grid) {
   return width;
 }
 
-void FitWidthToGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids, int height) {
+int WidthForGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids) {
   for (grid::DataGrid* grid : grids) grid->setMinimumWidth(GridFullWidth(*grid));
   const int width = window.sizeHint().width();
   for (grid::DataGrid* grid : grids) grid->setMinimumWidth(0);
-  window.resize(width, height);
+  return width;
+}
+
+void FitWidthToGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids, int height) {
+  window.resize(WidthForGrids(window, grids), height);
 }
 
 std::string ShowRowsOf(grid::DataGrid& grid, db::Table& table, const std::string& text) {

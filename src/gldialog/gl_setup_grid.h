@@ -32,9 +32,11 @@ void SetUpSetupGrid(grid::DataGrid& grid, const std::string& caption);
 // scroll bar included).
 int GridFullWidth(const grid::DataGrid& grid);
 
-// Makes the window as wide as its layout needs to show every column of the grids (on one page of a
-// tab widget each, or one above the other) without a sideways scroll bar, and height pixels high.
-// The window can still be made narrower.
+// Width the window's layout needs to show every column of the grids (on one page of a tab widget
+// each, or one above the other) without a sideways scroll bar.
+int WidthForGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids);
+
+// Makes the window WidthForGrids wide and height pixels high. The window can still be made narrower.
 void FitWidthToGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids, int height);
 
 // Shows the table's rows of one value of its leading index field (the trimmed text, as a bound

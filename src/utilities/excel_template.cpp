@@ -5,13 +5,12 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "gldialog/controls.h"
+#include "gldialog/gl_setup_grid.h"
 #include "platform/grid/data_grid.h"
 #include "platform/ui/windows.h"
 #include "utilities/schema_names.h"
@@ -95,11 +94,7 @@ void TFormExcelTemplate::OpenTemplate() {
        grid::Column("MAPDESC", "MAPDESC", 26)});
   wwDBGrid1->SetDataset(templates_.get());
   // Wide enough for every column: the last one (MAPDESC) would otherwise sit behind a scroll bar.
-  const int needed = wwDBGrid1->verticalHeader()->sizeHint().width() +
-                     wwDBGrid1->horizontalHeader()->length() +
-                     wwDBGrid1->verticalScrollBar()->sizeHint().width() + 2 * wwDBGrid1->frameWidth();
-  const QMargins margins = layout()->contentsMargins();
-  resize(std::max(width(), needed + margins.left() + margins.right()), height());
+  resize(std::max(width(), gldialog::WidthForGrids(*this, {wwDBGrid1})), height());
 }
 
 void TFormExcelTemplate::wwDBComboBox1CloseUp() {

@@ -13,6 +13,7 @@
 #include "frame/data_module.h"
 #include "frame/strings.h"
 #include "gldialog/controls.h"
+#include "gldialog/gl_setup_grid.h"
 #include "glengine/error_listing.h"
 #include "platform/grid/data_grid.h"
 #include "platform/report/preview.h"
@@ -92,7 +93,6 @@ TFormSurvey::TFormSurvey(db::Connection& connection, QWidget* parent)
     : QDialog(parent), connection_(connection) {
   setObjectName("FormSurvey");
   setWindowTitle(kSurveyCaption);
-  resize(760, 480);
   PageControl1 = new QTabWidget(this);
 
   auto* general = new QWidget(PageControl1);
@@ -139,6 +139,7 @@ TFormSurvey::TFormSurvey(db::Connection& connection, QWidget* parent)
   connect(BitBtnPreview, &QPushButton::clicked, this,
           [this] { gldialog::RunShowingErrors(kSurveyCaption, [this] { BitBtnPreviewClick(); }); });
   connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
+  gldialog::FitWidthToGrids(*this, {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup}, 480);
 }
 
 TFormSurvey::~TFormSurvey() {

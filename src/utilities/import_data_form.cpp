@@ -1,6 +1,8 @@
 // TFormIMPORT_DATA: file, target, mode and batch chosen; the column map edited in the grid kit; the run.
 #include "utilities/import_data_form.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -17,6 +19,7 @@
 
 #include "frame/strings.h"
 #include "gldialog/controls.h"
+#include "gldialog/gl_setup_grid.h"
 #include "platform/grid/data_grid.h"
 #include "platform/ui/files.h"
 #include "platform/ui/messages.h"
@@ -49,7 +52,7 @@ class LookupDialog : public QDialog {
     auto* grid = new grid::DataGrid(this);
     grid->SetColumns({grid::Column("BATCH", "BATCH", 6).ReadOnly(),
                       grid::Column("REC_NO", "REC_NO", 10).ReadOnly(),
-                      grid::Column("AMOUNT", "AMOUNT", 10).ReadOnly()});
+                      grid::Column("AMOUNT", "AMOUNT", 10).Format("0.00").ReadOnly()});
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->Model().SetReadOnly(true);
     grid->SetDataset(&claims);
@@ -236,6 +239,8 @@ void TFormIMPORT_DATA::Button1Click() {
                          grid::Column("FIELD_CODE", "FIELD_CODE", 35).PickList(std::move(fields)),
                          grid::Column("MAP_COLUMN_NO", "COLUMN_NO ~ CODE DESCRIPTION", 18), map_code});
   wwDBGrid1->SetDataset(&context_.wwTableTEMPLATE);
+  // Wide enough for every column of the map: MAPCODE would otherwise sit behind a scroll bar.
+  resize(std::max(width(), gldialog::WidthForGrids(*this, {wwDBGrid1})), height());
 }
 
 void TFormIMPORT_DATA::wwTableTEMPLATENewRecord(db::Dataset& ds) { ds.SetField("TABLENAME", setup_table_); }

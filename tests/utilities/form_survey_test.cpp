@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,15 @@ TEST_F(FormSurveyTest, ShownWithTheQuarterAndAGroupRowForEveryPayGroupOfTheYear)
   form_->FormShow();
   EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM CODE WHERE CATEGORY = 'GR#'"), "2");
 
+  // Every mapping grid shows all its columns on its page.
+  form_->show();
+  for (grid::DataGrid* g :
+       {form_->wwDBGridOCU, form_->wwDBGridTerm, form_->wwDBGridStatus, form_->wwDBGridPayGroup}) {
+    form_->PageControl1->setCurrentWidget(g);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(g->horizontalScrollBar()->isVisible())
+        << form_->PageControl1->tabText(form_->PageControl1->currentIndex()).toStdString();
+  }
   utiltest::CheckGrab(*form_);
 }
 

@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include "import_fixture.h"
 #include "platform/grid/data_grid.h"
 #include "utilities/import_data_form.h"
 #include "utilities/import_run.h"
+#include "utilities_test_util.h"
 
 namespace {
 
@@ -287,6 +289,9 @@ TEST_F(ImportDataTest, SetupShowsTheTargetsColumnMapAndANewRowBelongsToIt) {
   EXPECT_TRUE(Texts().empty());
   EXPECT_EQ(form->SetupTable(), "EMPMISC");
   EXPECT_EQ(form->wwDBGrid1->Model().rowCount(), 1);
+  form->show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form->wwDBGrid1->horizontalScrollBar()->isVisible()) << "every column of the map fits";
   EXPECT_TRUE(form->wwDBGrid1->InsertRow());
   form->Context().wwTableTEMPLATE.SetField("SEQ_NO", 2);
   form->Context().wwTableTEMPLATE.Post();
@@ -298,23 +303,18 @@ class GrabbingWindows : public ui::WindowService {
  public:
   int ShowModal(ui::ModalWindow& window) override {
     shown.push_back(window.WindowName());
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName().toStdString() == window.WindowName()) Grab(*w);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName().toStdString() != window.WindowName()) continue;
+      utiltest::CheckGrab(*w);
+      if (auto* grid = w->findChild<grid::DataGrid*>(); grid && window.WindowName() == "wwLookupDialog1") {
+        for (int r = 0; r < grid->Model().rowCount(); ++r)
+          amounts.push_back(grid->Model().index(r, 2).data().toString().toStdString());
+      }
+    }
     return window.RunScripted();
   }
-  static void Grab(QWidget& window) {
-    window.show();
-    QCoreApplication::processEvents();
-    const QImage image = window.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    int dark = 0;
-    for (int y = 0; y < image.height(); y += 2)
-      for (int x = 0; x < image.width(); x += 2)
-        if (qGray(image.pixel(x, y)) < 100) ++dark;
-    EXPECT_GT(dark, 100) << window.objectName().toStdString();
-    window.hide();
-  }
   std::vector<std::string> shown;
+  std::vector<std::string> amounts;  // the claim list's AMOUNT column as shown
 };
 
 TEST_F(ImportDataTest, TheWindowsDrawOffscreenAndTheClaimBatchesAreListed) {
@@ -326,6 +326,7 @@ TEST_F(ImportDataTest, TheWindowsDrawOffscreenAndTheClaimBatchesAreListed) {
   form->FormInit->ShowModal();
   form->BitBtn3->click();
   EXPECT_EQ(windows.shown, (std::vector<std::string>{"FormIMPORT_DATA", "FormInit", "wwLookupDialog1"}));
+  EXPECT_EQ(windows.amounts, (std::vector<std::string>{"12.50", "7.00"}));
   EXPECT_FALSE(form->Context().AdsQueryClaim.Active());
   form->Context().AdsQueryClaim.Open();
   EXPECT_EQ(env_.Rows(form->Context().AdsQueryClaim.Sql()), "B1|2|12.5;B2|1|7");
