@@ -401,7 +401,8 @@ std::string ColumnMapRun::Run() {
   EnsureNoneCodes();
   transaction.Commit();
   if (target_ == "MEDICAL")
-    return kTotalRecordCount + std::to_string(c_.ClaimRowCount) + kTotalClaim + c_.ClaimTotal.ToPlainString();
+    return kTotalRecordCount + std::to_string(c_.ClaimRowCount) + kTotalClaim +
+           sys::FormatFloat("0.00", c_.ClaimTotal.ToDouble());
   return kTotalRecordCount + std::to_string(rows_read);
 }
 

@@ -219,7 +219,7 @@ TEST_F(ImportRulesTest, ClaimsOfABatchWithTheSplitOff) {
   const std::string sheet =
       "[['E', 'M', 'C', 'ER', 'A', 'S'], ['E1', 'GP', 100, None, None, None], ['E2', 'GP', 50, 0, 'OWN', "
       "'Pri'], "
-      "['E2', 'XX', 30, 20, None, None]]";
+      "['E2', 'XX', 30.25, 20, None, None]]";
   const std::string claims_sql =
       "SELECT EMPCODE, MEDICAL_CODE, EMPLOYER_AMOUNT, EMPLOYER_PERCENT, ALLW_DED_CODE, PERIOD_TO_TRANSFER, "
       "CYCLE, CYEAR, HOSP_CLINIC, DIAGNOSIS, SECTOR_CODE, CLAIM_APPROVED FROM MEDICAL WHERE BATCH = 'B1' "
@@ -232,7 +232,7 @@ TEST_F(ImportRulesTest, ClaimsOfABatchWithTheSplitOff) {
     env_.messages.Clear();
     Import(*form, "MEDICAL", sheet, 0, "B1");
     EXPECT_EQ(env_.Rows(claims_sql), kClaims);
-    EXPECT_EQ(Texts().front(), "Total Record Count : 3 Total Claim $ 180.0000");
+    EXPECT_EQ(Texts().front(), "Total Record Count : 3 Total Claim $ 180.25");
   }
   // A re-import that stops on a cell keeps the batch as it was.
   Import(*form, "MEDICAL", "[['E'], ['E1', 'GP', 'abc']]", 0, "B1");
