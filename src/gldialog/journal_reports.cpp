@@ -115,60 +115,42 @@ report::Component& Sum(report::Band& band, std::string name, std::string field, 
   return c;
 }
 
+report::Component& Count(report::Band& band, std::string name, double x, double w, double y, int reset) {
+  report::Component& c = band.Add(std::move(name), report::ComponentKind::kCalc);
+  c.Calc = report::CalcKind::kCount;
+  c.ResetGroup = reset;
+  c.Format = "0";
+  c.Bounds = {x, y, w, 5};
+  c.TextFont.size = 8;
+  return c;
+}
+
+report::Component& Var(report::Band& band, std::string name, report::SystemVar var, double x, double w,
+                       double y) {
+  report::Component& c = band.Add(std::move(name), report::ComponentKind::kSystemVar);
+  c.Var = var;
+  c.Bounds = {x, y, w, 5};
+  c.TextFont.size = 8;
+  return c;
+}
+
 }  // namespace layout
 
 namespace {
 
+using layout::AddColumns;
+using layout::Column;
+using layout::Count;
 using layout::Field;
 using layout::Sum;
 using layout::Text;
+using layout::Var;
 
 // The debit and credit sums of a footer or summary band, side by side with one width and format.
 void SumDebitCredit(report::Band& band, std::string debit_name, std::string credit_name, double debit_x,
                     double credit_x, double w, const std::string& format) {
   Sum(band, std::move(debit_name), "DEBIT", debit_x, w, format);
   Sum(band, std::move(credit_name), "CREDIT", credit_x, w, format);
-}
-
-// A column of a listing: its title in the page header, its field in the detail band.
-struct Column {
-  const char* label;
-  const char* field;
-  double x, w;
-  const char* format;
-};
-
-// Titles named label_prefix + field (at height label_y) and fields named field_prefix + field; each
-// gets the pair to adjust.
-template <size_t N>
-void AddColumns(report::Report& r, const std::string& label_prefix, const std::string& field_prefix,
-                const std::array<Column, N>& columns, double label_y,
-                const std::function<void(const Column&, report::Component&, report::Component&)>& each = {}) {
-  for (const Column& c : columns) {
-    report::Component& label = Text(r.PageHeader, label_prefix + c.field, c.label, c.x, c.w, label_y, true);
-    report::Component& field = Field(r.Detail, field_prefix + c.field, c.field, c.x, c.w, c.format);
-    if (each) each(c, label, field);
-  }
-}
-
-report::Component& Count(report::Band& band, std::string name, double x, double w,
-                         int reset = report::kNeverReset) {
-  report::Component& c = band.Add(std::move(name), report::ComponentKind::kCalc);
-  c.Calc = report::CalcKind::kCount;
-  c.ResetGroup = reset;
-  c.Format = "0";
-  c.Bounds = {x, 0, w, 5};
-  c.TextFont.size = 8;
-  return c;
-}
-
-report::Component& Var(report::Band& band, std::string name, report::SystemVar var, double x, double w,
-                       double y = 0) {
-  report::Component& c = band.Add(std::move(name), report::ComponentKind::kSystemVar);
-  c.Var = var;
-  c.Bounds = {x, y, w, 5};
-  c.TextFont.size = 8;
-  return c;
 }
 
 const report::GetTextHandler& Handler(TQRJNDia& d, const std::string& name) {
@@ -344,7 +326,7 @@ void BuildReportOth(TQRJNDia& d) {
   Text(r.GroupHeader(0), "ppReport_OTHNoLabel", "No#", 0, 10, 0, true);
   for (const Col& c : kCols)
     Text(r.GroupHeader(0), std::string("ppReport_OTHLabel") + c.field, c.label, c.x, c.w, 0, true);
-  Count(r.Detail, "ppReport_OTHNo", 0, 10, 0);
+  Count(r.Detail, "ppReport_OTHNo", 0, 10, 0, 0);
   Field(r.Detail, "ppDBText45", "DEBIT_CREDIT", 12, 12).OnGetText = Handler(d, "ppDBText45GetText");
   Field(r.Detail, "ppReport_OTHGL", "GLCODE", 25, 30);
   Field(r.Detail, "ppReport_OTHDesc", "GLDESC", 56, 80);
@@ -445,9 +427,9 @@ void BuildHeadcountReport(TQRJNDia& d) {
   dept.Tag = 1;
   dept.OnGetText = Handler(d, "ppDBText35GetText");
   Text(r.GroupFooter(0), "ppHeadcountSub", "Subtotal ", 0, 25, 0, true);
-  Count(r.GroupFooter(0), "ppHeadcountSubCount", 26, 20, report::kResetWithBand);
+  Count(r.GroupFooter(0), "ppHeadcountSubCount", 26, 20, 0, report::kResetWithBand);
   Text(r.Summary, "ppHeadcountGrand", "Grand Total", 0, 25, 0, true);
-  Count(r.Summary, "ppHeadcountGrandCount", 26, 20, report::kResetWithBand);
+  Count(r.Summary, "ppHeadcountGrandCount", 26, 20, 0, report::kResetWithBand);
 }
 
 }  // namespace

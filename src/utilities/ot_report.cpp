@@ -35,9 +35,13 @@ namespace utilities {
 namespace {
 
 using gldialog::MappedItem;
+using gldialog::layout::AddColumns;
+using gldialog::layout::Column;
+using gldialog::layout::Count;
 using gldialog::layout::Field;
 using gldialog::layout::Sum;
 using gldialog::layout::Text;
+using gldialog::layout::Var;
 
 const std::vector<MappedItem> kGroup1Items = {
     {"Company", "COMPANY_CODE"},         {"Department", "DEPARTMENT_CODE"}, {"Category", "CATEGORY_CODE"},
@@ -546,24 +550,6 @@ void TOTReport1::InstallHandlers() {
 
 namespace {
 
-report::Component& Var(report::Band& band, std::string name, report::SystemVar var, double x, double w,
-                       double y) {
-  report::Component& c = band.Add(std::move(name), report::ComponentKind::kSystemVar);
-  c.Var = var;
-  c.Bounds = {x, y, w, 5};
-  c.TextFont.size = 8;
-  return c;
-}
-
-report::Component& Count(report::Band& band, std::string name, double x, double w, double y) {
-  report::Component& c = band.Add(std::move(name), report::ComponentKind::kCalc);
-  c.Calc = report::CalcKind::kCount;
-  c.Format = "0";
-  c.Bounds = {x, y, w, 5};
-  c.TextFont.size = 8;
-  return c;
-}
-
 // Title, "Period:" with the month text, "Date:" with date and time, and the page number. Returns the
 // height below them.
 double ListingHeading(report::Report& r, const std::string& title, const report::GetTextHandler& month,
@@ -629,13 +615,13 @@ void TOTReport1::BuildOvertimeListing() {
     report::Band& footer = r.GroupFooter(level);
     Text(footer, g + "Total", "TOTAL", 0, 40, 0, true);
     Text(footer, g + "CountCaption", "Record Counts", 0, 40, kLine, true).Tag = 1;
-    Count(footer, g + "Count", 41, 16, kLine).Alignment = report::Align::kRight;
+    Count(footer, g + "Count", 41, 16, kLine, report::kResetWithBand).Alignment = report::Align::kRight;
     figures(footer, g, true);
     Sum(footer, g + "Normal", "", kNormalX, 14, "0.00").OnGetText = zero;
   }
   Text(r.Summary, "ppSumTotal", "TOTAL", 0, 40, 0, true);
   Text(r.Summary, "ppSumCountCaption", "Total Record Counts", 0, 40, kLine, true);
-  Count(r.Summary, "ppSumCount", 41, 16, kLine).Alignment = report::Align::kRight;
+  Count(r.Summary, "ppSumCount", 41, 16, kLine, report::kResetWithBand).Alignment = report::Align::kRight;
   figures(r.Summary, "ppSum", true);
   Sum(r.Summary, "ppSumNormal", "", kNormalX, 14, "0.00").OnGetText = zero;
   ApplyNormalHours();
@@ -650,25 +636,17 @@ void TOTReport1::BuildAllowanceListing() {
   r.MarginTop = r.MarginBottom = 6.35;
   const auto& handlers = ReportHandlers.get_text;
   const double y = ListingHeading(r, kAllowanceListingTitle, handlers.at("ppLabel4GetText"), 202);
-  struct Col {
-    const char* heading;
-    const char* field;
-    double x, w;
-    const char* format;
-  };
-  static constexpr std::array<Col, 7> kCols = {{{"Emp No", "EMP_NO", 0, 22, ""},
-                                                {"Name", "EMP_NAME", 23, 55, ""},
-                                                {"Allowance Code", "ALLW_CODE", 79, 45, ""},
-                                                {"Unit", "DAYS", 125, 18, "0.00"},
-                                                {"Rate", "RATE", 144, 18, "0.00"},
-                                                {"Amount", "TOTAL_UNIT_AMT", 163, 18, "0.00"},
-                                                {"Variable Amt", "AMOUNTS", 182, 20, "0.00"}}};
-  for (const Col& c : kCols) {
-    report::Component& label =
-        Text(r.PageHeader, std::string("ppLabel") + c.field, c.heading, c.x, c.w, y, true);
-    if (*c.format) label.Alignment = report::Align::kRight;
-    Field(r.Detail, std::string("ppDBText") + c.field, c.field, c.x, c.w, c.format);
-  }
+  static constexpr std::array<Column, 7> kCols = {{{"Emp No", "EMP_NO", 0, 22, ""},
+                                                   {"Name", "EMP_NAME", 23, 55, ""},
+                                                   {"Allowance Code", "ALLW_CODE", 79, 45, ""},
+                                                   {"Unit", "DAYS", 125, 18, "0.00"},
+                                                   {"Rate", "RATE", 144, 18, "0.00"},
+                                                   {"Amount", "TOTAL_UNIT_AMT", 163, 18, "0.00"},
+                                                   {"Variable Amt", "AMOUNTS", 182, 20, "0.00"}}};
+  AddColumns(r, "ppLabel", "ppDBText", kCols, y,
+             [](const Column& c, report::Component& label, report::Component&) {
+               if (*c.format) label.Alignment = report::Align::kRight;
+             });
   r.ComponentNamed("ppDBTextALLW_CODE").OnGetText = handlers.at("ppDBText35GetText");
   for (int level = 0; level < 2; ++level) {
     const std::string g = "ppG" + std::to_string(level);
