@@ -12,6 +12,10 @@
 #include "platform/ui/messages.h"
 
 namespace frame {
+
+std::string TrimmedField(const db::Dataset& row, std::string_view field) {
+  return AllTrim(row.FieldByName(field).AsString());
+}
 namespace {
 
 // The columns of the standard employee query, in order; duplicates and aliases are part of the

@@ -24,6 +24,9 @@ std::string GetTablePassword();
 // True unless it failed: then the failure's text is shown in an error box and false is returned.
 bool RunSQL(db::Query& query, std::string_view sql, uint8_t mode);
 
+// The field's text with the blanks around it trimmed.
+std::string TrimmedField(const db::Dataset& row, std::string_view field);
+
 // Appends an ERRORLOG row (USERID = the run's user of DataModule1, MSG = msg) to log and posts it.
 void WriteErrorLog(db::Dataset& log, std::string_view msg);
 // The same row stamped with user_id (a window whose own user differs from the run's).

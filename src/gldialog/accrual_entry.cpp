@@ -13,6 +13,7 @@
 #include "frame/dates.h"
 #include "frame/numbers.h"
 #include "frame/progress.h"
+#include "frame/sql.h"
 #include "frame/strings.h"
 #include "gldialog/gl_setup_grid.h"
 #include "gldialog/journal_reports.h"
@@ -25,10 +26,6 @@
 
 namespace gldialog {
 namespace {
-
-std::string Text(const db::Dataset& ds, std::string_view column) {
-  return frame::AllTrim(ds.FieldByName(column).AsString());
-}
 
 std::string PeriodText(const frame::TCallerParams& params) { return std::to_string(params.Period); }
 
@@ -231,9 +228,10 @@ void TFormGLENTRY::GTForm1GTOnCreate() {
   AdsQueryAllow.Open();
   wwDBLookupComboDlg1->clear();
   for (AdsQueryAllow.First(); !AdsQueryAllow.Eof(); AdsQueryAllow.Next()) {
-    const std::string code = gldialog::Text(AdsQueryAllow, "ALLOW_CODE");
-    wwDBLookupComboDlg1->addItem(QString::fromStdString(code + "  " + gldialog::Text(AdsQueryAllow, "DESC")),
-                                 QString::fromStdString(code));
+    const std::string code = frame::TrimmedField(AdsQueryAllow, "ALLOW_CODE");
+    wwDBLookupComboDlg1->addItem(
+        QString::fromStdString(code + "  " + frame::TrimmedField(AdsQueryAllow, "DESC")),
+        QString::fromStdString(code));
   }
   wwDBLookupComboDlg1->setCurrentIndex(-1);
   AdsQueryGLCODE.Open();
@@ -265,7 +263,7 @@ void TFormGLENTRY::AdsQueryHTRXNewRecord(db::Dataset& row) {
 
 void TFormGLENTRY::AdsQueryHTRXDAYSValidate(db::Dataset& row) {
   if (!AdsQueryEmp.Active()) return;
-  if (!AdsQueryEmp.Locate("EMP_NO", {db::Value(gldialog::Text(row, "EMP_NO"))})) return;
+  if (!AdsQueryEmp.Locate("EMP_NO", {db::Value(frame::TrimmedField(row, "EMP_NO"))})) return;
   row.SetField("AMOUNT",
                db::Value(gldialog::LeaveDaysValue(row.FieldByName("DAYS").AsCurrency(),
                                                   AdsQueryEmp.FieldByName("NEW_SALARY").AsFloat(),
@@ -273,21 +271,21 @@ void TFormGLENTRY::AdsQueryHTRXDAYSValidate(db::Dataset& row) {
 }
 
 std::optional<std::string> TFormGLENTRY::AdsQueryHTRXBeforePost(db::Dataset& row) {
-  if (gldialog::Text(row, "ADJUSTED") == "T") return std::nullopt;
+  if (frame::TrimmedField(row, "ADJUSTED") == "T") return std::nullopt;
   db::Query employee(Connection());
   employee.SetSql("SELECT DOB, FUND_LEVY, PR_APPROVE_DATE FROM EMPLOYEE WHERE EMP_NO=:EMP_NO");
-  employee.SetParam("EMP_NO", db::Value(gldialog::Text(row, "EMP_NO")));
+  employee.SetParam("EMP_NO", db::Value(frame::TrimmedField(row, "EMP_NO")));
   employee.Open();
   if (employee.Eof()) return "Invalid Employee#!";
-  if (gldialog::Text(row, "PERIOD").empty()) return "Invalid Blank Period!";
+  if (frame::TrimmedField(row, "PERIOD").empty()) return "Invalid Blank Period!";
   sys::Currency cpf;
   db::Query item(Connection());
   item.SetSql("SELECT IS_FUND FROM ALLOWNCE WHERE \"YEAR\"=:YEAR AND ALLOW_CODE=:ALLOW_CODE");
   item.SetParam("YEAR", db::Value(std::to_string(DataModule.CallerParams.Year)));
-  item.SetParam("ALLOW_CODE", db::Value(gldialog::Text(row, "ALLW_DED_CODE")));
+  item.SetParam("ALLOW_CODE", db::Value(frame::TrimmedField(row, "ALLW_DED_CODE")));
   item.Open();
-  if (item.Eof() || gldialog::Text(item, "IS_FUND") != "N") {
-    const gldialog::AccrualCpfInput input{gldialog::Text(employee, "FUND_LEVY"),
+  if (item.Eof() || frame::TrimmedField(item, "IS_FUND") != "N") {
+    const gldialog::AccrualCpfInput input{frame::TrimmedField(employee, "FUND_LEVY"),
                                           employee.FieldByName("DOB").AsDate(),
                                           employee.FieldByName("PR_APPROVE_DATE").AsDate()};
     const sys::Currency rate = gldialog::AccrualEmployerCPFRate(Connection(), DataModule.CallerParams, input);
@@ -317,7 +315,7 @@ void TFormGLENTRY::BitBtn4Click() {
   const int count = static_cast<int>(AdsQueryEmp.RecordCount());
   // 3.
   for (AdsQueryEmp.First(); !AdsQueryEmp.Eof(); AdsQueryEmp.Next()) {
-    const std::string emp_no = gldialog::Text(AdsQueryEmp, "EMP_NO");
+    const std::string emp_no = frame::TrimmedField(AdsQueryEmp, "EMP_NO");
     if (progress) {
       frame::ShowProgress(count, "Generate Employee# " + emp_no);
       if (!frame::StepProgress()) break;
@@ -327,11 +325,11 @@ void TFormGLENTRY::BitBtn4Click() {
     } else {
       AdsQueryHTRX.Append();
       AdsQueryHTRX.SetField("EMP_NO", db::Value(emp_no));
-      AdsQueryHTRX.SetField("EMP_NAME", db::Value(gldialog::Text(AdsQueryEmp, "EMP_NAME")));
+      AdsQueryHTRX.SetField("EMP_NAME", db::Value(frame::TrimmedField(AdsQueryEmp, "EMP_NAME")));
       AdsQueryHTRX.SetField("PERIOD", db::Value(PeriodText()));
       AdsQueryHTRX.SetField("ALLW_DED_CODE", db::Value(code));
     }
-    if (gldialog::Text(AdsQueryHTRX, "ADJUSTED") != "T") {
+    if (frame::TrimmedField(AdsQueryHTRX, "ADJUSTED") != "T") {
       if (code == "ACLEAVE") {
         balance.Close();
         balance.SetParam("YEAR", db::Value(std::to_string(params.Year)));
@@ -433,12 +431,12 @@ void TFormGLENTRY::ProcessAccrualGL(const std::string& pay_code) {
   for (rows.First(); !rows.Eof(); rows.Next()) {
     if (frame::FormMsg && !frame::StepProgress()) break;
     cost_centre.Close();
-    cost_centre.SetParam("EMPCODE", db::Value(gldialog::Text(rows, "EMP_NO")));
+    cost_centre.SetParam("EMPCODE", db::Value(frame::TrimmedField(rows, "EMP_NO")));
     cost_centre.SetParam("PERIOD", db::Value(period));
     cost_centre.Open();
     // An employee without a cost centre for the period posts without one, never with another's.
-    row_cost_centre_ = cost_centre.Eof() ? std::string() : gldialog::Text(cost_centre, "COST_CENTRE");
-    const std::string code = gldialog::Text(rows, "ALLW_DED_CODE");
+    row_cost_centre_ = cost_centre.Eof() ? std::string() : frame::TrimmedField(cost_centre, "COST_CENTRE");
+    const std::string code = frame::TrimmedField(rows, "ALLW_DED_CODE");
     setup.Close();
     setup.SetParam("ALLW_DED_CODE", db::Value(code));
     setup.Open();
@@ -447,8 +445,8 @@ void TFormGLENTRY::ProcessAccrualGL(const std::string& pay_code) {
                                std::string_view credit) {
       const sys::Currency amount = sys::Currency::FromDouble(rows.FieldByName(amount_column).AsFloat());
       if (amount.IsZero()) return;
-      PostAccrualLine("D", row_cost_centre_, gldialog::Text(setup, debit), amount);
-      PostAccrualLine("C", row_cost_centre_, gldialog::Text(setup, credit), amount);
+      PostAccrualLine("D", row_cost_centre_, frame::TrimmedField(setup, debit), amount);
+      PostAccrualLine("C", row_cost_centre_, frame::TrimmedField(setup, credit), amount);
     };
     post_pair("AMOUNT", "GLCODE", "CREDIT_GL");
     post_pair("CPFAMOUNT", "GLCODE_CPFER", "CREDIT_GL2");
@@ -468,11 +466,11 @@ void TFormGLENTRY::PostAccrualLine(const std::string& side, const std::string& c
     text.SetSql("SELECT COSTCTR FROM CTRSETUP WHERE CODE=:CODE");
     text.SetParam("CODE", db::Value(code));
     text.Open();
-    const std::string found = text.Eof() ? std::string() : gldialog::Text(text, "COSTCTR");
+    const std::string found = text.Eof() ? std::string() : frame::TrimmedField(text, "COSTCTR");
     return found.empty() ? code : found;
   };
   // Balance-sheet accounts carry no cost centre.
-  const std::string centre = gldialog::Text(gl, "GLTYPE") == "B" ? std::string() : mapped(cost_centre);
+  const std::string centre = frame::TrimmedField(gl, "GLTYPE") == "B" ? std::string() : mapped(cost_centre);
   const std::string department = CompanyCode == "HUV" ? std::string() : mapped(row_cost_centre_);
   const std::string user = DataModule.CallerParams.UserId;
   const char* side_column = side == "D" ? "DEBIT" : "CREDIT";
@@ -499,7 +497,7 @@ void TFormGLENTRY::PostAccrualLine(const std::string& side, const std::string& c
     write.SetParam("USERID", db::Value(user));
     write.SetParam("SIDE", db::Value(side));
     write.SetParam("GLCODE", db::Value(gl_code));
-    write.SetParam("GLDESC", db::Value(gldialog::Text(gl, "DESC")));
+    write.SetParam("GLDESC", db::Value(frame::TrimmedField(gl, "DESC")));
     write.SetParam("CENTRE", db::Value(centre));
     write.SetParam("DEPARTMENT", db::Value(department));
     write.SetParam("RAW_CENTRE", db::Value(row_cost_centre_));

@@ -10,6 +10,7 @@
 
 #include "frame/dates.h"
 #include "frame/export_folder.h"
+#include "frame/sql.h"
 #include "frame/strings.h"
 #include "gldialog/upload_writer.h"
 #include "glengine/run_state.h"
@@ -21,6 +22,8 @@ namespace gldialog {
 
 namespace {
 
+using frame::TrimmedField;
+
 std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -28,10 +31,6 @@ std::string Join(const std::vector<std::string>& parts, std::string_view separat
     out += parts[i];
   }
   return out;
-}
-
-std::string Trimmed(const db::Dataset& row, std::string_view field) {
-  return frame::AllTrim(row.FieldByName(field).AsString());
 }
 
 // The columns of layout KEB's import sheet: field name, heading, type.
@@ -262,7 +261,7 @@ void TUploadClientSteps::WriteSemicolonLines(TUploadWriter& writer) {
   std::string order_switch;
   if (!custom.IsEmpty()) {
     custom.First();
-    order_switch = Trimmed(custom, "PARAMETER");
+    order_switch = TrimmedField(custom, "PARAMETER");
   }
   const std::string date = frame::AllTrim(glengine::FindParam(*st.ParamTable, st.GLID, "DATE").value_or(""));
 
@@ -278,16 +277,16 @@ void TUploadClientSteps::WriteSemicolonLines(TUploadWriter& writer) {
   for (journal.First(); !journal.Eof(); journal.Next()) {
     const sys::Currency amount = journal.FieldByName("AMOUNT").AsCurrency().Abs();
     std::vector<std::string> fields = {date,
-                                       Trimmed(journal, "GLCODE"),
+                                       TrimmedField(journal, "GLCODE"),
                                        sys::FormatCurrency("0.00", amount),
-                                       Trimmed(journal, "COST_CENTRE"),
+                                       TrimmedField(journal, "COST_CENTRE"),
                                        "",
-                                       Trimmed(journal, "DEPARTMENT"),
-                                       Trimmed(journal, "DEBIT_CREDIT")};
+                                       TrimmedField(journal, "DEPARTMENT"),
+                                       TrimmedField(journal, "DEBIT_CREDIT")};
     if (order_switch == "YES") {
-      fields.insert(fields.end(), {Trimmed(journal, "CHAR1"), ""});
+      fields.insert(fields.end(), {TrimmedField(journal, "CHAR1"), ""});
     } else {
-      fields.insert(fields.end(), {"", Trimmed(journal, "CHAR1")});
+      fields.insert(fields.end(), {"", TrimmedField(journal, "CHAR1")});
     }
     writer.WriteLine(Join(fields, ";") + ";");
     ++count;
@@ -313,23 +312,23 @@ void WriteTabPayrollFile(TUploadContext& context, const std::string& path) {
     writer.WriteLine("Type\tGL Account\tJournal Memo\tDebit\tCredit\tCost Centre\tPosting Date");
     writer.WriteLine("H\t\tPayroll for " + period);
     for (journal.First(); !journal.Eof(); journal.Next()) {
-      const std::string centre = Trimmed(journal, "COST_CENTRE");
+      const std::string centre = TrimmedField(journal, "COST_CENTRE");
       cost_centre.Close();
       cost_centre.SetParam("CODE", centre);
       cost_centre.Open();
       std::string description;
       if (!cost_centre.IsEmpty()) {
         cost_centre.First();
-        description = Trimmed(cost_centre, "DESC");
+        description = TrimmedField(cost_centre, "DESC");
       }
-      std::string memo = Trimmed(journal, "DESCR") + " - " + period;
+      std::string memo = TrimmedField(journal, "DESCR") + " - " + period;
       if (!description.empty()) memo += " - " + description;
       const std::string side = journal.FieldByName("DEBIT_CREDIT").AsString();
       auto amount = [&](const char* field, const char* own_side) {
         return side == own_side ? sys::FormatCurrency("###0.00", journal.FieldByName(field).AsCurrency())
                                 : std::string();
       };
-      writer.WriteLine(Join({"L", Trimmed(journal, "GLCODE"), FitText(memo, 50), amount("DEBIT", "D"),
+      writer.WriteLine(Join({"L", TrimmedField(journal, "GLCODE"), FitText(memo, 50), amount("DEBIT", "D"),
                              amount("CREDIT", "C"), centre, posting_date.value_or("")},
                             "\t"));
     }

@@ -9,6 +9,7 @@
 #include "frame/dates.h"
 #include "frame/numbers.h"
 #include "frame/progress.h"
+#include "frame/sql.h"
 #include "frame/strings.h"
 #include "glexport/form_glexcel2.h"
 #include "glexport/workbook_routines.h"
@@ -18,6 +19,8 @@
 namespace glexport {
 
 namespace {
+
+using frame::TrimmedField;
 
 constexpr const char* kPleaseWait = "Progressing... Please Wait";
 constexpr uint32_t kTitleFill = 0x00FFFF;  // yellow
@@ -44,10 +47,6 @@ void PutTitles(const std::string& sheet, const std::vector<db::Value>& titles, b
 
 double Number(db::Dataset& row, std::string_view field) {
   return row.FieldByName(field).AsCurrency().ToDouble();
-}
-
-std::string Trimmed(db::Dataset& row, std::string_view field) {
-  return frame::AllTrim(row.FieldByName(field).AsString());
 }
 
 }  // namespace
@@ -114,7 +113,7 @@ void TFormGLexcel2::DOSELUKGL() {
   number = 0;
   row = 2;
   for (; !details.Eof(); details.Next()) {
-    const std::string group = Trimmed(details, "CHAR1");
+    const std::string group = TrimmedField(details, "CHAR1");
     if (group != previous) {
       ++number;
       if (!Step()) break;
@@ -225,19 +224,19 @@ void TFormGLexcel2::DOOLUK() {
             false);
   int row = 2;
   for (; !AdsQueryGL.Eof() && Step(); AdsQueryGL.Next()) {
-    const std::string desc = Trimmed(AdsQueryGL, "GLDESC");
+    const std::string desc = TrimmedField(AdsQueryGL, "GLDESC");
     double amount = Number(AdsQueryGL, "AMOUNT");
     if (db::ToUpper(desc) == "CPF EMPLOYER") amount = frame::RoundDec(amount, 0);
     PutColumns("GLREPORT", row, "K",
-               {{"A", Trimmed(AdsQueryGL, "DEBIT_CREDIT") == "C" ? "Credit" : "Debit"},
+               {{"A", TrimmedField(AdsQueryGL, "DEBIT_CREDIT") == "C" ? "Credit" : "Debit"},
                 {"B", posting},
                 {"C", currency},
-                {"D", Trimmed(AdsQueryGL, "GLCODE")},
-                {"E", Trimmed(AdsQueryGL, "CHAR2")},
-                {"F", Trimmed(AdsQueryGL, "EMPCODE")},
+                {"D", TrimmedField(AdsQueryGL, "GLCODE")},
+                {"E", TrimmedField(AdsQueryGL, "CHAR2")},
+                {"F", TrimmedField(AdsQueryGL, "EMPCODE")},
                 {"G", amount},
                 {"H", desc},
-                {"J", Trimmed(AdsQueryGL, "CHAR1")},
+                {"J", TrimmedField(AdsQueryGL, "CHAR1")},
                 {"K", AdsQueryGL.FieldByName("COST_CENTRE_DESC").AsString()}});
     frame::ShowProgress(total, kPleaseWait);
     ++row;
@@ -288,7 +287,7 @@ void TFormGLexcel2::DOSELUK() {
   for (AdsQueryGL.First(); !AdsQueryGL.Eof() && Step(); AdsQueryGL.Next()) {
     details.Close();
     details.SetParam("USERID", db::Value(UserId()));
-    details.SetParam("EMPCODE", db::Value(Trimmed(AdsQueryGL, "EMPCODE")));
+    details.SetParam("EMPCODE", db::Value(TrimmedField(AdsQueryGL, "EMPCODE")));
     details.SetParam("LINE", db::Value(AdsQueryGL.FieldByName("LINE").AsInteger()));
     details.Open();
     frame::ShowProgress(cards, kPleaseWait);

@@ -24,6 +24,8 @@ namespace glexport {
 
 namespace {
 
+using frame::TrimmedField;
+
 using Params = std::vector<std::pair<std::string, db::Value>>;
 
 constexpr const char* kAmountFormat = "#,##0.00";
@@ -48,10 +50,6 @@ void Exec(db::Connection& connection, std::string_view sql, const Params& params
   db::Query query(connection);
   Prepare(query, sql, params);
   query.ExecSQL();
-}
-
-std::string Trimmed(db::Dataset& row, std::string_view field) {
-  return frame::AllTrim(row.FieldByName(field).AsString());
 }
 
 sys::Currency Amount(db::Dataset& row, std::string_view field) { return row.FieldByName(field).AsCurrency(); }
@@ -146,13 +144,13 @@ void WriteJournalReport(JournalReport kind, db::Connection& connection, const st
              "ORDER BY COST_CENTRE, CST_DESC",
              by_user, [&](db::Dataset& row) {
                last = NextColumn(last);
-               const std::string code = Trimmed(row, "COST_CENTRE");
+               const std::string code = TrimmedField(row, "COST_CENTRE");
                if (columns.emplace(code, last).second) {
                  Exec(connection,
                       "INSERT INTO P_HIST1 (USERID, EMPCODE, ALW_CODE) VALUES (:USERID, :CODE, :COL)",
                       {{"USERID", db::Value(user)}, {"CODE", db::Value(code)}, {"COL", db::Value(last)}});
                }
-               const std::string desc = Trimmed(row, "CST_DESC");
+               const std::string desc = TrimmedField(row, "CST_DESC");
                if (kind == JournalReport::kPuvane) {
                  PutText(sheet, At(last, 4), code + " - " + desc);
                } else {
@@ -186,7 +184,7 @@ void WriteJournalReport(JournalReport kind, db::Connection& connection, const st
   std::string group;
   ForEachRow(connection, lines_sql, by_user, [&](db::Dataset& line) {
     if (kind == JournalReport::kPuvane) {
-      const std::string char1 = Trimmed(line, "CHAR1");
+      const std::string char1 = TrimmedField(line, "CHAR1");
       if (first || char1 != group) {
         PutText(sheet, At("B", row), char1);
         Dress(sheet, At("B", row), {true});
@@ -195,9 +193,9 @@ void WriteJournalReport(JournalReport kind, db::Connection& connection, const st
       first = false;
       group = char1;
     } else {
-      PutText(sheet, At("A", row), Trimmed(line, "GLCODE"));
+      PutText(sheet, At("A", row), TrimmedField(line, "GLCODE"));
     }
-    PutText(sheet, At("B", row), Trimmed(line, "GLDESC"));
+    PutText(sheet, At("B", row), TrimmedField(line, "GLDESC"));
     for (const auto& [code, column] : columns) {
       sheet.Set(At(column, row), workbook::Value::Number(0));
       AmountFormat(sheet, At(column, row));
@@ -208,7 +206,7 @@ void WriteJournalReport(JournalReport kind, db::Connection& connection, const st
                       {"GLLINE", line.FieldByName("GLLINE")}};
     if (kind == JournalReport::kPuvane) sum_params.emplace_back("CHAR1", line.FieldByName("CHAR1"));
     ForEachRow(connection, sums_sql, sum_params, [&](db::Dataset& sum) {
-      const auto it = columns.find(Trimmed(sum, "COST_CENTRE"));
+      const auto it = columns.find(TrimmedField(sum, "COST_CENTRE"));
       if (it == columns.end()) return;
       sheet.Set(At(it->second, row), workbook::Value::Number(Amount(sum, "AMOUNT").ToDouble()));
     });
@@ -258,15 +256,16 @@ void TFormGLexcel2::DOKY() {
              "SELECT DISTINCT GLLINE.HEADER, GLLINE.\"DESC\", GLHEADER.GLCODE FROM GLLINE JOIN GLHEADER "
              "ON GLHEADER.\"LINE\" = GLLINE.\"LINE\" WHERE TRIM(GLLINE.HEADER) <> '' ORDER BY GLLINE.HEADER",
              {}, [&](db::Dataset& line) {
-               const std::string column = SheetColumn(Trimmed(line, "HEADER"));
-               PutCentredPair(sheet, At(column, 4), Trimmed(line, "GLCODE"), At(column, 5),
-                              Trimmed(line, "DESC"));
+               const std::string column = SheetColumn(TrimmedField(line, "HEADER"));
+               PutCentredPair(sheet, At(column, 4), TrimmedField(line, "GLCODE"), At(column, 5),
+                              TrimmedField(line, "DESC"));
              });
 
   // The header column of each side and line code.
   std::map<std::pair<std::string, std::string>, std::string> headers;
   ForEachRow(connection, "SELECT DEBIT_CREDIT, \"LINE\", HEADER FROM GLLINE", {}, [&](db::Dataset& line) {
-    headers.emplace(std::pair(Trimmed(line, "DEBIT_CREDIT"), Trimmed(line, "LINE")), Trimmed(line, "HEADER"));
+    headers.emplace(std::pair(TrimmedField(line, "DEBIT_CREDIT"), TrimmedField(line, "LINE")),
+                    TrimmedField(line, "HEADER"));
   });
 
   int row = 7;
@@ -275,15 +274,15 @@ void TFormGLexcel2::DOKY() {
       "SELECT DISTINCT COST_CENTRE, CST_DESC FROM GLCOST WHERE USERID = :USERID AND DEBIT_CREDIT <> 'Z' "
       "ORDER BY COST_CENTRE, CST_DESC",
       by_user, [&](db::Dataset& centre) {
-        PutCentredPair(sheet, At("A", row), Trimmed(centre, "COST_CENTRE"), At("B", row),
-                       Trimmed(centre, "CST_DESC"));
+        PutCentredPair(sheet, At("A", row), TrimmedField(centre, "COST_CENTRE"), At("B", row),
+                       TrimmedField(centre, "CST_DESC"));
         ForEachRow(connection,
                    "SELECT DEBIT_CREDIT, GLLINE, SUM(AMOUNT) AS AMOUNT FROM GLCOST WHERE USERID = :USERID "
                    "AND COST_CENTRE = :CC GROUP BY DEBIT_CREDIT, GLLINE",
                    {{"USERID", db::Value(UserId())}, {"CC", centre.FieldByName("COST_CENTRE")}},
                    [&](db::Dataset& sum) {
-                     const auto it =
-                         headers.find(std::pair(Trimmed(sum, "DEBIT_CREDIT"), Trimmed(sum, "GLLINE")));
+                     const auto it = headers.find(
+                         std::pair(TrimmedField(sum, "DEBIT_CREDIT"), TrimmedField(sum, "GLLINE")));
                      if (it == headers.end() || it->second.empty()) return;
                      // Lines that share a header column add up in it.
                      const std::string cell = At(SheetColumn(it->second), row);
@@ -332,10 +331,11 @@ void TFormGLexcel2::WriteDepartmentSheet(const std::string& department) {
       "SELECT DISTINCT GLDESC, GLCODE, HEADER FROM GLCOST2 WHERE USERID = :USERID AND DEPARTMENT = :DEPT "
       "ORDER BY HEADER",
       by_department, [&](db::Dataset& line) {
-        const std::string header = Trimmed(line, "HEADER");
+        const std::string header = TrimmedField(line, "HEADER");
         if (header.empty()) return;
         const std::string column = SheetColumn(header);
-        PutCentredPair(sheet, At(column, 4), Trimmed(line, "GLCODE"), At(column, 5), Trimmed(line, "GLDESC"));
+        PutCentredPair(sheet, At(column, 4), TrimmedField(line, "GLCODE"), At(column, 5),
+                       TrimmedField(line, "GLDESC"));
       });
   summary_row_ = 7;
   ForEachRow(
@@ -343,8 +343,8 @@ void TFormGLexcel2::WriteDepartmentSheet(const std::string& department) {
       "SELECT DISTINCT COST_CENTRE, CST_DESC FROM GLCOST2 WHERE USERID = :USERID AND DEPARTMENT = :DEPT "
       "ORDER BY COST_CENTRE, CST_DESC",
       by_department, [&](db::Dataset& centre) {
-        PutCentredPair(sheet, At("A", summary_row_), Trimmed(centre, "COST_CENTRE"), At("B", summary_row_),
-                       Trimmed(centre, "CST_DESC"));
+        PutCentredPair(sheet, At("A", summary_row_), TrimmedField(centre, "COST_CENTRE"),
+                       At("B", summary_row_), TrimmedField(centre, "CST_DESC"));
         ForEachRow(connection,
                    "SELECT HEADER, SUM(AMOUNT) AS AMOUNT FROM GLCOST2 WHERE USERID = :USERID "
                    "AND DEPARTMENT = :DEPT AND COST_CENTRE = :CC GROUP BY HEADER",
@@ -352,7 +352,7 @@ void TFormGLexcel2::WriteDepartmentSheet(const std::string& department) {
                     {"DEPT", db::Value(department)},
                     {"CC", centre.FieldByName("COST_CENTRE")}},
                    [&](db::Dataset& sum) {
-                     const std::string header = Trimmed(sum, "HEADER");
+                     const std::string header = TrimmedField(sum, "HEADER");
                      if (header.empty()) return;
                      SetTyped(sheet, At(SheetColumn(header), summary_row_), Plain(Amount(sum, "AMOUNT")));
                    });
@@ -409,7 +409,7 @@ CostCentreCode FindCostCentreCode(db::Connection& connection, const std::string&
   ForEachRow(connection, "SELECT MAPCODE, \"DESC\" FROM CODE WHERE CATEGORY = 'CST' AND CODE = :CODE",
              {{"CODE", db::Value(code)}}, [&](db::Dataset& row) {
                if (result.found) return;
-               result = {true, Trimmed(row, "MAPCODE"), Trimmed(row, "DESC")};
+               result = {true, TrimmedField(row, "MAPCODE"), TrimmedField(row, "DESC")};
              });
   return result;
 }
@@ -439,7 +439,7 @@ void TFormGLexcel2::WriteHeadCountMatrix() {
   summary_columns_.clear();
   summary_column_ = "B";
   ForEachRow(connection, DebitCostCentresSql(true), {{"USERID", db::Value(user)}}, [&](db::Dataset& row) {
-    const std::string centre = Trimmed(row, "COST_CENTRE");
+    const std::string centre = TrimmedField(row, "COST_CENTRE");
     summary_column_ = NextColumn(summary_column_);
     summary_columns_.emplace(centre, summary_column_);
     SetTyped(sheet, At(summary_column_, 3),
@@ -455,8 +455,8 @@ void TFormGLexcel2::WriteHeadCountMatrix() {
   ForEachRow(
       connection, "SELECT CODE, \"DESC\" FROM CODE WHERE CATEGORY = 'MAP' ORDER BY CODE", {},
       [&](db::Dataset& category) {
-        const std::string code = Trimmed(category, "CODE");
-        SetTyped(sheet, At("A", summary_row_), Trimmed(category, "DESC"));
+        const std::string code = TrimmedField(category, "CODE");
+        SetTyped(sheet, At("A", summary_row_), TrimmedField(category, "DESC"));
         Dress(sheet, At("A", summary_row_), kBoldCentred);
         const auto put = [&](const std::string& column, const std::string& centre) {
           const std::string cell = At(column, summary_row_);
@@ -502,7 +502,7 @@ void TFormGLexcel2::DOKESTOL() {
   summary_columns_.clear();
   summary_column_ = "B";
   ForEachRow(connection, DebitCostCentresSql(false), by_user, [&](db::Dataset& row) {
-    const std::string centre = Trimmed(row, "COST_CENTRE");
+    const std::string centre = TrimmedField(row, "COST_CENTRE");
     summary_column_ = NextColumn(summary_column_);
     summary_columns_.emplace(centre, summary_column_);
     const CostCentreCode code = FindCostCentreCode(connection, centre);
@@ -529,8 +529,8 @@ void TFormGLexcel2::DOKESTOL() {
       "ON GLCODE.GLCODE = GLCOST.GLCODE WHERE GLCOST.USERID = :USERID AND GLCOST.DEBIT_CREDIT = 'D' "
       "ORDER BY GLCODE.SEQ, GLCOST.GLCODE",
       by_user, [&](db::Dataset& line) {
-        const std::string code = Trimmed(line, "GLCODE");
-        PutCentredPair(sheet, At("A", summary_row_), Trimmed(line, "DESC"), At("B", summary_row_),
+        const std::string code = TrimmedField(line, "GLCODE");
+        PutCentredPair(sheet, At("A", summary_row_), TrimmedField(line, "DESC"), At("B", summary_row_),
                        "'" + code);
         for (const auto& [centre, column] : summary_columns_)
           SetTyped(sheet, At(column, summary_row_), "0.00");
@@ -545,9 +545,9 @@ void TFormGLexcel2::DOKESTOL() {
              "ON GLCODE.GLCODE = GLCOST.GLCODE WHERE GLCOST.USERID = :USERID AND GLCOST.DEBIT_CREDIT = 'D' "
              "GROUP BY GLCOST.COST_CENTRE, GLCOST.GLCODE ORDER BY MIN(GLCODE.SEQ), GLCOST.GLCODE",
              by_user, [&](db::Dataset& sum) {
-               const int row = code_rows.at(Trimmed(sum, "GLCODE"));
+               const int row = code_rows.at(TrimmedField(sum, "GLCODE"));
                // Lines without a cost centre have no salary column: only the row total is written.
-               if (const auto it = summary_columns_.find(Trimmed(sum, "COST_CENTRE"));
+               if (const auto it = summary_columns_.find(TrimmedField(sum, "COST_CENTRE"));
                    it != summary_columns_.end()) {
                  const std::string cell = At(it->second, row);
                  SetTyped(sheet, cell, Money(CellAmount(sheet, cell) + Amount(sum, "AMOUNT")));
@@ -580,11 +580,11 @@ void TFormGLexcel2::DOKESTOL() {
              "SELECT GLDESC, CHAR1, AMOUNT, GLCODE FROM GLCOST WHERE USERID = :USERID AND DEBIT_CREDIT = 'C' "
              "ORDER BY GLCODE, GLDESC",
              by_user, [&](db::Dataset& line) {
-               SetTyped(sheet, At("A", row), Trimmed(line, "GLDESC") + Trimmed(line, "CHAR1"));
+               SetTyped(sheet, At("A", row), TrimmedField(line, "GLDESC") + TrimmedField(line, "CHAR1"));
                Dress(sheet, At("A", row), {true});
                SetTyped(sheet, At("B", row), Money(Amount(line, "AMOUNT")));
                AmountFormat(sheet, At("B", row));
-               SetTyped(sheet, At("C", row), Trimmed(line, "GLCODE"));
+               SetTyped(sheet, At("C", row), TrimmedField(line, "GLCODE"));
                Dress(sheet, At("C", row), {true});
                ++row;
              });
@@ -653,7 +653,7 @@ void TFormGLexcel2::WriteCpfContributionSheet() {
   AdsQueryAWBeforeOpen(funds);
   funds.Open();
   for (funds.First(); !funds.Eof(); funds.Next(), ++row) {
-    SetTyped(sheet, At("A", row), Trimmed(funds, "ALLW_DED_CODE"));
+    SetTyped(sheet, At("A", row), TrimmedField(funds, "ALLW_DED_CODE"));
     SetTyped(sheet, At("B", row), Money(Amount(funds, "AMOUNT").Abs()));
   }
   db::Query pay(data_module_.AdsConnection1);
@@ -700,11 +700,11 @@ void TFormGLexcel2::DOKEB() {
         by_period);
     AdsQueryALLWBeforeOpen(deductions);
     deductions.Open();
-    if (!deductions.Eof() && !Trimmed(deductions, "EMP_NAME").empty()) {
+    if (!deductions.Eof() && !TrimmedField(deductions, "EMP_NAME").empty()) {
       const char* names[] = {"EMP_NO", "EMP_NAME", "ALLW_DED_CODE", "AMOUNT"};
       for (int col = 0; col < 4; ++col) sheet.SetText(0, col, names[col]);
       for (int row = 1; !deductions.Eof(); deductions.Next(), ++row) {
-        for (int col = 0; col < 3; ++col) sheet.SetText(row, col, Trimmed(deductions, names[col]));
+        for (int col = 0; col < 3; ++col) sheet.SetText(row, col, TrimmedField(deductions, names[col]));
         sheet.SetCurrency(row, 3, Amount(deductions, "AMOUNT"));
       }
       for (int col = 0; col < 4; ++col) sheet.AutoFitColumn(col);
@@ -744,10 +744,10 @@ void TFormGLexcel2::DOKEB() {
     cheques.Open();
     int row = 2;
     for (cheques.First(); !cheques.Eof(); cheques.Next(), ++row) {
-      SetTyped(sheet, At("A", row), Trimmed(cheques, "EMP_NO"));
-      SetTyped(sheet, At("B", row), Trimmed(cheques, "EMP_NAME"));
-      SetTyped(sheet, At("C", row), Trimmed(cheques, "BANK_ID"));
-      SetTyped(sheet, At("D", row), Trimmed(cheques, "REFERENCE_NO"));
+      SetTyped(sheet, At("A", row), TrimmedField(cheques, "EMP_NO"));
+      SetTyped(sheet, At("B", row), TrimmedField(cheques, "EMP_NAME"));
+      SetTyped(sheet, At("C", row), TrimmedField(cheques, "BANK_ID"));
+      SetTyped(sheet, At("D", row), TrimmedField(cheques, "REFERENCE_NO"));
       SetTyped(sheet, At("E", row), Plain(Amount(cheques, "NETT_WAGE")));
     }
     SetTyped(sheet, At("A", row), "BANK GIRO");
@@ -768,7 +768,7 @@ void TFormGLexcel2::DOKEB() {
              "SELECT DISTINCT COST_CENTRE FROM GLCOST WHERE USERID = :USERID ORDER BY COST_CENTRE", by_user,
              [&](db::Dataset& row) {
                column = NextColumn(column);
-               const std::string centre = Trimmed(row, "COST_CENTRE");
+               const std::string centre = TrimmedField(row, "COST_CENTRE");
                columns.emplace(centre, column);
                SetTyped(sheet, At(column, 1), centre);
                Dress(sheet, At(column, 1), kHeading);
@@ -780,20 +780,20 @@ void TFormGLexcel2::DOKEB() {
   int row = 1;
   std::optional<std::string> previous;
   ForEachRow(connection, lines_sql, by_user, [&](db::Dataset& line) {
-    const std::string code = Trimmed(line, "GLCODE");
+    const std::string code = TrimmedField(line, "GLCODE");
     if (code == previous) return;
     previous = code;
     ++row;
     code_rows[code] = row;
     SetTyped(sheet, At("A", row), code);
-    SetTyped(sheet, At("B", row), Trimmed(line, "GLDESC"));
+    SetTyped(sheet, At("B", row), TrimmedField(line, "GLDESC"));
     for (const auto& [centre, letters] : columns) SetTyped(sheet, At(letters, row), "0.00");
   });
   std::string last_cell;
   ForEachRow(connection, lines_sql, by_user, [&](db::Dataset& line) {
-    const auto it = columns.find(Trimmed(line, "COST_CENTRE"));
+    const auto it = columns.find(TrimmedField(line, "COST_CENTRE"));
     if (it == columns.end()) return;
-    last_cell = At(it->second, code_rows.at(Trimmed(line, "GLCODE")));
+    last_cell = At(it->second, code_rows.at(TrimmedField(line, "GLCODE")));
     const sys::Currency amount =
         sys::Currency::FromDouble(frame::RoundDec(Amount(line, "AMOUNT").ToLongDouble(), 2));
     SetTyped(sheet, last_cell, Money(CellAmount(sheet, last_cell) + amount));

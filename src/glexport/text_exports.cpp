@@ -16,6 +16,7 @@
 #include "frame/export_folder.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
+#include "frame/sql.h"
 #include "frame/strings.h"
 #include "glexport/form_glexcel2.h"
 #include "glexport/param_counter.h"
@@ -30,12 +31,10 @@ namespace glexport {
 
 namespace {
 
+using frame::TrimmedField;
+
 constexpr const char* kPleaseWait = "Progressing... Please Wait";
 constexpr const char* kGenerated = "File successfully generated";
-
-std::string Trimmed(db::Dataset& row, std::string_view field) {
-  return frame::AllTrim(row.FieldByName(field).AsString());
-}
 
 // A field in Windows-1252 made exactly width bytes: cut, or blanks put after it (in front when right).
 std::string Column(std::string_view utf8, size_t width, bool right = false) {
@@ -178,7 +177,7 @@ void TFormGLexcel2::DOILDRAV() {
   std::optional<std::string> previous;
   frame::ShowProgress(static_cast<int>(AdsQueryGL.RecordCount()), kPleaseWait);
   for (; !AdsQueryGL.Eof() && Step(); AdsQueryGL.Next()) {
-    const std::string desc = Trimmed(AdsQueryGL, "CST_DESC");
+    const std::string desc = TrimmedField(AdsQueryGL, "CST_DESC");
     if (desc != previous) {
       previous = desc;
       const std::string name = frame::FileNameInFolder(frame::CleanFileName(desc)) + "-" + date + ".csv";
@@ -194,7 +193,7 @@ void TFormGLexcel2::DOILDRAV() {
     const std::string glcode = AdsQueryGL.FieldByName("GLCODE").AsString();
     if (sdf(glcode))
       amount = sys::Currency::FromRaw(amount.Raw() / sys::Currency::kScale * sys::Currency::kScale);
-    const bool credit = Trimmed(AdsQueryGL, "DEBIT_CREDIT") == "C";
+    const bool credit = TrimmedField(AdsQueryGL, "DEBIT_CREDIT") == "C";
     WriteLine(*current,
               Record({"002", "", month_year + "-Payroll", AdsQueryGL.FieldByName("GLACCOUNT").AsString(),
                       (credit ? "-" : "") + Amount(amount)},
@@ -237,7 +236,7 @@ void TFormGLexcel2::DOTOZ() {
       {"Posting Date", "Document No.", "Account Type", "Account No.", "Description", "Debit Amount",
        "Credit Amount", "Division Code", "Department Code"},
       ',', [&]() -> std::vector<std::string> {
-        const std::string centre = Trimmed(AdsQueryGL, "COST_CENTRE");
+        const std::string centre = TrimmedField(AdsQueryGL, "COST_CENTRE");
         const size_t dash = centre.find('-');
         return {posting,
                 document,
@@ -260,14 +259,14 @@ void TFormGLexcel2::DODRUMON() {
                        "GPID", "Payroll From Date", "Payroll To Date", "Payroll Run Number", "Payroll Type"},
                       ',', [&]() -> std::vector<std::string> {
                         // COMPANY is a column only some companies' GLCOST has.
-                        return {Trimmed(AdsQueryGL, "EMPCODE"),
-                                AdsQueryGL.HasField("COMPANY") ? Trimmed(AdsQueryGL, "COMPANY") : "",
-                                Trimmed(AdsQueryGL, "GLDESC"),
-                                Trimmed(AdsQueryGL, "DEBIT_CREDIT"),
+                        return {TrimmedField(AdsQueryGL, "EMPCODE"),
+                                AdsQueryGL.HasField("COMPANY") ? TrimmedField(AdsQueryGL, "COMPANY") : "",
+                                TrimmedField(AdsQueryGL, "GLDESC"),
+                                TrimmedField(AdsQueryGL, "DEBIT_CREDIT"),
                                 Amount(AdsQueryGL.FieldByName("AMOUNT").AsCurrency()),
-                                Trimmed(AdsQueryGL, "CHAR2"),
-                                Trimmed(AdsQueryGL, "HEADER"),
-                                Trimmed(AdsQueryGL, "CST_DESC"),
+                                TrimmedField(AdsQueryGL, "CHAR2"),
+                                TrimmedField(AdsQueryGL, "HEADER"),
+                                TrimmedField(AdsQueryGL, "CST_DESC"),
                                 batch,
                                 "S"};
                       });
@@ -286,7 +285,7 @@ void TFormGLexcel2::EncryptJournal(const std::string& journal_path) {
     throw std::runtime_error("The journal " + journal_path +
                              " was not encrypted: the encryption setup (PGPSETUP) has no row.");
   }
-  const std::string program = sys::MapStoredPath(Trimmed(setup, "PGPEXEPATH"), Drives);
+  const std::string program = sys::MapStoredPath(TrimmedField(setup, "PGPEXEPATH"), Drives);
   // The pass phrase travels only on descriptor 3: never in the arguments, the environment or a message.
   std::string passphrase = frame::CurrentSecrets()
                                .Find("PGP_PASSPHRASE")
@@ -295,8 +294,8 @@ void TFormGLexcel2::EncryptJournal(const std::string& journal_path) {
                                          "--yes",       "--pinentry-mode",
                                          "loopback",    "--passphrase-fd",
                                          "3",           "--armor",
-                                         "--recipient", Trimmed(setup, "CLIENTPUBLICKEYID"),
-                                         "--output",    OutputPath(Trimmed(setup, "OUTPUTTO")),
+                                         "--recipient", TrimmedField(setup, "CLIENTPUBLICKEYID"),
+                                         "--output",    OutputPath(TrimmedField(setup, "OUTPUTTO")),
                                          "--encrypt",   "--sign",
                                          journal_path};
   setup.Close();
@@ -323,16 +322,16 @@ void TFormGLexcel2::DOTUK() {
                       {"Batch Number", "Document Date", "Company Code", "Currency", "Reference",
                        "Posting Key", "GL Code", "Amount in Doc Currency", "Cost Center", "Text"},
                       '\t', [&]() -> std::vector<std::string> {
-                        const std::string reference = Trimmed(AdsQueryGL, "GLDESC") + " for " + period;
+                        const std::string reference = TrimmedField(AdsQueryGL, "GLDESC") + " for " + period;
                         return {batch,
                                 today,
                                 company,
                                 currency,
                                 sys::Cp1252ToUtf8(Column(reference, 16)),
-                                Trimmed(AdsQueryGL, "DEBIT_CREDIT") == "C" ? "50" : "40",
-                                Trimmed(AdsQueryGL, "GLCODE"),
+                                TrimmedField(AdsQueryGL, "DEBIT_CREDIT") == "C" ? "50" : "40",
+                                TrimmedField(AdsQueryGL, "GLCODE"),
                                 Amount(AdsQueryGL.FieldByName("AMOUNT").AsCurrency()),
-                                Trimmed(AdsQueryGL, "COST_CENTRE_DESC"),
+                                TrimmedField(AdsQueryGL, "COST_CENTRE_DESC"),
                                 sys::Cp1252ToUtf8(Column(reference, 50))};
                       });
   ShowCompleted(frame::AllTrim(Edit1->text().toStdString()));

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "frame/sql.h"
 #include "frame/strings.h"
 #include "platform/db/query.h"
 #include "utilities/ic_number.h"
@@ -16,10 +17,9 @@ namespace {
 
 using RowRule = void (*)(ImportContext&, db::Dataset&);
 
-std::string Text(const db::Dataset& row, std::string_view column) {
-  return frame::AllTrim(row.FieldByName(column).AsString());
+bool IsEmpty(const db::Dataset& row, std::string_view column) {
+  return frame::TrimmedField(row, column).empty();
 }
-bool IsEmpty(const db::Dataset& row, std::string_view column) { return Text(row, column).empty(); }
 
 void DefaultWhenEmpty(db::Dataset& row, std::initializer_list<std::pair<const char*, const char*>> defaults) {
   for (const auto& [column, value] : defaults)
@@ -88,7 +88,7 @@ bool HasDate(const db::Dataset& row, std::string_view column) {
 }
 
 void RewriteIdentityNumber(db::Dataset& e) {
-  std::string ic = Text(e, "NEW_IC");
+  std::string ic = frame::TrimmedField(e, "NEW_IC");
   if (!IsResidentNumber(ic)) return;
   // An S, seven digits and a letter: the letter goes behind a slash.
   if (ic.size() == 9) {
@@ -104,7 +104,7 @@ void RewriteIdentityNumber(db::Dataset& e) {
   e.SetField("NEW_IC", with_letter);
   e.SetField("FUND_AC_NO", digits + "." + check_digit.substr(1));
   e.SetField("INCOME_TAX_AC_NO", with_letter);
-  if (Text(e, "NATIONAL_CODE").starts_with("SING")) e.SetField("PASSPORT_NO", with_letter);
+  if (frame::TrimmedField(e, "NATIONAL_CODE").starts_with("SING")) e.SetField("PASSPORT_NO", with_letter);
 }
 
 // Adds the row of the employee when the table has none.
@@ -153,7 +153,7 @@ void NewEmployee(ImportContext& c, db::Dataset& e) {
   if (!c.AssignedColumns.contains("HRS_WORK_PERYEAR")) e.SetField("HRS_WORK_PERYEAR", "2080");
   if (HasDate(e, "PR_APPROVE_DATE"))
     e.SetField("FUND_LEVY", "PR");
-  else if (IsResidentNumber(Text(e, "NEW_IC")))
+  else if (IsResidentNumber(frame::TrimmedField(e, "NEW_IC")))
     e.SetField("FUND_LEVY", "CLASS1");
   RewriteIdentityNumber(e);
   DefaultWhenEmpty(e, {{"JOB_GRADE_CODE", "NONE"},
@@ -179,10 +179,10 @@ void BankPaymentRoute(ImportContext& c, db::Dataset& b) {
   b.SetField("PERCENT", "100");
   if (b.HasField("ROUTE_MTD")) {
     if (!IsEmpty(b, "DESCR1")) b.SetField("BANK_ID", "9999");
-    b.SetField("ROUTE_MTD", db::ToUpper(Text(b, "ROUTE_MTD")) == "SO" ? "SC" : "IS");
+    b.SetField("ROUTE_MTD", db::ToUpper(frame::TrimmedField(b, "ROUTE_MTD")) == "SO" ? "SC" : "IS");
   }
   if (b.HasField("INTER_BANK_ROUTE_MTD")) {
-    if (db::ToUpper(Text(b, "INTER_BANK_ROUTE_MTD")) == "SORT")
+    if (db::ToUpper(frame::TrimmedField(b, "INTER_BANK_ROUTE_MTD")) == "SORT")
       b.SetField("INTER_BANK_ROUTE_MTD", "SC");
     else if (!IsEmpty(b, "INTER_BANK_SWIFTCODE") ||
              (b.HasField("BANK_TO_BANK1") && !IsEmpty(b, "BANK_TO_BANK1")))
@@ -345,7 +345,8 @@ void SplitClaim(ImportContext& c, db::Dataset& m) {
     NoCover(m);
     return;
   }
-  ComputeClaimCoPayment(Text(c.AdsTableEmp, "BENEFIT_SCHEME"), false, m, c.AdsTableMedScheme, balance);
+  ComputeClaimCoPayment(frame::TrimmedField(c.AdsTableEmp, "BENEFIT_SCHEME"), false, m, c.AdsTableMedScheme,
+                        balance);
 }
 
 void Claim(ImportContext& c, db::Dataset& m) {
