@@ -14,12 +14,21 @@ namespace {
 constexpr const char* kSummaryLineIndex = "USERID;CHAR1;COST_CENTRE;GLLINE;LINE;GLDESC";
 constexpr const char* kNumberedLineIndex = "USERID;CHAR1;COST_CENTRE;GLLINE;LINE";
 
+// The report line of a GL line without a sequence number files under "999": SEQNO 0 is the column's
+// default (and a NULL reads as 0), so "0" and the employer CPF line after it ("0.1") are numbers never
+// set; filed as such they would sort before every numbered line.
+std::string ReportLineNumber(std::string_view line_no) {
+  if (line_no.empty() || line_no == "0") return "999";
+  if (line_no.substr(0, 2) == "0.") return "999" + std::string(line_no.substr(1));
+  return std::string(line_no);
+}
+
 }  // namespace
 
 void TDataGL1::PostGLCost2Line(std::string_view heading, std::string_view description, sys::Currency amount,
                                std::string_view cost_centre, std::string_view code_category,
                                std::string_view line_no) {
-  const std::string number = line_no.empty() ? std::string("999") : std::string(line_no);
+  const std::string number = ReportLineNumber(line_no);
   UseIndex(wwTaBleGLcost3, kSummaryLineIndex);
   LineWrite write;
   write.Key = {db::Value(RunUserId()), db::Value(heading),

@@ -197,4 +197,11 @@ TEST(WriteGLCostLine, CostReportSummaryLinesPerSectionWithFirstReportLineDebitsR
             "1.Payroll - P&L|S1|OT|2|Overtime|Section one|7.0000");
 }
 
+// SAL has no sequence number (the column's default 0): its summary line files under 999, after the others.
+TEST(WriteGLCostLine, CostReportLineOfAGLLineWithoutSequenceNumberIs999) {
+  WriterEnv w("ACME", "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'CSTREP', 'Y');");
+  w.data().WriteGLCostLine("CC1", "6100", "SAL", "Salaries", Currency::FromUnits(3));
+  EXPECT_EQ(w.Rows("GLLINE,\"LINE\",AMOUNT", "GLCOST2"), "SAL|999|3.0000");
+}
+
 }  // namespace

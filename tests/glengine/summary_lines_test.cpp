@@ -75,4 +75,24 @@ TEST(PostGLCost2LineNumbered, EmptyLineNumberRaisesAndWritesNothing) {
   EXPECT_EQ(w.Rows(kColumns, "GLCOST2"), "");
 }
 
+// A GL line without a sequence number (empty, or the column's default 0) files under 999, and its employer
+// CPF line directly after it.
+struct ReportLineCase {
+  const char* given;
+  const char* filed;
+};
+
+class ReportLineNumbers : public ::testing::TestWithParam<ReportLineCase> {};
+
+TEST_P(ReportLineNumbers, FileTheSummaryLine) {
+  WriterEnv w("ACME");
+  w.data().PostGLCost2Line("Head", "Salaries", Currency::FromUnits(1), "S1", "SEC", GetParam().given);
+  EXPECT_EQ(w.Rows("\"LINE\"", "GLCOST2"), GetParam().filed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReportLineNumbers,
+                         ::testing::Values(ReportLineCase{"", "999"}, ReportLineCase{"0", "999"},
+                                           ReportLineCase{"0.1", "999.1"}, ReportLineCase{"5", "5"},
+                                           ReportLineCase{"5.1", "5.1"}, ReportLineCase{"10", "10"}));
+
 }  // namespace
