@@ -51,16 +51,17 @@ void TDataGL1::WriteGLCostLine(std::string cost_centre, std::string gl_code, std
   call.PostingKey.clear();
   ReadLineAccountAndAnalysis(call.GLCode);
 
-  // 13-15: blank cost centre, cost centre by account type, item text.
-  const std::string account_type = AccountText("GLTYPE");
-  if (account_type == "P" && CurrentSide == "D" && call.CostCentre.empty()) {
+  // 13-15: blank cost centre, cost centre by account type, item text. The type is read where a step needs
+  // it: a client rule may seek another account on the way (BOLVINTA's cost-centre account).
+  const auto account_type = [this] { return AccountText("GLTYPE"); };
+  if (account_type() == "P" && CurrentSide == "D" && call.CostCentre.empty()) {
     LogError(" Invalid blank Cost Centre Employee# " + CurrentEmpCode + " GLline : " + call.LineCode +
              " GLcode " + call.GLCode + " Field " + CurrentPayItem);
   } else if (CurrentSide == "D") {
     Char1Value.clear();
     Char2Value.clear();
   }
-  if (account_type == "P") {
+  if (account_type() == "P") {
     const auto mapped = CtrSetupText(call.CostCentre, "COSTCTR");
     if (mapped && !mapped->empty()) call.CostCentre = *mapped;
   } else {
@@ -88,7 +89,7 @@ void TDataGL1::WriteGLCostLine(std::string cost_centre, std::string gl_code, std
     call.Description += " " + CurrentText(wwTableEmp, "EMP_NAME");
     ControlFlag = "Y";
   }
-  if (!RunLineRules(KeyRuleGroup(4), *this, call) && (CurrentSide == "C" || account_type == "B")) {
+  if (!RunLineRules(KeyRuleGroup(4), *this, call) && (CurrentSide == "C" || account_type() == "B")) {
     Char1Value.clear();
     Char2Value.clear();
   }
@@ -114,7 +115,7 @@ void TDataGL1::WriteGLCostLine(std::string cost_centre, std::string gl_code, std
   if (RunState.TrialCheck) {
     Char1Value = CurrentEmpCode;
     if (SeekEmployee(CurrentEmpCode)) Char2Value = CurrentText(wwTableEmp, "EMP_NAME").substr(0, 40);
-    if (account_type == "P") call.DepartmentValue = CurrentText(wwTableCostTable, "DEPARTMENT");
+    if (account_type() == "P") call.DepartmentValue = CurrentText(wwTableCostTable, "DEPARTMENT");
   }
   if (!RunKeyGroups(*this, call, 23, 23)) return;
 
@@ -164,7 +165,7 @@ void TDataGL1::WriteGLCostLine(std::string cost_centre, std::string gl_code, std
   };
   write.AfterAmount = [&](db::Dataset& line, bool) {
     RunContentGroups(*this, call, 5, 13);
-    if (account_type == "P" && line.HasField("CST_DESC")) {
+    if (account_type() == "P" && line.HasField("CST_DESC")) {
       if (const auto desc = CodeText("CST", call.UnmappedCostCentre, "DESC"))
         SetText(line, "CST_DESC", *desc);
     }

@@ -403,6 +403,119 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"D", "SAL", "CC1", "6100", 1}, {"C", "NET", "", "2200", 1}},
                  "CHAR1,CHAR2",
                  "Salaries||TAN AH KOW|IO-77"},
+        // The cost centre's account is a profit-and-loss account: the steps after the switch read its type,
+        // so the line carries the cost centre's description and, in a trial run, the cost-centre row's
+        // department.
+        RuleCase{"BolvintaCostCentresAccountOfTypePCarriesTheCostCentreDescription",
+                 "BOLVINTA",
+                 "ALTER TABLE GLCOST ADD COLUMN \"EMP_NAME\" CHAR(40) NOT NULL DEFAULT '';\n"
+                 "INSERT INTO CODE (CATEGORY, CODE, MAPCODE) VALUES ('CST', 'CC9', '6999');\n"
+                 "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6999', 'Head office wages', 'P');",
+                 {{"C", "1000", "", "2100", 1}},
+                 "COST_CENTRE,GLCODE,DEPARTMENT,CST_DESC",
+                 "CC9|6999|CAT1|Head office"},
+        RuleCase{"BolvintaTrialRunTakesTheDepartmentOfTheCostCentresAccount",
+                 "BOLVINTA",
+                 "ALTER TABLE GLCOST ADD COLUMN \"EMP_NAME\" CHAR(40) NOT NULL DEFAULT '';\n"
+                 "INSERT INTO CODE (CATEGORY, CODE, MAPCODE) VALUES ('CST', 'CC9', '6999');\n"
+                 "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6999', 'Head office wages', 'P');",
+                 {{"C", "1000", "", "2100", 1}},
+                 "GLCODE,CHAR1,DEPARTMENT,CST_DESC",
+                 "6999|E1|D1|Head office",
+                 "",
+                 [](WriterEnv& w) { w.env.state.TrialCheck = true; }},
+        // The month of the run and the description of the cost centre in hand; without one, the GL line's.
+        RuleCase{"DuventroDatesTheLineAndNamesTheCostCentre",
+                 "DUVENTRO",
+                 "",
+                 {{"D", "SAL", "CC1", "6100", 1}},
+                 "GLDESC,DESCR",
+                 "Oct-12 -Salaries-Head office|Salaries",
+                 "",
+                 [](WriterEnv& w) { w.data().CostCentreCode = "CC1"; }},
+        RuleCase{"DuventroWithoutCostCentreCodeTakesTheLineDescription",
+                 "DUVENTRO",
+                 "",
+                 {{"D", "SAL", "CC1", "6100", 1}},
+                 "GLDESC,DESCR",
+                 "Salaries|Salaries"},
+        RuleCase{"VeltDescribesItsLinesByTheGLLine",
+                 "VELT",
+                 "",
+                 {{"D", "SAL", "CC1", "6100", 1}, {"C", "NET", "", "2100", 1}},
+                 "GLDESC,DESCR",
+                 "Salaries|Salaries|Net pay|Net pay"},
+        RuleCase{"GumraDescribesItsLinesByTheGLLine",
+                 "GUMRA",
+                 "",
+                 {{"D", "SAL", "CC1", "6100", 1}},
+                 "GLDESC,DESCR",
+                 "Salaries|Salaries"},
+        RuleCase{
+            "615klombPayDescriptionFollowsTheAccountsDescription",
+            "615KLOMB",
+            "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('615KLOMB', 'PAYDESC', 'Oct payroll');",
+            {{"D", "SAL", "CC1", "6100", 1}},
+            "GLDESC,DESCR",
+            "Salaries Oct payroll|Salaries",
+            "Employee#E1 CTR is blank value!"},
+        RuleCase{"UlboLineDescriptionAndCostCentreCode",
+                 "ULBO",
+                 "",
+                 {{"D", "SAL", "CC1", "6100", 1}},
+                 "GLDESC,DESCR,COST_CENTRE_DESC",
+                 "Salaries|Desc|CC1"},
+        // Basic pay (line 1000) names the pay item's project codes, or SALARY -H2S without a pay-item row;
+        // other lines add the codes when the pay item in hand has a GL description.
+        RuleCase{"OmbravikBasicPayNamesTheProjectOfItsPayItem",
+                 "OMBRAVIK",
+                 "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\") VALUES ('D', '1000', 'Basic pay');",
+                 {{"D", "1000", "CC1", "6100", 1}, {"D", "SAL", "CC1", "6100", 1}},
+                 "GLLINE,CHAR1",
+                 "1000|Salaries/Basic pay/P1/SG/BD|SAL|Salaries/Salaries/P1/SG/BD",
+                 "",
+                 [](WriterEnv& w) {
+                   auto& items = w.data().wwQueryHTRXAW;
+                   items.SetSql(
+                       "SELECT 'E1' AS EMP_NO, 'BASIC' AS ALLW_DED_CODE, 'P1' AS PROJECT_CODE, 'SG' AS "
+                       "COUNTRY_CODE, 'BD' AS BIZ_DIVISION, 'Basic' AS GL_DESC");
+                   items.SetIndexFields("EMP_NO;ALLW_DED_CODE");
+                   items.Open();
+                   w.data().CurrentPayItem = "BASIC";
+                 }},
+        RuleCase{"OmbravikBasicPayWithoutPayItemRow",
+                 "OMBRAVIK",
+                 "INSERT INTO GLLINE (DEBIT_CREDIT, LINE, \"DESC\") VALUES ('D', '1000', 'Basic pay');",
+                 {{"D", "1000", "CC1", "6100", 1}, {"C", "NET", "", "2100", 1}},
+                 "GLLINE,CHAR1",
+                 "1000|SALARY -H2S|NET|Salaries payable/Net pay"},
+        // With BOOLEAN1 the cost centre's map code replaces the cost centre; without one the department's
+        // map code is the analysis text and the cost centre stays.
+        RuleCase{"SkoldaWithFlagTakesTheCostCentreMapCodeOrTheDepartments",
+                 "SKOLDA",
+                 "UPDATE EMPMISC SET BOOLEAN1 = 1;\n"
+                 "INSERT INTO CODE (CATEGORY, CODE, MAPCODE) VALUES ('CST', 'CC2', 'SKC2'), ('DEP', 'DEP1', "
+                 "'SK1');",
+                 {{"D", "SAL", "CC2", "6100", 1}, {"D", "SAL", "CC1", "6100", 1}},
+                 "COST_CENTRE,CHAR1,GLDESC",
+                 "SKC2||6100SKC2|MAPPED-CC1|SK1|6100SK1MAPPED-CC1"},
+        RuleCase{"MelkorasDebitLinesTakeTheItemTextAndTheDescription",
+                 "MELKORAS",
+                 "",
+                 {{"D", "SAL", "CC1", "6100", 1}, {"D", "BO", "CC1", "6100", 1}},
+                 "GLLINE,GLDESC,DESCR",
+                 "SAL|Desc|Desc|BO|Desc|Desc"},
+        // Every line but a bonus line says the month it pays, cheque totals included.
+        RuleCase{"DraskNamesTheMonthOfTheSalary",
+                 "DRASK",
+                 "",
+                 {{"D", "SAL", "CC1", "6100", 1},
+                  {"D", "BO", "CC1", "6100", 1},
+                  {"C", "NET", "", "2100", 1},
+                  {"C", "CH", "", "2100", 1}},
+                 "GLLINE,GLDESC,DESCR",
+                 "SAL|Desc - Salary for Oct 2012|Desc|BO|Desc|Desc|NET|Desc - Salary for Oct 2012|Desc|"
+                 "CH|Desc - Salary for Oct 2012|Desc"},
         // A merged line takes the number of its last posting.
         RuleCase{
             "Davri2NumbersLinesInPostingOrder",
