@@ -1,6 +1,7 @@
 // GL-file posting: every amount of a pay item becomes a debit and a credit line on the accounts of its
 // GLFILE row; the cost-centre split that feeds the pair writers, the currency pair writer, the marker
 // lines of companies without a pair writer and the supplementary GL step that turns those into pairs.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -50,6 +51,18 @@ void SetIfPresent(db::Dataset& row, std::string_view column, const db::Value& va
   if (row.HasField(column)) row.SetField(column, value);
 }
 
+// Whether GLFILE holds a row of the pay item in any group: the supplementary GL step seeks it so. A query
+// of its own, so that the GLFILE cursor of the posting loop stays where it is.
+bool HasGLFileRow(db::Connection& connection, std::string_view item) {
+  db::Query q(connection);
+  q.SetSql("SELECT COUNT(*) AS N FROM GLFILE WHERE ALLOW_DED_CODE = :CODE");
+  q.SetParam("CODE", db::Value(item));
+  q.Open();
+  return q.FieldByName("N").AsInteger() > 0;
+}
+
+std::string MoneyText(sys::Currency amount) { return sys::FormatCurrency("0.00", amount); }
+
 }  // namespace
 
 std::string TDataGL1::FileText(std::string_view column) const {
@@ -94,6 +107,12 @@ void TDataGL1::PostUnmappedCostCentreLine(sys::Currency amount) {
   if (found) {
     const std::string use = CurrentText(AdsTableGLTYPE, "USE_COSTCENTRE");
     if (!use.empty()) cost_centre = use;
+  }
+  // The supplementary GL step finds no accounts for an item without any GLFILE row and reports it as
+  // unmapped; the employee is known only here.
+  if (!GLFileRowFound && !HasGLFileRow(Connection(), item)) {
+    LogError("Employee# " + CurrentEmpCode + " pay item " + item + " amount " + MoneyText(amount) +
+             " has no GLFILE row: not posted");
   }
   UseIndex(wwTableGLCOST, kGLCostDefaultIndex);
   LineWrite write;
@@ -397,9 +416,22 @@ void TDataGL1::PostSupplementaryGL() {
     const long double v = value.ToLongDouble();
     return sys::FormatCurrency(v == std::trunc(v) ? "0" : "0.00", value);
   };
+  // Items without a GLFILE row, in the order first met, with the amount of their markers.
+  std::vector<std::pair<std::string, sys::Currency>> unmapped;
   for (const Marker& r : markers) {
     UseIndex(AdsTableGLFile, "ALLOW_DED_CODE");
-    if (!AdsTableGLFile.FindKey({db::Value(r.Item)})) continue;
+    if (!AdsTableGLFile.FindKey({db::Value(r.Item)})) {
+      LogError("Pay item " + r.Item + " has no GLFILE row: " + MoneyText(r.Amount) + " of cost centre " +
+               r.CostCentre + " not posted");
+      auto it =
+          std::find_if(unmapped.begin(), unmapped.end(), [&](const auto& u) { return u.first == r.Item; });
+      if (it == unmapped.end()) {
+        unmapped.emplace_back(r.Item, r.Amount);
+      } else {
+        it->second += r.Amount;
+      }
+      continue;
+    }
     const std::string dr = CurrentText(AdsTableGLFile, "DR_ACCOUNT");
     const std::string cr = CurrentText(AdsTableGLFile, "CR_ACCOUNT");
     if (dr.empty() || cr.empty()) throw BuildError("Undefined GL account for payitem " + r.Item);
@@ -452,6 +484,18 @@ void TDataGL1::PostSupplementaryGL() {
   wwTableGLCOST.Close();
   remove.ExecSQL();
   wwTableGLCOST.Open();
+  // The amount of an item without accounts stays in the run as the check pass leaves an unmapped item:
+  // its row for the error report, and the run stops before totals and export.
+  if (unmapped.empty()) return;
+  const std::string year = RunState.PeriodText.substr(0, 4);
+  UseIndex(AdsTableAllw, "ALLOW_CODE;YEAR");
+  for (const auto& [item, amount] : unmapped) {
+    const bool described = AdsTableAllw.FindKey({db::Value(item), db::Value(year)});
+    const std::string desc = described ? CurrentText(AdsTableAllw, "DESC") : std::string();
+    AddToUnmappedRow(wwTableGLCOST, desc.find_first_not_of(' ') == std::string::npos ? item : desc, item,
+                     amount);
+  }
+  RunState.UnmappedStop = 1;
 }
 
 }  // namespace glengine

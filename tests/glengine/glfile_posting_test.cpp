@@ -262,6 +262,48 @@ INSTANTIATE_TEST_SUITE_P(
             "4|C|4100|C20|1200|1200.0000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An item without any GLFILE row has no accounts: its markers' amount is logged per cost centre and stays
+// in the run as an unmapped item (description and code, amounts summed), which stops the run.
+TEST(SupplementaryGL, ItemWithoutGLFileRowIsReportedAsUnmapped) {
+  WriterEnv w("ACME", std::string(kGLFileRows) + kSupplementaryRows +
+                          "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\") VALUES ('ZZZ', '2012', "
+                          "'Hardship pay');\n");
+  auto& d = w.data();
+  w.AddRows(
+      "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, COST_CENTRE, GLCODE, EMPCODE, AMOUNT) VALUES "
+      "('USERA', 'X', 'C10', 'OTX', 'MGT', -50), ('USERA', 'X', 'C10', 'ZZZ', 'OPS', 30), "
+      "('USERA', 'X', 'C20', 'ZZZ', 'OPS', -10.5);");
+  d.AdsTableSuppGL.Open();
+  d.PostSupplementaryGL();
+  EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT"),
+            "D|C10|6150||50.0000|C||2100||50.0000|X|X|Hardship pay|ZZZ|19.5000");
+  EXPECT_EQ(w.Log(),
+            "Pay item ZZZ has no GLFILE row: 30.00 of cost centre C10 not posted|"
+            "Pay item ZZZ has no GLFILE row: -10.50 of cost centre C20 not posted");
+  EXPECT_EQ(d.RunState.UnmappedStop, 1);
+}
+
+// The employee's group has no GLFILE row: when no group has one, the employee, item and amount are logged
+// with the marker line.
+TEST(GLFileSplit, ItemWithoutAnyGLFileRowIsLoggedWithTheEmployee) {
+  struct Case {
+    const char* item;
+    const char* log;
+  };
+  for (const Case& c : {Case{"ZZZ", "Employee# E1 pay item ZZZ amount 100.00 has no GLFILE row: not posted"},
+                        Case{"OTX", ""}}) {
+    WriterEnv w("ACME", std::string(kGLFileRows) + Costctr({{"C1", 10000}}));
+    auto& d = w.data();
+    d.CountCostCentreRows();
+    d.GLFileRowFound = false;
+    d.CurrentPayItem = c.item;
+    d.LineAmount = Money("100");
+    d.SplitGLFileByCostCentre();
+    EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,AMOUNT"), std::string("X|C1|") + c.item + "|100.0000");
+    EXPECT_EQ(w.Log(), c.log) << c.item;
+  }
+}
+
 TEST(SupplementaryGL, BlankAccountStopsWithTheMarkerRowsKept) {
   WriterEnv w("ACME", std::string(kGLFileRows) + kSupplementaryRows);
   auto& d = w.data();
