@@ -1,6 +1,7 @@
 // Client profile VALDRU2: the crews' vessel cost rows (VESSEL_COST) with the GL file setup of their pay
 // codes (GLFILE group "NONE", "SUSPENSE" where a side writes no line) and the vessels' departments and
 // cost centres, so that the vessel cost journal (any Report Type item) has an expected journal.
+#include <algorithm>
 #include <stdexcept>
 
 #include "client_profiles.h"
@@ -14,7 +15,9 @@ constexpr std::string_view kSuspense = "SUSPENSE";
 
 // The GL file row of each pay code a vessel row posts: debit and credit account. Every account is posted
 // on one side only: deductions and funds withheld keep their sides, the transport recovered (a '+' item
-// with negative amounts) changes both.
+// with negative amounts) changes both. "SUSPENSE" is the master's cash on board, kept outside the ledger:
+// the balance brought forward comes into it, the petty cash is paid out of it and the rest is carried
+// forward out of it, so its sides net to nothing and the journal balances.
 struct VesselCode {
   std::string_view code;
   std::string_view description;
@@ -23,11 +26,16 @@ struct VesselCode {
 };
 const std::vector<VesselCode>& VesselCodes() {
   static const std::vector<VesselCode> codes = {
-      {"BASIC", "Basic pay", "7000", "2700"},      {"ADV", "Advance recovered", "2705", "1300"},
-      {"UNION", "Union dues", "2705", "2250"},     {"TPT", "Transport recovered", "7300", "2740"},
-      {"MEAL", "Meals", "7100", "2700"},           {"BF$", "Brought forward", kSuspense, "2710"},
-      {"PETTY$", "Petty cash", "7200", kSuspense}, {"ALLOT$", "Allotments", "2706", "2720"},
-      {"CF$", "Undrawn", "7000", "2750"},          {"BACK", "Back pay", "7000", "2700"},
+      {"BASIC", "Basic pay", "7000", "2700"},
+      {"ADV", "Advance recovered", "2705", "1300"},
+      {"UNION", "Union dues", "2705", "2250"},
+      {"TPT", "Transport recovered", "7300", "2740"},
+      {"MEAL", "Meals", "7100", "2700"},
+      {"BF$", "Brought forward", kSuspense, "2710"},
+      {"PETTY$", "Petty cash", "7200", kSuspense},
+      {"ALLOT$", "Allotments", "2706", "2720"},
+      {"CF$", "Carried forward", "2710", kSuspense},
+      {"BACK", "Back pay", "7000", "2700"},
   };
   return codes;
 }
@@ -49,7 +57,6 @@ constexpr VesselAccount kAccounts[] = {
     {"2700", "Crew wages payable", "B"},   {"2705", "Crew deductions withheld", "B"},
     {"2706", "Crew allotments paid", "B"}, {"2710", "Crew balances b/f", "B"},
     {"2720", "Allotments payable", "B"},   {"2740", "Crew transport recovered", "B"},
-    {"2750", "Undrawn wages", "B"},
 };
 
 // The vessels: DEP code, department (MAPCODE) and cost centre (N1CLAIM); the last has no DEP row.
@@ -108,11 +115,12 @@ void Write(sqlite3* db, const CompanyOptions& options) {
     const int64_t transport = rng.Percent(30) ? -rng.Between(1, 20) * 100 : 0;
     const int64_t meals = rng.Between(0, 30) * 250;
     const int64_t brought = rng.Percent(40) ? rng.Between(1, 500) * 10 : 0;
-    const int64_t petty = rng.Percent(40) ? rng.Between(1, 200) * 50 : 0;
+    // Petty cash is drawn from the balance brought forward; what is left is carried forward.
+    const int64_t petty = rng.Percent(40) ? std::min<int64_t>(rng.Between(1, 200) * 50, brought) : 0;
     // Every fourth member's allotments cancel out (100 and -100): nothing is posted for them.
     const int64_t allotment = rng.Between(1, 8) * 10000;
     const int64_t allotment2 = member % 4 == 1 ? -allotment : rng.Between(0, 3) * 5000;
-    const int64_t undrawn = rng.Percent(30) ? rng.Between(1, 300) * 100 : 0;
+    const int64_t undrawn = brought - petty;
     const int64_t back = rng.Percent(20) ? rng.Between(1, 100) * 100 : 0;
     for (const std::string_view period : {std::string_view(options.period), std::string_view(previous)}) {
       row.Row({std::string_view(e[0]), period, vessel, amount(basic), "ADV", amount(advance), "UNION",

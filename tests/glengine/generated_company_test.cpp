@@ -177,11 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
         // map code; a profit-and-loss line's the cost centre.
         ReportJournalsCase{"DAVRI1", "", 2, true, "1/ACCRUAL/1", kAccrualLines},
         ReportJournalsCase{"DAVRI2", "", 2, true, "1/CSG01/1", kAccrualLines},
-        // The crew's vessel cost lines (any item): "SUSPENSE" writes no line on its side, so the journal
-        // does not balance; lines in dollars, under the vessel's department and cost centre (none on a
-        // balance-sheet account or for a vessel without its code), the debit and credit columns filled.
+        // The crew's vessel cost lines (any item): "SUSPENSE" writes no line on its side, and the suspense
+        // sides net to nothing, so the journal balances; lines in dollars, under the vessel's department and
+        // cost centre (none on a balance-sheet account or for a vessel without its code), the debit and
+        // credit columns filled.
         ReportJournalsCase{
-            "VALDRU2", "CREW ", 2, false, "0/USD/CC-SHIP1,CC-SHIP2/,VSL1,VSL2/0",
+            "VALDRU2", "CREW ", 2, true, "0/USD/CC-SHIP1,CC-SHIP2/,VSL1,VSL2/0",
             "SELECT (SELECT COUNT(*) FROM GLCOST WHERE GLCODE = 'SUSPENSE') || '/' || (SELECT "
             "GROUP_CONCAT(DISTINCT CHAR2) FROM GLCOST) || '/' || (SELECT GROUP_CONCAT(c) FROM (SELECT "
             "DISTINCT COST_CENTRE AS c FROM GLCOST WHERE COST_CENTRE <> '' ORDER BY 1)) || '/' || "
