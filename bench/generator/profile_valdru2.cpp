@@ -34,7 +34,7 @@ const std::vector<VesselCode>& VesselCodes() {
       {"BF$", "Brought forward", kSuspense, "2710"},
       {"PETTY$", "Petty cash", "7200", kSuspense},
       {"ALLOT$", "Allotments", "2706", "2720"},
-      {"CF$", "Carried forward", "2710", kSuspense},
+      {"CF$", "Carried forward", "2750", kSuspense},
       {"BACK", "Back pay", "7000", "2700"},
   };
   return codes;
@@ -57,6 +57,7 @@ constexpr VesselAccount kAccounts[] = {
     {"2700", "Crew wages payable", "B"},   {"2705", "Crew deductions withheld", "B"},
     {"2706", "Crew allotments paid", "B"}, {"2710", "Crew balances b/f", "B"},
     {"2720", "Allotments payable", "B"},   {"2740", "Crew transport recovered", "B"},
+    {"2750", "Crew balances c/f", "B"},
 };
 
 // The vessels: DEP code, department (MAPCODE) and cost centre (N1CLAIM); the last has no DEP row.
