@@ -25,6 +25,10 @@ namespace utilities {
 
 // The window's caption, also the caption of its messages.
 inline constexpr const char* kReadFileCaption = "Re-Calculate Payroll";
+// What the recalculation says while a GL run reads the payroll, and when it stops waiting for it.
+inline constexpr const char* kWaitingForGLRun = "Waiting for the GL run to finish...";
+inline constexpr const char* kGLRunReading =
+    "A GL run is reading the payroll. Recalculate again when it has finished.";
 
 class TFormReadFile : public QDialog {
  public:
@@ -38,7 +42,8 @@ class TFormReadFile : public QDialog {
   int ShowModal();
 
   // ---- Recalculation. Both periods given: only the pay headers of that range (inclusive); otherwise
-  // every header. The company code is not used: pay headers carry none.
+  // every header. The company code is not used: pay headers carry none. No GL build runs meanwhile
+  // (db::RunLock): the run waits for running ones and raises kGLRunReading when it stops waiting.
   void RecalculatePayroll(const std::string& company_code, const std::string& from_period,
                           const std::string& to_period);
   void AdjustActualAWPaid();
