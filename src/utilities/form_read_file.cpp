@@ -145,6 +145,17 @@ TFormReadFile::TFormReadFile(db::Connection& connection, QWidget* parent)
 
 TFormReadFile::~TFormReadFile() = default;
 
+TFormReadFile::PayrollHold::PayrollHold(TFormReadFile& form) : form_(form) {
+  if (form_.holding_payroll_) return;
+  lock_ = std::make_unique<db::RunLock>(form_.connection_, db::RunLock::Mode::kExclusive);
+  if (!frame::WaitForRunLock(*lock_, kWaitingForGLRun)) throw std::runtime_error(kGLRunReading);
+  form_.holding_payroll_ = true;
+}
+
+TFormReadFile::PayrollHold::~PayrollHold() {
+  if (lock_ && lock_->Locked()) form_.holding_payroll_ = false;
+}
+
 int TFormReadFile::ShowModal() {
   ui::DialogWindow window(*this, nullptr);
   return ui::Windows().ShowModal(window);
@@ -185,10 +196,8 @@ void TFormReadFile::SetPeriodRange() {
 void TFormReadFile::RecalculatePayroll(const std::string& company_code, const std::string& from_period,
                                        const std::string& to_period) {
   (void)company_code;
-  // A GL build never reads headers half recalculated: the run waits for running builds and keeps new
-  // ones waiting until it ends.
-  db::RunLock payroll(connection_, db::RunLock::Mode::kExclusive);
-  if (!frame::WaitForRunLock(payroll, kWaitingForGLRun)) throw std::runtime_error(kGLRunReading);
+  // A GL build never reads headers half recalculated.
+  const PayrollHold payroll(*this);
   from_period_ = from_period;
   to_period_ = to_period;
   OpenWorkTables();
