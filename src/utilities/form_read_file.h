@@ -30,7 +30,7 @@ inline constexpr const char* kReadFileCaption = "Re-Calculate Payroll";
 // What the recalculation says while a GL run reads the payroll, and when it stops waiting for it.
 inline constexpr const char* kWaitingForGLRun = "Waiting for the GL run to finish...";
 inline constexpr const char* kGLRunReading =
-    "A GL run is reading the payroll. Recalculate again when it has finished.";
+    "A GL run is reading the payroll. Try again when it has finished.";
 
 class TFormReadFile : public QDialog {
  public:
