@@ -17,7 +17,6 @@
 #include "frame/secrets.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
-#include "frame/work_matrix.h"
 #include "gldialog/accrual_entry.h"
 #include "gldialog/form_batch.h"
 #include "gldialog/glpara.h"
@@ -304,8 +303,9 @@ void TQRJNDia::FormCreate() {
       frame::IniFile(frame::ExecutableDir() / frame::kSettingsFileName).ReadString("PATH", "DRIVES"));
   // 5.
   OpenIfClosed(wwTableCst);
-  // 6.
-  DeleteUserWorkMatrixRows();
+  // 6. The run user's work matrix is emptied by the first build's publish (MakeDataModule).
+  wwTableGL.Close();
+  wwTableGL.Clear();
   // 7.
   SetJournalQuery();
   wwTableGL.Open();
@@ -323,15 +323,6 @@ void TQRJNDia::FormCreate() {
     wwDBComboBox1->SetItemIndex(0);
     break;
   }
-}
-
-void TQRJNDia::DeleteUserWorkMatrixRows() {
-  // Only the run user's rows: other users' work matrices (and the shared headcount rows, which the
-  // headcount pass rebuilds itself) are left alone.
-  frame::DeleteWorkMatrixRows(DataModule.AdsConnection1, DataModule.CallerParams.UserId,
-                              frame::MatrixRows::kUserOnly);
-  wwTableGL.Close();
-  wwTableGL.Clear();
 }
 
 std::optional<std::string> TQRJNDia::TemplateFile(std::string_view key) {
@@ -488,6 +479,9 @@ void TQRJNDia::MakeDataModule() {
   DataGL1.reset();
   DataGL1 = std::make_unique<glengine::TDataGL1>(DataModule, RunState());
   DataGL1->Drives = Drives;
+  // Only the run user's rows, and only when a build replaces them: other users' work matrices (and the
+  // shared headcount rows, which the headcount pass rebuilds itself) are left alone.
+  DataGL1->WorkTablesToEmpty.emplace_back("P_HIST3");
 }
 
 void TQRJNDia::ReadControls() {

@@ -193,7 +193,6 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   void ApplyReportTypeRule();
   void FillCategoriesFromCodes();
   void ReadLayoutFlags();
-  void DeleteUserWorkMatrixRows();
   void MakeDataModule();
 };
 

@@ -124,7 +124,8 @@ BuildChoice ChooseBuild(const BuildChoiceInput& input) {
 void RunBuild(TDataGL1& data, const BuildChoice& choice) {
   switch (choice.Kind) {
     case BuildKind::kNone:
-      return;
+      // No journal for this choice: the user's previous one must not pass for it.
+      return data.EmptyWorkTablesWithoutBuild();
     case BuildKind::kPayrollJournal:
       return data.BuildPayrollJournal();
     case BuildKind::kAccruedBonusJournal:

@@ -1,8 +1,10 @@
 // The recorded run of a build on its own work rows.
 #include "glengine/build_status.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "frame/run_lock_wait.h"
 #include "glengine/errors.h"
 #include "glengine/work_tables.h"
 
@@ -11,18 +13,31 @@ namespace glengine {
 void RunRecordedBuild(TDataGL1& data, std::vector<std::string> tables,
                       const std::function<TDataGL1::BuildOutcome()>& build) {
   data.LastBuild = {};
-  RunWorkRows rows(data.Connection(), data.RunUserId(), std::move(tables));
+  // The payroll a build reads is never one that a recalculation is rewriting meanwhile.
+  db::RunLock payroll(data.Connection(), db::RunLock::Mode::kShared);
+  if (!frame::WaitForRunLock(payroll, kWaitingForRecalculation)) {
+    data.LastBuild = {TDataGL1::BuildOutcome::kFailed, kRecalculationRunning};
+    throw BuildError(kRecalculationRunning);
+  }
+  // What the creation left to empty is emptied by this build's publish, never before it.
+  for (const std::string& table : data.WorkTablesToEmpty)
+    if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
+  RunWorkRows rows(data.Connection(), data.RunUserId(), std::move(tables), data.WorkTablesToEmpty);
+  const auto publish = [&] {
+    rows.Publish();
+    data.WorkTablesToEmpty.clear();
+  };
   try {
     data.LastBuild.Outcome = build();
   } catch (const BuildError& e) {
     data.LastBuild = {TDataGL1::BuildOutcome::kFailed, e.what()};
-    rows.Publish();
+    publish();
     throw;
   } catch (const std::exception& e) {
     data.LastBuild = {TDataGL1::BuildOutcome::kFailed, e.what()};
     throw;
   }
-  rows.Publish();
+  publish();
 }
 
 }  // namespace glengine

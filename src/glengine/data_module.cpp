@@ -1,6 +1,7 @@
 // TDataGL1: datasets, creation and destruction of the GL data module, and its shared services.
 #include "glengine/data_module.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <iterator>
@@ -303,30 +304,53 @@ void TDataGL1::RunCreationSteps() {
 }
 
 // The run user's work rows at creation: GLCOST for every company; GLCOST2 for the companies that
-// build a second journal. Each is one statement on the user's rows only.
+// build a second journal. They are emptied when the next build publishes (WorkTablesToEmpty), so until
+// then the user's previous journal stays.
 void TDataGL1::DeleteWorkRows() {
   const std::string& company = RunState.CompanyCode;
-  DeleteUserRows({Connection(), "GLCOST", RunUserId()});
+  const auto empty_at_publish = [this](const char* table) {
+    if (std::find(WorkTablesToEmpty.begin(), WorkTablesToEmpty.end(), table) == WorkTablesToEmpty.end())
+      WorkTablesToEmpty.emplace_back(table);
+  };
+  empty_at_publish("GLCOST");
   wwTableGLCOST.Close();
   wwTableGLCOST.SetParam("USERID", db::Value(RunUserId()));
   if (company == "VORT2") {
-    DeleteUserRows({Connection(), "GLCOST2", RunUserId()});
+    empty_at_publish("GLCOST2");
     Reopen(wwTaBleGLcost3);
   }
   if (company == "PLUV") wwTableGLCOST.SetIndexFields(kGLCostPluvIndex);
-  if (company == "KAF") PointCost2AtGLCOST2("DEBIT_CREDIT;COST_CENTRE;DEPARTMENT;GLCODE;GLLINE");
-  if (IsOneOf(company, {"GRENO", "PUVANE"}) || DataModule.CstRepFlag == "Y") {
-    DeleteUserRows({Connection(), "GLCOST2", RunUserId()});
+  if (company == "KAF") {
+    AimCost2AtGLCOST2("DEBIT_CREDIT;COST_CENTRE;DEPARTMENT;GLCODE;GLLINE");
+    wwTaBleGLcost2.Open();
   }
-  if (company == "PORTIVAN") PointCost2AtGLCOST2("");
+  if (IsOneOf(company, {"GRENO", "PUVANE", "KAF", "PORTIVAN"}) || DataModule.CstRepFlag == "Y") {
+    empty_at_publish("GLCOST2");
+  }
+  if (company == "PORTIVAN") {
+    AimCost2AtGLCOST2("");
+    wwTaBleGLcost2.Open();
+  }
 }
 
-void TDataGL1::PointCost2AtGLCOST2(std::string_view index_fields) {
+void TDataGL1::AimCost2AtGLCOST2(std::string_view index_fields) {
   wwTaBleGLcost2.SetSql(kUserGLCost2Sql);
   wwTaBleGLcost2.SetParam("USERID", db::Value(RunUserId()));
   wwTaBleGLcost2.SetIndexFields(index_fields);
+}
+
+void TDataGL1::PointCost2AtGLCOST2(std::string_view index_fields) {
+  AimCost2AtGLCOST2(index_fields);
   DeleteUserRows({Connection(), "GLCOST2", RunUserId()});
   wwTaBleGLcost2.Open();
+}
+
+void TDataGL1::EmptyWorkTablesWithoutBuild() {
+  if (WorkTablesToEmpty.empty()) return;
+  db::Transaction transaction(Connection());
+  for (const std::string& table : WorkTablesToEmpty) DeleteUserRows({Connection(), table, RunUserId()});
+  transaction.Commit();
+  WorkTablesToEmpty.clear();
 }
 
 void TDataGL1::GiveTablePasswords() {

@@ -453,6 +453,12 @@ class TDataGL1 {
   BuildStatus LastBuild;
   // BuildPayrollJournal with its failure caught: the status of the build.
   BuildStatus RunPayrollJournal();
+  // The work tables whose run user's rows the creation empties (GLCOST, and GLCOST2 for some companies).
+  // They are emptied when the next build publishes its journal, in the same step, so the user's previous
+  // journal stays until a new one replaces it (a run that fails or is killed before that leaves it).
+  std::vector<std::string> WorkTablesToEmpty;
+  // For a run that builds nothing: empties the user's rows of WorkTablesToEmpty now, in one transaction.
+  void EmptyWorkTablesWithoutBuild();
 
   // ---- Datasets.
   db::Query wwTableGLCOST{Connection()};  // live: the run user's GLCOST rows
@@ -613,6 +619,8 @@ class TDataGL1 {
   bool account_found_ = false;
   void RunCreationSteps();
   void DeleteWorkRows();
+  // wwTaBleGLcost2 on the run user's GLCOST2 rows, in the order of index_fields; not opened.
+  void AimCost2AtGLCOST2(std::string_view index_fields);
   void GiveTablePasswords();
 };
 

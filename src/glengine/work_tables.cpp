@@ -1,6 +1,7 @@
 // The GLCOST/GLCOST2 write rule, user-scoped deletes, normalisation and the debit/credit fill.
 #include "glengine/work_tables.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <optional>
@@ -112,7 +113,8 @@ std::string InTemp(const std::string& sql, bool index) {
 
 }  // namespace
 
-RunWorkRows::RunWorkRows(db::Connection& connection, std::string user_id, std::vector<std::string> tables)
+RunWorkRows::RunWorkRows(db::Connection& connection, std::string user_id, std::vector<std::string> tables,
+                         const std::vector<std::string>& start_empty)
     : connection_(connection), user_id_(std::move(user_id)) {
   try {
     for (const std::string& table : tables) {
@@ -129,6 +131,7 @@ RunWorkRows::RunWorkRows(db::Connection& connection, std::string user_id, std::v
       copies_.push_back(copy);
       for (const std::string& index : SchemaSql(connection_, "index", table))
         connection_.ExecScript(InTemp(index, true));
+      if (std::find(start_empty.begin(), start_empty.end(), table) != start_empty.end()) continue;
       db::Query rows(connection_);
       rows.SetSql("INSERT INTO temp." + db::QuoteName(table) + " SELECT * FROM main." + db::QuoteName(table) +
                   " WHERE USERID = :USERID ORDER BY rowid");

@@ -40,12 +40,15 @@ int64_t DeleteUserRows(const UserRows& rows);
 // writes "GLCOST" unchanged without holding the shared table. Publish replaces the user's rows in the
 // shared tables with the copies in one short transaction: the later of two runs of one user replaces
 // the earlier whole and never adds to it. Without Publish (a build that broke off) the copies are
-// dropped and the user's shared rows stay as they were. Tables the database lacks are left out. An
+// dropped and the user's shared rows stay as they were. The copies of start_empty begin without the
+// user's rows, so their publish empties them even when the build writes none. Tables the database lacks
+// are left out. An
 // AUTOINCREMENT key is given anew on publish (in the order the rows were written): the run's keys could be
 // another user's by then.
 class RunWorkRows {
  public:
-  RunWorkRows(db::Connection& connection, std::string user_id, std::vector<std::string> tables);
+  RunWorkRows(db::Connection& connection, std::string user_id, std::vector<std::string> tables,
+              const std::vector<std::string>& start_empty = {});
   ~RunWorkRows();
   RunWorkRows(const RunWorkRows&) = delete;
   RunWorkRows& operator=(const RunWorkRows&) = delete;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <stdexcept>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 
 #include "frame/numbers.h"
 #include "frame/progress.h"
+#include "frame/run_lock_wait.h"
 #include "glengine/cpf_amounts.h"
 #include "glengine/data_module.h"
 #include "platform/db/connection.h"
@@ -59,6 +61,27 @@ struct PrBandRow {
   const char* Category;
 };
 constexpr PrBandRow kPrBands[] = {{1, "PR1"}, {2, "PR2"}, {0, "PR3"}};
+
+// A header's net pay over its payment modes.
+struct PaymentSplit {
+  Currency Bank, Cash, Cheque;
+};
+
+// The recalculated net pay keeps the header's payment modes: cash and cheque amounts stay what the payroll
+// paid out that way, and the change goes to the mode that carries the pay: the bank when the header pays
+// into one (or pays nothing yet, as a header loaded from history), else the cheque, else the cash. Setting
+// the bank amount to the whole net pay would count a cash or cheque payee's pay twice in the journal.
+PaymentSplit SplitNettWage(Currency nett, PaymentSplit stored) {
+  PaymentSplit split = stored;
+  if (!stored.Bank.IsZero() || (stored.Cash.IsZero() && stored.Cheque.IsZero())) {
+    split.Bank = nett - stored.Cash - stored.Cheque;
+  } else if (!stored.Cheque.IsZero()) {
+    split.Cheque = nett - stored.Cash;
+  } else {
+    split.Cash = nett;
+  }
+  return split;
+}
 
 void RunShowingErrors(const std::function<void()>& handler) {
   try {
@@ -122,6 +145,17 @@ TFormReadFile::TFormReadFile(db::Connection& connection, QWidget* parent)
 
 TFormReadFile::~TFormReadFile() = default;
 
+TFormReadFile::PayrollHold::PayrollHold(TFormReadFile& form) : form_(form) {
+  if (form_.holding_payroll_) return;
+  lock_ = std::make_unique<db::RunLock>(form_.connection_, db::RunLock::Mode::kExclusive);
+  if (!frame::WaitForRunLock(*lock_, kWaitingForGLRun)) throw std::runtime_error(kGLRunReading);
+  form_.holding_payroll_ = true;
+}
+
+TFormReadFile::PayrollHold::~PayrollHold() {
+  if (lock_ && lock_->Locked()) form_.holding_payroll_ = false;
+}
+
 int TFormReadFile::ShowModal() {
   ui::DialogWindow window(*this, nullptr);
   return ui::Windows().ShowModal(window);
@@ -162,6 +196,8 @@ void TFormReadFile::SetPeriodRange() {
 void TFormReadFile::RecalculatePayroll(const std::string& company_code, const std::string& from_period,
                                        const std::string& to_period) {
   (void)company_code;
+  // A GL build never reads headers half recalculated.
+  const PayrollHold payroll(*this);
   from_period_ = from_period;
   to_period_ = to_period;
   OpenWorkTables();
@@ -258,11 +294,16 @@ void TFormReadFile::RewriteHeader(const HeaderWages& w) {
                        h.FieldByName("RESTAMT").AsCurrency();
   const Currency nett = pay + w.Allowances + w.Deductions + w.AtDollar + cpf_employee;
   const Currency total_cpf = cpf_employee.Abs() + cpf_employer;
+  const PaymentSplit paid =
+      SplitNettWage(nett, {h.FieldByName("BANKAMT").AsCurrency(), h.FieldByName("CASHAMT").AsCurrency(),
+                           h.FieldByName("CHEQAMT").AsCurrency()});
   h.Edit();
   h.SetField("TOTAL_ALLOWANCE", w.Allowances + w.AtDollar);
   h.SetField("GROSS_WAGE", pay + w.Allowances + w.DollarDeductions);
   h.SetField("NETT_WAGE", nett);
-  h.SetField("BANKAMT", nett);
+  h.SetField("BANKAMT", paid.Bank);
+  h.SetField("CASHAMT", paid.Cash);
+  h.SetField("CHEQAMT", paid.Cheque);
   h.SetField("TOTAL_DEDUCTION", w.Deductions);
   h.SetField("TOTAL_CPF", total_cpf);
   FindOrAppendYtd(empcode, period, cycle);

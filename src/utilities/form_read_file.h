@@ -2,12 +2,14 @@
 // items, loads pay history from a workbook, and carries two one-off conversions.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <QDialog>
 
 #include "platform/db/connection.h"
+#include "platform/db/run_lock.h"
 #include "platform/db/table.h"
 #include "platform/sys/currency.h"
 #include "platform/sys/date.h"
@@ -25,6 +27,10 @@ namespace utilities {
 
 // The window's caption, also the caption of its messages.
 inline constexpr const char* kReadFileCaption = "Re-Calculate Payroll";
+// What the recalculation says while a GL run reads the payroll, and when it stops waiting for it.
+inline constexpr const char* kWaitingForGLRun = "Waiting for the GL run to finish...";
+inline constexpr const char* kGLRunReading =
+    "A GL run is reading the payroll. Try again when it has finished.";
 
 class TFormReadFile : public QDialog {
  public:
@@ -38,7 +44,8 @@ class TFormReadFile : public QDialog {
   int ShowModal();
 
   // ---- Recalculation. Both periods given: only the pay headers of that range (inclusive); otherwise
-  // every header. The company code is not used: pay headers carry none.
+  // every header. The company code is not used: pay headers carry none. No GL build runs meanwhile
+  // (HoldPayroll).
   void RecalculatePayroll(const std::string& company_code, const std::string& from_period,
                           const std::string& to_period);
   void AdjustActualAWPaid();
@@ -49,7 +56,7 @@ class TFormReadFile : public QDialog {
   sys::Currency EmployeeRate;
   sys::Currency EmployerRate;
 
-  // ---- Pay history import ("Process").
+  // ---- Pay history import ("Process"): the load and its recalculation under one HoldPayroll.
   void Button1Click();
   // Stores the lines of the workbook's first sheet; answers how many carried an employee number.
   int ImportHistoryWorkbook(const workbook::Workbook& book);
@@ -77,6 +84,21 @@ class TFormReadFile : public QDialog {
   void Log(const std::string& line);
 
  private:
+  // The payroll held alone (db::RunLock) for the window's outermost command, so that no GL build reads
+  // pay headers it is rewriting: waits for running builds, raises kGLRunReading when it stops waiting. A
+  // command inside another (the import's recalculation) holds nothing more.
+  class PayrollHold {
+   public:
+    explicit PayrollHold(TFormReadFile& form);
+    ~PayrollHold();
+    PayrollHold(const PayrollHold&) = delete;
+    PayrollHold& operator=(const PayrollHold&) = delete;
+
+   private:
+    TFormReadFile& form_;
+    std::unique_ptr<db::RunLock> lock_;
+  };
+  bool holding_payroll_ = false;
   struct HeaderWages;
   HeaderWages ReadPayItems();
   void RewriteHeader(const HeaderWages& wages);

@@ -80,18 +80,22 @@ void TFormReadFile::Button1Click() {
   const workbook::Workbook book = workbook::Workbook::Open(file);
   int records = 0;
   {
-    // Clearing and loading stand or fall together.
-    db::Transaction load(connection_);
-    OpenWorkTables();
-    if (CheckBox1->isChecked())
-      connection_.ExecScript("DELETE FROM YTDEMPL; DELETE FROM P_DTRXAW; DELETE FROM P_HTRX");
-    CYCLE_.Close();
-    CYCLE_.SetIndexFields("PERIOD;CYCLE");
-    CYCLE_.Open();
-    records = ImportHistoryWorkbook(book);
-    load.Commit();
+    // No GL build reads the headers between the load and their recalculation.
+    const PayrollHold payroll(*this);
+    {
+      // Clearing and loading stand or fall together.
+      db::Transaction load(connection_);
+      OpenWorkTables();
+      if (CheckBox1->isChecked())
+        connection_.ExecScript("DELETE FROM YTDEMPL; DELETE FROM P_DTRXAW; DELETE FROM P_HTRX");
+      CYCLE_.Close();
+      CYCLE_.SetIndexFields("PERIOD;CYCLE");
+      CYCLE_.Open();
+      records = ImportHistoryWorkbook(book);
+      load.Commit();
+    }
+    RecalculatePayroll("", "", "");
   }
-  RecalculatePayroll("", "", "");
   frame::CloseProgress();
   ui::Messages().Inform(kReadFileCaption, "Records : " + std::to_string(records));
 }

@@ -128,8 +128,12 @@ class DialogWorkRowsTest : public DialogTest {
   }
 };
 
-TEST_F(DialogWorkRowsTest, CreationDeletesOnlyTheRunUsersWorkMatrixRows) {
-  env_.MakeDialog();
+// The work matrix of the user's last run stays until a run of this dialog replaces it.
+TEST_F(DialogWorkRowsTest, OnlyTheRunUsersWorkMatrixRowsAreEmptiedAndOnlyByARun) {
+  auto d = Shown("ACME");
+  EXPECT_EQ(Column(env_.connection(), "SELECT USERID AS V FROM P_HIST3 ORDER BY USERID"), "@|USER1|USER2");
+  ASSERT_NE(d->DataGL1, nullptr);
+  d->DataGL1->EmptyWorkTablesWithoutBuild();
   EXPECT_EQ(Column(env_.connection(), "SELECT USERID AS V FROM P_HIST3 ORDER BY USERID"), "@|USER2");
 }
 

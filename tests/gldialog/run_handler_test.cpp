@@ -83,6 +83,9 @@ class RunTest : public ::testing::Test {
     auto d = env_.MakeDialog();
     if (!drives_.empty()) d->Drives = drives_;
     d->FormShow();
+    // The fake builds below write the shared rows themselves: the user's earlier rows go first, as a real
+    // build's publish replaces them.
+    if (d->DataGL1) d->DataGL1->EmptyWorkTablesWithoutBuild();
     d->Targets = std::make_unique<RecordingTargets>(calls_);
     d->BuildJournal = [this, result](TQRJNDia& dialog) {
       ++builds_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "glengine/build_choice.h"
+#include "glengine/build_status.h"
 #include "glengine/engine_test_util.h"
 #include "glengine/errors.h"
 
@@ -32,42 +33,47 @@ TEST(DataGL1Create, OpensTheCpfTableOfThePeriod) {
   EXPECT_TRUE(env.messages.Records().empty());
 }
 
+// The creation empties the run user's log at once, but the user's journal only when a build publishes
+// the next one: a run that fails or is killed before that leaves the previous journal.
 TEST(DataGL1Create, EmptiesOnlyTheRunUsersRowsAndLog) {
   auto db = enginetest::PayrollDb({"company"}, R"(
     INSERT INTO GLCOST (USERID, GLCODE) VALUES ('USERA', 'A'), ('USERB', 'B');
     INSERT INTO GLCOST2 (USERID, GLCODE) VALUES ('USERA', 'A2'), ('USERB', 'B2');
     INSERT INTO ERRORLOG (USERID, MSG) VALUES ('USERA', 'old A'), ('USERB', 'old B');)");
   enginetest::EngineEnv env(*db, "ACME", "USERA");
-  env.MakeDataModule();
+  auto& data = env.MakeDataModule();
+  EXPECT_EQ(enginetest::Column(db->connection(), "SELECT MSG AS V FROM ERRORLOG"), "old B");
+  EXPECT_EQ(enginetest::Column(db->connection(), "SELECT GLCODE AS V FROM GLCOST ORDER BY GLCODE"), "A|B");
+  glengine::RunRecordedBuild(data, {}, [] { return glengine::TDataGL1::BuildOutcome::kDone; });
   EXPECT_EQ(enginetest::Column(db->connection(), "SELECT GLCODE AS V FROM GLCOST"), "B");
   EXPECT_EQ(enginetest::Column(db->connection(), "SELECT GLCODE AS V FROM GLCOST2 ORDER BY GLCODE"), "A2|B2");
-  EXPECT_EQ(enginetest::Column(db->connection(), "SELECT MSG AS V FROM ERRORLOG"), "old B");
+}
+
+// GLCOST2 rows of the run user in the GLPARA rows given, after creation and after the run's publish.
+std::string SecondJournalRows(const std::string& company, const std::string& glpara_rows) {
+  auto db = enginetest::PayrollDb({}, "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES " + glpara_rows +
+                                          ";INSERT INTO GLCOST2 (USERID, GLCODE) VALUES ('USERA', 'A2'), "
+                                          "('USERB', 'B2');");
+  enginetest::EngineEnv env(*db, company, "USERA");
+  auto& data = env.MakeDataModule();
+  const std::string before =
+      enginetest::Column(db->connection(), "SELECT GLCODE AS V FROM GLCOST2 ORDER BY 1");
+  data.EmptyWorkTablesWithoutBuild();  // a run whose choice builds nothing
+  return before + " / " + enginetest::Column(db->connection(), "SELECT GLCODE AS V FROM GLCOST2");
 }
 
 class SecondJournalCompanies : public testing::TestWithParam<const char*> {};
 
-TEST_P(SecondJournalCompanies, EmptyTheUsersGLCOST2Rows) {
+TEST_P(SecondJournalCompanies, EmptyTheUsersGLCOST2RowsWhenTheRunPublishes) {
   const std::string company = GetParam();
-  auto db = enginetest::PayrollDb(
-      {}, "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" + company +
-              "', 'ID', 'X');"
-              "INSERT INTO GLCOST2 (USERID, GLCODE) VALUES ('USERA', 'A2'), ('USERB', 'B2');");
-  enginetest::EngineEnv env(*db, company, "USERA");
-  env.MakeDataModule();
-  EXPECT_EQ(enginetest::Column(db->connection(), "SELECT GLCODE AS V FROM GLCOST2"), "B2");
+  EXPECT_EQ(SecondJournalRows(company, "('" + company + "', 'ID', 'X')"), "A2|B2 / B2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Companies, SecondJournalCompanies,
                          testing::Values("VORT2", "KAF", "GRENO", "PUVANE", "PORTIVAN"));
 
 TEST(DataGL1Create, CostReportRowMakesAnyCompanyEmptyItsGLCOST2Rows) {
-  auto db = enginetest::PayrollDb({"company"}, R"(
-    INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('ACME', 'CSTREP', '');
-    INSERT INTO GLCOST2 (USERID, GLCODE) VALUES ('USERA', 'A2');)");
-  enginetest::EngineEnv env(*db, "ACME", "USERA");
-  env.MakeDataModule();
-  EXPECT_EQ(env.data_module->CstRepFlag, "Y");
-  EXPECT_EQ(enginetest::Column(db->connection(), "SELECT GLCODE AS V FROM GLCOST2"), "");
+  EXPECT_EQ(SecondJournalRows("ACME", "('ACME', 'ID', 'X'), ('ACME', 'CSTREP', '')"), "A2|B2 / B2");
 }
 
 TEST(DataGL1Create, ReadsSettingsOfTheCompany) {

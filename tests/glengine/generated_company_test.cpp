@@ -18,6 +18,7 @@
 #include "platform/report/preview.h"
 #include "platform/ui/progress.h"
 #include "platform/workbook/workbook.h"
+#include "utilities/form_read_file.h"
 
 namespace {
 
@@ -110,6 +111,28 @@ TEST_F(GeneratedCompanyBuild, JournalPerAccountAndSideIsTheExpectedOneAndBalance
             "1300 1400 2100 2110 2120 2200 2210 2220 2230 2240 2250 6100 6110 6120 6130 6140 6200 6210 6220 "
             "6230 6300 ");
 
+  ExpectTheGeneratorsJournal(options, summary);
+}
+
+// A payroll recalculation rewrites the pay headers from their items: afterwards each header's net pay is
+// still paid once (bank + cash + cheque), so the build makes the same balanced journal. The recalculation
+// used to put the whole net pay into BANKAMT beside the cash and cheque amounts.
+TEST_F(GeneratedCompanyBuild, AfterARecalculationTheJournalIsTheSameAndBalances) {
+  const gen::CompanyOptions options = SmallCompany();
+  const gen::CompanySummary summary = Generate(options);
+  {
+    db::Connection other(dir_.path().string());  // another workstation's
+    other.Connect();
+    ASSERT_NE(enginetest::Column(other, "SELECT COUNT(*) AS V FROM P_HTRX WHERE CASHAMT <> 0"), "0");
+    ASSERT_NE(enginetest::Column(other, "SELECT COUNT(*) AS V FROM P_HTRX WHERE CHEQAMT <> 0"), "0");
+    utilities::TFormReadFile recalculation(other);
+    recalculation.RecalculatePayroll(options.company, "", "");
+    EXPECT_EQ(enginetest::Column(other,
+                                 "SELECT COUNT(*) AS V FROM P_HTRX WHERE "
+                                 "ROUND(NETT_WAGE - BANKAMT - CASHAMT - CHEQAMT, 4) <> 0"),
+              "0");
+    EXPECT_FALSE(recalculation.HasLog());
+  }
   ExpectTheGeneratorsJournal(options, summary);
 }
 

@@ -101,7 +101,8 @@ TEST(VesselCostJournal, AnFwlIndicatorOtherThanYOrNStopsBeforeAnythingIsWritten)
     SCOPED_TRACE(c.Indicator);
     VesselRun run(std::string("UPDATE GLPARA SET PARAMETER = '") + c.Indicator +
                   "' WHERE \"KEY\" = 'FWLOPT';");
-    run.Data();  // the creation empties the user's journal; the line after it is the previous run's
+    // An earlier run of the window left the line below: the creation's emptying is behind it.
+    run.Data().EmptyWorkTablesWithoutBuild();
     run.db->connection().ExecScript(
         "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, AMOUNT) VALUES ('USERA', 'D', 'OLD', 1)");
     if (c.Expected == Outcome::kFailed) {

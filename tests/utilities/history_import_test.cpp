@@ -1,12 +1,17 @@
 // The pay history import ("Process"): workbooks written by xlwt, read into pay items, pay headers and
 // CPF wage rows; bad files and errors midway leave the tables as they were.
+#include <chrono>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "frame/run_lock_wait.h"
+#include "platform/db/run_lock.h"
 #include "utilities_test_util.h"
 
 namespace {
@@ -115,6 +120,24 @@ TEST(HistoryImport, UnreadableFileOrErrorMidwayLeavesTheTablesUnchanged) {
     EXPECT_EQ(env.Rows(tables), "1|1|1|0|0");
     EXPECT_FALSE(env.connection().InTransaction());
   }
+}
+
+// While a GL build reads the payroll the import neither loads nor recalculates: a build between the load
+// and the recalculation would read headers whose totals are not worked out yet.
+TEST(HistoryImport, WhileAGLBuildReadsThePayrollNothingIsLoadedAndTheUserIsTold) {
+  UtilitiesEnv env("INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC) VALUES ('201112', 'E', 'E1', 10);");
+  env.form->Edit1->setText(QString::fromStdString(
+      env.Workbook("history.xls", std::string("[[") + kTitles + ", ['', 'E5', 'BASIC', 'Basic', 100]]]")
+          .string()));
+  env.form->CheckBox1->setChecked(true);
+  db::RunLock build(env.connection(), db::RunLock::Mode::kShared);
+  ASSERT_TRUE(build.TryLock());
+  const auto limit = frame::RunLockWaitLimit;
+  frame::RunLockWaitLimit = std::chrono::milliseconds(0);
+  env.form->Button1->click();
+  frame::RunLockWaitLimit = limit;
+  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{utilities::kGLRunReading});
+  EXPECT_EQ(env.Rows("SELECT EMPCODE FROM P_HTRX"), "E1");
 }
 
 // A confirmed Esc keeps the lines read so far; the recalculation then runs only its second pass.

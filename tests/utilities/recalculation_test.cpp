@@ -85,6 +85,32 @@ TEST(Recalculation, HeaderTotalsAndCpfWageRowsFollowThePayItems) {
   }
 }
 
+// The recalculated net pay keeps each header's payment modes, so the net pay equals bank + cash + cheque
+// and a cash or cheque payee's pay is never counted twice (it used to go to BANKAMT as well).
+TEST(Recalculation, NetPayKeepsThePaymentModesOfTheHeader) {
+  struct PayeeCase {
+    const char* Name;
+    const char* Stored;  // BANKAMT, CASHAMT, CHEQAMT before the run (the net pay comes to 900)
+    const char* Split;   // NETT_WAGE|BANKAMT|CASHAMT|CHEQAMT after it
+  };
+  const PayeeCase cases[] = {
+      {"bank payee", "850, 0, 0", "900|900|0|0"},
+      {"cash payee", "0, 850, 0", "900|0|900|0"},
+      {"cheque payee", "0, 0, 850", "900|0|0|900"},
+      {"nothing paid yet: the bank", "0, 0, 0", "900|900|0|0"},
+      {"part bank, part cash: the cash part stays", "650, 200, 0", "900|700|200|0"},
+      {"part cheque, part cash: the cheque takes the change", "0, 200, 650", "900|0|200|700"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    UtilitiesEnv env(std::string(kMasters) + Employee("E1", "'1980-01-01'", "") +
+                     Header("E1", "201201", "1000, 100, -200, 170") +
+                     "UPDATE P_HTRX SET (BANKAMT, CASHAMT, CHEQAMT) = (" + c.Stored + ");\n");
+    env.form->RecalculatePayroll("", "", "");
+    EXPECT_EQ(env.Rows("SELECT NETT_WAGE, BANKAMT, CASHAMT, CHEQAMT FROM P_HTRX"), c.Split);
+  }
+}
+
 TEST(Recalculation, MissingMasterAndMissingEmployeeAreLoggedAndTheRunGoesOn) {
   UtilitiesEnv env(std::string(kMasters) + Employee("E1", "NULL", "") +
                    Header("E1", "201201", "1000, 0, -10, 10") + Item("E1", "201201", "NOPE", "12.5") +
