@@ -259,6 +259,13 @@ TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCen
         summary.files.at("COSTCTR"));
     EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"),
               "");
+    // The assignments add up to the net pay, the employer costs' debits to their credits.
+    EXPECT_EQ(
+        enginetest::Column(c,
+                           "SELECT ROUND(SUM(CASE DEBIT_CREDIT WHEN 'D' THEN AMOUNT ELSE -AMOUNT END), 4) "
+                           "= 0 AS V FROM GLCOST WHERE USERID = '" +
+                               options.user + "'"),
+        "1");
   }
 }
 
