@@ -1,7 +1,8 @@
 // Client profile DREMOS: the casual staff journal. Every paid employee has assignments (OT_TRANS) on one to
-// three cost centres of the month, some for an event, and the GL rows of BASIC, CFIELD, NETT_BANK,
-// NETT_CHEQ, TOTAL_CPF, SDF and FWL under category "CST"; the expected journal lines and the COSTCTR rows
-// the build leaves.
+// three cost centres of the month, some for an event, whose amounts add up to what the pay run paid him
+// (the journal credits that net pay against the assignments, and each employer cost against its own
+// debits, so it balances); and the GL rows of BASIC, CFIELD, NETT_BANK, NETT_CHEQ, TOTAL_CPF, SDF and FWL
+// under category "CST"; the expected journal lines and the COSTCTR rows the build leaves.
 #include <cstdio>
 #include <tuple>
 
@@ -56,18 +57,30 @@ void Write(sqlite3* db, const CompanyOptions& options) {
       db, "OT_TRANS",
       {"EMP_NO", "PAYPERIOD", "PAYCYCLE", "CDATE", "COST_CENTRE_CODE", "TOTAL_AMT", "NORMAL_HRS", "E_ID"});
   Rng rng(options.seed * 7727 + 11);
-  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD FROM P_HTRX ORDER BY EMPCODE")) {
+  for (const auto& row : ReadRows(db,
+                                  "SELECT EMPCODE, PERIOD, CYCLE, BANKAMT + CHEQAMT + CASHAMT FROM P_HTRX "
+                                  "ORDER BY EMPCODE, CYCLE")) {
     if (row[1] != options.period) continue;
+    // The net pay in parts of random weight, the last part the rest.
+    const int64_t paid = Hundredths(row[3]);
     const int64_t assignments = rng.Between(1, 4);
+    std::vector<int64_t> weights;
+    int64_t total_weight = 0;
+    for (int64_t i = 0; i < assignments; ++i) total_weight += weights.emplace_back(rng.Between(4000, 30000));
+    int64_t given = 0;
     for (int64_t i = 0; i < assignments; ++i) {
       const std::string& centre =
           centres[static_cast<size_t>(rng.Between(0, static_cast<int64_t>(centres.size()) - 1))][0];
       const std::string date = PeriodDate(options.period, static_cast<int>(rng.Between(1, 28)));
       const int64_t hours = rng.Between(1, 16) * 50;  // hundredths
-      const int64_t amount = rng.Between(4000, 30000);
+      const int64_t amount = i + 1 == assignments
+                                 ? paid - given
+                                 : RoundDiv(paid * weights[static_cast<size_t>(i)], total_weight);
+      given += amount;
       const int64_t event = rng.Between(0, 3);
-      work.Row({std::string_view(row[0]), std::string_view(options.period), "E", std::string_view(date),
-                std::string_view(centre), Cents{amount}, static_cast<double>(hours) / 100, event});
+      work.Row({std::string_view(row[0]), std::string_view(options.period), std::string_view(row[2]),
+                std::string_view(date), std::string_view(centre), Cents{amount},
+                static_cast<double>(hours) / 100, event});
     }
   }
 }

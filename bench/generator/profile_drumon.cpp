@@ -27,17 +27,21 @@ void Write(sqlite3* db, const CompanyOptions&) {
           "'', ?, BASIC "
           "FROM P_HTRX WHERE EMPCODE = ?",
           {kBankAccount, kManualEmployee});
+  // A row holding both accounts is a balanced entry by itself: a transport refund paid to the bank.
+  Execute(
+      db,
+      "INSERT INTO MANUAL_GL (EMP_NO, PAYCODE, D_GL_CODE, C_GL_CODE, AMOUNT) VALUES (?, 'TRANSPORT', ?, ?, "
+      "45.5)",
+      {kManualEmployee, kSalaryAccount, kBankAccount});
 }
 
-// The manual rows are posted as they stand; the copy's payroll is not.
+// The manual rows are posted as they stand, a debit on a debit account and a credit on a credit account
+// (a row without a debit account is a credit); the copy's payroll is not.
 void Expect(sqlite3* db, const CompanyOptions&, Movements& movements) {
   for (const auto& row : ReadRows(db, "SELECT D_GL_CODE, C_GL_CODE, AMOUNT FROM MANUAL_GL ORDER BY rowid")) {
     const int64_t amount = Hundredths(row[2]);
-    if (!row[0].empty()) {
-      movements[row[0]] += amount;
-    } else {
-      movements[row[1]] -= amount;
-    }
+    if (!row[0].empty()) movements[row[0]] += amount;
+    if (row[0].empty() || !row[1].empty()) movements[row[1]] -= amount;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "frame/strings.h"
 #include "gldialog/gl_setup_grid.h"
+#include "glengine/lookups.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/delegate.h"
 #include "platform/sys/currency.h"
@@ -20,21 +21,20 @@ namespace {
 
 constexpr const char* kCaption = "MANUAL GL PAY ITEM ENTRY";
 
-bool Filled(const db::Dataset& rows, const char* field) {
-  return !frame::AllTrim(rows.FieldByName(field).AsString()).empty();
-}
-
 }  // namespace
 
 bool ManualGLBalanced(db::Dataset& rows) {
   sys::Currency debit, credit;
   for (rows.First(); !rows.Eof(); rows.Next()) {
     const sys::Currency amount = rows.FieldByName("AMOUNT").AsCurrency();
-    if (Filled(rows, "D_GL_CODE")) debit += amount;
-    if (Filled(rows, "C_GL_CODE")) credit += amount;
+    // Counted as the engine posts the row, so that what passes here balances in the journal. A debit
+    // and a negative credit do not pass: the credit turns to a second debit there.
+    const glengine::ManualGLSides sides = glengine::ManualGLRowSides(
+        rows.FieldByName("D_GL_CODE").AsString(), rows.FieldByName("C_GL_CODE").AsString());
+    if (sides.Debit) debit += amount;
+    if (sides.Credit) credit += amount;
   }
-  // Items entered as a debit and a negative credit add up to zero and pass as well.
-  return debit + credit == sys::Currency() || debit == credit;
+  return debit == credit;
 }
 
 TfrmManualGL::TfrmManualGL(frame::TDataModule1& data_module, QWidget* parent)

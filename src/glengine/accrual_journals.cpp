@@ -39,14 +39,16 @@ struct ServiceMonths {
 
 // A hire up to the 15th counts its month, a later one starts with the next month; a hire before the
 // run's year counts the whole year.
-ServiceMonths ServiceOf(std::optional<sys::Date> hired, int run_year, int run_month) {
+ServiceMonths ServiceOf(sys::Date hired, int run_year, int run_month) {
   ServiceMonths s{12, run_month};
-  if (hired && hired->Year() == run_year) {
-    s.InYear = hired->Day() <= 15 ? 13 - hired->Month() : 12 - hired->Month();
+  if (hired.Year() == run_year) {
+    s.InYear = hired.Day() <= 15 ? 13 - hired.Month() : 12 - hired.Month();
     s.ToMonth = std::max(0, run_month - (12 - s.InYear));
   }
   return s;
 }
+
+sys::Currency Cents(long double value) { return sys::Currency::FromDouble(frame::RoundDec(value, 2)); }
 
 // The shared frame of both builds: the journal emptied, the source walked under the progress window,
 // the window closed on every way out and the listing shown at a normal end.
@@ -132,27 +134,30 @@ class AccrualRun {
   }
 
   // Allocates amount over the employee's COSTCTR rows of the period and writes one line per row on the
-  // account of the GL header found for the current GLLINE row.
-  void Spread(sys::Currency amount, const char* char1, const char* side, const char* line) {
+  // account of the GL header found for the current GLLINE row; returns what the lines took (nothing
+  // without rows, which the allocation logs).
+  sys::Currency Spread(sys::Currency amount, const char* char1, const char* side, const char* line) {
     const std::string gl_code = TDataGL1::CurrentText(d_.wwTableGLheader, "GLCODE");
     db::Table& rows = d_.wwTableCostTable;
     UseIndex(rows, "EMPCODE;PERIOD;COST_CENTRE");
     const std::vector<db::Value> range = {db::Value(d_.CurrentEmpCode), db::Value(d_.RunState.PeriodText)};
     rows.SetRange(range, range);
     d_.AllocateToCostCentres(amount);
+    sys::Currency posted;
     for (rows.First(); !rows.Eof(); rows.Next()) {
-      d_.PostAccrualLine("", TDataGL1::CurrentText(rows, "COST_CENTRE"), char1, side, gl_code, line,
-                         rows.FieldByName("AMOUNT").AsCurrency(), "");
+      const sys::Currency share = rows.FieldByName("AMOUNT").AsCurrency();
+      d_.PostAccrualLine("", TDataGL1::CurrentText(rows, "COST_CENTRE"), char1, side, gl_code, line, share,
+                         "");
+      posted += Cents(share.ToLongDouble());
     }
     rows.CancelRange();
+    return posted;
   }
 
  private:
   TDataGL1& d_;
   sys::Date month_end_;
 };
-
-sys::Currency Cents(long double value) { return sys::Currency::FromDouble(frame::RoundDec(value, 2)); }
 
 }  // namespace
 
@@ -179,9 +184,12 @@ void TDataGL1::BuildAccruedLeaveJournal() {
                                         adsqry1.FieldByName("TXBALANCE").AsCurrency().ToLongDouble());
       if (value.IsZero()) return;
       CategoryKey = CurrentText(adsqry1, "CATEGORY_CODE");
+      // The credit is what the debits took, so that a debit the setup or the cost centres refused (each
+      // logged, but for a missing debit line) leaves the journal balanced.
+      sys::Currency debits;
       if (run.SeekLine("D", "ANLV")) {
         if (FindGLHeader()) {
-          run.Spread(value, kAccrualChar1, "D", "ANLV");
+          debits += run.Spread(value, kAccrualChar1, "D", "ANLV");
         } else {
           LogError("ERROR #102 Empcode : " + CurrentEmpCode + " Unable to locate Category line " +
                    CategoryKey);
@@ -191,11 +199,10 @@ void TDataGL1::BuildAccruedLeaveJournal() {
       if (!run.SeekLine("D", "ALCPF")) {
         LogError("ERROR #103 Empcode : " + CurrentEmpCode + " Unable to locate Category line " + CategoryKey);
       } else if (!cpf.IsZero() && FindGLHeader()) {
-        run.Spread(cpf, kCPFChar1, "D", "ALCPF");
+        debits += run.Spread(cpf, kCPFChar1, "D", "ALCPF");
       }
-      const sys::Currency total = value + cpf;
-      if (run.SeekLine("C", "ANLV") && !total.IsZero() && FindGLHeader()) {
-        run.Spread(total, kTotalChar1, "C", "ANLV");
+      if (run.SeekLine("C", "ANLV") && !debits.IsZero() && FindGLHeader()) {
+        run.Spread(debits, kTotalChar1, "C", "ANLV");
       }
     });
     frame::CloseProgressIfAny();
@@ -208,19 +215,25 @@ void TDataGL1::BuildAccruedBonusJournal(std::string_view group_field) {
   RunRecordedBuild(*this, {"GLCOST"}, [this, group = std::string(group_field)] {
     AccrualRun run(*this);
     const auto& caller = RunState.CallerParams;
+    // Employees without a hire date stay in the source only to be named in the error log: the months
+    // they served are not known, and they accrue nothing.
     run.OpenSource("EMPLOYEE.COMPANY_CODE AS COMPANY_CODE", "EMPLOYEE, EMPSERV",
-                   // A hire date not given counts as long ago, as every missing date of the engine does.
                    "  AND (EMPLOYEE.HIRED_DATE IS NULL OR EMPLOYEE.HIRED_DATE <= :MONTH_END)",
                    "EMPLOYEE.COMPANY_CODE", "EMPLOYEE.EMP_NO", {});
     const bool super_user = frame::IsConfiguredUser(frame::secret::kSuperUserId, RunUserId());
     const bool done = run.ForEachRow("Process Accrual Bonus data...", [&] {
+      const std::optional<sys::Date> hired = adsqry1.FieldByName("HIRED_DATE").AsDate();
+      if (!hired) {
+        CurrentEmpCode = CurrentText(adsqry1, "EMP_NO");
+        LogError("Empcode " + CurrentEmpCode + " has no hire date! No bonus accrued.");
+        return;
+      }
       CategoryKey = CurrentText(adsqry1, "CATEGORY_CODE");
       if (group != "CATEGORY_CODE") {
         CategoryKey +=
             "-" + CurrentText(adsqry1, "SECTION_CODE") + "-" + CurrentText(adsqry1, "COST_CENTRE_CODE");
       }
-      const ServiceMonths service =
-          ServiceOf(adsqry1.FieldByName("HIRED_DATE").AsDate(), caller.Year, caller.Month);
+      const ServiceMonths service = ServiceOf(*hired, caller.Year, caller.Month);
       sys::Currency bonus;
       if (service.ToMonth != 0) {
         const double months = BonusMonthsOfCategory(CategoryKey).ToDouble();
@@ -234,12 +247,14 @@ void TDataGL1::BuildAccruedBonusJournal(std::string_view group_field) {
         ui::Messages().Inform("Information", "BONUS$ " + ShortDecimalText(bonus) + " SERVICE FACTOR " +
                                                  std::to_string(service.ToMonth));
       }
+      // The credit is what the debits took: an employee without cost-centre rows of the period (the
+      // allocation logs him) or a category without a debit header adds nothing to either side.
       run.RequireLine("D", "ACCB");
-      if (FindGLHeader()) run.Spread(bonus, kAccrualChar1, "D", "ACCB");
+      sys::Currency total;
+      if (FindGLHeader()) total += run.Spread(bonus, kAccrualChar1, "D", "ACCB");
       const sys::Currency cpf = run.EmployerCPF(bonus);
       run.RequireLine("D", "BCPF");
-      if (!cpf.IsZero() && FindGLHeader()) run.Spread(cpf, kCPFChar1, "D", "BCPF");
-      const sys::Currency total = bonus + cpf;
+      if (!cpf.IsZero() && FindGLHeader()) total += run.Spread(cpf, kCPFChar1, "D", "BCPF");
       run.RequireLine("C", "ACCB");
       if (!total.IsZero() && FindGLHeader()) {
         // The credit has no cost centre; a controlled account takes the department of the employee's

@@ -122,6 +122,7 @@ void TDataGL1::PostCasualEmployee(const std::string& emp_code, const std::string
   // 1.
   db::Query& assignments = adsqry1;
   OpenForEmployeeRun(assignments, RunPeriod, emp_code, run);
+  const bool assigned = !assignments.IsEmpty();
   for (assignments.First(); !assignments.Eof(); assignments.Next()) {
     const auto worked = assignments.FieldByName("CDATE").AsDate();
     const std::string date = worked ? sys::FormatDateTime("dd/mm/yyyy", *worked) : std::string();
@@ -143,7 +144,16 @@ void TDataGL1::PostCasualEmployee(const std::string& emp_code, const std::string
   credit("NETT_CHEQ", pay.FieldByName("CHEQAMT").AsCurrency());
   // 3.
   BuildCasualCostCentres(emp_code, period, run);
-  // 4.
+  // 4. Without assignments there are no hours to share the employer's costs by: they are debited without
+  // cost centre (SplitCasualAmount), so that each keeps the debit its credit answers, and the employee is
+  // named.
+  if (!assigned) {
+    for (const char* amount : {"BANKAMT", "CHEQAMT", "TOTAL_CPF", "SDF", "FWL"}) {
+      if (pay.FieldByName(amount).AsCurrency().IsZero()) continue;
+      LogError("Employee# " + emp_code + " has no assignments in pay run " + run + "!");
+      break;
+    }
+  }
   for (const char* cost : {"TOTAL_CPF", "SDF", "FWL"}) {
     const sys::Currency amount = pay.FieldByName(cost).AsCurrency();
     if (amount.IsZero()) continue;
@@ -206,6 +216,10 @@ void TDataGL1::SplitCasualAmount(sys::Currency amount) {
   for (rows.First(); !rows.Eof(); rows.Next()) {
     cost_centres.push_back(CurrentText(rows, "COST_CENTRE"));
     percents.push_back(sys::Currency::FromDouble(rows.FieldByName("PERCENT").AsFloat() * 100));
+  }
+  if (cost_centres.empty()) {
+    cost_centres.emplace_back();
+    percents.push_back(sys::Currency::FromUnits(100));
   }
   const std::vector<sys::Currency> parts = SplitShares(amount, percents);
   // The employer's costs carry no date or analysis text: the lines of one account and cost centre

@@ -140,6 +140,14 @@ PostingRow CompanyWriter(const char* test, std::initializer_list<const char*> co
           [writer](PostingContext& c) { Write(c, writer); }};
 }
 
+// QUIMBARO's balancing credit is the other half of a debit line whose header names a credit account. A
+// credit line is the credit itself, and a header without a credit account belongs to a setup that maps
+// both sides: a balancing credit there would count the amount twice.
+bool QuimbaroBalances(const PostingContext& c) {
+  return Company(c) == "QUIMBARO" && c.Call.LineSide == "D" &&
+         !frame::AllTrim(TDataGL1::CurrentText(c.Data.wwTableGLheader, "CR_GLCODE")).empty();
+}
+
 std::string HeaderLine(const PostingContext& c) {
   return TDataGL1::CurrentText(c.Data.wwTableGLheader, "LINE");
 }
@@ -152,10 +160,13 @@ const std::vector<PostingRow>& PostingRows() {
   static const std::vector<PostingRow> rows = {
       {"GLLineParam JEV", [](const PostingContext& c) { return c.Data.RunState.GLLineParam == "JEV"; },
        [](PostingContext& c) { Write(c, PostingWriter::kEntitySegmentLine); }},
-      {"POJ, GL_IDENTIFIER \"-\" and amount below zero",
+      // Only on a credit line: there the positive amount keeps a deduction on the credit side and a
+      // refund, swapped to the debit side, on the debit side. A debit line's deduction becomes a credit
+      // by the normalisation; made positive it would stand on the debit side and unbalance the journal.
+      {"POJ, credit line, GL_IDENTIFIER \"-\" and amount below zero",
        [](const PostingContext& c) {
-         return Company(c) == "POJ" && c.Call.Amount.IsNegative() && SeekPayItem(c.Data) &&
-                TDataGL1::CurrentText(c.Data.AdsTableAllw, "GL_IDENTIFIER") == "-";
+         return Company(c) == "POJ" && c.Call.LineSide == "C" && c.Call.Amount.IsNegative() &&
+                SeekPayItem(c.Data) && TDataGL1::CurrentText(c.Data.AdsTableAllw, "GL_IDENTIFIER") == "-";
        },
        [](PostingContext& c) { c.Call.Amount = c.Call.Amount.Abs(); }, true},
       {"KY or KAF",
@@ -251,7 +262,13 @@ const std::vector<PostingRow>& PostingRows() {
       {"otherwise", [](const PostingContext&) { return true; },
        [](PostingContext& c) {
          Write(c, PostingWriter::kDefaultLine);
-         if (Company(c) == "QUIMBARO") Write(c, PostingWriter::kBalancingCredit);
+         if (QuimbaroBalances(c)) {
+           // The credit takes the amount as it stood on the debit line, so that with the posting (swapped
+           // or not) it adds up to nothing.
+           PostingCall balancing = c.Call;
+           balancing.Amount = c.Call.LineAmount;
+           c.Writers.Write(PostingWriter::kBalancingCredit, balancing, {});
+         }
        }},
   };
   return rows;
@@ -297,9 +314,11 @@ void PostGLAmountWith(TDataGL1& d, sys::Currency amount, PostingWriters& writers
   }
   d.DepartmentValue = d.RunState.DetailLevel == "PAYITEM" ? d.CurrentPayItem : std::string();
   d.CurrentSide = d.wwTableGLline.FieldByName("DEBIT_CREDIT").AsString();
+  call.LineSide = d.CurrentSide;
   call.Line = d.wwTableGLline.FieldByName("LINE").AsString();
 
   // 8: sign rules.
+  call.LineAmount = call.Amount;
   if (IsOneOf(d.CurrentPayItem, {"NETT_WAGE", "NETT_CHEQ", "NETT_CASH"})) {
     if (call.Amount.IsNegative()) {
       call.Amount = call.Amount.Abs();

@@ -54,8 +54,10 @@ struct PostingCall {
   std::string GLCode;
   std::string Line;         // LINE of the current GLLINE row
   std::string AccountType;  // GLTYPE of the account
+  std::string LineSide;     // DEBIT_CREDIT of the current GLLINE row
   sys::Currency Amount;
-  bool CpfItem = false;  // the pay item is CPFEMPER
+  sys::Currency LineAmount;  // the amount as it stood on the line's own side, before a sign swap
+  bool CpfItem = false;      // the pay item is CPFEMPER
 };
 
 // Where the dispatcher sends lines; the data module's writers in a run, a recorder in tests.

@@ -1,6 +1,7 @@
 // The engine's lookups over GLHEADER, GLCOST and ALLOWNCE.
 #include "glengine/lookups.h"
 
+#include "frame/strings.h"
 #include "glengine/mapping.h"
 #include "glengine/work_tables.h"
 
@@ -68,6 +69,13 @@ std::string SideOfPayItem(db::Dataset& allownce, std::string_view item, std::str
       (identifier == "+" && amount < sys::Currency()) || (identifier == "-" && amount > sys::Currency());
   if (!opposite) return std::string(side);
   return side == "C" ? "D" : "C";
+}
+
+ManualGLSides ManualGLRowSides(std::string_view debit_code, std::string_view credit_code) {
+  ManualGLSides sides;
+  sides.Debit = !frame::AllTrim(debit_code).empty();
+  sides.Credit = !sides.Debit || !frame::AllTrim(credit_code).empty();
+  return sides;
 }
 
 }  // namespace glengine

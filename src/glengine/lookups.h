@@ -49,6 +49,15 @@ struct CostLineSearch {
   std::string Department;
 };
 
+// The journal lines a manual GL row (MANUAL_GL) gives: a debit when it names a debit account, a credit
+// when it names a credit account or no debit account (a row without accounts is a credit line). The
+// engine posts by it and the manual GL window balances by it.
+struct ManualGLSides {
+  bool Debit = false;
+  bool Credit = false;
+};
+ManualGLSides ManualGLRowSides(std::string_view debit_code, std::string_view credit_code);
+
 // Line codes that never merge unless the search is forced.
 bool IsKeptApartLine(std::string_view gl_line);
 

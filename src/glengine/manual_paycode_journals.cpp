@@ -36,28 +36,33 @@ void TDataGL1::PostManualGLJournal() {
     const std::string emp_code = CurrentText(AdsTableManualGL, "EMP_NO");
     const std::string pay_code = CurrentText(AdsTableManualGL, "PAYCODE");
     const std::string debit_account = CurrentText(AdsTableManualGL, "D_GL_CODE");
-    const bool debit = !frame::AllTrim(debit_account).empty();
-    const std::string side = debit ? "D" : "C";
-    const std::string gl_code = debit ? debit_account : CurrentText(AdsTableManualGL, "C_GL_CODE");
+    const std::string credit_account = CurrentText(AdsTableManualGL, "C_GL_CODE");
     const sys::Currency amount = AdsTableManualGL.FieldByName("AMOUNT").AsCurrency();
     const std::string analysis = SeekEmpMisc(emp_code) ? EmpMiscText("CHAR10") : std::string();
-    const bool known_account = SeekAccount(gl_code);
     const std::string company =
         SeekEmployee(emp_code) ? CurrentText(wwTableEmp, "COMPANY_CODE") : std::string();
-    LineWrite write;
-    write.Key = {db::Value(side), db::Value(""), db::Value(gl_code), db::Value(emp_code)};
-    write.Amount = amount;
-    write.ForceNew = true;
-    write.Fill = [&](db::Dataset& line, bool) {
-      line.SetField(debit ? "DEBIT" : "CREDIT", db::Value(amount));
-      if (known_account) line.SetField("GLDESC", db::Value(pay_code));
-      SetLineColumn(line, RunState.CompanyCode, "COMPANY", db::Value(company));
-      line.SetField("CHAR2", db::Value(analysis));
-      line.SetField("HEADER", db::Value(first_day));
-      line.SetField("CST_DESC", db::Value(last_day));
-      line.SetField("PAYCODE", db::Value(pay_code));
+    const auto post = [&](const std::string& side, const std::string& gl_code) {
+      const bool known_account = SeekAccount(gl_code);
+      LineWrite write;
+      write.Key = {db::Value(side), db::Value(""), db::Value(gl_code), db::Value(emp_code)};
+      write.Amount = amount;
+      write.ForceNew = true;
+      write.Fill = [&](db::Dataset& line, bool) {
+        line.SetField(side == "D" ? "DEBIT" : "CREDIT", db::Value(amount));
+        if (known_account) line.SetField("GLDESC", db::Value(pay_code));
+        SetLineColumn(line, RunState.CompanyCode, "COMPANY", db::Value(company));
+        line.SetField("CHAR2", db::Value(analysis));
+        line.SetField("HEADER", db::Value(first_day));
+        line.SetField("CST_DESC", db::Value(last_day));
+        line.SetField("PAYCODE", db::Value(pay_code));
+      };
+      AddToLine(wwTableGLCOST, write);
     };
-    AddToLine(wwTableGLCOST, write);
+    // A row with both accounts is a whole entry, as the manual GL window counts it: its debit and its
+    // credit.
+    const ManualGLSides sides = ManualGLRowSides(debit_account, credit_account);
+    if (sides.Debit) post("D", debit_account);
+    if (sides.Credit) post("C", credit_account);
   }
 }
 

@@ -129,13 +129,17 @@ TEST_F(ManualGLTest, ClosingChecksTheBalanceOfTheShownEmployeeOnly) {
   };
   const Case cases[] = {
       {"both codes on one row", "('E001', 'BONUS', '6100-100', '2100-200', 75.5)", true},
+      // The negative credit turns to a second debit in the journal.
       {"100 against -100", "('E001', 'BONUS', '6100-100', '', 100), ('E001', 'AWS', '', '2100-200', -100)",
-       true},
+       false},
       {"100 against 90", "('E001', 'BONUS', '6100-100', '', 100), ('E001', 'AWS', '', '2100-200', 90)",
        false},
       {"debit and credit alike",
        "('E001', 'BONUS', '6100-100', '', 40.0001), ('E001', 'AWS', '', '2100-200', 40.0001)", true},
-      {"blank codes count on neither side", "('E001', 'BONUS', '  ', '', 100)", true},
+      // The journal takes a row without accounts as a credit line.
+      {"blank codes count as a credit", "('E001', 'BONUS', '  ', '', 100)", false},
+      {"blank codes against a debit",
+       "('E001', 'BONUS', '6100-100', '', 100), ('E001', 'AWS', '  ', '', 100)", true},
       {"no rows", "('E002', 'BONUS', '6100-100', '', 5)", true},
       {"an unbalanced employee not shown",
        "('E001', 'BONUS', '6100-100', '2100-200', 1), ('E002', 'AWS', '6100-100', '', 5)", true},

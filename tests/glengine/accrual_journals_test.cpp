@@ -67,15 +67,16 @@ TEST(AccruedLeaveJournal, MissingLinesOfTheSetup) {
     const char* Log;
   };
   const Case cases[] = {
+      // The credit is what the debits took, so the journal balances.
       {"no debit ANLV line: no line, no message",
        "DELETE FROM GLLINE WHERE \"LINE\" = 'ANLV' AND DEBIT_CREDIT = 'D';",
        {"D C1 7110 5000 C1 ALCPF 105.00", "D C2 7110 5000 C2 ALCPF 63.00", "D C3 7110 5000 C3 ALCPF 42.00",
-        "C - 2100 6000 - ANLV 1444.56"},
+        "C - 2100 6000 - ANLV 210.00"},
        "Empcode A2 Invalid working days per week!"},
       {"no ALCPF line: logged",
        "DELETE FROM GLLINE WHERE \"LINE\" = 'ALCPF';",
        {"D C1 7100 4000 C1 ANLV 617.28", "D C2 7100 4000 C2 ANLV 370.37", "D C3 7100 4000 C3 ANLV 246.91",
-        "C - 2100 6000 - ANLV 1444.56"},
+        "C - 2100 6000 - ANLV 1234.56"},
        "ERROR #103 Empcode : A1 Unable to locate Category line MGT|Empcode A2 Invalid working days per "
        "week!"},
   };
@@ -85,6 +86,8 @@ TEST(AccruedLeaveJournal, MissingLinesOfTheSetup) {
     run.Run(kLeave);
     EXPECT_THAT(run.Lines(), testing::UnorderedElementsAreArray(c.Lines));
     EXPECT_EQ(run.Log(), c.Log);
+    const std::string totals = run.Totals();
+    EXPECT_EQ(totals.substr(totals.rfind('/')), "/0") << totals;
   }
 }
 
@@ -164,6 +167,45 @@ TEST(AccruedBonusJournal, AccruesTheBonusMonthsOfTheCategoryForTheMonthsServed) 
   EXPECT_EQ(run.Totals(), "11873.00/11873.00/0");
   EXPECT_EQ(run.Log(), "");
   EXPECT_TRUE(run.env.messages.Texts().empty());
+}
+
+// What an employee's debits cannot take, his credit does not take either: the journal balances and the
+// log names him.
+TEST(AccruedBonusJournal, TheCreditIsWhatTheDebitsTook) {
+  struct Case {
+    const char* Name;
+    const char* Rows;
+    std::vector<std::string> Lines;
+    const char* Totals;
+    const char* Log;
+  };
+  // A1's lines alone: A2 (1,733.33, no CPF class) is left out of both sides.
+  const std::vector<std::string> a1_lines = {
+      "D C1 7200 4000 C1 ACCB 4333.34", "D C2 7200 4000 C2 ACCB 2600.00", "D C3 7200 4000 C3 ACCB 1733.33",
+      "D C1 7210 5000 C1 BCPF 736.50",  "D C2 7210 5000 C2 BCPF 441.90",  "D C3 7210 5000 C3 BCPF 294.60",
+      "C - 2200 6000 - ACCB 10139.67"};
+  const Case cases[] = {
+      {"no cost-centre rows of the period", "DELETE FROM COSTCTR WHERE EMPCODE = 'A2' AND PERIOD = '201210';",
+       a1_lines, "10139.67/10139.67/0", "ERROR #101 Empcode : A2 CostCtr must be 100% ! Value :0"},
+      // A3, hired on 16 October, served no month; without a hire date he is named and accrues nothing,
+      // though he has no cost-centre rows to take a debit.
+      {"no hire date", "UPDATE EMPLOYEE SET HIRED_DATE = NULL WHERE EMP_NO = 'A3';", kBonusLines,
+       "11873.00/11873.00/0", "Empcode A3 has no hire date! No bonus accrued."},
+      {"no debit header of the category",
+       "UPDATE GLHEADER SET CATEGORY = 'MGT' WHERE DEBIT_CREDIT = 'D' AND \"LINE\" = 'ACCB';", a1_lines,
+       "10139.67/10139.67/0", "*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    AccrualRun run(c.Rows);
+    run.Run(kBonus);
+    EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
+    EXPECT_THAT(run.Lines(), testing::UnorderedElementsAreArray(c.Lines));
+    EXPECT_EQ(run.Totals(), c.Totals);
+    if (std::string(c.Log) != "*") {
+      EXPECT_EQ(run.Log(), c.Log);
+    }
+  }
 }
 
 TEST(AccruedBonusJournal, HiredOnTheFifteenthOfMarchJuneCountsFourMonthsOfTen) {

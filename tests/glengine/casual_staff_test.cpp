@@ -67,7 +67,8 @@ TEST_P(CasualReportType, BuildsTheJournalAndTheCostCentreShares) {
   EXPECT_EQ(d.LastBuild.Outcome, Outcome::kDone);
   // Assignments on their hall and date (the same date, hall and event on one line; a missing event takes
   // the hall's text); employer costs by the hours' shares; credits per account and pay run; SDF without
-  // mapping on "ERR"; C4's CPF credited without debits; C9 belongs to another user.
+  // mapping on "ERR"; C4, without assignments, has his CPF debited without cost centre; C9 belongs to
+  // another user.
   EXPECT_EQ(run.Lines(),
             "C||2100||||Net pay bank_E|40.00|"
             "C||2100||||Net pay bank_M|500.00|"
@@ -75,6 +76,7 @@ TEST_P(CasualReportType, BuildsTheJournalAndTheCostCentreShares) {
             "C||2200||||CPF payable_M|210.00|"
             "C||2230||||FWL payable_M|10.00|"
             "C||ERR||||ERR_M|1.00|"
+            "D||5200||||CL__|10.00|"
             "D|MA|5100|03/10/2012|CL_Hall A_03/10/2012|C1|Wedding|150.00|"
             "D|MA|5100|04/10/2012|CL_Hall A_04/10/2012|C1|Wedding|80.00|"
             "D|MA|5100|07/10/2012|CL_Hall A_07/10/2012|C2|Concert|10.00|"
@@ -93,7 +95,22 @@ TEST_P(CasualReportType, BuildsTheJournalAndTheCostCentreShares) {
   EXPECT_EQ(run.CostCentres("C2"), "201210 A 1.0 0.33|201210 B 1.0 0.33|201210 C 1.0 0.333333");
   EXPECT_EQ(run.CostCentres("C4"), "");
   EXPECT_EQ(run.Log(),
-            "Unable to locate GLBODY. PAYCODE : SDF DR/CR C|Unable to locate GLBODY. PAYCODE : SDF DR/CR C");
+            "Unable to locate GLBODY. PAYCODE : SDF DR/CR C|Unable to locate GLBODY. PAYCODE : SDF DR/CR C|"
+            "Employee# C4 has no assignments in pay run M!");
+}
+
+// An employee without assignments has no hours to share his employer's costs by: each is debited without
+// cost centre against its credit, and he is named.
+TEST(CasualStaffJournal, CostsOfAnEmployeeWithoutAssignmentsAreDebitedWithoutCostCentre) {
+  CasualRun run(
+      {"dremos_setup"},
+      "INSERT INTO EMPLOYEE (EMP_NO) VALUES ('C6');\n"
+      "INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('C6', 'USERA');\n"
+      "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, TOTAL_CPF, FWL) VALUES ('201210', 'M', 'C6', 10, 5);\n");
+  run.Run(0);
+  EXPECT_EQ(run.Lines(),
+            "C||2200||||CPF payable_M|10.00|C||2230||||FWL payable_M|5.00|D||5200||||CL__|15.00");
+  EXPECT_EQ(run.Log(), "Employee# C6 has no assignments in pay run M!");
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, CasualReportType, testing::Values(0, 1));

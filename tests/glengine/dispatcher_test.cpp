@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PostingWriterTable,
     ::testing::Values(
         WriterCase{"ACME", "BASIC", "PostDefaultLine"},
-        WriterCase{"QUIMBARO", "BASIC", "PostDefaultLine,PostBalancingCredit"},
+        WriterCase{"QUIMBARO", "BASIC", "PostDefaultLine"},  // its header names no credit account
         WriterCase{"ACME", "BASIC", "PostEntitySegmentLine", false, "JEV"},
         WriterCase{"TOLMAR", "BASIC", "PostEntitySegmentLine", false, "JEV"},
         WriterCase{"KY", "BASIC", "PostSettlementLine,AddCostCentreMatrixAmount"},
@@ -294,5 +294,115 @@ TEST(PostGLAmount, QuimbaroBalancesEachDebitWithACreditOnTheHeadersCreditAccount
   EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,GLDESC,AMOUNT"),
             "D|MAPPED-CC1|6100|Salaries|15.0000|C|MAPPED-CC1|2100|Salaries payable|15.0000");
 }
+
+// The journal after the sign normalisation: "side account amount" of each line, and whether it balances.
+struct Journal {
+  std::string lines;
+  bool balanced;
+};
+Journal NormalisedJournal(WriterEnv& w) {
+  w.data().NormaliseGLCostLines();
+  return {
+      w.Rows("DEBIT_CREDIT,GLCODE,AMOUNT"),
+      enginetest::Column(w.connection(),
+                         "SELECT ROUND(SUM(CASE DEBIT_CREDIT WHEN 'D' THEN AMOUNT ELSE -AMOUNT END), 4) = 0 "
+                         "AS V FROM GLCOST WHERE USERID = 'USERA'") == "1"};
+}
+
+constexpr const char* kNetPayHeader =
+    "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('NONE', 'C', '2100', 'NET');\n";
+
+// POJ's own rule for a "-" item makes a negative amount positive where it stands. On a credit line that
+// keeps a deduction a credit; on a debit line the deduction must still end on the credit side, as every
+// other company's does, or salary and deduction no longer balance.
+struct PojCase {
+  const char* side;
+  const char* line;
+  double amount;
+  const char* expected;
+};
+
+class PojMinusItem : public ::testing::TestWithParam<PojCase> {};
+
+TEST_P(PojMinusItem, EndsOnTheSideOfItsDirection) {
+  const PojCase& c = GetParam();
+  WriterEnv w("POJ",
+              std::string(kNetPayHeader) +
+                  "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", GL_IDENTIFIER) VALUES ('LOAN', '2012', '-');");
+  w.data().CategoryKey = "ANY";
+  w.OnLine(c.side, c.line);
+  w.data().CurrentPayItem = "LOAN";
+  w.data().PostGLAmount(Currency::FromDouble(c.amount));
+  EXPECT_EQ(NormalisedJournal(w).lines, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PojMinusItem,
+                         ::testing::Values(PojCase{"D", "SAL", -180, "C|6100|180.0000"},  // a deduction
+                                           PojCase{"D", "SAL", 180, "D|6100|180.0000"},   // its refund
+                                           PojCase{"C", "NET", -180, "C|2100|180.0000"},
+                                           PojCase{"C", "NET", 180, "D|2100|180.0000"}));
+
+TEST(PostGLAmount, PojSalaryLessADeductionOnADebitLineBalancesTheNetPay) {
+  WriterEnv w("POJ", std::string(kNetPayHeader) +
+                         "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", GL_IDENTIFIER) VALUES "
+                         "('BASIC', '2012', '+'), ('LOAN', '2012', '-');");
+  w.data().CategoryKey = "ANY";
+  const struct {
+    const char* side;
+    const char* line;
+    const char* item;
+    int amount;
+  } postings[] = {{"D", "SAL", "BASIC", 8010}, {"D", "SAL", "LOAN", -180}, {"C", "NET", "NETT_WAGE", 7830}};
+  for (const auto& p : postings) {
+    w.OnLine(p.side, p.line);
+    w.data().CurrentPayItem = p.item;
+    w.data().PostGLAmount(Currency::FromUnits(p.amount));
+  }
+  const Journal journal = NormalisedJournal(w);
+  EXPECT_TRUE(journal.balanced) << journal.lines;
+}
+
+// QUIMBARO's balancing credit answers a debit line whose header names a credit account, with the amount
+// the line had before any sign swap; credit lines and headers without a credit account get none.
+struct QuimbaroCase {
+  const char* name;
+  const char* rows;
+  const char* side;
+  const char* line;
+  const char* identifier;
+  int amount;
+  const char* expected;
+  bool pair = true;  // the posting and its balancing credit, which add up to nothing
+};
+
+class QuimbaroBalancing : public ::testing::TestWithParam<QuimbaroCase> {};
+
+TEST_P(QuimbaroBalancing, CreditsTheDebitLinesOnly) {
+  const QuimbaroCase& c = GetParam();
+  WriterEnv w("QUIMBARO",
+              std::string(kNetPayHeader) + c.rows +
+                  "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", GL_IDENTIFIER) VALUES ('ITEM', '2012', '" +
+                  c.identifier + "');");
+  w.data().CategoryKey = "ANY";
+  w.OnLine(c.side, c.line);
+  w.data().CurrentPayItem = "ITEM";
+  w.data().PostGLAmount(Currency::FromUnits(c.amount));
+  const Journal journal = NormalisedJournal(w);
+  EXPECT_EQ(journal.lines, c.expected);
+  EXPECT_EQ(journal.balanced, c.pair);
+}
+
+constexpr const char* kSalaryCredit = "UPDATE GLHEADER SET CR_GLCODE = '2300' WHERE LINE = 'SAL';\n";
+constexpr const char* kEveryCredit = "UPDATE GLHEADER SET CR_GLCODE = '2300';\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuimbaroBalancing,
+    ::testing::Values(
+        QuimbaroCase{"Earning", kSalaryCredit, "D", "SAL", "+", 100, "D|6100|100.0000|C|2300|100.0000"},
+        QuimbaroCase{"Deduction", kSalaryCredit, "D", "SAL", "-", -30, "C|6100|30.0000|D|2300|30.0000"},
+        QuimbaroCase{"SwappedToCredit", kSalaryCredit, "D", "SAL", "+", -30, "C|6100|30.0000|D|2300|30.0000"},
+        QuimbaroCase{"CreditLine", kEveryCredit, "C", "NET", "+", 100, "C|2100|100.0000", false},
+        QuimbaroCase{"BothSidesMapped", "", "D", "SAL", "+", 100, "D|6100|100.0000", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -283,6 +283,13 @@ TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCen
         summary.files.at("COSTCTR"));
     EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"),
               "");
+    // The assignments add up to the net pay, the employer costs' debits to their credits.
+    EXPECT_EQ(
+        enginetest::Column(c,
+                           "SELECT ROUND(SUM(CASE DEBIT_CREDIT WHEN 'D' THEN AMOUNT ELSE -AMOUNT END), 4) "
+                           "= 0 AS V FROM GLCOST WHERE USERID = '" +
+                               options.user + "'"),
+        "1");
   }
 }
 
@@ -581,9 +588,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClientProfileCase{"TUK", "/C",
                           "SELECT DISTINCT EMPCODE || '/' || SUBSTR(COST_CENTRE_DESC, 1, 1) AS V FROM GLCOST "
                           "WHERE GLCODE = '6100'"},
-        // Dated lines with the analysis text; the manual employee's only salary line is his manual row.
+        // Dated lines with the analysis text; the manual employee's only salary line is his manual row, and
+        // his row holding both accounts gives two lines.
         ClientProfileCase{
-            "DRUMON", "2024-03-01 00:00:00.0/AN-001/BASIC,NETPAY",
+            "DRUMON", "2024-03-01 00:00:00.0/AN-001/BASIC,NETPAY,TRANSPORT,TRANSPORT",
             "SELECT DISTINCT HEADER || '/' || CHAR2 || '/' || (SELECT GROUP_CONCAT(PAYCODE) FROM GLCOST "
             "WHERE EMPCODE = 'M000001') AS V FROM GLCOST WHERE GLCODE = '6100' AND EMPCODE = 'E000001'"},
         // The pay-code employee's overtime codes and fund reach the generic accounts.

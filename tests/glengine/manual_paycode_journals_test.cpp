@@ -40,19 +40,21 @@ TEST_P(SourceJournals, PostTheirRows) {
 
 constexpr const char* kDrumonColumns =
     "ALTER TABLE GLCOST ADD COLUMN \"COMPANY\" CHAR(8) NOT NULL DEFAULT '';\n";
-// E1 (analysis text X10) and E3 (no EMPMISC row) have manual rows; a blank pair of accounts gives a credit
-// line without account.
+// E1 (analysis text X10) and E3 (no EMPMISC row) have manual rows, each employee's in balance as the
+// manual GL window checks it; a blank pair of accounts gives a credit line without account, a row with both
+// accounts a debit and a credit line.
 constexpr const char* kManualRows =
     "INSERT INTO EMPMISC (EMP_NO, CHAR10) VALUES ('E1', 'X10');\n"
     "INSERT INTO MANUAL_GL (EMP_NO, PAYCODE, D_GL_CODE, C_GL_CODE, AMOUNT) VALUES "
     "('E1', 'BASIC', '6100', '', 3000), ('E1', 'NET', '', '2100', 2990), ('E1', 'ODD', '', '', 10), "
-    "('E3', 'BASIC', '6100', '2100', 1500), ('E3', 'NET', ' ', '2110', 1500);\n";
+    "('E3', 'BASIC', '6100', '2100', 1500), ('E3', 'BONUS', '6100', '', 700), ('E3', 'NET', ' ', '2110', "
+    "700);\n";
 constexpr const char* kManualLines =
     "SELECT DEBIT_CREDIT || '|' || GLCODE || '|' || PAYCODE || '|' || GLDESC || '|' || COMPANY || '|' || "
     "CHAR2 || "
     "'|' || HEADER || '|' || CST_DESC || '|' || printf('%.2f/%.2f/%.2f', AMOUNT, DEBIT, CREDIT) AS V FROM "
     "GLCOST "
-    "WHERE USERID = 'USERA' AND EMPCODE IN ('E1', 'E3') ORDER BY EMPCODE, PAYCODE";
+    "WHERE USERID = 'USERA' AND EMPCODE IN ('E1', 'E3') ORDER BY EMPCODE, PAYCODE, DEBIT_CREDIT DESC";
 
 // LUP: E1 posts from its pay-code rows only (its summary salary 3000 and net pay 2605 are not posted); E2
 // and E3 have none and post through the standard path.
@@ -89,8 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
             "C|2100|NET|NET|SG01|X10|2012-10-01 00:00:00.0|2012-10-31 00:00:00.0|2990.00/0.00/2990.00|"
             "C||ODD||SG01|X10|2012-10-01 00:00:00.0|2012-10-31 00:00:00.0|10.00/0.00/10.00|"
             "D|6100|BASIC|BASIC|SG01||2012-10-01 00:00:00.0|2012-10-31 00:00:00.0|1500.00/1500.00/0.00|"
-            "C|2110|NET|NET|SG01||2012-10-01 00:00:00.0|2012-10-31 00:00:00.0|1500.00/0.00/1500.00",
+            "C|2100|BASIC|BASIC|SG01||2012-10-01 00:00:00.0|2012-10-31 00:00:00.0|1500.00/0.00/1500.00|"
+            "D|6100|BONUS|BONUS|SG01||2012-10-01 00:00:00.0|2012-10-31 00:00:00.0|700.00/700.00/0.00|"
+            "C|2110|NET|NET|SG01||2012-10-01 00:00:00.0|2012-10-31 00:00:00.0|700.00/0.00/700.00",
             ""},
+        JournalCase{
+            "DrumonManualRowsBalanceAsTheWindowCountsThem", "DRUMON",
+            std::string(kDrumonColumns) + kManualRows,
+            "SELECT EMPCODE || ' ' || printf('%.2f/%.2f', SUM(CASE DEBIT_CREDIT WHEN 'D' THEN AMOUNT END), "
+            "SUM(CASE DEBIT_CREDIT WHEN 'C' THEN AMOUNT END)) AS V FROM GLCOST WHERE USERID = 'USERA' "
+            "AND EMPCODE IN ('E1', 'E3') GROUP BY EMPCODE ORDER BY EMPCODE",
+            "E1 3000.00/3000.00|E3 2200.00/2200.00", ""},
         JournalCase{
             "LupOvertimeCodesAddUpAndFundsPostPositive", "LUP",
             PayCodeRows("('E1', '201210', 'OT15', 'CC1', 50), ('E1', '201210', 'OT20', 'CC1', 30), "
