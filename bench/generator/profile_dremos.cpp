@@ -56,18 +56,36 @@ void Write(sqlite3* db, const CompanyOptions& options) {
       db, "OT_TRANS",
       {"EMP_NO", "PAYPERIOD", "PAYCYCLE", "CDATE", "COST_CENTRE_CODE", "TOTAL_AMT", "NORMAL_HRS", "E_ID"});
   Rng rng(options.seed * 7727 + 11);
-  for (const auto& row : ReadRows(db, "SELECT EMPCODE, PERIOD FROM P_HTRX ORDER BY EMPCODE")) {
+  struct Assignment {
+    std::string centre;
+    std::string date;
+    int64_t hours;  // hundredths
+    int64_t weight;
+    int64_t event;
+  };
+  for (const auto& row :
+       ReadRows(db, "SELECT EMPCODE, PERIOD, BANKAMT + CHEQAMT + CASHAMT FROM P_HTRX ORDER BY EMPCODE")) {
     if (row[1] != options.period) continue;
-    const int64_t assignments = rng.Between(1, 4);
-    for (int64_t i = 0; i < assignments; ++i) {
-      const std::string& centre =
-          centres[static_cast<size_t>(rng.Between(0, static_cast<int64_t>(centres.size()) - 1))][0];
-      const std::string date = PeriodDate(options.period, static_cast<int>(rng.Between(1, 28)));
-      const int64_t hours = rng.Between(1, 16) * 50;  // hundredths
-      const int64_t amount = rng.Between(4000, 30000);
-      const int64_t event = rng.Between(0, 3);
-      work.Row({std::string_view(row[0]), std::string_view(options.period), "E", std::string_view(date),
-                std::string_view(centre), Cents{amount}, static_cast<double>(hours) / 100, event});
+    std::vector<Assignment> assignments(static_cast<size_t>(rng.Between(1, 4)));
+    int64_t weights = 0;
+    for (Assignment& a : assignments) {
+      a.centre = centres[static_cast<size_t>(rng.Between(0, static_cast<int64_t>(centres.size()) - 1))][0];
+      a.date = PeriodDate(options.period, static_cast<int>(rng.Between(1, 28)));
+      a.hours = rng.Between(1, 16) * 50;
+      a.weight = rng.Between(4000, 30000);
+      a.event = rng.Between(0, 3);
+      weights += a.weight;
+    }
+    // The journal debits the assignments and credits the net pay: a casual worker's assignments are
+    // what he is paid, so they add up to his net pay (the last takes what the others leave).
+    const int64_t net = Hundredths(row[2]);
+    int64_t left = net;
+    for (size_t i = 0; i < assignments.size(); ++i) {
+      const Assignment& a = assignments[i];
+      const int64_t amount = i + 1 == assignments.size() ? left : net * a.weight / weights;
+      left -= amount;
+      work.Row({std::string_view(row[0]), std::string_view(options.period), "E", std::string_view(a.date),
+                std::string_view(a.centre), Cents{amount}, static_cast<double>(a.hours) / 100, a.event});
     }
   }
 }
