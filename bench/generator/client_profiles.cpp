@@ -52,6 +52,19 @@ void AddCompanyTaxColumns(sqlite3* db) {
       "(DEBIT_CREDIT, COST_CENTRE, GLCODE, CHAR1, CHAR2, GLLINE, COMPANY, TAXCODE)");
 }
 
+void AddJournalNumberColumn(sqlite3* db) {
+  Execute(db, "ALTER TABLE GLCOST ADD COLUMN \"JDTNUM\" INTEGER NOT NULL DEFAULT 0");
+}
+
+void AddAnalysisTextColumns(sqlite3* db) {
+  for (const char* table : {"GLCOST", "GLCOST2"}) {
+    const std::string t(table);
+    Execute(db, "ALTER TABLE " + t + " ADD COLUMN \"POSTINGKEY\" CHAR(4) NOT NULL DEFAULT ''");
+    Execute(db, "ALTER TABLE " + t + " ADD COLUMN \"ITEMTEXT\" CHAR(50) NOT NULL DEFAULT ''");
+    Execute(db, "ALTER TABLE " + t + " ADD COLUMN \"ASSIGNMENT\" CHAR(30) NOT NULL DEFAULT ''");
+  }
+}
+
 void CopyEmployee(sqlite3* db, std::string_view from, std::string_view to) {
   for (const auto& [table, column] :
        std::vector<std::pair<std::string, std::string>>{{"EMPLOYEE", "EMP_NO"},

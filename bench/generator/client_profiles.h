@@ -13,6 +13,10 @@
 
 namespace gen::detail {
 
+// The name UROK's GLPARA PARA3 stores for its accrual workbook: without a folder, so the run finds it in
+// the folder it exports to (WriteRunInputs writes it there).
+inline constexpr std::string_view kAccrualWorkbookName = "VACATION.XLS";
+
 struct ClientProfile {
   std::string_view code;  // the client code that --company names
   // Writes the client's rows after the company's setup and payroll, in the same transaction.
@@ -82,6 +86,11 @@ void AddGlParameter(sqlite3* db, const CompanyOptions& options, std::string_view
                     std::string_view value);
 // The optional COMPANY and TAXCODE columns of GLCOST (with their search index) and GLCOST2.
 void AddCompanyTaxColumns(sqlite3* db);
+// The optional GLCOST column JDTNUM (journal line numbers), which a client's journal or report order names.
+void AddJournalNumberColumn(sqlite3* db);
+// The optional analysis text columns POSTINGKEY, ITEMTEXT and ASSIGNMENT of GLCOST and GLCOST2, which a
+// client's line writer fills or its summary query groups by.
+void AddAnalysisTextColumns(sqlite3* db);
 // A copy of an employee under another number: his employee, user, pay header, cost-centre and bank rows
 // (no pay items, claims or analysis texts). Added after the expected journal was made, so the copy's
 // payroll is not in it.
@@ -133,8 +142,8 @@ std::map<std::string, int64_t> BonusRunsEmployerCpf(sqlite3* db, const CompanyOp
 // employee: half the basic pay in whole dollars, paid as the end-month net pay is (bank, cash or cheque,
 // with a CHEQUETRX row), no CPF.
 void AddMidMonthAdvances(sqlite3* db, const CompanyOptions& options);
-// The rows both companies add: the advances, the employee's CPF line, the CST headers and the reserved
-// map rows (below).
+// The rows both companies add: the advances, the employee's CPF line, the CST headers, the reserved
+// map rows (below), the analysis text columns and each line's summary column (GLLINE HEADER "C", "D"...).
 void WriteGiroCompany(sqlite3* db, const CompanyOptions& options);
 // What the advances post (basic pay on 6100, net pay on its payable account), and the employee's CPF
 // on its own account.

@@ -54,6 +54,17 @@ void WriteGiroCompany(sqlite3* db, const CompanyOptions& options) {
   AddEmployeeCpfLine(db);
   AddCategoryHeaders(db, "CST");
   AddReservedColumnMapRows(db);
+  AddAnalysisTextColumns(db);  // the journal's summary groups by them
+  // The salary summary workbook puts each line in the sheet column its HEADER names: one column a line,
+  // from C on (A and B hold the cost centre and its text).
+  int column = 2;
+  for (const auto& line : ReadRows(db, "SELECT rowid FROM GLLINE ORDER BY DEBIT_CREDIT DESC, SEQNO, LINE")) {
+    std::string letters;
+    for (int n = column++ + 1; n > 0; n = (n - 1) / 26)
+      letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    Execute(db, "UPDATE GLLINE SET HEADER = ? WHERE rowid = ?",
+            {std::string_view(letters), static_cast<int64_t>(std::stoll(line[0]))});
+  }
 }
 
 void ExpectGiroCompany(sqlite3* db, const CompanyOptions& options, Movements& movements) {

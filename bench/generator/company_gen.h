@@ -22,6 +22,12 @@ struct CompanyOptions {
   std::string user = "ADMIN";  // the run user: EMPSERV rows are written for this user
 };
 
+// The OpenPGP recipient of DRUMON's encrypted journal (its PGPSETUP row): a test key of this mail must be
+// valid in the keyring of the run (GNUPGHOME), whose default key signs. Never a real key.
+inline constexpr const char* kTestPgpRecipient = "payroll-test@example.invalid";
+// The name of that encrypted journal, without a folder: it lands in the run's export folder.
+inline constexpr const char* kTestPgpOutput = "GLREPORT.ASC";
+
 // The client codes whose profile --company can name.
 std::vector<std::string> ClientProfileCodes();
 
@@ -56,6 +62,13 @@ struct CompanySummary {
   // client's build, by the table's name (DREMOS's GLCOST and COSTCTR, rows joined by "|").
   std::map<std::string, std::string> files;
 };
+
+// The input files a profile's run reads, written into the folder its run exports to (utility --batch
+// --out), where the name its GLPARA row stores (a name without a folder) is found: UROK's accrual
+// workbook, the rows of files["PARA3"] as typed on the fourth worksheet. Other profiles have none.
+// Returns the files written.
+std::vector<std::filesystem::path> WriteRunInputs(const CompanySummary& summary,
+                                                  const std::filesystem::path& folder);
 
 // Raises std::invalid_argument naming the option when an option cannot make a company.
 void CheckOptions(const CompanyOptions& options);

@@ -1,6 +1,7 @@
 // gl_make_company: writes a demo company database and prints the journal a general build must give.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@ namespace {
 std::string Usage() {
   std::string usage =
       "usage: gl_make_company --out <file.db> --employees N [--seed S] [--period YYYYMM] [--company CODE]\n"
-      "                       [--user ID] [--schema DIR]\n"
+      "                       [--user ID] [--schema DIR] [--run-folder DIR]\n"
+      "--run-folder: the folder the company's batch run exports to (utility --batch --out), where the\n"
+      "input files its run reads are written (UROK's accrual workbook); default the database's folder.\n"
       "A client code as --company adds that client's profile:";
   for (const std::string& code : gen::ClientProfileCodes()) usage += " " + code;
   return usage + "\n";
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
   gen::CompanyOptions options;
   std::string out;
   std::string schema = GL_SCHEMA_DIR;
+  std::string run_folder;
   bool have_employees = false;
   try {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -65,6 +69,8 @@ int main(int argc, char** argv) {
         options.user = value;
       } else if (option == "--schema") {
         schema = value;
+      } else if (option == "--run-folder") {
+        run_folder = value;
       } else {
         throw std::invalid_argument("unknown option " + option);
       }
@@ -75,6 +81,10 @@ int main(int argc, char** argv) {
               << " (text upload file): " << summary.employees << " employees, period " << options.period
               << ", pay run E, user " << options.user << "\n";
     if (!summary.client_profile.empty()) std::cout << "Client profile " << summary.client_profile << "\n";
+    const std::filesystem::path inputs =
+        run_folder.empty() ? std::filesystem::absolute(out).parent_path() : std::filesystem::path(run_folder);
+    for (const auto& file : gen::WriteRunInputs(summary, inputs))
+      std::cout << "Run input " << file.string() << "\n";
     std::cout << "Journal of a general build:\n" << gen::FormatExpectedJournal(summary.journal);
     return 0;
   } catch (const std::invalid_argument& e) {

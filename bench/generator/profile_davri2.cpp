@@ -42,7 +42,7 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   AddGlParameter(db, options, "GLLINE", "GL line layout", "T");
   AddMapCodes(db, {"COM"});
   AddEmpMiscRows(db);  // the generic writer reads every employee's analysis texts
-  Execute(db, "ALTER TABLE GLCOST ADD COLUMN \"JDTNUM\" INTEGER NOT NULL DEFAULT 0");
+  AddJournalNumberColumn(db);
   Execute(db, "ALTER TABLE GLHEADER ADD COLUMN \"ASSIGNMENT\" CHAR(12) NOT NULL DEFAULT ''");
 
   // The accrual journals' lines, accounts and headers; the employer CPF rates their CPF lines take.

@@ -1,5 +1,7 @@
 // Client profile DRUMON: dated employee lines with the employee's analysis text (EMPMISC CHAR10), and
-// manual GL rows (MANUAL_GL) that stand in for the payroll of the employee who has them.
+// manual GL rows (MANUAL_GL) that stand in for the payroll of the employee who has them. Its CSV journal
+// is encrypted for a test recipient (PGPSETUP): gpg from PATH, the pass phrase, if the signing key has
+// one, from the secrets (PGP_PASSPHRASE), never stored.
 #include "client_profiles.h"
 
 namespace gen::detail {
@@ -16,6 +18,11 @@ void Write(sqlite3* db, const CompanyOptions&) {
   CopyEmployee(db, kModel, kManualEmployee);
   AddEmpMiscRows(db);
   Execute(db, "UPDATE EMPMISC SET CHAR10 = 'AN-' || SUBSTR(EMP_NO, -3)");
+  Execute(
+      db,
+      "INSERT INTO PGPSETUP (PGPEXEPATH, CLIENTPUBLICKEYID, OUTPUTTO, SENDERPASSPHRASE) VALUES ('gpg', ?, ?, "
+      "'')",
+      {std::string_view(kTestPgpRecipient), std::string_view(kTestPgpOutput)});
   // The manual rows pay the copy's basic salary to the bank: a balanced pair of his own.
   Execute(db,
           "INSERT INTO MANUAL_GL (EMP_NO, PAYCODE, D_GL_CODE, C_GL_CODE, AMOUNT) SELECT EMPCODE, 'BASIC', ?, "

@@ -8,6 +8,7 @@ namespace {
 
 void Write(sqlite3* db, const CompanyOptions& options) {
   AddPlAccount(db, "6101", "Salaries - foreign staff");
+  AddJournalNumberColumn(db);  // its report orders the journal by line and journal number
   WriteGLFileCompany(db, options, {"LOCAL", "FOREIGN"}, {{"FOREIGN", "BASIC", "6101"}});
 }
 

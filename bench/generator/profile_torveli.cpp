@@ -41,12 +41,7 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   }
   AddCompanyTaxColumns(db);
   AddEmpMiscRows(db);  // its line writer reads every employee's analysis texts
-  for (const char* table : {"GLCOST", "GLCOST2"}) {
-    const std::string t(table);
-    Execute(db, "ALTER TABLE " + t + " ADD COLUMN \"POSTINGKEY\" CHAR(4) NOT NULL DEFAULT ''");
-    Execute(db, "ALTER TABLE " + t + " ADD COLUMN \"ITEMTEXT\" CHAR(50) NOT NULL DEFAULT ''");
-    Execute(db, "ALTER TABLE " + t + " ADD COLUMN \"ASSIGNMENT\" CHAR(30) NOT NULL DEFAULT ''");
-  }
+  AddAnalysisTextColumns(db);
   for (size_t i = 0; i < std::size(kCompanyCodes); ++i) {
     Execute(db, "UPDATE EMPLOYEE SET COMPANY_CODE = ? WHERE CAST(SUBSTR(EMP_NO, 2) AS INTEGER) % 3 = ?",
             {kCompanyCodes[i], static_cast<int64_t>(i)});

@@ -1,9 +1,9 @@
 // Client profile UROK: the vacation and PTO accrual read from the fourth worksheet of a workbook. The
 // profile sets the accounts and row bounds in GLPARA and gives the workbook's rows as files["PARA3"]
-// (one "row<TAB>column A<TAB>column L" line each, as typed); the test writes the workbook and points
-// PARA3 at it. Block 1 lists every cost centre with a blank row and a zero row among them; block 2
-// reverses part of one accrual after a blank row that the blank count carried over from block 1 still
-// lets through.
+// (one "row<TAB>column A<TAB>column L" line each, as typed); WriteRunInputs writes the workbook under the
+// name PARA3 stores into the run's export folder. Block 1 lists every cost centre with a blank row and a zero
+// row among them; block 2 reverses part of one accrual after a blank row that the blank count carried over
+// from block 1 still lets through.
 #include "client_profiles.h"
 
 namespace gen::detail {
@@ -45,7 +45,7 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   AddPlAccount(db, kExpense, "Vacation and PTO expense");
   AddGlParameter(db, options, "PARA1", "Accrued per cost centre", kAccrued);
   AddGlParameter(db, options, "PARA2", "Accrual total account", kExpense);
-  AddGlParameter(db, options, "PARA3", "Accrual workbook", "H:\\PAYROLL\\VACATION.XLS");
+  AddGlParameter(db, options, "PARA3", "Accrual workbook", kAccrualWorkbookName);
   // Block 1 ends on nine blank rows; block 2 starts on a tenth.
   AddGlParameter(db, options, "PARA4", "Block 1 first row", "2");
   AddGlParameter(db, options, "PARA5", "Block 1 last row", "19");

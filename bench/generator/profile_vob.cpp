@@ -59,7 +59,7 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   Execute(db, "INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('CAT', 'R&F', 'Rank and file')");
   Execute(db, "INSERT INTO PGRP_HDR (PAY_GROUP, \"YEAR\", HOURWORK) VALUES ('MTH', ?, ?)",
           {std::string_view(Year(options)), static_cast<double>(kHoursPerDay) / 100});
-  Execute(db, "ALTER TABLE GLCOST ADD COLUMN \"JDTNUM\" INTEGER NOT NULL DEFAULT 0");
+  AddJournalNumberColumn(db);
   // The overtime line takes the pseudo items of the two overtime types in place of the summary's OTAMT:
   // the general build's journal is as generated only when both types' sums are read.
   Execute(db, "UPDATE GLBODY SET ALLOW_DED_CODE = '#OT1' WHERE ALLOW_DED_CODE = 'OTAMT'");

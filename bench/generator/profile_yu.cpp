@@ -11,7 +11,7 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   Execute(db, "DELETE FROM GLPARA WHERE CODE = ? AND \"KEY\" = 'MEDICAL'",
           {std::string_view(options.company)});
   // Its journal's lines are numbered in JDTNUM; its line writer reads the employee's analysis texts.
-  Execute(db, "ALTER TABLE GLCOST ADD COLUMN \"JDTNUM\" INTEGER NOT NULL DEFAULT 0");
+  AddJournalNumberColumn(db);
   AddEmpMiscRows(db);
   // Every claim in two: the second part on another cost centre.
   const auto centres = ReadRows(db, "SELECT COST_CENTRE FROM MEDICAL ORDER BY ROWID");

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "app/gl_entry.h"
+#include "gldialog/controls.h"
 #include "gldialog/qrjn_dialog.h"
 #include "platform/report/preview.h"
 #include "platform/sys/format.h"
@@ -55,7 +56,7 @@ BatchResult RunGlBatch(const BatchOptions& options) {
   const std::filesystem::path out = std::filesystem::absolute(options.OutDir);
   GlRunValues values = DatabaseGlValues(std::filesystem::absolute(options.Database), options.Company,
                                         options.Period, options.UserId);
-  const int pay_run = PayRunItem(values.PayRun);
+  const int pay_run = options.AllPayRuns ? kAllPayRunsItem : PayRunItem(values.PayRun);
   if (pay_run < 0)
     throw std::runtime_error(std::string("The pay run '") + values.PayRun +
                              "' is not one the dialog offers.");
@@ -83,7 +84,11 @@ BatchResult RunGlBatch(const BatchOptions& options) {
       dialog.DataModule.ExportFolderSetting = out.string();
       dialog.FormShow();
       dialog.RadioGroup1->SetItemIndex(pay_run);
-      dialog.BitBtn2Click(dialog.BitBtn2);
+      // Pressed as the window's buttons are: a failure is shown as an error, like every other.
+      const auto press = [&dialog](QPushButton* button) {
+        gldialog::RunShowingErrors("Error", [&dialog, button] { dialog.BitBtn2Click(button); });
+      };
+      press(dialog.BitBtn2);
       result.TotalDebit = dialog.TotalDebit;
       result.TotalCredit = dialog.TotalCredit;
       // A company whose Preview already opens the Export Program has its file: Export would run the
@@ -92,7 +97,12 @@ BatchResult RunGlBatch(const BatchOptions& options) {
       const bool exported = std::any_of(after_preview.begin(), after_preview.end(), [&](const auto& file) {
         return before.count(file) == 0 && file.extension() != ".pdf";
       });
-      if (!exported) dialog.BitBtn2Click(dialog.BitBtn3);
+      // A Preview that failed ends the run: nothing is exported after an error.
+      const auto& records = messages.Records();
+      const bool failed = std::any_of(records.begin(), records.end(), [](const auto& record) {
+        return record.kind == ui::MessageKind::kError;
+      });
+      if (!exported && !failed) press(dialog.BitBtn3);
     };
     EnterGl(values, hooks);
   }

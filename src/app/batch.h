@@ -17,6 +17,7 @@ struct BatchOptions {
   std::string Company;           // empty: the database's first company with a GL layout id
   std::string Period;            // YYYYMM; empty: the latest period with a pay run
   std::string UserId;            // empty: the first run user of EMPSERV
+  bool AllPayRuns = false;       // the dialog's "All Pay Run" instead of the period's pay run
   frame::DataModuleOptions DataModule;
   std::ostream* Log = nullptr;  // every message box and its scripted answer; nullptr: stderr
 };

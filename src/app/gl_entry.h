@@ -43,6 +43,8 @@ GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::s
 
 // The dialog's "Select Period" item of a cycle letter (M, B, S, E); -1 for any other letter.
 int PayRunItem(char cycle);
+// Its item "All Pay Run", the dialog's own choice.
+inline constexpr int kAllPayRunsItem = 5;
 
 struct GlEntryHooks {
   // Progress window of the entry; empty: the Qt window.

@@ -1,6 +1,7 @@
 // The export folder and the paths of export files named without a folder.
 #include "frame/export_folder.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -49,10 +50,24 @@ std::string ExportFolder(std::string_view setting) {
   return text;
 }
 
+namespace {
+
+// A drive letter this machine does not map: its folders are not here.
+bool UnmappedDrive(std::string_view path, const sys::DriveMap& drives) {
+  if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return false;
+  return drives.count(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))) == 0;
+}
+
+}  // namespace
+
 std::string ExportPath(std::string_view stored, std::string_view setting, const sys::DriveMap& drives) {
   const std::string trimmed = AllTrim(stored);
   if (trimmed.empty()) return trimmed;
   const std::string mapped = sys::MapStoredPath(trimmed, drives);
+  // The folders of a drive this machine does not map are not here, and the file-system root is no place
+  // for an export: the file goes into the export folder by its name.
+  const size_t last = mapped.rfind('/');
+  if (UnmappedDrive(trimmed, drives) || last == 0) return ExportFolder(setting) + mapped.substr(last + 1);
   // A relative path would land wherever the program was started from.
   if (mapped.empty() || mapped.front() == '/') return mapped;
   return ExportFolder(setting) + mapped;

@@ -21,8 +21,9 @@ inline constexpr const char* kExportFolderKey = "EXPORT_FOLDER";
 std::string ExportFolder(std::string_view setting);
 
 // A path as stored (GLPARA, a file-name edit; Windows paths too) turned into the path written here:
-// mapped through the drive map; a name without a folder, or a relative path, lies in the export folder.
-// An empty path stays empty.
+// mapped through the drive map; a name without a folder or a relative path lies in the export folder, and
+// so does the name of a path on a drive the map does not name ("C:\KALVERIN\GL.XLS" gives
+// <export folder>/GL.XLS) or at the root ("\GL.CSV"). An empty path stays empty.
 std::string ExportPath(std::string_view stored, std::string_view setting, const sys::DriveMap& drives);
 
 // The one rule for a file name built from data (tag values, company ids, descriptions): no folder

@@ -110,6 +110,9 @@ void TDataGL1::BuildCasualStaffJournal() {
       PostCasualEmployee(CurrentText(employees, "EMPCODE"), CurrentText(employees, "PERIOD"),
                          CurrentText(employees, "CYCLE"));
     });
+    // The totals, reports and exports read each line's amount from its side's column; the lines keep the
+    // payroll's signs, and so do the columns.
+    glengine::FillDebitCreditColumns({Connection(), "GLCOST", RunUserId()}, /*keep_sign=*/true);
     ShowErrorListing();
     return completed ? BuildOutcome::kDone : BuildOutcome::kCancelled;
   });

@@ -271,17 +271,18 @@ void NormaliseLines(db::Dataset& cost, const UserRows& rows, const NormaliseOpti
   if (cost.Active()) cost.First();
 }
 
-void FillDebitCreditColumns(const UserRows& rows) {
+void FillDebitCreditColumns(const UserRows& rows, bool keep_sign) {
   const std::string table = db::QuoteName(rows.Table);
   const bool has_gl_amount = TableHas(rows, "GL_AMOUNT");
+  const std::string amount = keep_sign ? "AMOUNT" : "ABS(AMOUNT)";
   db::Query query(rows.Connection);
   query.SetParam("USERID", db::Value(rows.UserId));
   InTransaction(rows.Connection, [&] {
-    query.SetSql("UPDATE " + table + " SET CREDIT = ABS(AMOUNT)" +
-                 (has_gl_amount ? ", GL_AMOUNT = -ABS(AMOUNT)" : "") +
+    query.SetSql("UPDATE " + table + " SET CREDIT = " + amount +
+                 (has_gl_amount ? ", GL_AMOUNT = -" + amount : "") +
                  " WHERE USERID = :USERID AND DEBIT_CREDIT = 'C'");
     query.ExecSQL();
-    query.SetSql("UPDATE " + table + " SET DEBIT = ABS(AMOUNT)" +
+    query.SetSql("UPDATE " + table + " SET DEBIT = " + amount +
                  (has_gl_amount ? ", GL_AMOUNT = AMOUNT" : "") +
                  " WHERE USERID = :USERID AND DEBIT_CREDIT = 'D'");
     query.ExecSQL();

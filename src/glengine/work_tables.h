@@ -113,7 +113,8 @@ void NormaliseLines(db::Dataset& cost, const UserRows& rows, const NormaliseOpti
 
 // FillDebitCreditColumns: 'C' rows GL_AMOUNT := -|AMOUNT| and CREDIT := |AMOUNT|; 'D' rows
 // GL_AMOUNT := AMOUNT and DEBIT := |AMOUNT|; other rows unchanged. GL_AMOUNT is written where the
-// table has it.
-void FillDebitCreditColumns(const UserRows& rows);
+// table has it. With keep_sign (lines that keep the payroll's signs, not normalised) the columns take
+// AMOUNT as it stands: CREDIT := AMOUNT, GL_AMOUNT := -AMOUNT; DEBIT := AMOUNT, GL_AMOUNT := AMOUNT.
+void FillDebitCreditColumns(const UserRows& rows, bool keep_sign = false);
 
 }  // namespace glengine

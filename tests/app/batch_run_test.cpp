@@ -11,9 +11,9 @@
 
 #include "app/batch.h"
 #include "company_gen.h"
-#include "frame/secrets.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "run_secrets.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -73,11 +73,7 @@ class BatchRun {
   std::ostringstream log;
 
  private:
-  frame::Secrets secrets_ = frame::Secrets::FromValues({{"DB_PASSWORD", "db-test"},
-                                                        {"TABLE_PASSWORD", "table-test"},
-                                                        {"SUPER_USER_ID", "ADMIN"},
-                                                        {"MASTER_USER_ID", "ADMIN"}});
-  frame::ScopedSecrets secrets_guard_{&secrets_};
+  apptest::RunSecrets secrets_;
 };
 
 TEST(GlBatchRun, DemoCompanyJournalBalancesAndReportAndWorkbookReadBack) {

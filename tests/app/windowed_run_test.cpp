@@ -15,12 +15,12 @@
 #include "app/gl_entry.h"
 #include "company_gen.h"
 #include "frame/progress.h"
-#include "frame/secrets.h"
 #include "gldialog/qrjn_dialog.h"
 #include "platform/report/preview.h"
 #include "platform/ui/form_msg.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
+#include "run_secrets.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -50,11 +50,7 @@ TEST(WindowedGlRun, EscOnTheProgressWindowCancelsThePreviewAndTheDialogStaysOpen
   company.employees = 20;
   gen::MakeCompany(dir / "company.db", company, testsupport::SourceDir() / "schema");
   std::ofstream(dir / "VARDO.Ini").close();
-  const frame::Secrets secrets = frame::Secrets::FromValues({{"DB_PASSWORD", "db-test"},
-                                                             {"TABLE_PASSWORD", "table-test"},
-                                                             {"SUPER_USER_ID", "ADMIN"},
-                                                             {"MASTER_USER_ID", "ADMIN"}});
-  frame::ScopedSecrets secrets_guard(&secrets);
+  const apptest::RunSecrets secrets;
   ui::ScriptedMessages messages;
   DialogShownWindows windows;
   ui::ScopedService<ui::MessageService> messages_guard(&messages);

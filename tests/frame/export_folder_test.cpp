@@ -84,7 +84,11 @@ TEST_F(ExportFolderTest, StoredPathsWithoutAFolderLandInTheExportFolder) {
       {"sub\\g.xls", Dir() + "/export/sub/g.xls"},
       {"C:g.xls", Dir() + "/export/g.xls"},  // a drive not mapped here, no folder
       {"D:\\gl\\g.xls", Dir() + "/d/gl/g.xls"},
-      {"C:\\gl\\g.xls", "/gl/g.xls"},
+      // The folders of a drive not mapped here are not on this machine; the root is no export place.
+      {"C:\\gl\\g.xls", Dir() + "/export/g.xls"},
+      {"C:\\GLREPORT.CSV", Dir() + "/export/GLREPORT.CSV"},
+      {"\\GLREPORT.CSV", Dir() + "/export/GLREPORT.CSV"},
+      {"D:\\g.xls", Dir() + "/d/g.xls"},
       {"/srv/gl/g.xls", "/srv/gl/g.xls"},
       {"   ", ""},
   };

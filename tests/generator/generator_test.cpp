@@ -1,6 +1,7 @@
 // The demo company generator: the database it writes loads, is consistent, and is the same for a seed.
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -465,6 +466,49 @@ TEST(CompanyGenerator, ToolWritesTheDatabaseAndPrintsTheBalancedJournal) {
                                     &out),
             2);
   EXPECT_FALSE(std::filesystem::exists(dir / "x.db"));
+}
+
+// UROK's run reads its accrual workbook under the name PARA3 stores: the tool writes it into the run's
+// folder, the rows as the profile gives them on the fourth worksheet, as xlrd reads them.
+TEST(CompanyGenerator, ToolWritesTheInputWorkbookOfTheRunIntoItsFolder) {
+  TempDir dir;
+  std::string out;
+  ASSERT_EQ(testsupport::RunProgram({GL_MAKE_COMPANY, "--out", (dir / "urok.db").string(), "--employees", "4",
+                                     "--company", "UROK", "--run-folder", (dir / "run").string()},
+                                    &out),
+            0)
+      << out;
+  const auto file = dir / "run" / "VACATION.XLS";
+  EXPECT_NE(out.find("Run input " + file.string() + "\n"), std::string::npos) << out;
+  EXPECT_EQ(
+      Sql(dir / "urok.db").One("SELECT PARAMETER FROM GLPARA WHERE CODE = 'UROK' AND \"KEY\" = 'PARA3'"),
+      "VACATION.XLS");
+  const char* script =
+      "import sys, xlrd\n"
+      "b = xlrd.open_workbook(sys.argv[1])\n"
+      "s = b.sheet_by_index(3)\n"
+      "print(b.nsheets)\n"
+      "for r in range(s.nrows):\n"
+      "    a, l = s.cell_value(r, 0), s.cell_value(r, 11) if s.ncols > 11 else ''\n"
+      "    if a != '' or l != '':\n"
+      "        print('%d\\t%s\\t%s' % (r + 1, a, ('%.2f' % l) if isinstance(l, float) else l))\n";
+  std::string rows;
+  ASSERT_EQ(testsupport::RunProgram({testsupport::kSystemPython, "-c", script, file.string()}, &rows), 0)
+      << rows;
+  gen::CompanyOptions options;
+  options.employees = 4;
+  options.company = "UROK";
+  TempDir again;
+  std::string expected = "4\n";
+  std::istringstream lines(gen::MakeCompany(again / "urok.db", options, Schema()).files.at("PARA3"));
+  for (std::string line; std::getline(lines, line);) {
+    // As typed: a leading apostrophe keeps a text, and the text keeps its blanks.
+    const size_t l = line.rfind('\t');
+    std::string amount = line.substr(l + 1);
+    if (amount.starts_with("'")) amount.erase(0, 1);
+    expected += line.substr(0, l + 1) + amount + "\n";
+  }
+  EXPECT_EQ(rows, expected);
 }
 
 }  // namespace

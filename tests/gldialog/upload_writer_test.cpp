@@ -334,7 +334,7 @@ TEST_F(UploadFileNameTest, CompanyAndParameterRules) {
       Proposed("ACME",
                "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'EXPFILEHD', 'C:\\hd.txt');",
                'H'),
-      "/hd.txt");
+      "{dir}/hd.txt");  // an unmapped drive's root is the export folder, never the file-system root
   EXPECT_EQ(
       Proposed("ACME",
                "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'EXPFILEHD', 'C:\\hd.txt');",

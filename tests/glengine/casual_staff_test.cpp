@@ -88,8 +88,12 @@ TEST_P(CasualReportType, BuildsTheJournalAndTheCostCentreShares) {
             "D|MC|5100|06/10/2012|CL_Hall C_06/10/2012|C1|Hall C|90.00|"
             "D|MC|5100|07/10/2012|CL_Hall C_07/10/2012|C2|Concert|10.00|"
             "D|MC|5200||||CL_Hall C_|77.74");
-  // Amounts as the payroll holds them: no debit/credit columns.
-  EXPECT_EQ(run.Q("SELECT SUM(DEBIT) + SUM(CREDIT) AS V FROM GLCOST WHERE USERID = 'USERA'"), "0");
+  // Amounts as the payroll holds them, and in their side's column too, where the totals and exports read
+  // them (without, the run showed 0.00 totals and exported a workbook of zeros).
+  EXPECT_EQ(
+      run.Q("SELECT printf('%.2f/%.2f/%d', SUM(DEBIT), SUM(CREDIT), SUM(DEBIT_CREDIT = 'D' AND CREDIT <> 0 "
+            "OR DEBIT_CREDIT = 'C' AND DEBIT <> 0)) AS V FROM GLCOST WHERE USERID = 'USERA'"),
+      "661.00/786.00/0");
   // The period's rows are the last pay run's; the month before stays.
   EXPECT_EQ(run.CostCentres("C1"), "201209 A 8.0 100.0|201210 A 3.0 0.3|201210 B 3.0 0.3|201210 C 4.0 0.4");
   EXPECT_EQ(run.CostCentres("C2"), "201210 A 1.0 0.33|201210 B 1.0 0.33|201210 C 1.0 0.333333");

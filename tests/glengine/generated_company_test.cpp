@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -255,7 +254,8 @@ TEST_F(GeneratedCompanyBuild, KlombJournalFilesHoldTheExpectedBytes) {
 }
 
 // DREMOS's casual staff journal on a generated company: Report Type items 0 and 1 both give the journal
-// lines and the rebuilt COSTCTR rows the generator expects, the second run the same as the first.
+// lines and the rebuilt COSTCTR rows the generator expects, the second run the same as the first. Each
+// line's amount is in its side's column, where the totals and exports read it, and the journal balances.
 TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCentreRows) {
   const gen::CompanyOptions options = SmallCompany("DREMOS");
   const gen::CompanySummary summary = Generate(options);
@@ -281,6 +281,15 @@ TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCen
                            "SELECT EMPCODE || ' ' || COST_CENTRE || ' ' || printf('%.2f', HOURS) || ' ' || "
                            "printf('%.4f', PERCENT) AS V FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE"),
         summary.files.at("COSTCTR"));
+    EXPECT_EQ(
+        enginetest::Column(c,
+                           "SELECT COUNT(*) || '/' || printf('%.2f', SUM(DEBIT) - SUM(CREDIT)) AS V FROM "
+                           "GLCOST WHERE USERID = '" +
+                               options.user +
+                               "' AND CASE DEBIT_CREDIT WHEN 'D' THEN DEBIT - AMOUNT + CREDIT ELSE "
+                               "CREDIT - AMOUNT + DEBIT END = 0"),
+        enginetest::Column(
+            c, "SELECT COUNT(*) || '/0.00' AS V FROM GLCOST WHERE USERID = '" + options.user + "'"));
     EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"),
               "");
     // The assignments add up to the net pay, the employer costs' debits to their credits.
@@ -293,24 +302,15 @@ TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCen
   }
 }
 
-// UROK's vacation accrual on a generated company: the test writes the workbook the profile describes
-// (its rows as typed, on the fourth worksheet) and points PARA3 at it; the journal is the generator's.
+// UROK's vacation accrual on a generated company: the generator writes the workbook the profile describes
+// (its rows as typed, on the fourth worksheet) and the test points PARA3 at it; the journal is the
+// generator's.
 TEST_F(GeneratedCompanyBuild, UrokAccrualFromTheProfilesWorkbook) {
   const gen::CompanyOptions options = SmallCompany("UROK");
   const gen::CompanySummary summary = Generate(options);
-  workbook::Workbook book;
-  for (const char* name : {"Summary", "Detail", "Notes"}) book.AddSheet(name);
-  workbook::Sheet& sheet = book.AddSheet("Accrual");
-  std::istringstream rows(summary.files.at("PARA3"));
-  for (std::string line; std::getline(rows, line);) {
-    const size_t a = line.find('\t');
-    const size_t l = line.find('\t', a + 1);
-    const int row = std::stoi(line.substr(0, a)) - 1;
-    sheet.SetAsTyped(row, 0, line.substr(a + 1, l - a - 1));
-    sheet.SetAsTyped(row, 11, line.substr(l + 1));
-  }
-  const auto file = pdf_dir_ / "vacation.xls";
-  book.Save(file, workbook::SaveFormat::kXls);
+  const auto written = gen::WriteRunInputs(summary, pdf_dir_.path());
+  ASSERT_EQ(written.size(), 1U);
+  const auto& file = written.front();
   {
     db::Connection c((dir_ / "payroll.db").string());
     c.Connect();

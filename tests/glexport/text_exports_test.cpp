@@ -19,6 +19,7 @@
 #include "platform/db/query.h"
 #include "platform/sys/process.h"
 #include "program_env.h"
+#include "support/gpg_home.h"
 
 namespace {
 
@@ -373,48 +374,10 @@ TEST(TextExports, AFailedEncryptionShowsTheProgramsErrorText) {
   }
 }
 
-// The real gpg in a home of its own: keys made here, the agent caching nothing and stopped afterwards.
-class GpgHome {
- public:
-  GpgHome() {
-    std::ofstream(dir / "gpg-agent.conf")
-        << "allow-loopback-pinentry\ndefault-cache-ttl 0\nmax-cache-ttl 0\n";
-    std::ofstream(dir / "gpg.conf") << "default-key sender@example.com\n";
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-    MakeKey("Sender <sender@example.com>", "Sender-Pass-9");
-    MakeKey("Client <client@example.com>", "");
-    previous_ =
-        std::getenv("GNUPGHOME") ? std::optional<std::string>(std::getenv("GNUPGHOME")) : std::nullopt;
-    ::setenv("GNUPGHOME", dir.path().c_str(), 1);
-  }
-  ~GpgHome() {
-    sys::RunProgramAndWait({"gpgconf", "--homedir", dir.path().string(), "--kill", "gpg-agent"});
-    if (previous_) {
-      ::setenv("GNUPGHOME", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("GNUPGHOME");
-    }
-  }
-  // gpg on this home; what it wrote on its standard error.
-  sys::ProgramResult Gpg(std::vector<std::string> args, std::optional<std::string> fd3 = std::nullopt) const {
-    args.insert(args.begin(), {"gpg", "--homedir", dir.path().string(), "--batch"});
-    return sys::RunProgramAndWait(args, sys::ProgramInput{std::move(fd3), true});
-  }
-
-  testsupport::TempDir dir;
-
- private:
-  void MakeKey(const std::string& user, const std::string& passphrase) {
-    const auto made = Gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "3", "--quick-gen-key", user,
-                           "future-default", "default", "never"},
-                          passphrase);
-    ASSERT_EQ(made.ExitCode, 0) << made.ErrorText;
-  }
-  std::optional<std::string> previous_;
-};
-
 TEST(TextExports, GpgEncryptsAndSignsTheDrumonJournal) {
-  GpgHome gpg;
+  const testsupport::GpgHome gpg(
+      {{"Sender <sender@example.com>", "Sender-Pass-9"}, {"Client <client@example.com>", ""}},
+      "sender@example.com");
   const std::string setup =
       "INSERT INTO PGPSETUP (PGPEXEPATH, CLIENTPUBLICKEYID, OUTPUTTO, SENDERPASSPHRASE) VALUES "
       "('/usr/bin/gpg', 'client@example.com', 'P:\\journal.asc', 'Sender-Pass-9');";

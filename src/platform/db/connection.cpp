@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 // The system library is built with the pre-update hook; its declaration is behind this switch.
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
@@ -15,12 +17,126 @@
 namespace db {
 namespace detail {
 
+namespace {
+
+bool IdentifierChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.';
+}
+
+// A table a statement names after FROM (with its comma list), JOIN, INTO or UPDATE, quotes taken off,
+// and the alias it gives it.
+struct NamedTable {
+  std::string name;
+  std::string alias;
+};
+
+std::vector<NamedTable> NamedTables(std::string_view sql) {
+  std::string upper(sql);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::vector<NamedTable> tables;
+  const auto skip_blanks = [&](size_t& i) {
+    while (i < upper.size() && std::isspace(static_cast<unsigned char>(upper[i])) != 0) ++i;
+  };
+  const auto word_at = [&](size_t& i) {
+    std::string word;
+    if (i < upper.size() && (upper[i] == '"' || upper[i] == '[' || upper[i] == '`')) {
+      const char close = upper[i] == '[' ? ']' : upper[i];
+      const size_t end = upper.find(close, i + 1);
+      if (end == std::string::npos) return word;
+      word = upper.substr(i + 1, end - i - 1);
+      i = end + 1;
+      return word;
+    }
+    while (i < upper.size() && IdentifierChar(upper[i])) word += upper[i++];
+    return word;
+  };
+  static const std::vector<std::string_view> kNotAlias = {"WHERE", "GROUP", "ORDER", "JOIN",  "LEFT", "INNER",
+                                                          "CROSS", "ON",    "LIMIT", "UNION", "SET",  "AS"};
+  for (const std::string_view keyword : {"FROM", "JOIN", "INTO", "UPDATE"}) {
+    for (size_t at = upper.find(keyword); at != std::string::npos; at = upper.find(keyword, at + 1)) {
+      const size_t end = at + keyword.size();
+      if ((at > 0 && IdentifierChar(upper[at - 1])) || (end < upper.size() && IdentifierChar(upper[end])))
+        continue;
+      size_t i = end;
+      for (;;) {
+        skip_blanks(i);
+        NamedTable table{word_at(i), {}};
+        if (table.name.empty()) break;
+        if (const size_t dot = table.name.find('.'); dot != std::string::npos) table.name.erase(0, dot + 1);
+        skip_blanks(i);
+        size_t next = i;
+        std::string word = word_at(next);
+        if (word == "AS") {
+          skip_blanks(next);
+          word = word_at(next);
+        }
+        if (!word.empty() && std::find(kNotAlias.begin(), kNotAlias.end(), word) == kNotAlias.end()) {
+          table.alias = word;
+          i = next;
+          skip_blanks(i);
+        }
+        tables.push_back(std::move(table));
+        if (keyword != "FROM" || i >= upper.size() || upper[i] != ',') break;
+        ++i;
+      }
+    }
+  }
+  return tables;
+}
+
+// Whether the table exists on the connection and lacks the column.
+bool TableLacks(sqlite3* db, const std::string& table, std::string_view column) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT UPPER(name) FROM pragma_table_info(?)", -1, &stmt, nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_bind_text(stmt, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  std::string wanted(column);
+  for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  bool exists = false;
+  bool has = false;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    exists = true;
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    if (name != nullptr && wanted == name) has = true;
+  }
+  sqlite3_finalize(stmt);
+  return exists && !has;
+}
+
+// A statement naming a column its table lacks: SQLite's "table T has no column named X" of an insert,
+// or its "no such column: [Q.]X", which names no table: the qualifier's table or else the first table
+// of the statement that lacks X. Other texts (an alias or expression that is wrong) stay the engine's.
+void ThrowIfMissingColumn(sqlite3* db, std::string_view message, std::string_view sql) {
+  constexpr std::string_view kInsert = " has no column named ";
+  if (message.starts_with("table ") && message.find(kInsert) != std::string_view::npos) {
+    const size_t at = message.find(kInsert);
+    throw MissingColumnError(std::string(message.substr(6, at - 6)),
+                             std::string(message.substr(at + kInsert.size())));
+  }
+  constexpr std::string_view kNoSuchColumn = "no such column: ";
+  if (db == nullptr || !message.starts_with(kNoSuchColumn)) return;
+  std::string column(message.substr(kNoSuchColumn.size()));
+  std::string qualifier;
+  if (const size_t dot = column.rfind('.'); dot != std::string::npos) {
+    qualifier = column.substr(0, dot);
+    for (char& c : qualifier) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    column.erase(0, dot + 1);
+  }
+  for (const NamedTable& table : NamedTables(sql)) {
+    if (!qualifier.empty() && qualifier != table.name && qualifier != table.alias) continue;
+    if (TableLacks(db, table.name, column)) throw MissingColumnError(table.name, column);
+  }
+}
+
+}  // namespace
+
 void ThrowEngineError(sqlite3* db, std::string_view sql) {
+  std::string message = db ? sqlite3_errmsg(db) : "database is not connected";
+  ThrowIfMissingColumn(db, message, sql);
   size_t b = sql.find_first_not_of(" \t\r\n");
   if (b == std::string_view::npos) b = sql.size();
   std::string first(sql.substr(b, sql.find('\n', b) - b));
   while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
-  std::string message = db ? sqlite3_errmsg(db) : "database is not connected";
   if (!first.empty()) message += " [SQL: " + first + "]";
   throw Error(message);
 }
@@ -83,6 +199,7 @@ bool Step(sqlite3_stmt* stmt) {
   std::string sql = sqlite3_sql(stmt) ? sqlite3_sql(stmt) : "";
   std::string message = sqlite3_errmsg(db);
   sqlite3_reset(stmt);
+  ThrowIfMissingColumn(db, message, sql);
   std::string first = sql.substr(0, sql.find('\n'));
   throw Error(message + (first.empty() ? "" : " [SQL: " + first + "]"));
 }

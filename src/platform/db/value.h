@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "platform/sys/currency.h"
@@ -18,6 +19,22 @@ namespace db {
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A statement that names a column its table lacks (a client's optional column the database does not
+// carry): the table and the column, never the statement.
+class MissingColumnError : public Error {
+ public:
+  MissingColumnError(std::string table, std::string column)
+      : Error("The table " + table + " of the database has no column " + column + ", which this run needs."),
+        table_(std::move(table)),
+        column_(std::move(column)) {}
+  const std::string& Table() const { return table_; }
+  const std::string& Column() const { return column_; }
+
+ private:
+  std::string table_;
+  std::string column_;
 };
 
 // How a connection writes dates where they become text (AsString of a date, a date put into a

@@ -93,12 +93,55 @@ TEST(ConnectionTest, AFailingSchemaFileNamesTheFileAndLeavesNoDatabase) {
 TEST(ConnectionTest, AFailedStatementCarriesTheEngineTextAndTheFirstLineOfItsSql) {
   auto fx = dbtest::MakeDb();
   db::Query q(fx->connection());
-  q.Add("SELECT NO_SUCH_COLUMN");
-  q.Add("FROM GLCOST");
+  q.Add("SELECT GLCODE");
+  q.Add("FROM NO_SUCH_TABLE");
   std::string error = ErrorOf([&] { q.Open(); });
-  EXPECT_NE(error.find("no such column: NO_SUCH_COLUMN"), std::string::npos) << error;
-  EXPECT_NE(error.find("SELECT NO_SUCH_COLUMN"), std::string::npos) << error;
-  EXPECT_EQ(error.find("FROM GLCOST"), std::string::npos) << error;
+  EXPECT_NE(error.find("no such table: NO_SUCH_TABLE"), std::string::npos) << error;
+  EXPECT_NE(error.find("SELECT GLCODE"), std::string::npos) << error;
+  EXPECT_EQ(error.find("FROM NO_SUCH_TABLE"), std::string::npos) << error;
+}
+
+// A column the database lacks (a client's optional column) is named with its table, never as SQL; a
+// wrong expression that no table explains keeps the engine's text.
+TEST(ConnectionTest, AColumnTheTableLacksIsNamedWithItsTableWithoutTheStatement) {
+  auto fx = dbtest::MakeDb();
+  auto& c = fx->connection();
+  struct Case {
+    const char* sql;
+    const char* table;
+    const char* column;
+  } cases[] = {
+      {"SELECT * FROM GLCOST WHERE USERID = 'A' ORDER BY CHAR1,LINE,JDTNUM", "GLCOST", "JDTNUM"},
+      {"SELECT DEBIT_CREDIT,ITEMTEXT,SUM(AMOUNT) AS A FROM GLCOST GROUP BY DEBIT_CREDIT,ITEMTEXT", "GLCOST",
+       "ITEMTEXT"},
+      {"SELECT P.\"KEY\" FROM GLPARA P, \"GLCOST\" G WHERE G.ASSIGNMENT = ''", "GLCOST", "ASSIGNMENT"},
+      {"SELECT GLCOST.GLCODE FROM GLPARA JOIN GLCOST ON GLCOST.POSTINGKEY = ''", "GLCOST", "POSTINGKEY"},
+      {"UPDATE GLCOST SET TAXCODE = 'SR'", "GLCOST", "TAXCODE"},
+      {"INSERT INTO GLCOST (GLCODE, COMPANY) VALUES ('6100', 'SG')", "GLCOST", "COMPANY"},
+  };
+  for (const Case& k : cases) {
+    db::Query q(c);
+    q.SetSql(k.sql);
+    try {
+      if (std::string(k.sql).starts_with("SELECT")) {
+        q.Open();
+      } else {
+        q.ExecSQL();
+      }
+      ADD_FAILURE() << "no error: " << k.sql;
+    } catch (const db::MissingColumnError& e) {
+      EXPECT_EQ(e.Table(), k.table) << k.sql;
+      EXPECT_EQ(e.Column(), k.column) << k.sql;
+      EXPECT_EQ(std::string(e.what()), std::string("The table ") + k.table +
+                                           " of the database has no column " + k.column +
+                                           ", which this run needs.");
+    }
+  }
+  // An alias the statement never made is the statement's own fault: the engine's text stays.
+  db::Query alias(c);
+  alias.SetSql("SELECT X.GLCODE FROM GLCOST G");
+  const std::string error = ErrorOf([&] { alias.Open(); });
+  EXPECT_NE(error.find("no such column: X.GLCODE"), std::string::npos) << error;
 }
 
 TEST(ConnectionTest, ATempTransactionLetsOthersWriteAndEndsBeforeItsOwnSharedWrite) {
