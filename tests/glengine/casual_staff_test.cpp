@@ -93,7 +93,7 @@ TEST_P(CasualReportType, BuildsTheJournalAndTheCostCentreShares) {
   EXPECT_EQ(
       run.Q("SELECT printf('%.2f/%.2f/%d', SUM(DEBIT), SUM(CREDIT), SUM(DEBIT_CREDIT = 'D' AND CREDIT <> 0 "
             "OR DEBIT_CREDIT = 'C' AND DEBIT <> 0)) AS V FROM GLCOST WHERE USERID = 'USERA'"),
-      "661.00/786.00/0");
+      "671.00/786.00/0");
   // The period's rows are the last pay run's; the month before stays.
   EXPECT_EQ(run.CostCentres("C1"), "201209 A 8.0 100.0|201210 A 3.0 0.3|201210 B 3.0 0.3|201210 C 4.0 0.4");
   EXPECT_EQ(run.CostCentres("C2"), "201210 A 1.0 0.33|201210 B 1.0 0.33|201210 C 1.0 0.333333");

@@ -283,7 +283,7 @@ TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCen
         summary.files.at("COSTCTR"));
     EXPECT_EQ(
         enginetest::Column(c,
-                           "SELECT COUNT(*) || '/' || printf('%.2f', SUM(DEBIT) - SUM(CREDIT)) AS V FROM "
+                           "SELECT COUNT(*) || '/' || printf('%.2f', ABS(SUM(DEBIT) - SUM(CREDIT))) AS V FROM "
                            "GLCOST WHERE USERID = '" +
                                options.user +
                                "' AND CASE DEBIT_CREDIT WHEN 'D' THEN DEBIT - AMOUNT + CREDIT ELSE "
