@@ -13,7 +13,6 @@
 #include "app/gl_entry.h"
 #include "gldialog/qrjn_dialog.h"
 #include "platform/report/preview.h"
-#include "platform/sys/format.h"
 #include "platform/ui/files.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/progress.h"
@@ -48,6 +47,22 @@ class WorkingFolder {
   std::filesystem::path previous_;
 };
 
+// A batch run exports nothing that does not balance: the question before such an export is answered No.
+class GlBatchMessages : public ui::BatchMessages {
+ public:
+  explicit GlBatchMessages(std::ostream* out) : BatchMessages(true, out), out_(out ? out : &std::cerr) {}
+
+ protected:
+  ui::Answer Unscripted(const std::string& text, ui::Buttons buttons) override {
+    if (text.rfind(glengine::kUnbalancedPrefix, 0) != 0) return BatchMessages::Unscripted(text, buttons);
+    *out_ << "  answered No to: " << text << '\n';
+    return ui::Answer::kNo;
+  }
+
+ private:
+  std::ostream* out_;
+};
+
 }  // namespace
 
 BatchResult RunGlBatch(const BatchOptions& options) {
@@ -60,7 +75,7 @@ BatchResult RunGlBatch(const BatchOptions& options) {
     throw std::runtime_error(std::string("The pay run '") + values.PayRun +
                              "' is not one the dialog offers.");
 
-  ui::BatchMessages messages(true, options.Log);
+  GlBatchMessages messages(options.Log);
   ui::ScriptedWindows windows;
   ui::ScopedService<ui::MessageService> messages_guard(&messages);
   ui::ScopedService<ui::WindowService> windows_guard(&windows);
@@ -83,9 +98,12 @@ BatchResult RunGlBatch(const BatchOptions& options) {
       dialog.DataModule.ExportFolderSetting = out.string();
       dialog.FormShow();
       dialog.RadioGroup1->SetItemIndex(pay_run);
+      if (options.ReportTypeItem >= 0) dialog.wwDBComboBox2->SetItemIndex(options.ReportTypeItem);
       dialog.BitBtn2Click(dialog.BitBtn2);
       result.TotalDebit = dialog.TotalDebit;
       result.TotalCredit = dialog.TotalCredit;
+      result.Journal = dialog.LastBalance.Nature;
+      if (!dialog.LastBalance.Balanced()) return;
       // A company whose Preview already opens the Export Program has its file: Export would run the
       // build and write the same file again.
       const auto after_preview = FilesIn(out);
@@ -107,19 +125,22 @@ BatchResult RunGlBatch(const BatchOptions& options) {
   return result;
 }
 
-namespace {
+glengine::JournalBalance BatchBalance(const BatchResult& result) {
+  return glengine::BalanceOfTotals(result.Journal, result.TotalDebit, result.TotalCredit);
+}
 
-std::string Shown(sys::Currency amount) { return sys::FormatCurrency("#,##0.00", amount); }
-
-}  // namespace
-
-bool Balanced(const BatchResult& result) { return Shown(result.TotalDebit) == Shown(result.TotalCredit); }
+bool Balanced(const BatchResult& result) { return BatchBalance(result).Balanced(); }
 
 std::string BatchSummary(const BatchResult& result) {
+  const glengine::JournalBalance balance = BatchBalance(result);
   std::ostringstream text;
   text << "GL run of " << result.Company << " for " << result.Period << " by " << result.UserId << ": debit "
-       << Shown(result.TotalDebit) << ", credit " << Shown(result.TotalCredit) << ", "
-       << (Balanced(result) ? "balanced" : "NOT balanced") << '\n';
+       << glengine::ShownAmount(balance.Debit) << ", credit " << glengine::ShownAmount(balance.Credit) << ", "
+       << (!balance.Money()     ? "statistical journal"
+           : balance.Balanced() ? "balanced"
+                                : "NOT balanced")
+       << '\n';
+  if (!balance.Balanced()) text << glengine::UnbalancedText(balance) << "\nNothing was exported.\n";
   for (const auto& f : result.Reports) text << "report: " << f.string() << '\n';
   for (const auto& f : result.Exports) text << "export: " << f.string() << '\n';
   return text.str();
