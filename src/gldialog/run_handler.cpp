@@ -25,7 +25,6 @@
 #include "gldialog/report_queries.h"
 #include "gldialog/upload_writer.h"
 #include "glengine/build_choice.h"
-#include "glengine/error_listing.h"
 #include "glengine/journal_balance.h"
 #include "glexport/form_glexcel2.h"
 #include "glexport/form_glpivot.h"
@@ -606,9 +605,8 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
     d.LastBalance = glengine::ReadJournalBalance(connection, d.CallerParams.UserId, built.Journal);
     targets.SetBalance(d.LastBalance);
     if (!d.LastBalance.Balanced() && !unmapped) {
-      glengine::LogUnbalancedCauses(connection, d.CallerParams.UserId, d.LastBalance);
       if (!export_pressed) ui::Messages().Warn("Warning", glengine::UnbalancedText(d.LastBalance));
-      glengine::ShowErrorListing(connection, d.CallerParams.UserId);
+      glengine::ShowUnbalancedCauses(connection, d.CallerParams.UserId, d.LastBalance);
       if (export_pressed && !targets.MayExport()) return;
     }
   }

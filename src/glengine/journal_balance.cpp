@@ -1,8 +1,10 @@
 // The balance rule of a built journal and the error-log lines that explain a difference.
 #include "glengine/journal_balance.h"
 
+#include "glengine/error_listing.h"
 #include "platform/db/query.h"
 #include "platform/db/value.h"
+#include "platform/report/preview.h"
 #include "platform/sys/format.h"
 
 namespace glengine {
@@ -143,15 +145,9 @@ std::vector<std::string> UnbalancedCauses(db::Connection& connection, std::strin
   return out;
 }
 
-void LogUnbalancedCauses(db::Connection& connection, std::string_view user_id,
-                         const JournalBalance& balance) {
-  db::Query insert(connection);
-  insert.SetSql("INSERT INTO ERRORLOG (USERID, MSG) VALUES (:USERID, :MSG)");
-  for (const std::string& msg : UnbalancedCauses(connection, user_id, balance)) {
-    insert.SetParam("USERID", db::Value(user_id));
-    insert.SetParam("MSG", db::Value(msg.substr(0, 255)));
-    insert.ExecSQL();
-  }
+void ShowUnbalancedCauses(db::Connection& connection, std::string_view user_id,
+                          const JournalBalance& balance) {
+  report::ShowPreview(ErrorLogDocument(UnbalancedCauses(connection, user_id, balance)), kErrorLogTitle);
 }
 
 }  // namespace glengine

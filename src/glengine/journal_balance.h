@@ -57,11 +57,15 @@ std::string UnbalancedText(const JournalBalance& balance);
 // same?".
 std::string UnbalancedExportQuestion(const JournalBalance& balance);
 
-// The error-log lines behind a difference: the difference itself; each employee whose own lines differ,
-// with those lines; and, when the lines that carry no employee differ among themselves, their accounts.
+// The lines of the error listing behind a difference: the difference itself; each employee whose own lines
+// differ, with those lines; and, when the lines that carry no employee differ among themselves, their
+// accounts.
 std::vector<std::string> UnbalancedCauses(db::Connection& connection, std::string_view user_id,
                                           const JournalBalance& balance);
-// Appends those lines to the user's ERRORLOG rows.
-void LogUnbalancedCauses(db::Connection& connection, std::string_view user_id, const JournalBalance& balance);
+// Previews those lines as the "ERROR LOG REPORT" listing. They are not stored in ERRORLOG, which is
+// emptied only when the dialog opens: stored, they would come back with stale figures in every later
+// run's listing.
+void ShowUnbalancedCauses(db::Connection& connection, std::string_view user_id,
+                          const JournalBalance& balance);
 
 }  // namespace glengine

@@ -20,6 +20,7 @@
 #include "platform/db/query.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -927,24 +928,33 @@ class UnbalancedRunTest : public RunTest {
     return {};
   }
   std::vector<ui::MessageRecord> Messages() const { return env_.messages.Records(); }
-  std::string ErrorLog() {
-    return Column(env_.connection(), "SELECT MSG AS V FROM ERRORLOG WHERE USERID='USER1' ORDER BY rowid");
+  // The text of the error listing the run previewed (pdftotext), empty when it previewed none.
+  std::string ErrorListingText() {
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(env_.dir.path())) {
+      if (e.path().filename().string().rfind("ERROR_LOG_REPORT", 0) != 0) continue;
+      EXPECT_EQ(testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", e.path().string(), "-"}, &text), 0);
+    }
+    return text;
   }
 };
 
-TEST_F(UnbalancedRunTest, PreviewSaysTheDifferenceThenPrintsTheJournalAndLogsTheEmployeeAndItsLines) {
+TEST_F(UnbalancedRunTest, PreviewSaysTheDifferenceThenListsTheEmployeeAndItsLinesThenPrintsTheJournal) {
   auto d = UnbalancedDialog("BARE");
   d->BitBtn2Click(d->BitBtn2);
   EXPECT_EQ(Messages(), (std::vector<ui::MessageRecord>{{ui::MessageKind::kWarn, "Warning", kDifference}}));
   EXPECT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReport1"});
   EXPECT_TRUE(calls_.empty());
   EXPECT_FALSE(d->LastBalance.Balanced());
-  // The employee whose own lines differ, with those lines; E001 balances and is not named.
-  EXPECT_EQ(ErrorLog(), std::string(kDifference) +
-                            "|Employee E002: debit 525.50, credit 500.00, difference 25.50"
-                            "|  C 2100 line 02 Salary payable 500.00"
-                            "|  D 6000 line 01 Salaries 500.00"
-                            "|  D 6100 line 03 Allowance 25.50");
+  // The employee whose own lines differ, with those lines; E001 balances and is not named. The lines
+  // are not stored in ERRORLOG, where a later run's listing would show them again.
+  const std::string listing = ErrorListingText();
+  for (const char* line : {kDifference, "Employee E002: debit 525.50, credit 500.00, difference 25.50",
+                           "C 2100 line 02 Salary payable 500.00", "D 6000 line 01 Salaries 500.00",
+                           "D 6100 line 03 Allowance 25.50"})
+    EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+  EXPECT_EQ(listing.find("E001"), std::string::npos) << listing;
+  EXPECT_EQ(Column(env_.connection(), "SELECT COUNT(*) AS V FROM ERRORLOG"), "0");
 }
 
 TEST_F(UnbalancedRunTest, ExportAsksFirstAndOnlyYesWritesTheFile) {

@@ -88,15 +88,12 @@ INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, GLLINE, EMPCODE, AMOUNT, DEBIT
         glengine::ReadJournalBalance(db->connection(), "USERA", JournalNature::kMoney, columns);
     EXPECT_EQ(b.Debit, *Currency::Parse("1000"));
     EXPECT_EQ(b.Credit, *Currency::Parse("990"));
-    glengine::LogUnbalancedCauses(db->connection(), "USERA", b);
-    EXPECT_EQ(enginetest::Column(db->connection(),
-                                 "SELECT MSG AS V FROM ERRORLOG WHERE USERID='USERA' ORDER BY rowid"),
-              "The journal does not balance: debit 1,000.00, credit 990.00, difference 10.00"
-              "|Lines without an employee: debit 1,000.00, credit 990.00, difference 10.00"
-              "|  C 2100 line 02 990.00"
-              "|  D 6000 line 01 1,000.00"
-              "|The journal's lines carry no employee: the trial check lists each employee's lines.");
-    db->connection().ExecScript("DELETE FROM ERRORLOG");
+    EXPECT_EQ(glengine::UnbalancedCauses(db->connection(), "USERA", b),
+              (std::vector<std::string>{
+                  "The journal does not balance: debit 1,000.00, credit 990.00, difference 10.00",
+                  "Lines without an employee: debit 1,000.00, credit 990.00, difference 10.00",
+                  "  C 2100 line 02 990.00", "  D 6000 line 01 1,000.00",
+                  "The journal's lines carry no employee: the trial check lists each employee's lines."}));
   }
 }
 
