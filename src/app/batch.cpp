@@ -47,22 +47,6 @@ class WorkingFolder {
   std::filesystem::path previous_;
 };
 
-// A batch run exports nothing that does not balance: the question before such an export is answered No.
-class GlBatchMessages : public ui::BatchMessages {
- public:
-  explicit GlBatchMessages(std::ostream* out) : BatchMessages(true, out), out_(out ? out : &std::cerr) {}
-
- protected:
-  ui::Answer Unscripted(const std::string& text, ui::Buttons buttons) override {
-    if (text.rfind(glengine::kUnbalancedPrefix, 0) != 0) return BatchMessages::Unscripted(text, buttons);
-    *out_ << "  answered No to: " << text << '\n';
-    return ui::Answer::kNo;
-  }
-
- private:
-  std::ostream* out_;
-};
-
 }  // namespace
 
 BatchResult RunGlBatch(const BatchOptions& options) {
@@ -75,7 +59,8 @@ BatchResult RunGlBatch(const BatchOptions& options) {
     throw std::runtime_error(std::string("The pay run '") + values.PayRun +
                              "' is not one the dialog offers.");
 
-  GlBatchMessages messages(options.Log);
+  // Questions get Yes, except those whose default is No: the export of a journal that does not balance.
+  ui::BatchMessages messages(true, options.Log);
   ui::ScriptedWindows windows;
   ui::ScopedService<ui::MessageService> messages_guard(&messages);
   ui::ScopedService<ui::WindowService> windows_guard(&windows);

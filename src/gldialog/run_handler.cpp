@@ -121,7 +121,7 @@ class BalancedTargets : public TRunTargets {
     if (balance_.Balanced()) return true;
     if (!answer_) {
       answer_ = ui::Messages().Confirm("Confirm", glengine::UnbalancedExportQuestion(balance_),
-                                       ui::Buttons::kYesNo) == ui::Answer::kYes;
+                                       ui::Buttons::kNoYes) == ui::Answer::kYes;
     }
     return *answer_;
   }

@@ -124,7 +124,7 @@ bool TFormExport::Prologue(Writer writer) {
       glengine::ReadJournalBalance(AdsConnection1, frame::AllTrim(CallerParams.UserId),
                                    glengine::JournalNature::kMoney, glengine::BalanceColumns::kAmountBySide);
   if (!balance.Balanced() && ui::Messages().Confirm("Confirm", glengine::UnbalancedExportQuestion(balance),
-                                                    ui::Buttons::kYesNo) != ui::Answer::kYes)
+                                                    ui::Buttons::kNoYes) != ui::Answer::kYes)
     return false;
   const int year = ParseWhole(frame::SubStr(PeriodText, 1, 4), "year");
   const int month = ParseWhole(frame::SubStr(PeriodText, 5, 2), "month");
