@@ -85,9 +85,13 @@ BatchResult RunGlBatch(const BatchOptions& options) {
       dialog.RadioGroup1->SetItemIndex(pay_run);
       if (options.ReportTypeItem >= 0) dialog.wwDBComboBox2->SetItemIndex(options.ReportTypeItem);
       dialog.BitBtn2Click(dialog.BitBtn2);
-      result.TotalDebit = dialog.TotalDebit;
-      result.TotalCredit = dialog.TotalCredit;
-      result.Journal = dialog.LastBalance.Nature;
+      // The balance rule's sums, as the journal stores them: they count the lines of a build that left
+      // the DEBIT and CREDIT columns (the dialog's totals) empty.
+      const glengine::JournalBalance& balance = dialog.LastBalance;
+      result.Journal = balance.Nature;
+      result.TotalDebit = balance.Debit;
+      result.TotalCredit =
+          balance.Nature == glengine::JournalNature::kMoneyCreditsNegative ? -balance.Credit : balance.Credit;
       if (!dialog.LastBalance.Balanced()) return;
       // A company whose Preview already opens the Export Program has its file: Export would run the
       // build and write the same file again.

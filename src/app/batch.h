@@ -27,6 +27,7 @@ struct BatchResult {
   std::string Company;
   std::string Period;
   std::string UserId;
+  // The debit and credit sums of the journal the Preview built, as the journal stores them.
   sys::Currency TotalDebit;
   sys::Currency TotalCredit;
   // How the balance rule reads the totals (credits stored negative, or a statistical journal).

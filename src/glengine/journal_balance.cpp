@@ -37,7 +37,14 @@ std::string LineText(db::Query& q, JournalNature nature) {
 
 // The select list of a line's (or a group's) debit and credit.
 std::string SumsOf(BalanceColumns columns) {
-  if (columns == BalanceColumns::kDebitCredit) return "SUM(DEBIT) AS DEBIT, SUM(CREDIT) AS CREDIT";
+  if (columns == BalanceColumns::kDebitCredit) {
+    return "SUM(CASE WHEN DEBIT_CREDIT='D' THEN (CASE WHEN DEBIT <> 0 THEN DEBIT ELSE AMOUNT END) ELSE 0 "
+           "END) "
+           "AS DEBIT, "
+           "SUM(CASE WHEN DEBIT_CREDIT='C' THEN (CASE WHEN CREDIT <> 0 THEN CREDIT ELSE AMOUNT END) ELSE 0 "
+           "END) "
+           "AS CREDIT";
+  }
   return "SUM(CASE WHEN DEBIT_CREDIT='D' THEN AMOUNT ELSE 0 END) AS DEBIT, "
          "SUM(CASE WHEN DEBIT_CREDIT='C' THEN AMOUNT ELSE 0 END) AS CREDIT";
 }
@@ -99,46 +106,56 @@ std::vector<std::string> UnbalancedCauses(db::Connection& connection, std::strin
   std::vector<std::string> out = {UnbalancedText(balance)};
   // Lines of the journal's two sides only: the check pass's 'X' rows carry no posting.
   const std::string lines = " FROM GLCOST WHERE USERID=:USERID AND DEBIT_CREDIT IN ('D','C')";
+  // A group of lines (by its condition) summed per side, account and GL line.
+  auto accounts = [&](const std::string& heading, const JournalBalance& sums, const std::string& condition) {
+    out.push_back(heading + SumsText(sums));
+    db::Query q(connection);
+    OpenUserQuery(q,
+                  "SELECT DEBIT_CREDIT, GLCODE, GLLINE, '' AS GLDESC, " + SumsOf(balance.Columns) + lines +
+                      " AND " + condition + " AND AMOUNT <> 0" +
+                      " GROUP BY DEBIT_CREDIT, GLCODE, GLLINE ORDER BY DEBIT_CREDIT, GLCODE, GLLINE",
+                  user_id);
+    for (q.First(); !q.Eof(); q.Next()) out.push_back(LineText(q, balance.Nature));
+  };
   db::Query sums(connection);
   OpenUserQuery(sums,
                 "SELECT EMPCODE, " + SumsOf(balance.Columns) + lines + " GROUP BY EMPCODE ORDER BY EMPCODE",
                 user_id);
+  std::vector<std::string> employees;  // the block of each employee whose own lines differ
+  JournalBalance named{balance.Nature, balance.Columns, {}, {}};
+  JournalBalance unnamed = named;
   bool any_employee = false;
-  bool unnamed_differs = false;
-  JournalBalance unnamed;
   for (sums.First(); !sums.Eof(); sums.Next()) {
     const std::string emp = sums.FieldByName("EMPCODE").AsString();
     const JournalBalance own = BalanceOfTotals(balance.Nature, sums.FieldByName("DEBIT").AsCurrency(),
                                                sums.FieldByName("CREDIT").AsCurrency());
     if (emp.empty()) {
       unnamed = own;
-      unnamed_differs = !own.Balanced();
       continue;
     }
     any_employee = true;
-    if (!own.Balanced()) {
-      out.push_back("Employee " + emp + ": " + SumsText(own));
-      db::Query detail(connection);
-      detail.SetSql(
-          "SELECT DEBIT_CREDIT, GLCODE, GLLINE, GLDESC, " + SumsOf(balance.Columns) + lines +
-          " AND EMPCODE=:EMPCODE AND AMOUNT <> 0 GROUP BY rowid ORDER BY DEBIT_CREDIT, GLCODE, rowid");
-      detail.SetParam("USERID", db::Value(user_id));
-      detail.SetParam("EMPCODE", db::Value(emp));
-      detail.Open();
-      for (detail.First(); !detail.Eof(); detail.Next()) out.push_back(LineText(detail, balance.Nature));
-    }
+    named.Debit += own.Debit;
+    named.Credit += own.Credit;
+    if (own.Balanced()) continue;
+    employees.push_back("Employee " + emp + ": " + SumsText(own));
+    db::Query detail(connection);
+    detail.SetSql(
+        "SELECT DEBIT_CREDIT, GLCODE, GLLINE, GLDESC, " + SumsOf(balance.Columns) + lines +
+        " AND EMPCODE=:EMPCODE AND AMOUNT <> 0 GROUP BY rowid ORDER BY DEBIT_CREDIT, GLCODE, rowid");
+    detail.SetParam("USERID", db::Value(user_id));
+    detail.SetParam("EMPCODE", db::Value(emp));
+    detail.Open();
+    for (detail.First(); !detail.Eof(); detail.Next()) employees.push_back(LineText(detail, balance.Nature));
   }
   sums.Close();
-  if (unnamed_differs) {
-    out.push_back("Lines without an employee: " + SumsText(unnamed));
-    db::Query accounts(connection);
-    OpenUserQuery(accounts,
-                  "SELECT DEBIT_CREDIT, GLCODE, GLLINE, '' AS GLDESC, " + SumsOf(balance.Columns) + lines +
-                      " AND COALESCE(EMPCODE,'') = '' AND AMOUNT <> 0" +
-                      " GROUP BY DEBIT_CREDIT, GLCODE, GLLINE ORDER BY DEBIT_CREDIT, GLCODE, GLLINE",
-                  user_id);
-    for (accounts.First(); !accounts.Eof(); accounts.Next())
-      out.push_back(LineText(accounts, balance.Nature));
+  if (unnamed.Balanced()) {
+    // The difference lies in the employees' own lines: each employee named took part in it.
+    out.insert(out.end(), employees.begin(), employees.end());
+  } else {
+    // Lines without an employee take part (credits posted in one sum, say): an employee's own lines then
+    // differ by design, so both groups are shown by account instead.
+    if (any_employee) accounts("Lines of employees: ", named, "COALESCE(EMPCODE,'') <> ''");
+    accounts("Lines without an employee: ", unnamed, "COALESCE(EMPCODE,'') = ''");
   }
   if (!any_employee)
     out.push_back("The journal's lines carry no employee: the trial check lists each employee's lines.");

@@ -22,8 +22,10 @@ enum class JournalNature {
 // The one place that says which builds are money journals; the exempt ones are listed in docs/glengine.md.
 JournalNature NatureOf(BuildKind kind);
 
-// Which columns give a line's debit and credit: the DEBIT and CREDIT columns the reports total, or the
-// AMOUNT of the line's side, which the journal export posts.
+// Which columns give a line's debit and credit: the DEBIT or CREDIT column of its side, which the reports
+// total, or its AMOUNT where the build left that column empty (some builds never fill them, and their
+// journals would otherwise read 0.00 against 0.00); or the AMOUNT of the line's side alone, which the
+// journal export posts.
 enum class BalanceColumns { kDebitCredit, kAmountBySide };
 
 // The debit and credit sums of a journal, credits as positive amounts whatever the journal stores.

@@ -73,12 +73,13 @@ TEST(JournalBalance, EachSideIsRoundedToTheCentBeforeTheyAreCompared) {
 }
 
 // A consolidated journal names no employee: the accounts of its lines are listed and the trial check
-// is named as the way to each employee. The other user's line and the check pass's row count for nothing.
+// is named as the way to each employee. The other user's line and the check pass's row count for nothing;
+// a line whose DEBIT the build left empty counts with its AMOUNT.
 TEST(UnbalancedCauses, LinesWithoutAnEmployeeAreListedByAccount) {
   auto db = enginetest::PayrollDb({}, R"(
 INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, GLLINE, EMPCODE, AMOUNT, DEBIT, CREDIT) VALUES
   ('USERA', 'D', '6000', '01', '', 700, 700, 0),
-  ('USERA', 'D', '6000', '01', '', 300, 300, 0),
+  ('USERA', 'D', '6000', '01', '', 300, 0, 0),
   ('USERA', 'C', '2100', '02', '', 990, 0, 990),
   ('USERA', 'X', '', '', 'ALW9', 5, 0, 0),
   ('USERB', 'D', '6999', '01', '', 77, 77, 0);
@@ -114,6 +115,24 @@ INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, GLLINE, GLDESC, EMPCODE, AMOUN
       (std::vector<std::string>{"The journal does not balance: debit 80.00, credit 70.00, difference 10.00",
                                 "Employee E2: debit 30.00, credit 20.00, difference 10.00", "  C 1000 20.00",
                                 "  D 7000 Meal 30.00"}));
+}
+
+// Employees' debits against one credit line without an employee: each employee's own lines differ by
+// design, so no employee is named; both groups are shown by account.
+TEST(UnbalancedCauses, CreditsPostedWithoutAnEmployeeShowBothGroupsByAccount) {
+  auto db = enginetest::PayrollDb({}, R"(
+INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, EMPCODE, AMOUNT) VALUES
+  ('USERA', 'D', '6100', 'E1', 100),
+  ('USERA', 'D', '6100', 'E2', 50),
+  ('USERA', 'C', '2100', '', 140);
+)");
+  const JournalBalance b = glengine::ReadJournalBalance(db->connection(), "USERA", JournalNature::kMoney);
+  EXPECT_EQ(
+      glengine::UnbalancedCauses(db->connection(), "USERA", b),
+      (std::vector<std::string>{
+          "The journal does not balance: debit 150.00, credit 140.00, difference 10.00",
+          "Lines of employees: debit 150.00, credit 0.00, difference 150.00", "  D 6100 150.00",
+          "Lines without an employee: debit 0.00, credit 140.00, difference -140.00", "  C 2100 140.00"}));
 }
 
 }  // namespace
