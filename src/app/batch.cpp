@@ -14,7 +14,6 @@
 #include "gldialog/controls.h"
 #include "gldialog/qrjn_dialog.h"
 #include "platform/report/preview.h"
-#include "platform/sys/format.h"
 #include "platform/ui/files.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/progress.h"
@@ -61,6 +60,7 @@ BatchResult RunGlBatch(const BatchOptions& options) {
     throw std::runtime_error(std::string("The pay run '") + values.PayRun +
                              "' is not one the dialog offers.");
 
+  // Questions get Yes, except those whose default is No: the export of a journal that does not balance.
   ui::BatchMessages messages(true, options.Log);
   ui::ScriptedWindows windows;
   ui::ScopedService<ui::MessageService> messages_guard(&messages);
@@ -71,6 +71,7 @@ BatchResult RunGlBatch(const BatchOptions& options) {
   const auto before = FilesIn(out);
 
   BatchResult result;
+  bool unmapped = false;
   result.Company = values.Company;
   result.Period = std::to_string(values.Year * 100 + values.Month);
   result.UserId = values.UserId;
@@ -84,13 +85,25 @@ BatchResult RunGlBatch(const BatchOptions& options) {
       dialog.DataModule.ExportFolderSetting = out.string();
       dialog.FormShow();
       dialog.RadioGroup1->SetItemIndex(pay_run);
+      if (options.ReportTypeItem >= 0) dialog.wwDBComboBox2->SetItemIndex(options.ReportTypeItem);
       // Pressed as the window's buttons are: a failure is shown as an error, like every other.
       const auto press = [&dialog](QPushButton* button) {
         gldialog::RunShowingErrors("Error", [&dialog, button] { dialog.BitBtn2Click(button); });
       };
       press(dialog.BitBtn2);
-      result.TotalDebit = dialog.TotalDebit;
-      result.TotalCredit = dialog.TotalCredit;
+      // A build stopped on unmapped pay items has no journal to total: that is no balanced run.
+      if (dialog.UnmappedStop == 1) {
+        unmapped = true;
+        return;
+      }
+      // The balance rule's sums, as the journal stores them: they count the lines of a build that left
+      // the DEBIT and CREDIT columns (the dialog's totals) empty.
+      const glengine::JournalBalance& balance = dialog.LastBalance;
+      result.Journal = balance.Nature;
+      result.TotalDebit = balance.Debit;
+      result.TotalCredit =
+          balance.Nature == glengine::JournalNature::kMoneyCreditsNegative ? -balance.Credit : balance.Credit;
+      if (!balance.Balanced()) return;
       // A company whose Preview already opens the Export Program has its file: Export would run the
       // build and write the same file again.
       const auto after_preview = FilesIn(out);
@@ -106,6 +119,10 @@ BatchResult RunGlBatch(const BatchOptions& options) {
     };
     EnterGl(values, hooks);
   }
+  if (unmapped)
+    throw std::runtime_error(
+        "The GL run stopped on pay items without a GL mapping; nothing was exported. The error report lists "
+        "them.");
   for (const auto& record : messages.Records()) {
     if (record.kind == ui::MessageKind::kError)
       throw std::runtime_error("The GL run ended with an error: " + record.text);
@@ -117,19 +134,22 @@ BatchResult RunGlBatch(const BatchOptions& options) {
   return result;
 }
 
-namespace {
+glengine::JournalBalance BatchBalance(const BatchResult& result) {
+  return glengine::BalanceOfTotals(result.Journal, result.TotalDebit, result.TotalCredit);
+}
 
-std::string Shown(sys::Currency amount) { return sys::FormatCurrency("#,##0.00", amount); }
-
-}  // namespace
-
-bool Balanced(const BatchResult& result) { return Shown(result.TotalDebit) == Shown(result.TotalCredit); }
+bool Balanced(const BatchResult& result) { return BatchBalance(result).Balanced(); }
 
 std::string BatchSummary(const BatchResult& result) {
+  const glengine::JournalBalance balance = BatchBalance(result);
   std::ostringstream text;
   text << "GL run of " << result.Company << " for " << result.Period << " by " << result.UserId << ": debit "
-       << Shown(result.TotalDebit) << ", credit " << Shown(result.TotalCredit) << ", "
-       << (Balanced(result) ? "balanced" : "NOT balanced") << '\n';
+       << glengine::ShownAmount(balance.Debit) << ", credit " << glengine::ShownAmount(balance.Credit) << ", "
+       << (!balance.Money()     ? "statistical journal"
+           : balance.Balanced() ? "balanced"
+                                : "NOT balanced")
+       << '\n';
+  if (!balance.Balanced()) text << glengine::UnbalancedText(balance) << "\nNothing was exported.\n";
   for (const auto& f : result.Reports) text << "report: " << f.string() << '\n';
   for (const auto& f : result.Exports) text << "export: " << f.string() << '\n';
   return text.str();

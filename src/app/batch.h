@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/data_module.h"
+#include "glengine/journal_balance.h"
 #include "platform/sys/currency.h"
 
 namespace app {
@@ -19,6 +20,7 @@ struct BatchOptions {
   std::string UserId;            // empty: the first run user of EMPSERV
   bool AllPayRuns = false;       // the dialog's "All Pay Run" instead of the period's pay run
   frame::DataModuleOptions DataModule;
+  int ReportTypeItem = -1;      // the dialog's Report Type item to run; -1: the item the dialog shows
   std::ostream* Log = nullptr;  // every message box and its scripted answer; nullptr: stderr
 };
 
@@ -26,28 +28,36 @@ struct BatchResult {
   std::string Company;
   std::string Period;
   std::string UserId;
+  // The debit and credit sums of the journal the Preview built, as the journal stores them.
   sys::Currency TotalDebit;
   sys::Currency TotalCredit;
+  // How the balance rule reads the totals (credits stored negative, or a statistical journal).
+  glengine::JournalNature Journal = glengine::JournalNature::kMoney;
   std::vector<std::filesystem::path> Reports;  // PDF files of the journal reports
   std::vector<std::filesystem::path> Exports;  // files the export wrote
 };
 
 // Enters the GL module on the database the way the "GL" button does, picks the period's pay run,
 // presses Preview and then Export. Reports go to PDF files, the export to its layout's file, both in
-// OutDir. A run that shows an error, or a handler that is missing, raises std::runtime_error with
-// its text.
+// OutDir. A money journal that does not balance is not exported: the question before its export is
+// answered No and Export is not pressed. A run that shows an error, or a handler that is missing,
+// raises std::runtime_error with its text.
 BatchResult RunGlBatch(const BatchOptions& options);
 
 // Exit status of the program's batch run besides 0 (the journal balances).
 inline constexpr int kBatchFailed = 1;
 inline constexpr int kBatchNotBalanced = 3;
 
-// Whether the debit and credit totals agree to the cent, as the summary shows them.
+// The balance rule on the run's totals.
+glengine::JournalBalance BatchBalance(const BatchResult& result);
+// Whether the debit and credit totals agree to the cent, as the summary shows them (a statistical
+// journal always does).
 bool Balanced(const BatchResult& result);
-// "GL run of DEMO for 202403 by ADMIN: debit 1,038,229.38, credit 1,038,229.38, balanced" (or "NOT
-// balanced"), then a line per report and export file.
+// "GL run of DEMO for 202403 by ADMIN: debit 1,038,229.38, credit 1,038,229.38, balanced" ("statistical
+// journal" for one that is exempt; "NOT balanced", then the difference text and "Nothing was exported."),
+// then a line per report and export file.
 std::string BatchSummary(const BatchResult& result);
-// 0 when the journal balances, else kBatchNotBalanced.
+// 0 when the journal balances or is statistical, else kBatchNotBalanced.
 int BatchExitStatus(const BatchResult& result);
 // The program's batch run: the summary to out and BatchExitStatus; a failed run's text to err and
 // kBatchFailed.

@@ -181,7 +181,9 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   // program's own).
   std::function<gldialog::BuildResult(TQRJNDia&)> BuildJournal = gldialog::RunEngineBuild;
   std::unique_ptr<gldialog::TRunTargets> Targets;
-  int LastRoute = 0;                 // number of the route the last run took (0: none)
+  int LastRoute = 0;  // number of the route the last run took (0: none)
+  // The balance of the last run's journal (read after a finished build outside the trial check).
+  glengine::JournalBalance LastBalance;
   std::string ppReport1PrinterName;  // GetPrinterName of the caller's printer index
   // Report text handlers by name, for templates loaded into the reports.
   report::Handlers ReportHandlers;

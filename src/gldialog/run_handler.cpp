@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "gldialog/report_queries.h"
 #include "gldialog/upload_writer.h"
 #include "glengine/build_choice.h"
+#include "glengine/journal_balance.h"
 #include "glexport/form_glexcel2.h"
 #include "glexport/form_glpivot.h"
 #include "glexport/povak8_loader.h"
@@ -101,6 +103,56 @@ class RunInProgress {
 
  private:
   TQRJNDia& d_;
+};
+
+// Whether ShowExportProgram opens the window for this run.
+bool ExportProgramOpens(const TQRJNDia& d) { return d.ExportFlag || OpensExportProgram(d.GLID); }
+
+// The run's targets behind the balance rule: a money journal that does not balance reaches an export
+// only when the user says Yes to the question, which is asked at most once in a run.
+class BalancedTargets : public TRunTargets {
+ public:
+  explicit BalancedTargets(TRunTargets& inner) : inner_(inner) {}
+  void SetBalance(const glengine::JournalBalance& balance) {
+    balance_ = balance;
+    answer_.reset();
+  }
+  bool MayExport() {
+    if (balance_.Balanced()) return true;
+    if (!answer_) {
+      answer_ = ui::Messages().Confirm("Confirm", glengine::UnbalancedExportQuestion(balance_),
+                                       ui::Buttons::kNoYes) == ui::Answer::kYes;
+    }
+    return *answer_;
+  }
+  void ShowExportProgram(TQRJNDia& d) override {
+    if (ExportProgramOpens(d) && !MayExport()) return;
+    inner_.ShowExportProgram(d);
+  }
+  void WriteUploadFile(TQRJNDia& d, char mode) override {
+    if (MayExport()) inner_.WriteUploadFile(d, mode);
+  }
+  void WriteTabPayrollFile(TQRJNDia& d) override {
+    if (MayExport()) inner_.WriteTabPayrollFile(d);
+  }
+  void RunGLListing(TQRJNDia& d) override {
+    if (MayExport()) inner_.RunGLListing(d);
+  }
+  void CallExportLibrary(TQRJNDia& d) override {
+    if (MayExport()) inner_.CallExportLibrary(d);
+  }
+  void RunExactProgram(TQRJNDia& d) override {
+    if (MayExport()) inner_.RunExactProgram(d);
+  }
+  void ProcessAccrualGL(TQRJNDia& d, const std::string& pay_code) override {
+    inner_.ProcessAccrualGL(d, pay_code);
+  }
+  void CheckClaimTally(TQRJNDia& d) override { inner_.CheckClaimTally(d); }
+
+ private:
+  TRunTargets& inner_;
+  glengine::JournalBalance balance_;
+  std::optional<bool> answer_;
 };
 
 JournalQueryInput QueryInput(TQRJNDia& d) {
@@ -381,7 +433,7 @@ std::vector<std::string> ExactProgramArguments(const std::string& folder, const 
 // ---- Default targets.
 
 void TRunTargets::ShowExportProgram(TQRJNDia& d) {
-  if (!d.ExportFlag && !OpensExportProgram(d.GLID)) return;
+  if (!ExportProgramOpens(d)) return;
   glexport::TFormGLexcel2 form(d, d.DataModule);
   if (d.GLID == "BOLTAR") form.Edit1->setText("C:\\HEADCOUNT.TXT");
   if (const auto refd = Param(d, "REFD")) form.RefDate = *refd;
@@ -448,8 +500,9 @@ BuildResult RunEngineBuild(TQRJNDia& d) {
   using Engine = glengine::TDataGL1::BuildOutcome;
   glengine::TDataGL1& data = *d.DataGL1;
   data.LastBuild = {};
+  glengine::JournalNature journal = glengine::JournalNature::kMoney;
   try {
-    glengine::RunChosenBuild(data);
+    journal = glengine::NatureOf(glengine::RunChosenBuild(data).Kind);
   } catch (const std::exception& e) {
     return {BuildOutcome::kFailed, data.LastBuild.Message.empty() ? e.what() : data.LastBuild.Message};
   }
@@ -465,13 +518,14 @@ BuildResult RunEngineBuild(TQRJNDia& d) {
       break;
   }
   if (d.QuitFlag != 0) return {BuildOutcome::kCancelled, {}};
-  if (d.UnmappedStop == 1) return {BuildOutcome::kUnmappedStop, {}};
-  return {};
+  if (d.UnmappedStop == 1) return {BuildOutcome::kUnmappedStop, {}, journal};
+  return {BuildOutcome::kDone, {}, journal};
 }
 
 void RunJournal(TQRJNDia& d, bool export_pressed) {
   TRunTargets default_targets;
-  TRunTargets& targets = d.Targets ? *d.Targets : default_targets;
+  BalancedTargets targets(d.Targets ? *d.Targets : default_targets);
+  d.LastBalance = {};
   const RunInProgress in_progress(d);
   RunButtons buttons(d);
   // 1.
@@ -544,6 +598,18 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
   // the run goes on with the trial route.
   const bool unmapped = built.Outcome == BuildOutcome::kUnmappedStop || d.UnmappedStop == 1;
   const JournalQueryInput in = QueryInput(d);
+  // The balance rule, before anything is shown or written. The trial check is the tool that looks for a
+  // difference, and a run with unmapped items stops at their error report.
+  if (!d.CheckBoxTrial->isChecked()) {
+    db::Connection& connection = d.DataModule.AdsConnection1;
+    d.LastBalance = glengine::ReadJournalBalance(connection, d.CallerParams.UserId, built.Journal);
+    targets.SetBalance(d.LastBalance);
+    if (!d.LastBalance.Balanced() && !unmapped) {
+      if (!export_pressed) ui::Messages().Warn("Warning", glengine::UnbalancedText(d.LastBalance));
+      glengine::ShowUnbalancedCauses(connection, d.CallerParams.UserId, d.LastBalance);
+      if (export_pressed && !targets.MayExport()) return;
+    }
+  }
   try {
     // 8.4
     const bool subtotal = d.CheckBoxSubtotal->isChecked();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "glengine/journal_balance.h"
+
 class TQRJNDia;
 
 namespace gldialog {
@@ -16,6 +18,8 @@ enum class BuildOutcome { kDone, kUnmappedStop, kFailed, kCancelled };
 struct BuildResult {
   BuildOutcome Outcome = BuildOutcome::kDone;
   std::string Message;  // the failure's text
+  // How the balance rule reads the journal the build left (statistical journals are exempt).
+  glengine::JournalNature Journal = glengine::JournalNature::kMoney;
 };
 
 // The engine's build chosen by company and report type (the engine's build-choice table), with its

@@ -13,6 +13,7 @@
 #include "frame/progress.h"
 #include "frame/secrets.h"
 #include "frame/strings.h"
+#include "glengine/journal_balance.h"
 #include "glexport/form_export.h"
 #include "platform/odbc/connection_string.h"
 #include "platform/odbc/error.h"
@@ -116,6 +117,15 @@ bool TFormExport::Prologue(Writer writer) {
     ui::Messages().Inform(kInformation, "No GL data generated!");
     return false;
   }
+  // A journal that does not balance goes into the accounting system only when the user says so; No
+  // leaves the target and the counter untouched. The journals this window posts keep credits positive,
+  // and it posts each line's AMOUNT on its side, so that is what is compared.
+  const glengine::JournalBalance balance =
+      glengine::ReadJournalBalance(AdsConnection1, frame::AllTrim(CallerParams.UserId),
+                                   glengine::JournalNature::kMoney, glengine::BalanceColumns::kAmountBySide);
+  if (!balance.Balanced() && ui::Messages().Confirm("Confirm", glengine::UnbalancedExportQuestion(balance),
+                                                    ui::Buttons::kNoYes) != ui::Answer::kYes)
+    return false;
   const int year = ParseWhole(frame::SubStr(PeriodText, 1, 4), "year");
   const int month = ParseWhole(frame::SubStr(PeriodText, 5, 2), "month");
   if (!sys::Date::IsValidYmd(year, month, 1))

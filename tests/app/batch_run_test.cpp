@@ -202,23 +202,35 @@ TEST(GlBatchRun, MalformedPeriodOrUnknownPeriodUserOrCompanyFailsNamingIt) {
 }
 
 TEST(GlBatchSummary, AmountsWithTwoDecimalsAndSeparatorsAndWhetherTheJournalBalances) {
+  using glengine::JournalNature;
   using sys::Currency;
   struct Case {
     Currency debit;
     Currency credit;
     const char* line;
     int status;
+    JournalNature journal = JournalNature::kMoney;
+    const char* difference = nullptr;  // the lines that follow an unbalanced one
   } cases[] = {
       {Currency::FromRaw(10382293800), Currency::FromRaw(10382293800),
        "debit 1,038,229.38, credit 1,038,229.38, balanced", 0},
       {Currency::FromRaw(10382293800), Currency::FromRaw(10382293700),
-       "debit 1,038,229.38, credit 1,038,229.37, NOT balanced", app::kBatchNotBalanced},
+       "debit 1,038,229.38, credit 1,038,229.37, NOT balanced", app::kBatchNotBalanced, JournalNature::kMoney,
+       "The journal does not balance: debit 1,038,229.38, credit 1,038,229.37, difference 0.01"},
       {Currency::FromRaw(9999900), Currency::FromRaw(10000000), "debit 999.99, credit 1,000.00, NOT balanced",
-       app::kBatchNotBalanced},
+       app::kBatchNotBalanced, JournalNature::kMoney,
+       "The journal does not balance: debit 999.99, credit 1,000.00, difference -0.01"},
       {Currency::FromRaw(10040), Currency::FromRaw(10000), "debit 1.00, credit 1.00, balanced", 0},
       {Currency(), Currency(), "debit 0.00, credit 0.00, balanced", 0},
       {Currency::FromRaw(-12345000), Currency::FromRaw(12345000),
-       "debit -1,234.50, credit 1,234.50, NOT balanced", app::kBatchNotBalanced},
+       "debit -1,234.50, credit 1,234.50, NOT balanced", app::kBatchNotBalanced, JournalNature::kMoney,
+       "The journal does not balance: debit -1,234.50, credit 1,234.50, difference -2,469.00"},
+      // A journal that keeps its credits negative shows them as the amounts they stand for.
+      {Currency::FromRaw(60765000), Currency::FromRaw(-60765000), "debit 6,076.50, credit 6,076.50, balanced",
+       0, JournalNature::kMoneyCreditsNegative},
+      // Hours are no money: exempt from the rule.
+      {Currency::FromRaw(400000), Currency::FromRaw(380000), "debit 40.00, credit 38.00, statistical journal",
+       0, JournalNature::kStatistical},
   };
   for (const Case& c : cases) {
     app::BatchResult result;
@@ -227,7 +239,10 @@ TEST(GlBatchSummary, AmountsWithTwoDecimalsAndSeparatorsAndWhetherTheJournalBala
     result.UserId = "ADMIN";
     result.TotalDebit = c.debit;
     result.TotalCredit = c.credit;
-    EXPECT_EQ(app::BatchSummary(result), std::string("GL run of DEMO for 202403 by ADMIN: ") + c.line + "\n");
+    result.Journal = c.journal;
+    const std::string after = c.difference ? std::string(c.difference) + "\nNothing was exported.\n" : "";
+    EXPECT_EQ(app::BatchSummary(result),
+              std::string("GL run of DEMO for 202403 by ADMIN: ") + c.line + "\n" + after);
     EXPECT_EQ(app::BatchExitStatus(result), c.status) << c.line;
   }
   app::BatchResult files;
@@ -268,6 +283,52 @@ TEST(GlBatchRun, TextUploadCompanyWritesItsFileIntoTheOutputFolder) {
   EXPECT_EQ(first.substr(0, 3), "HDR");
   EXPECT_EQ(last.substr(0, 3), "TRL");
   EXPECT_EQ(details, count.FieldByName("N").AsInteger());
+}
+
+// Pay headers whose bank amounts no longer match the pay items: the credit side is 12.34 larger. The
+// run previews the journal, says the difference, exports nothing and ends with the not-balanced status.
+TEST(GlBatchRun, UnbalancedJournalIsNotExportedAndTheRunSaysByHowMuch) {
+  gen::CompanyOptions company;
+  company.employees = 3;
+  BatchRun run(company);
+  run.Exec(
+      "UPDATE P_HTRX SET BANKAMT = BANKAMT + 12.34 WHERE rowid = (SELECT MIN(rowid) FROM P_HTRX WHERE "
+      "BANKAMT > 0)");
+  std::ostringstream out, err;
+  ASSERT_EQ(app::RunGlBatchCommand(run.Options(), out, err), app::kBatchNotBalanced)
+      << err.str() << run.log.str();
+  const sys::Currency debit = run.summary.journal.total_debit;
+  const sys::Currency credit = run.summary.journal.total_credit + *sys::Currency::Parse("12.34");
+  const std::string difference = "The journal does not balance: debit " + glengine::ShownAmount(debit) +
+                                 ", credit " + glengine::ShownAmount(credit) + ", difference -12.34";
+  EXPECT_NE(out.str().find(", NOT balanced\n" + difference + "\nNothing was exported.\n"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find("export:"), std::string::npos) << out.str();
+  // The preview said it first; the question before the Export Program was answered No.
+  EXPECT_NE(run.log.str().find("[Warning]: " + difference), std::string::npos) << run.log.str();
+  EXPECT_NE(run.log.str().find("answered No to: " + difference), std::string::npos) << run.log.str();
+  for (const auto& e : std::filesystem::recursive_directory_iterator(run.dir / "out"))
+    EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
+}
+
+// A statistical journal (VOB's leave taken in dollars) is exempt: its run exits 0 and says what it is.
+TEST(GlBatchRun, StatisticalJournalIsExemptAndSaysSo) {
+  gen::CompanyOptions company;
+  company.employees = 4;
+  company.company = "VOB";
+  BatchRun run(company);
+  ASSERT_EQ(run.summary.report_journals.count(1), 1u);
+  app::BatchOptions options = run.Options("VOB");
+  options.ReportTypeItem = 1;
+  std::ostringstream out, err;
+  ASSERT_EQ(app::RunGlBatchCommand(options, out, err), 0) << err.str() << run.log.str();
+  const gen::ExpectedJournal& journal = run.summary.report_journals.at(1);
+  EXPECT_EQ(out.str().rfind("GL run of VOB for 202403 by ADMIN: debit " +
+                                glengine::ShownAmount(journal.total_debit) + ", credit " +
+                                glengine::ShownAmount(journal.total_credit) + ", statistical journal\n",
+                            0),
+            0u)
+      << out.str();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/db/query.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -889,3 +890,153 @@ TEST_F(RunTest, VortRegroupThatFailsLeavesTheBuiltLinesAsTheyWere) {
   EXPECT_LT(std::stoi(UserRows("USER1")), std::stoi(built));
   EXPECT_EQ(Column(env_.connection(), sum), amount);
 }
+
+namespace {
+
+// The run lines with one more debit line of employee E002: the journal is 25.50 short on its credit side.
+constexpr const char* kExtraDebit =
+    "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, COST_CENTRE, GLCODE, GLDESC, EMPCODE, GLLINE, AMOUNT, DEBIT, "
+    "CREDIT) VALUES ('USER1', 'D', 'CC02', '6100', 'Allowance', 'E002', '03', 25.50, 25.50, 0)";
+constexpr const char* kDifference =
+    "The journal does not balance: debit 1,525.75, credit 1,500.25, difference 25.50";
+constexpr const char* kQuestion =
+    "The journal does not balance: debit 1,525.75, credit 1,500.25, difference 25.50\nExport it all the "
+    "same?";
+
+class UnbalancedRunTest : public RunTest {
+ protected:
+  // A dialog whose build leaves the run lines and the extra debit line.
+  std::unique_ptr<TQRJNDia> UnbalancedDialog(const std::string& company) {
+    auto d = Dialog(company);
+    d->BuildJournal = [this, build = d->BuildJournal](TQRJNDia& dialog) {
+      BuildResult result = build(dialog);
+      Exec(kExtraDebit);
+      return result;
+    };
+    return d;
+  }
+  // A fresh run of company whose question is answered as given.
+  std::unique_ptr<TQRJNDia> RunAnswering(ui::Answer answer, const std::string& company, bool export_pressed) {
+    SCOPED_TRACE(answer == ui::Answer::kYes ? "Yes" : "No");
+    calls_.clear();
+    env_.messages.Clear();
+    env_.messages.QueueAnswer(answer);
+    auto d = UnbalancedDialog(company);
+    d->BitBtn2Click(export_pressed ? d->BitBtn3 : d->BitBtn2);
+    return d;
+  }
+  // The hand-overs expected after the answer: the target on Yes, none on No.
+  static std::vector<std::string> OnYes(ui::Answer answer, const std::string& target) {
+    if (answer == ui::Answer::kYes) return {target};
+    return {};
+  }
+  std::vector<ui::MessageRecord> Messages() const { return env_.messages.Records(); }
+  // The text of the error listing the run previewed (pdftotext), empty when it previewed none.
+  std::string ErrorListingText() {
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(env_.dir.path())) {
+      if (e.path().filename().string().rfind("ERROR_LOG_REPORT", 0) != 0) continue;
+      EXPECT_EQ(testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", e.path().string(), "-"}, &text), 0);
+    }
+    return text;
+  }
+};
+
+TEST_F(UnbalancedRunTest, PreviewSaysTheDifferenceThenListsTheEmployeeAndItsLinesThenPrintsTheJournal) {
+  auto d = UnbalancedDialog("BARE");
+  d->BitBtn2Click(d->BitBtn2);
+  EXPECT_EQ(Messages(), (std::vector<ui::MessageRecord>{{ui::MessageKind::kWarn, "Warning", kDifference}}));
+  EXPECT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReport1"});
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_FALSE(d->LastBalance.Balanced());
+  // The employee whose own lines differ, with those lines; E001 balances and is not named. The lines
+  // are not stored in ERRORLOG, where a later run's listing would show them again.
+  const std::string listing = ErrorListingText();
+  for (const char* line : {kDifference, "Employee E002: debit 525.50, credit 500.00, difference 25.50",
+                           "C 2100 line 02 Salary payable 500.00", "D 6000 line 01 Salaries 500.00",
+                           "D 6100 line 03 Allowance 25.50"})
+    EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+  EXPECT_EQ(listing.find("E001"), std::string::npos) << listing;
+  EXPECT_EQ(Column(env_.connection(), "SELECT COUNT(*) AS V FROM ERRORLOG"), "0");
+}
+
+TEST_F(UnbalancedRunTest, ExportAsksFirstAndOnlyYesWritesTheFile) {
+  for (const ui::Answer answer : {ui::Answer::kNo, ui::Answer::kYes}) {
+    auto d = RunAnswering(answer, "BARE", true);
+    EXPECT_EQ(Messages(),
+              (std::vector<ui::MessageRecord>{{ui::MessageKind::kConfirm, "Confirm", kQuestion}}));
+    EXPECT_EQ(calls_, OnYes(answer, "Upload[ ]"));
+    EXPECT_TRUE(d->BitBtn2->isEnabled());
+    EXPECT_TRUE(d->BitBtn3->isEnabled());
+  }
+}
+
+// Before the totals: the external program and the export library of their companies are exports too.
+TEST_F(UnbalancedRunTest, NoStopsTheExportsThatRunBeforeTheTotals) {
+  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('DROMIK', 1, 'ID', 'DROMIK')");
+  for (const char* company : {"DAVRI2", "DROMIK"}) {
+    SCOPED_TRACE(company);
+    RunAnswering(ui::Answer::kNo, company, true);
+    EXPECT_TRUE(calls_.empty());
+  }
+}
+
+TEST_F(UnbalancedRunTest, PreviewThatOpensTheExportProgramAsksBeforeIt) {
+  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('VOZ', 1, 'ID', 'VOZ')");
+  for (const ui::Answer answer : {ui::Answer::kNo, ui::Answer::kYes}) {
+    auto d = RunAnswering(answer, "VOZ", false);
+    EXPECT_EQ(env_.messages.Texts(), (std::vector<std::string>{kDifference, kQuestion}));
+    EXPECT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReport1"});
+    EXPECT_EQ(calls_, OnYes(answer, "ExportProgram"));
+  }
+}
+
+// How the rule reads the journal a build leaves: a statistical one is exempt, one that keeps its
+// credits negative balances when its debits equal the credits' absolute sum.
+TEST_F(RunTest, BalanceRuleReadsTheJournalAsItsBuildStoresIt) {
+  using glengine::JournalNature;
+  struct Case {
+    const char* name;
+    JournalNature nature;
+    const char* lines;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"statistical", JournalNature::kStatistical, "('D', 'H1', 40, 40, 0), ('C', 'H2', 38, 0, 38)", {}},
+      {"negative credits that balance",
+       JournalNature::kMoneyCreditsNegative,
+       "('D', '5000', 100, 100, 0), ('C', '1000', -100, 0, -100)",
+       {}},
+      {"negative credits short by 10",
+       JournalNature::kMoneyCreditsNegative,
+       "('D', '5000', 100, 100, 0), ('C', '1000', -90, 0, -90)",
+       {"The journal does not balance: debit 100.00, credit 90.00, difference 10.00\nExport it all the "
+        "same?"}},
+      {"positive credits read as negative ones",
+       JournalNature::kMoney,
+       "('D', '5000', 100, 100, 0), ('C', '1000', -100, 0, -100)",
+       {"The journal does not balance: debit 100.00, credit -100.00, difference 200.00\n"
+        "Export it all the same?"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls_.clear();
+    env_.messages.Clear();
+    if (!c.messages.empty()) env_.messages.QueueAnswer(ui::Answer::kNo);
+    auto d = Dialog("BARE");
+    d->BuildJournal = [this, &c](TQRJNDia&) {
+      Exec("DELETE FROM GLCOST WHERE USERID='USER1'");
+      Exec(std::string(
+               "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, AMOUNT, DEBIT, CREDIT) SELECT 'USER1', "
+               "column1, column2, column3, column4, column5 FROM (VALUES ") +
+           c.lines + ")");
+      return BuildResult{BuildOutcome::kDone, {}, c.nature};
+    };
+    d->BitBtn2Click(d->BitBtn3);
+    EXPECT_EQ(env_.messages.Texts(), c.messages);
+    EXPECT_EQ(calls_,
+              c.messages.empty() ? std::vector<std::string>{"Upload[ ]"} : std::vector<std::string>{});
+    EXPECT_EQ(d->LastBalance.Nature, c.nature);
+  }
+}
+
+}  // namespace

@@ -215,6 +215,32 @@ TEST_F(TempJournalTest, RefusedConnectionAsksForALoginOnceAndCancelEndsWithoutUs
   EXPECT_EQ(GLPara("DROMIK", "BATCH"), "7");
 }
 
+// A journal 10.00 short on its credit side is posted only when the user says Yes; No touches neither the
+// target nor the counter.
+TEST_F(TempJournalTest, UnbalancedJournalIsPostedOnlyAfterYes) {
+  payroll_ = exporttest::PayrollDatabase(
+      layout_ + "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('DROMIK', 'DBPATH', '" +
+      exporttest::SqliteConnectionString(target_file_) +
+      "');\nINSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, AMOUNT, DEBIT, CREDIT) VALUES "
+      "('U1', 'D', '6100', 10, 10, 0);");
+  const std::string question =
+      "The journal does not balance: debit 3,510.25, credit 3,500.25, difference 10.00\nExport it all the "
+      "same?";
+  messages_.QueueAnswer(ui::Answer::kNo);
+  Run("DROMIK");
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{question});
+  EXPECT_EQ(Select(target_, "SELECT COUNT(*) FROM TEMP_JOURNAL"), (Rows{{"0"}}));
+  EXPECT_EQ(GLPara("DROMIK", "BATCH"), "7");
+
+  messages_.Clear();
+  messages_.QueueAnswer(ui::Answer::kYes);
+  Run("DROMIK");
+  EXPECT_EQ(messages_.Texts(),
+            (std::vector<std::string>{
+                question, "-- EXPORT COMPLETED --  Credit$ 3500.25 Debit$ 3510.25 Total Records 6"}));
+  EXPECT_EQ(Select(target_, "SELECT COUNT(*) FROM TEMP_JOURNAL"), (Rows{{"6"}}));
+}
+
 // Targets on the PostgreSQL server: the link tables, the journal interface table (two routes).
 class PostgresExportTest : public ExportTest {
  protected:
@@ -293,8 +319,9 @@ TEST_F(PostgresExportTest, InvalidCodeOnALineTakesTheHeaderBackToo) {
 TEST_F(PostgresExportTest, LinkLinesCommitOnceMoreThanFiftyAssignmentsArePending) {
   std::string journal =
       "INSERT INTO GLCOST (DEBIT_CREDIT, COST_CENTRE, GLCODE, AMOUNT, GLDESC, USERID) VALUES ";
-  for (int i = 1; i <= 7; ++i)
-    journal += std::string(i > 1 ? "," : "") + "('D', '100', 'G" + std::to_string(i) + "', 10, 'LINE', 'C7')";
+  // G1 is the credit line that balances the six debit lines; it comes first, as the lines' order puts it.
+  journal += "('C', '100', 'G1', 60, 'LINE', 'C7')";
+  for (int i = 2; i <= 7; ++i) journal += ", ('D', '100', 'G" + std::to_string(i) + "', 10, 'LINE', 'C7')";
   std::string layout =
       "('H','MUB','LINKCODE','BATCH',''), ('D','MUB','LINKCODE','BATCH',''), ('D','MUB','ACCODE','GL#',''), "
       "('D','MUB','VALUEDOC','AMT',''), ('D','MUB','LINENUM','NUM',''), ('D','MUB','DESCR','DESCR','')";
@@ -343,7 +370,7 @@ TEST_F(PostgresExportTest, LinkLinesCommitOnceMoreThanFiftyAssignmentsArePending
     }
     const std::string last = messages_.Texts().back();
     if (c.failing_line == 0) {
-      EXPECT_EQ(last, "-- EXPORT COMPLETED --  Credit$ 0.00 Debit$ 70.00 Total Records 140");
+      EXPECT_EQ(last, "-- EXPORT COMPLETED --  Credit$ 60.00 Debit$ 60.00 Total Records 140");
     } else {
       EXPECT_EQ(last.rfind("Process Function : ", 0), 0u) << last;
       EXPECT_NE(last.find("failing_line"), std::string::npos) << last;

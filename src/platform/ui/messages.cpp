@@ -34,6 +34,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 bool Offers(Buttons buttons, Answer answer) {
   switch (buttons) {
     case Buttons::kYesNo:
+    case Buttons::kNoYes:
       return answer == Answer::kYes || answer == Answer::kNo;
     case Buttons::kOkCancel:
       return answer == Answer::kOk || answer == Answer::kCancel;
@@ -52,6 +53,8 @@ Answer DefaultAnswer(Buttons buttons, bool affirmative) {
       return affirmative ? Answer::kOk : Answer::kCancel;
     case Buttons::kNoOk:
       return affirmative ? Answer::kOk : Answer::kNo;
+    case Buttons::kNoYes:
+      return Answer::kNo;
   }
   return Answer::kNo;
 }
@@ -68,8 +71,10 @@ void QtMessages::Error(const std::string& caption, const std::string& text) {
   QMessageBox::critical(nullptr, Q(caption), Q(text));
 }
 Answer QtMessages::Confirm(const std::string& caption, const std::string& text, Buttons buttons) {
-  if (buttons == Buttons::kYesNo) {
-    auto r = QMessageBox::question(nullptr, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No);
+  if (buttons == Buttons::kYesNo || buttons == Buttons::kNoYes) {
+    const QMessageBox::StandardButton preset =
+        buttons == Buttons::kNoYes ? QMessageBox::No : QMessageBox::Yes;
+    auto r = QMessageBox::question(nullptr, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, preset);
     return r == QMessageBox::Yes ? Answer::kYes : Answer::kNo;
   }
   if (buttons == Buttons::kNoOk) {

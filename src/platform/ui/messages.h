@@ -11,8 +11,10 @@
 namespace ui {
 
 enum class MessageKind { kInform, kWarn, kError, kConfirm };
-// kNoOk: an information box offering No and OK ("Save Record ? ").
-enum class Buttons { kYesNo, kOkCancel, kNoOk };
+// kNoOk: an information box offering No and OK ("Save Record ? "). kNoYes: Yes and No with No the
+// default button, for a question whose Yes must not be given by a stray Enter (exporting a journal that
+// does not balance); batch runs answer it No.
+enum class Buttons { kYesNo, kOkCancel, kNoOk, kNoYes };
 enum class Answer { kYes, kNo, kOk, kCancel };
 
 // True for Yes and OK.
@@ -75,8 +77,8 @@ class ScriptedMessages : public MessageService {
   std::deque<Answer> answers_;
 };
 
-// For batch runs: questions without a queued answer get the default (Yes/OK or No/Cancel), and every
-// message is also written to a stream (stderr by default) so nothing is hidden.
+// For batch runs: questions without a queued answer get the default (Yes/OK or No/Cancel; always No for
+// kNoYes), and every message is also written to a stream (stderr by default) so nothing is hidden.
 class BatchMessages : public ScriptedMessages {
  public:
   explicit BatchMessages(bool affirmative_default, std::ostream* out = nullptr);

@@ -71,6 +71,11 @@ TEST(BatchMessages, AnswersFromTheDefaultAndEchoesEveryMessage) {
   EXPECT_EQ(no.Confirm("c", "stop?", Buttons::kOkCancel), Answer::kCancel);
   EXPECT_EQ(yes.Confirm("c", "save?", Buttons::kNoOk), Answer::kOk);
   EXPECT_EQ(no.Confirm("c", "save?", Buttons::kNoOk), Answer::kNo);
+  // A question whose default is No gets No even from the affirmative batch form; a script may say Yes.
+  EXPECT_EQ(yes.Confirm("c", "export unbalanced?", Buttons::kNoYes), Answer::kNo);
+  EXPECT_EQ(no.Confirm("c", "export unbalanced?", Buttons::kNoYes), Answer::kNo);
+  yes.QueueAnswer(Answer::kYes);
+  EXPECT_EQ(yes.Confirm("c", "export unbalanced?", Buttons::kNoYes), Answer::kYes);
   const std::string text = out.str();
   EXPECT_NE(text.find("done"), std::string::npos);
   EXPECT_NE(text.find("go on?"), std::string::npos);
