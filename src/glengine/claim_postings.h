@@ -31,9 +31,14 @@ std::vector<ClaimSum> ReadClaimSums(db::Query& claims);
 // The accounting system's tax code of a claim's GST code (MEDICAL string2): "5%" P5, "7%" P7, "BO"/"B0"
 // B0, "NO" PX, "ZERO" P0, anything else B0; nullopt for a GST rate ("9%") that has no code of its own.
 std::optional<std::string> ClaimTaxCode(std::string_view claim_code);
+// The tax code a claim posts with: ClaimTaxCode's, or the default B0 for a GST rate without a code of its
+// own, which is logged once for the claim (employee, claim, rate) so that the build goes on.
+std::string PostedClaimTaxCode(TDataGL1& d, std::string_view claim_code, std::string_view emp_code,
+                               std::string_view claim);
 
-// The start of a claims journal: the run user's GLCOST rows deleted and the GL cost dataset reopened on
-// them with the journal's index; a BuildError names the first of the journal's columns the table lacks.
+// The start of a claims journal: the run user's ERRORLOG and GLCOST rows deleted and the GL cost dataset
+// reopened on them with the journal's index; a BuildError names the first of the journal's columns the table
+// lacks.
 void StartClaimJournal(TDataGL1& d, std::string_view index_fields,
                        std::initializer_list<std::string_view> columns);
 

@@ -316,9 +316,9 @@ TEST(ClaimPostings, YuPostsNetAndGstPerCostCentreAndLogsAnUntalliedTotal) {
   d.LineAmount = Money("10");
   d.CurrentSide = "C";  // left by a credit line posted before: the claims go on their own line's side
   d.TakePayItemAmount();
-  // CC3's claim is all GST: no net line and no GST line.
+  // CC3's claim is all GST: its GST line alone, so the 5.00 the net pay credits is debited.
   EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,AMOUNT"),
-            "D|MAPPED-CC1|6100-OFF|100.0000|D||2150|7.0000|D|CC2|6100-OFF|93.0000");
+            "D|MAPPED-CC1|6100-OFF|100.0000|D||2150|12.0000|D|CC2|6100-OFF|93.0000");
   EXPECT_EQ(d.LineAmount, Money("10"));
   EXPECT_EQ(w.Log(), "Field# MED Employee# E1 claim amount not tally with the payroll amount!");
 }
@@ -359,6 +359,7 @@ struct KeyedCase {
   const char* lines;
   const char* error;
   const char* rows = "";
+  const char* log = "";
 };
 
 class KeyedClaims : public ::testing::TestWithParam<KeyedCase> {};
@@ -386,6 +387,7 @@ TEST_P(KeyedClaims, CarryPostingKeyAndTaxCode) {
   }
   EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,CHAR2,FORMAT_AMOUNT,GLLINE,LOCATION,AMOUNT"),
             c.lines);
+  EXPECT_EQ(w.Log(), c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -405,8 +407,12 @@ INSTANTIATE_TEST_SUITE_P(
             "'PC-77');\n"
             "UPDATE GLHEADER SET GLCODE = '240130' WHERE CATEGORY = 'OFFICE' AND LINE = 'SAL';\n"
             "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('240130', 'Claims clearing', 'B');\n"},
-        KeyedCase{"RateWithoutTaxCodeStops", "('E1', 'MED', 'CC1', 100, 9, '9%')", "",
-                  "No tax code for the GST rate 9% Employee# E1 Claim#MED"}),
+        // A rate the accounting system has no code for takes B0, logged per claim; the build goes on.
+        KeyedCase{"RateWithoutTaxCodeTakesB0AndIsLogged",
+                  "('E1', 'MED', 'CC1', 91, 8, '9%'), ('E1', 'MED', 'CC2', 9, 0, '8%')",
+                  "D|CC1|6100-OFF|||70|B0|B0|91.0000|D|CC2|6100-OFF|||70|B0|B0|9.0000", "", "",
+                  "Employee# E1 Claim#MED GST rate 9% has no tax code, B0 posted|"
+                  "Employee# E1 Claim#MED GST rate 8% has no tax code, B0 posted"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
