@@ -129,7 +129,10 @@ TEST_F(TrialRun, SuperUserGetsTheGLCheckingReportAndLosesTheLines) {
   // Both reports read back.
   const auto pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 2u);
-  EXPECT_NE(PdfText(pdfs[0]).find("GL Checking Report"), std::string::npos);
+  const std::string check = PdfText(pdfs[0]);
+  EXPECT_NE(check.find("GL Checking Report"), std::string::npos);
+  // Each employee's group balances, the claimants' included: their claim lines carry them.
+  EXPECT_EQ(check.find("Entries not Balanced!"), std::string::npos) << check;
   const std::string summary = PdfText(pdfs[1]);
   EXPECT_NE(summary.find("Grand Total"), std::string::npos) << summary;
   EXPECT_NE(summary.find(total), std::string::npos) << summary;
