@@ -334,18 +334,23 @@ TEST(ClaimPostings, YuGLFileClaimsPostNetAndGstPairs) {
                     "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('2150', 'GST input', 'B');\n");
     auto& d = w.data();
     d.ClassificationCode = "CL1";
-    OpenClaims(d, "('E1', 'MED', 'CC1', 107, 7, ''), ('E1', 'MED', 'CC2', 53.5, 3.5, '')");
+    // CC3's claim is all GST: its GST pair alone.
+    OpenClaims(d,
+               "('E1', 'MED', 'CC1', 107, 7, ''), ('E1', 'MED', 'CC2', 53.5, 3.5, ''), "
+               "('E1', 'MED', 'CC3', 5, 5, '')");
     OnFileRow(d, "MED");
-    d.PostGLFileClaims(Money("160.50"));
+    d.PostGLFileClaims(Money("165.50"));
     if (gst_row) {
       EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,COST_CENTRE,AMOUNT"),
                 "D|6100|CC1|100.0000|C|2100|0000|100.0000|D|2150|0000|7.0000|C|2100|0000|7.0000|"
-                "D|6100|CC2|50.0000|C|2100|0000|50.0000|D|2150|0000|3.5000|C|2100|0000|3.5000");
+                "D|6100|CC2|50.0000|C|2100|0000|50.0000|D|2150|0000|3.5000|C|2100|0000|3.5000|"
+                "D|2150|0000|5.0000|C|2100|0000|5.0000");
       EXPECT_EQ(w.Log(), "");
     } else {
       EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,COST_CENTRE,AMOUNT"),
                 "D|6100|CC1|100.0000|C|2100|0000|100.0000|D|6100|CC2|50.0000|C|2100|0000|50.0000");
       EXPECT_EQ(w.Log(),
+                "Employee# E1 Unable to locate [GST$]  Classification Code : CL1|"
                 "Employee# E1 Unable to locate [GST$]  Classification Code : CL1|"
                 "Employee# E1 Unable to locate [GST$]  Classification Code : CL1");
     }
