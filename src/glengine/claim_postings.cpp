@@ -206,8 +206,11 @@ void TDataGL1::PostClaimKeyLine(std::string_view tax_code, std::string_view cost
   write.Key = {db::Value(CurrentSide), db::Value(cost_centre),   db::Value(gl_code),
                db::Value(io_code),     db::Value(profit_centre), db::Value(tax_code)};
   write.Amount = amount;
+  // A trial run checks each employee's lines on their own: there each claim line is the employee's.
+  write.ForceNew = RunState.TrialCheck;
   write.Fill = [&](db::Dataset& line, bool new_line) {
     if (!new_line) return;
+    if (RunState.TrialCheck) line.SetField("EMPCODE", db::Value(CurrentEmpCode));
     line.SetField("LOCATION", db::Value(tax_code));
     line.SetField("FORMAT_AMOUNT", db::Value(posting_key));
     line.SetField("GLDESC", db::Value(line_desc_as_gl ? line_desc : account_desc));

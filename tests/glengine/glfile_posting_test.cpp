@@ -420,4 +420,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "Employee# E1 Claim#MED GST rate 8% has no tax code, B0 posted"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A trial run checks each employee's lines on their own: JIB's claim lines stand apart with the employee.
+TEST(ClaimPostings, JibClaimsOfATrialRunCarryTheirEmployee) {
+  WriterEnv w("JIB",
+              "INSERT INTO EMPSERV (EMP_NO, USERID, DEPARTMENT) VALUES ('E1', 'USERA', 'DEP1');\n"
+              "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+              "('E1', '201210', 'E', 'MED', 100);\n"
+              "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6100-OFF', 'Medical', 'F');\n");
+  w.env.state.TrialCheck = true;
+  auto& d = w.data();
+  d.OpenPayItemQuery("D", "E");
+  OpenClaims(d, "('E1', 'MED', 'CC1', 60, 0, '7%'), ('E1', 'MED', 'CC1', 40, 0, '7%')");
+  d.CurrentPayItem = "MED";
+  d.TakePayItemAmount();
+  EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT"),
+            "D|CC1|6100-OFF|E1|60.0000|D|CC1|6100-OFF|E1|40.0000");
+}
+
 }  // namespace
