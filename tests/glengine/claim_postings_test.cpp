@@ -20,18 +20,19 @@ constexpr const char* kUnbalancedEmployees =
 
 // TOLMAR, week 1: E1's claim of 107.00 with 7.00 GST, paid with the week's pay; E1 and E2 on project P1, E3
 // on P2; business type RET is the GST department R-100, WHS has no row of its own.
+constexpr const char* kTolmarWeek =
+    "ALTER TABLE P_HTRX ADD COLUMN \"TOLMAR_CYCLE\" CHAR(1) NOT NULL DEFAULT '';\n"
+    "ALTER TABLE P_HTRX ADD COLUMN \"COSTCENTE\" CHAR(12) NOT NULL DEFAULT '';\n"
+    "ALTER TABLE P_HTRX ADD COLUMN \"BUZ_TYPE_NEW\" CHAR(8) NOT NULL DEFAULT '';\n"
+    "UPDATE P_HTRX SET TOLMAR_CYCLE = '1', COSTCENTE = 'P1', BUZ_TYPE_NEW = 'RET';\n"
+    "UPDATE P_HTRX SET COSTCENTE = 'P2', BUZ_TYPE_NEW = 'WHS' WHERE EMPCODE = 'E3';\n"
+    "UPDATE MEDICAL SET PAYPERIOD = '201210', PAYCYCLE = 'E';\n"
+    "INSERT INTO INVOICE_TYPE_NEW (INVOICE_TYPE_NEW_ID, GL_CODE) VALUES ('RET', 'R-100');\n"
+    "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('TOLMAR', 'ID', 'TOLMAR'), "
+    "('TOLMAR', 'MEDICAL', 'YES'), ('TOLMAR', 'GSTCODE', '1400');";
+
 TEST(TolmarClaims, WeekOfClaimsPostsNetOnTheExpenseAndGstPerBusinessTypeAndBalances) {
-  GeneralBuild b(std::string(kMapUniform) +
-                     "ALTER TABLE P_HTRX ADD COLUMN \"TOLMAR_CYCLE\" CHAR(1) NOT NULL DEFAULT '';\n"
-                     "ALTER TABLE P_HTRX ADD COLUMN \"COSTCENTE\" CHAR(12) NOT NULL DEFAULT '';\n"
-                     "ALTER TABLE P_HTRX ADD COLUMN \"BUZ_TYPE_NEW\" CHAR(8) NOT NULL DEFAULT '';\n"
-                     "UPDATE P_HTRX SET TOLMAR_CYCLE = '1', COSTCENTE = 'P1', BUZ_TYPE_NEW = 'RET';\n"
-                     "UPDATE P_HTRX SET COSTCENTE = 'P2', BUZ_TYPE_NEW = 'WHS' WHERE EMPCODE = 'E3';\n"
-                     "UPDATE MEDICAL SET PAYPERIOD = '201210', PAYCYCLE = 'E';\n"
-                     "INSERT INTO INVOICE_TYPE_NEW (INVOICE_TYPE_NEW_ID, GL_CODE) VALUES ('RET', 'R-100');\n"
-                     "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('TOLMAR', 'ID', 'TOLMAR'), "
-                     "('TOLMAR', 'MEDICAL', 'YES'), ('TOLMAR', 'GSTCODE', '1400');",
-                 "TOLMAR");
+  GeneralBuild b(std::string(kMapUniform) + kTolmarWeek, "TOLMAR");
   b.env.state.PeriodItem = 0;  // week 1
   const auto status = b.Run();
   ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
@@ -47,6 +48,19 @@ TEST(TolmarClaims, WeekOfClaimsPostsNetOnTheExpenseAndGstPerBusinessTypeAndBalan
   EXPECT_EQ(b.Q("SELECT PROJECT || ' ' || LINE || ' ' || COUNT(*) AS V FROM GLCOST WHERE USERID = 'USERA' "
                 "GROUP BY PROJECT, LINE ORDER BY PROJECT"),
             "P1 1 11|P2 2 4");
+}
+
+// In a trial run the GST line is the claimant's, so E1's lines balance on their own.
+TEST(TolmarClaims, ATrialRunPutsTheGstLineOnTheClaimant) {
+  GeneralBuild b(std::string(kMapUniform) + kTolmarWeek, "TOLMAR");
+  b.env.state.PeriodItem = 0;
+  b.env.state.TrialCheck = true;
+  const auto status = b.Run();
+  ASSERT_EQ(status.Outcome, Outcome::kDone) << status.Message;
+  EXPECT_EQ(b.Q("SELECT EMPCODE || ' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST WHERE USERID = 'USERA' AND "
+                "GLCODE = '1400'"),
+            "E1 7.00");
+  EXPECT_EQ(b.Q(kUnbalancedEmployees), "");
 }
 
 // A trial run of the claims mode, with and without a GST account: every claim line carries its employee,
