@@ -62,6 +62,12 @@ void StartClaimJournal(TDataGL1& d, std::string_view index_fields,
   d.wwTableGLCOST.SetIndexFields(index_fields);
 }
 
+void LogClaimNotPosted(TDataGL1& d, std::string_view emp_code, std::string_view claim, sys::Currency amount,
+                       std::string_view reason) {
+  d.LogError("Employee# " + std::string(emp_code) + " Claim# " + std::string(claim) + " " +
+             sys::FormatCurrency("0.00", amount) + " not posted: " + std::string(reason));
+}
+
 void OpenRunClaims(TDataGL1& d, db::Query& q, std::string_view columns, const db::Value& period,
                    std::initializer_list<std::string_view> tail) {
   const TGLRunState& s = d.RunState;
@@ -103,10 +109,9 @@ void TDataGL1::BuildCurrencyClaimJournal() {
         const std::string undefined =
             CurrentText(claims, "MEDICAL_CODE") + " CODE is undefined in the GL setup!";
         ui::Messages().Inform("Information", undefined);
-        LogError("Employee# " + CurrentText(claims, "EMPCODE") + " Claim# " +
-                 CurrentText(claims, "TRANS_NO") + " sub-code " + CurrentText(claims, "SUBCODE") + " " +
-                 sys::FormatCurrency("0.00", claims.FieldByName("LOCAL_AMOUNT").AsCurrency()) +
-                 " not posted: " + undefined);
+        LogClaimNotPosted(*this, CurrentText(claims, "EMPCODE"),
+                          CurrentText(claims, "TRANS_NO") + " sub-code " + CurrentText(claims, "SUBCODE"),
+                          claims.FieldByName("LOCAL_AMOUNT").AsCurrency(), undefined);
         continue;
       }
       const std::string description = ClaimDescription(*this, claims);
@@ -220,6 +225,15 @@ void TDataGL1::BuildWbsClaimJournal() {
       const std::string cost_centre = CurrentText(claims, "COST_CENTRE");
       const std::string emp_code = CurrentText(claims, "EMPCODE");
       const sys::Currency amount = claims.FieldByName("AMOUNT").AsCurrency();
+      const std::string expense_account = CurrentText(setup, "DR_GL");
+      const std::string bank_account = CurrentText(setup, "CR_GL");
+      // A line without an account is not written: the claim then goes on neither side.
+      if (expense_account.empty() || bank_account.empty()) {
+        LogClaimNotPosted(*this, emp_code, claim_code, amount,
+                          claim_code + " has no " + (expense_account.empty() ? "debit" : "credit") +
+                              " account in the GL setup!");
+        continue;
+      }
       const sys::Currency gst = claims.FieldByName("GST_AMOUNT").AsCurrency();
       // The bank line pays the claim gross, so its GST goes on the input-tax account beside the net
       // expense; without that account the expense line keeps the GST, and the run says so once.
@@ -229,13 +243,13 @@ void TDataGL1::BuildWbsClaimJournal() {
         gst_account_logged = true;
       }
       const std::string expense_key = CurrentText(setup, "DR_KEY");
-      PostWbsClaimLine("P", expense_key, CurrentText(setup, "DR_GL"), wbs, gst_line ? amount - gst : amount,
-                       description, cost_centre, emp_code);
+      PostWbsClaimLine("P", expense_key, expense_account, wbs, gst_line ? amount - gst : amount, description,
+                       cost_centre, emp_code);
       if (gst_line) {
         PostWbsClaimLine("GST", expense_key, RunState.GSTCode, "", gst, kGstLineText, cost_centre, emp_code);
       }
-      PostWbsClaimLine("BANK", CurrentText(setup, "CR_KEY"), CurrentText(setup, "CR_GL"), wbs, amount,
-                       description, cost_centre, emp_code);
+      PostWbsClaimLine("BANK", CurrentText(setup, "CR_KEY"), bank_account, wbs, amount, description,
+                       cost_centre, emp_code);
     }
     claims.Close();
     return BuildOutcome::kDone;

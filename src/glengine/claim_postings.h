@@ -42,6 +42,11 @@ std::string PostedClaimTaxCode(TDataGL1& d, std::string_view claim_code, std::st
 void StartClaimJournal(TDataGL1& d, std::string_view index_fields,
                        std::initializer_list<std::string_view> columns);
 
+// The error-log line of a claim a claims journal leaves out, both sides: "Employee# <emp> Claim# <claim>
+// <amount, two decimals> not posted: <reason>".
+void LogClaimNotPosted(TDataGL1& d, std::string_view emp_code, std::string_view claim, sys::Currency amount,
+                       std::string_view reason);
+
 // Opens q on the approved claims of period (PERIOD_TO_TRANSFER) of the run user's employees: the columns,
 // MEDICAL joined to EMPLOYEE and EMPSERV, the run state's pay-run condition and the caller's filter lines,
 // then the tail lines (grouping, order).

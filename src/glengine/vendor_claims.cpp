@@ -111,7 +111,12 @@ void TDataGL1::PostVendorClaim() {
   // 4.
   db::Table setup(Connection(), "GLHEADER_CLM");
   UseIndex(setup, "ALLOW_CODE");
-  if (!setup.FindKey({db::Value(claim_code)})) return;
+  if (!setup.FindKey({db::Value(claim_code)})) {
+    // Skipped on both sides; the error listing names it so that its amount is not lost unseen.
+    LogClaimNotPosted(*this, CurrentEmpCode, claim_code, amount,
+                      claim_code + " CODE is undefined in the GL setup!");
+    return;
+  }
   // 5.
   CurrentSide = "D";
   const std::string expense_account = CurrentText(setup, "DR_GL");

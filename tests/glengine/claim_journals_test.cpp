@@ -171,6 +171,24 @@ TEST(WbsClaimJournal, AClaimCodeWithoutSetupStopsTheJournalKeepingTheLinesBefore
             (std::vector<std::string>{"6600 100.00", "1400 7.00", "2400 107.00"}));
 }
 
+// A claim code whose setup lacks one of its accounts would post one side only: the claim is left out of
+// both and named in the error log.
+TEST(WbsClaimJournal, AClaimCodeWithoutOneOfItsAccountsIsLeftOutAndLogged) {
+  ClaimsRun run("JOV2",
+                "('C1', 'NOBANK', '', '', '', 0, 20, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
+                "('C1', 'NOEXP', '', '', '', 0, 30, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
+                "('C3', 'MEDC', '', '', '', 0, 10, 0, 0, 'CC2', '', '', '', NULL, 1, '201210', 'E')",
+                "INSERT INTO GLHEADER_CLM (ALLOW_CODE, DR_KEY, DR_GL, CR_KEY, CR_GL) VALUES "
+                "('NOBANK', '40', '6600', '50', ''), ('NOEXP', '40', '', '50', '2400');");
+  run.Run(0);
+  EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
+  EXPECT_EQ(run.Lines("EMPCODE || ' ' || GLCODE || ' ' || printf('%.2f', AMOUNT)"),
+            (std::vector<std::string>{"C3 6600 10.00", "C3 2400 10.00"}));
+  EXPECT_EQ(run.Log(),
+            "Employee# C1 Claim# NOBANK 20.00 not posted: NOBANK has no credit account in the GL setup!|"
+            "Employee# C1 Claim# NOEXP 30.00 not posted: NOEXP has no debit account in the GL setup!");
+}
+
 TEST(ClaimJournals, ThePayRunChoiceSelectsTheClaims) {
   // Pay-run items: 0 mid-month, 3 end of month, 4 both.
   for (const auto& [item, expected] :

@@ -117,6 +117,18 @@ TEST(VendorClaimJournal, AGstRateWithoutTaxCodePostsB0AndIsLogged) {
   EXPECT_EQ(run.Totals(), "227.00/227.00/0");
 }
 
+// A claim code without claim setup is left out on both sides, and the error listing names it.
+TEST(VendorClaimJournal, AClaimCodeWithoutSetupIsLeftOutAndLogged) {
+  VendorRun run(
+      "('V1', 'NOSET', 'CC1', 25, '7%', 1, '2012-10-25', '', ''), "
+      "('V1', 'MEDC', 'CC1', 10, '7%', 1, '2012-10-25', '', '')");
+  run.Run(0);
+  EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
+  EXPECT_EQ(run.Totals(), "10.00/10.00/0");
+  EXPECT_EQ(run.Log(),
+            "Employee# V1 Claim# NOSET 25.00 not posted: NOSET CODE is undefined in the GL setup!");
+}
+
 TEST(VendorClaimJournal, OnlyTheRunUsersLogRowsAreDeleted) {
   VendorRun run("('V1', 'MEDC', 'CC1', 10, '7%', 1, '2012-10-25', '', '')");
   run.db->connection().ExecScript(
