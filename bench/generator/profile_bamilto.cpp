@@ -1,6 +1,7 @@
 // Client profile BAMILTO: the currency claims journal. Claims carry a sub-code (the specialists' has no
 // claim setup and is left out) and, every other one, dollars at the period's rate; the journal debits
-// each claim's expense account and credits the claims account, and only the claims posted are marked.
+// each claim's expense account and credits the claims account, and only the claims posted are marked; the
+// error log names each claim left out.
 #include "client_profiles.h"
 
 namespace gen::detail {
@@ -56,6 +57,20 @@ void Tables(sqlite3* db, const CompanyOptions&, std::map<std::string, std::strin
   }
   tables["GLCOST"] = SideAccountText(lines);
   tables["MEDICAL"] = marks;
+  // Each claim left out is named in the error log, in the journal's claim order.
+  std::string log;
+  for (const auto& row :
+       ReadRows(db,
+                "SELECT EMPCODE, TRANS_NO, SUBCODE, EMPLOYER_AMOUNT, MEDICAL_CODE FROM MEDICAL "
+                "ORDER BY EMPCODE, MEDICAL_CODE, COST_CENTRE, rowid")) {
+    bool set_up = false;
+    for (const SubCode& c : SubCodes()) set_up = set_up || (c.sub_code == row[2] && !c.debit_account.empty());
+    if (set_up) continue;
+    log += (log.empty() ? "" : "|") + std::string("Employee# ") + row[0] + " Claim# " + row[1] +
+           " sub-code " + row[2] + " " + CentsText(Hundredths(row[3])) + " not posted: " + row[4] +
+           " CODE is undefined in the GL setup!";
+  }
+  tables["ERRORLOG"] = log;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Client profile JOV2: the WBS claims journal. Claim codes GP and DENTAL belong in it (CODE "MED" map code
-// "CLAIM"), SPEC does not; every third claim carries a WBS element. Expense lines are net of GST, the bank
-// line gross.
+// "CLAIM"), SPEC does not; every third claim carries a WBS element. Expense lines are net of GST, the GST
+// on the input-tax account, the bank line gross.
 #include "client_profiles.h"
 
 namespace gen::detail {
@@ -42,6 +42,7 @@ void Tables(sqlite3* db, const CompanyOptions&, std::map<std::string, std::strin
     for (const WbsSetup& s : Setups()) {
       if (s.claim_code != row[0] || s.map_code != "CLAIM") continue;
       lines[{"D", std::string(s.debit_account)}] += Hundredths(row[1]) - Hundredths(row[2]);
+      if (const int64_t gst = Hundredths(row[2]); gst != 0) lines[{"D", std::string(kGstAccount)}] += gst;
       lines[{"C", std::string(kBankAccount)}] += Hundredths(row[1]);
     }
   }

@@ -15,6 +15,7 @@
 #include "glengine/pay_run.h"
 #include "glengine/work_tables.h"
 #include "platform/db/connection.h"
+#include "platform/sys/format.h"
 #include "platform/ui/messages.h"
 
 namespace glengine {
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kCurrencyLineIndex = "DEBIT_CREDIT;TRANS_NO";
 constexpr const char* kWbsLineIndex = "DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE";
 constexpr const char* kExRateIndex = "CURR;PERIOD";
+constexpr const char* kGstLineText = "GST Input Tax";
 constexpr const char* kClaimOrder =
     "ORDER BY MEDICAL.EMPCODE, MEDICAL.MEDICAL_CODE, MEDICAL.COST_CENTRE, MEDICAL.rowid";
 
@@ -45,6 +47,8 @@ bool SeekClaimSetup(db::Table& setup, std::string_view claim_code) {
 
 void StartClaimJournal(TDataGL1& d, std::string_view index_fields,
                        std::initializer_list<std::string_view> columns) {
+  // The error report lists this journal's problems only, not again those of a build before it.
+  DeleteUserRows({d.Connection(), "ERRORLOG", d.RunUserId()});
   d.wwTableGLCOST.Close();
   DeleteUserRows({d.Connection(), "GLCOST", d.RunUserId()});
   d.wwTableGLCOST.SetParam("USERID", db::Value(d.RunUserId()));
@@ -56,6 +60,12 @@ void StartClaimJournal(TDataGL1& d, std::string_view index_fields,
     }
   }
   d.wwTableGLCOST.SetIndexFields(index_fields);
+}
+
+void LogClaimNotPosted(TDataGL1& d, std::string_view emp_code, std::string_view claim, sys::Currency amount,
+                       std::string_view reason) {
+  d.LogError("Employee# " + std::string(emp_code) + " Claim# " + std::string(claim) + " " +
+             sys::FormatCurrency("0.00", amount) + " not posted: " + std::string(reason));
 }
 
 void OpenRunClaims(TDataGL1& d, db::Query& q, std::string_view columns, const db::Value& period,
@@ -95,8 +105,13 @@ void TDataGL1::BuildCurrencyClaimJournal() {
     std::vector<int64_t> posted;
     for (claims.First(); !claims.Eof(); claims.Next()) {
       if (!SeekClaimSetup(setup, CurrentText(claims, "SUBCODE"))) {
-        ui::Messages().Inform("Information",
-                              CurrentText(claims, "MEDICAL_CODE") + " CODE is undefined in the GL setup!");
+        // Neither side is posted; the error report names the claim so that its amount is not lost unseen.
+        const std::string undefined =
+            CurrentText(claims, "MEDICAL_CODE") + " CODE is undefined in the GL setup!";
+        ui::Messages().Inform("Information", undefined);
+        LogClaimNotPosted(*this, CurrentText(claims, "EMPCODE"),
+                          CurrentText(claims, "TRANS_NO") + " sub-code " + CurrentText(claims, "SUBCODE"),
+                          claims.FieldByName("LOCAL_AMOUNT").AsCurrency(), undefined);
         continue;
       }
       const std::string description = ClaimDescription(*this, claims);
@@ -198,6 +213,7 @@ void TDataGL1::BuildWbsClaimJournal() {
                   "AC_CODE AS WBS, REMARK, SUBCODE, GSTRATE, MEDICAL.COST_CENTRE, MEDICAL.EMPCODE, "
                   "MEDICAL.MEDICAL_CODE, CLAIM_AMOUNT AS AMOUNT, MEDICAL.GST_AMOUNT AS GST_AMOUNT",
                   db::Value(RunState.PeriodText), {kClaimOrder});
+    bool gst_account_logged = false;
     for (claims.First(); !claims.Eof(); claims.Next()) {
       const std::string claim_code = CurrentText(claims, "MEDICAL_CODE");
       if (!SeekClaimSetup(setup, claim_code))
@@ -209,11 +225,31 @@ void TDataGL1::BuildWbsClaimJournal() {
       const std::string cost_centre = CurrentText(claims, "COST_CENTRE");
       const std::string emp_code = CurrentText(claims, "EMPCODE");
       const sys::Currency amount = claims.FieldByName("AMOUNT").AsCurrency();
-      PostWbsClaimLine("P", CurrentText(setup, "DR_KEY"), CurrentText(setup, "DR_GL"), wbs,
-                       amount - claims.FieldByName("GST_AMOUNT").AsCurrency(), description, cost_centre,
-                       emp_code);
-      PostWbsClaimLine("BANK", CurrentText(setup, "CR_KEY"), CurrentText(setup, "CR_GL"), wbs, amount,
-                       description, cost_centre, emp_code);
+      const std::string expense_account = CurrentText(setup, "DR_GL");
+      const std::string bank_account = CurrentText(setup, "CR_GL");
+      // A line without an account is not written: the claim then goes on neither side.
+      if (expense_account.empty() || bank_account.empty()) {
+        LogClaimNotPosted(*this, emp_code, claim_code, amount,
+                          claim_code + " has no " + (expense_account.empty() ? "debit" : "credit") +
+                              " account in the GL setup!");
+        continue;
+      }
+      const sys::Currency gst = claims.FieldByName("GST_AMOUNT").AsCurrency();
+      // The bank line pays the claim gross, so its GST goes on the input-tax account beside the net
+      // expense; without that account the expense line keeps the GST, and the run says so once.
+      const bool gst_line = !gst.IsZero() && !RunState.GSTCode.empty();
+      if (!gst.IsZero() && !gst_line && !gst_account_logged) {
+        LogError("No GST account (GLPARA GSTCODE): the claims' GST stays on their expense lines");
+        gst_account_logged = true;
+      }
+      const std::string expense_key = CurrentText(setup, "DR_KEY");
+      PostWbsClaimLine("P", expense_key, expense_account, wbs, gst_line ? amount - gst : amount, description,
+                       cost_centre, emp_code);
+      if (gst_line) {
+        PostWbsClaimLine("GST", expense_key, RunState.GSTCode, "", gst, kGstLineText, cost_centre, emp_code);
+      }
+      PostWbsClaimLine("BANK", CurrentText(setup, "CR_KEY"), bank_account, wbs, amount, description,
+                       cost_centre, emp_code);
     }
     claims.Close();
     return BuildOutcome::kDone;
@@ -257,7 +293,7 @@ void TDataGL1::PostWbsClaimLine(std::string_view kind, std::string_view posting_
       return;
     }
     line.SetField("COST_CENTRE_DESC", db::Value(wbs));
-    if (kind == "P") {
+    if (kind == "P" || kind == "GST") {
       SetLineColumn(line, RunState.CompanyCode, "TAXCODE",
                     db::Value(ShortDecimalText(adsqry1.FieldByName("GSTRATE").AsCurrency())));
     }

@@ -7,7 +7,6 @@
 
 #include "glengine/cost_centre_split.h"
 #include "glengine/data_module.h"
-#include "glengine/errors.h"
 #include "glengine/lookups.h"
 #include "glengine/run_state.h"
 #include "glengine/work_tables.h"
@@ -89,6 +88,14 @@ std::optional<std::string> ClaimTaxCode(std::string_view claim_code) {
   return std::string(kDefaultTaxCode);
 }
 
+std::string PostedClaimTaxCode(TDataGL1& d, std::string_view claim_code, std::string_view emp_code,
+                               std::string_view claim) {
+  if (std::optional<std::string> code = ClaimTaxCode(claim_code)) return *code;
+  d.LogError("Employee# " + std::string(emp_code) + " Claim#" + std::string(claim) + " GST rate " +
+             std::string(claim_code) + " has no tax code, " + kDefaultTaxCode + " posted");
+  return kDefaultTaxCode;
+}
+
 void TDataGL1::PostClaimsWithGST() {
   const sys::Currency pay_item_amount = PayItemAmountInHand(*this);
   const std::string own_centre = EmployeeCostCentre(*this);
@@ -100,11 +107,11 @@ void TDataGL1::PostClaimsWithGST() {
   sys::Currency total;
   for (const ClaimRow& row : ClaimRows(*this, CurrentEmpCode, CurrentPayItem)) {
     const std::string centre = row.CostCentre.empty() ? own_centre : row.CostCentre;
+    // Each non-zero part has its line: a claim that is all GST still debits its GST, since the net
+    // pay credits the whole claim.
     const sys::Currency net = row.EmployerAmount - row.GST;
-    if (!net.IsZero()) {
-      WriteGLCostLine(centre, gl_code, line, line_desc, net);
-      WriteGLCostLine(centre, RunState.GSTCode, "GST", "GST Input Tax", row.GST);
-    }
+    if (!net.IsZero()) WriteGLCostLine(centre, gl_code, line, line_desc, net);
+    if (!row.GST.IsZero()) WriteGLCostLine(centre, RunState.GSTCode, "GST", "GST Input Tax", row.GST);
     total += row.EmployerAmount;
   }
   LogUntallied(*this, total, pay_item_amount);
@@ -122,9 +129,10 @@ void TDataGL1::PostGLFileClaims(sys::Currency pay_item_amount) {
       if (!row.EmployerAmount.IsZero()) PostCurrencyGLFileLines(centre, department, row.EmployerAmount);
       continue;
     }
+    // As on the GL line path: a claim that is all GST posts its GST pair alone.
     const sys::Currency net = row.EmployerAmount - row.GST;
-    if (net.IsZero()) continue;
-    PostGLFileLines(centre, "", net);
+    if (!net.IsZero()) PostGLFileLines(centre, "", net);
+    if (row.GST.IsZero()) continue;
     // The GST goes on the accounts of the GST$ row; the item's own row serves the next claim again.
     const std::string item_code = CurrentText(AdsTableGLFile, "ALLOW_DED_CODE");
     const std::string item_group = CurrentText(AdsTableGLFile, "GROUP_CODE");
@@ -159,12 +167,8 @@ void TDataGL1::PostKeyedClaims() {
     FindGLHeader();
     CurrentSide = CurrentText(wwTableGLline, "DEBIT_CREDIT");
     const std::string centre = row.CostCentre.empty() ? own_centre : row.CostCentre;
-    const std::optional<std::string> tax_code = ClaimTaxCode(row.TaxCode);
-    if (!tax_code) {
-      throw BuildError("No tax code for the GST rate " + row.TaxCode + " Employee# " + emp_code + " Claim#" +
-                       item);
-    }
-    PostClaimKeyLine(*tax_code, centre, CurrentText(wwTableGLheader, "GLCODE"), row.EmployerAmount);
+    const std::string tax_code = PostedClaimTaxCode(*this, row.TaxCode, emp_code, item);
+    PostClaimKeyLine(tax_code, centre, CurrentText(wwTableGLheader, "GLCODE"), row.EmployerAmount);
   }
 }
 
@@ -202,8 +206,11 @@ void TDataGL1::PostClaimKeyLine(std::string_view tax_code, std::string_view cost
   write.Key = {db::Value(CurrentSide), db::Value(cost_centre),   db::Value(gl_code),
                db::Value(io_code),     db::Value(profit_centre), db::Value(tax_code)};
   write.Amount = amount;
+  // A trial run checks each employee's lines on their own: there each claim line is the employee's.
+  write.ForceNew = RunState.TrialCheck;
   write.Fill = [&](db::Dataset& line, bool new_line) {
     if (!new_line) return;
+    if (RunState.TrialCheck) line.SetField("EMPCODE", db::Value(CurrentEmpCode));
     line.SetField("LOCATION", db::Value(tax_code));
     line.SetField("FORMAT_AMOUNT", db::Value(posting_key));
     line.SetField("GLDESC", db::Value(line_desc_as_gl ? line_desc : account_desc));
@@ -228,9 +235,11 @@ void TDataGL1::PostClaimGSTLine(std::string_view business_type) {
   write.Key = {db::Value("D"), db::Value(""), db::Value(RunState.GSTCode), db::Value(department),
                db::Value(project)};
   write.Amount = gst;
+  // A trial run checks each employee's lines on their own: there the GST line is the employee's.
+  write.ForceNew = RunState.TrialCheck;
   write.Fill = [&](db::Dataset& line, bool new_line) {
     if (!new_line) return;
-    line.SetField("EMPCODE", db::Value(""));
+    line.SetField("EMPCODE", db::Value(RunState.TrialCheck ? CurrentEmpCode : std::string()));
     line.SetField("GLDESC", db::Value(desc));
     line.SetField("DESCR", db::Value(desc));
     line.SetField("USERID", db::Value(RunUserId()));

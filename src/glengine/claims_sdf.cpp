@@ -76,6 +76,9 @@ void TDataGL1::PostClaims() {
   // 1. Items by side, not limited to one GL line; the lines' own index comes back afterwards.
   const GLBodyByItem by_item(wwTableGLdetail);
   const bool gst_mode = !RunState.GSTCode.empty();
+  // A trial run checks each employee's lines on their own, so there every claim line stands apart and
+  // carries its employee, as the pay-item lines do.
+  const bool trial = RunState.TrialCheck;
   const auto description_of = [&](const std::string& gl_code) {
     return SeekAccount(gl_code) ? AccountText("DESC") : std::string();
   };
@@ -117,11 +120,12 @@ void TDataGL1::PostClaims() {
       net.Key = {db::Value(side), db::Value(employee_centre), db::Value(RunState.GSTCode),
                  db::Value(claim.CostCentre)};
       net.Amount = claim.EmployerAmount - claim.Gst;
+      net.ForceNew = trial;
       net.Fill = [&](db::Dataset& row, bool new_line) {
         if (!new_line) return;
         row.SetField("GLCODE", db::Value(gl_code));
         row.SetField("GLDESC", db::Value(net_desc));
-        row.SetField("EMPCODE", db::Value(""));
+        row.SetField("EMPCODE", db::Value(trial ? claim.EmpCode : ""));
         row.SetField("DEPARTMENT", db::Value("0000"));
         row.SetField("PROJECT", db::Value(claim.CostCentre));
       };
@@ -130,9 +134,10 @@ void TDataGL1::PostClaims() {
       LineWrite gst;
       gst.Key = {db::Value(side), db::Value(""), db::Value(RunState.GSTCode)};
       gst.Amount = claim.Gst;
+      gst.ForceNew = trial;
       gst.Fill = [&](db::Dataset& row, bool new_line) {
         if (!new_line) return;
-        row.SetField("EMPCODE", db::Value(""));
+        row.SetField("EMPCODE", db::Value(trial ? claim.EmpCode : ""));
         row.SetField("PROJECT", db::Value("000"));
         row.SetField("GLDESC", db::Value(gst_desc));
         row.SetField("DEPARTMENT", db::Value("0000"));
@@ -144,8 +149,11 @@ void TDataGL1::PostClaims() {
       LineWrite write;
       write.Key = {db::Value(side), db::Value(cost_centre), db::Value(gl_code), db::Value(item_key)};
       write.Amount = claim.EmployerAmount;
+      write.ForceNew = trial;
       write.Fill = [&](db::Dataset& row, bool new_line) {
-        if (new_line) row.SetField("GLDESC", db::Value(desc));
+        if (!new_line) return;
+        row.SetField("GLDESC", db::Value(desc));
+        if (trial) row.SetField("EMPCODE", db::Value(claim.EmpCode));
       };
       AddToLine(wwTableGLCOST, write);
     }

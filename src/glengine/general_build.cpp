@@ -398,10 +398,11 @@ void RunClaimsOrSdfStep(TDataGL1& d) {
     } else {
       d.PostSDFItems();
     }
+  } else if (s.CompanyCode == "TOLMAR") {
+    // TOLMAR's detail step has posted each claim whole (net and GST); the claims mode would post it again.
+    d.NumberLinesByProject();
   } else if (d.MedicalFlag) {
     d.PostClaims();
-  } else if (s.CompanyCode == "TOLMAR") {
-    d.NumberLinesByProject();
   } else if (s.CompanyCode == "KESTOL" || s.TrialCheck || has_param("NSDF")) {
     // no SDF rounding
   } else if (s.DetailLevel == "PAYITEM") {

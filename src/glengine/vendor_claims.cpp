@@ -9,7 +9,6 @@
 #include "glengine/claim_postings.h"
 #include "glengine/cost_centre_split.h"
 #include "glengine/data_module.h"
-#include "glengine/errors.h"
 #include "glengine/lookups.h"
 #include "glengine/progress_loop.h"
 #include "glengine/work_tables.h"
@@ -68,7 +67,6 @@ bool AssignClaimsToPeriod(TDataGL1& d, const sys::Date& month_start, const sys::
 void TDataGL1::BuildVendorClaimJournal() {
   RunRecordedBuild(*this, {"GLCOST"}, [this] {
     // 1-3.
-    DeleteUserRows({Connection(), "ERRORLOG", RunUserId()});
     StartClaimJournal(*this, kVendorLineIndex, {});
     const frame::TCallerParams& caller = RunState.CallerParams;
     char period[8];
@@ -113,7 +111,12 @@ void TDataGL1::PostVendorClaim() {
   // 4.
   db::Table setup(Connection(), "GLHEADER_CLM");
   UseIndex(setup, "ALLOW_CODE");
-  if (!setup.FindKey({db::Value(claim_code)})) return;
+  if (!setup.FindKey({db::Value(claim_code)})) {
+    // Skipped on both sides; the error listing names it so that its amount is not lost unseen.
+    LogClaimNotPosted(*this, CurrentEmpCode, claim_code, amount,
+                      claim_code + " CODE is undefined in the GL setup!");
+    return;
+  }
   // 5.
   CurrentSide = "D";
   const std::string expense_account = CurrentText(setup, "DR_GL");
@@ -149,12 +152,7 @@ void TDataGL1::PostVendorClaimLine(std::string_view gst_code, std::string_view c
   const std::string posting_key = PostingKeyOf(CurrentSide, account_type);
   std::string tax_code;
   if (account_type != "V") {
-    const std::optional<std::string> code = ClaimTaxCode(gst_code);
-    if (!code) {
-      throw BuildError("No tax code for the GST rate " + std::string(gst_code) + " Employee# " +
-                       CurrentEmpCode + " Claim#" + CurrentText(adsqry1, "MEDICAL_CODE"));
-    }
-    tax_code = *code;
+    tax_code = PostedClaimTaxCode(*this, gst_code, CurrentEmpCode, CurrentText(adsqry1, "MEDICAL_CODE"));
   }
   const std::string line_desc =
       expense_line ? AccountText("DESC")

@@ -37,7 +37,7 @@ std::string Grouped(const sys::Currency& amount) {
 
 class TrialRun : public ::testing::Test {
  protected:
-  // Seed 10: two of the eight employees have a claim; seed 1: none has.
+  // Seed 10: two of the eight employees have a claim.
   void MakeCompany(uint64_t seed) {
     gen::CompanyOptions options;
     options.employees = 8;
@@ -129,7 +129,10 @@ TEST_F(TrialRun, SuperUserGetsTheGLCheckingReportAndLosesTheLines) {
   // Both reports read back.
   const auto pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 2u);
-  EXPECT_NE(PdfText(pdfs[0]).find("GL Checking Report"), std::string::npos);
+  const std::string check = PdfText(pdfs[0]);
+  EXPECT_NE(check.find("GL Checking Report"), std::string::npos);
+  // Each employee's group balances, the claimants' included: their claim lines carry them.
+  EXPECT_EQ(check.find("Entries not Balanced!"), std::string::npos) << check;
   const std::string summary = PdfText(pdfs[1]);
   EXPECT_NE(summary.find("Grand Total"), std::string::npos) << summary;
   EXPECT_NE(summary.find(total), std::string::npos) << summary;
@@ -148,8 +151,9 @@ TEST_F(TrialRun, ClaimThatNoLongerTalliesIsLogged) {
             "Employee# E000005 Code# MEDCLM Employer Amount is not tally with Modified pay!\n");
 }
 
-TEST_F(TrialRun, OtherUserGetsThePerEmployeeCheckAndLosesOnlyTheirLines) {
-  MakeCompany(1);
+// The claims mode's lines carry their employee in a trial run: the two claimants balance on their own lines.
+TEST_F(TrialRun, OtherUserGetsThePerEmployeeCheckWithEveryClaimantBalancedAndLosesOnlyTheirLines) {
+  MakeCompany(10);
   Query(
       "INSERT INTO GLCOST (USERID, DEBIT_CREDIT, EMPCODE, DEBIT, AMOUNT) VALUES ('OTHER', 'D', 'X1', 5, 5) "
       "RETURNING 1 AS V");
@@ -162,18 +166,20 @@ TEST_F(TrialRun, OtherUserGetsThePerEmployeeCheckAndLosesOnlyTheirLines) {
   EXPECT_EQ(Query("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'OTHER'"), "1\n");
 }
 
-// The claims posting writes its lines without the employee, so each employee with a claim is out of
-// balance on their own lines.
+// A claim pay item one dollar above its claim debits that dollar more than the employee's net pay credits.
 TEST_F(TrialRun, PerEmployeeCheckListsTheEmployeesWhoseLinesDoNotBalance) {
   MakeCompany(10);
+  Query(
+      "UPDATE P_DTRXAW SET AMOUNT = AMOUNT + 1 WHERE EMPCODE = 'E000005' AND ALLW_DED_CODE = 'MEDCLM' "
+      "RETURNING 1 AS V");
   Run("BOSS");
   EXPECT_TRUE(Errors().empty()) << testing::PrintToString(messages_.Texts());
   ASSERT_EQ(printed_, std::vector<std::string>{"ppReportCheck"});
-  EXPECT_EQ(listed_, (std::vector<std::string>{"E000003", "E000005"}));
+  EXPECT_EQ(listed_, (std::vector<std::string>{"E000005"}));
   const auto pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 1u);
   const std::string text = PdfText(pdfs[0]);
-  for (const char* expected : {"Trial Balance Error", "E000003", "E000005"})
+  for (const char* expected : {"Trial Balance Error", "E000005"})
     EXPECT_NE(text.find(expected), std::string::npos) << text;
   EXPECT_EQ(Query("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'ADMIN'"), "0\n");
 }

@@ -16,8 +16,8 @@ using testing::ElementsAre;
 
 class ClaimsRun : public enginetest::ChosenBuildRun {
  public:
-  ClaimsRun(const char* company, const std::string& claims)
-      : ChosenBuildRun({"claims_journals"}, MedicalRows(claims), company, 2012, 10) {}
+  ClaimsRun(const char* company, const std::string& claims, const std::string& rows = "")
+      : ChosenBuildRun({"claims_journals"}, MedicalRows(claims) + rows, company, 2012, 10) {}
 
   static std::string MedicalRows(const std::string& claims) {
     return "INSERT INTO MEDICAL (EMPCODE, MEDICAL_CODE, SUBCODE, TRANS_NO, STRING1, EMPLOYER_AMOUNT, "
@@ -66,9 +66,16 @@ TEST(CurrencyClaimJournal, PostsEachClaimInLocalAndForeignAmountsAndMarksWhatItP
   EXPECT_EQ(run.Run(0).Method, "BuildCurrencyClaimJournal");
   EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
   EXPECT_EQ(run.Lines(kCurrencyColumns), kCurrencyLines);
-  // The claim left out for its code is not transferred.
+  // The claim left out for its code is not transferred, has neither line and is named in the error log.
   EXPECT_EQ(run.Marks(), kCurrencyMarks);
   EXPECT_THAT(run.env.messages.Texts(), ElementsAre("MEDC CODE is undefined in the GL setup!"));
+  EXPECT_EQ(
+      run.Log(),
+      "Employee# C3 Claim# T3 sub-code NOSETUP 30.00 not posted: MEDC CODE is undefined in the GL setup!");
+  // Credit lines are stored negative: the journal balances when debits and credits add up to nothing.
+  EXPECT_EQ(run.Q("SELECT printf('%.2f/%.2f/%.2f', SUM(DEBIT), SUM(CREDIT), SUM(AMOUNT)) AS V FROM GLCOST "
+                  "WHERE USERID = 'USERA'"),
+            "170.00/-170.00/0.00");
 }
 
 TEST(CurrencyClaimJournal, ASecondPreviewGivesTheSameLinesAndMarks) {
@@ -108,19 +115,49 @@ constexpr const char* kWbsColumns =
     "|| COST_CENTRE_DESC || ';' || POSTINGKEY || ';' || TAXCODE || ';' || DESCR || ';' || "
     "printf('%.2f/%.2f/%.2f', AMOUNT, DEBIT, CREDIT)";
 
-TEST(WbsClaimJournal, PostsExpenseNetOfGstAndTheBankGross) {
+// The bank line pays the claims gross: their GST stands on the GST account, one line per employee, beside the
+// expense net of GST.
+TEST(WbsClaimJournal, PostsExpenseNetOfGstTheGstOnItsAccountAndTheBankGross) {
   ClaimsRun run("JOV2", kWbsClaims);
   EXPECT_EQ(run.Run(0).Method, "BuildWbsClaimJournal");
   EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
   EXPECT_EQ(run.Lines(kWbsColumns),
             (std::vector<std::string>{
                 // The bank line sums the employee's claims and keeps its first line number.
-                "C;2;2400;;C1;TAN AH KOW;;50;;Medical claim;170.50/0.00/170.50",
-                "D;3;6600;CC1;C1;TAN AH KOW;;40;7;Medical claim;150.00/150.00/0.00",
-                "C;5;6610;CC1;C1;TAN AH KOW;;11;0;;10.00/0.00/10.00",
-                "D;7;6600;CC2;C3;RAJ KUMAR;W-1;40;7;Medical claim;200.00/200.00/0.00",
-                "C;8;2400;;C3;RAJ KUMAR;;50;;Medical claim;214.00/0.00/214.00",
+                "C;3;2400;;C1;TAN AH KOW;;50;;Medical claim;170.50/0.00/170.50",
+                "D;4;6600;CC1;C1;TAN AH KOW;;40;7;Medical claim;150.00/150.00/0.00",
+                "D;5;1400;;C1;TAN AH KOW;;40;7;GST Input Tax;10.50/10.50/0.00",
+                "C;7;6610;CC1;C1;TAN AH KOW;;11;0;;10.00/0.00/10.00",
+                "D;9;6600;CC2;C3;RAJ KUMAR;W-1;40;7;Medical claim;200.00/200.00/0.00",
+                "D;10;1400;;C3;RAJ KUMAR;;40;7;GST Input Tax;14.00/14.00/0.00",
+                "C;11;2400;;C3;RAJ KUMAR;;50;;Medical claim;214.00/0.00/214.00",
             }));
+  EXPECT_EQ(run.Log(), "");
+}
+
+// The claims of the generated company's kind, keyed 40 and 50: the journal balances to the cent.
+TEST(WbsClaimJournal, ClaimsWithGstBalance) {
+  ClaimsRun run("JOV2",
+                "('C1', 'MEDC', '', '', '', 0, 107, 7, 7, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
+                "('C1', 'MEDC', '', '', '', 0, 21.8, 1.8, 9, 'CC2', '', 'W-1', 'Dentist', NULL, 1, '201210', "
+                "'E'),"
+                "('C3', 'MEDC', '', '', '', 0, 10.9, 0.9, 9, 'CC2', '', '', '', NULL, 1, '201210', 'E')");
+  run.Run(0);
+  EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
+  EXPECT_EQ(run.Totals(), "139.70/139.70/0");
+}
+
+// Without a GST account the expense line keeps the GST, so the journal still balances; the log says why.
+TEST(WbsClaimJournal, WithoutAGstAccountTheExpenseKeepsTheGst) {
+  ClaimsRun run("JOV2",
+                "('C1', 'MEDC', '', '', '', 0, 107, 7, 7, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
+                "('C3', 'MEDC', '', '', '', 0, 53.5, 3.5, 7, 'CC2', '', '', '', NULL, 1, '201210', 'E')",
+                "DELETE FROM GLPARA WHERE \"KEY\" = 'GSTCODE';");
+  run.Run(0);
+  EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
+  EXPECT_EQ(run.Lines("GLCODE || ' ' || printf('%.2f', AMOUNT)"),
+            (std::vector<std::string>{"6600 107.00", "2400 107.00", "6600 53.50", "2400 53.50"}));
+  EXPECT_EQ(run.Log(), "No GST account (GLPARA GSTCODE): the claims' GST stays on their expense lines");
 }
 
 TEST(WbsClaimJournal, AClaimCodeWithoutSetupStopsTheJournalKeepingTheLinesBefore) {
@@ -131,7 +168,25 @@ TEST(WbsClaimJournal, AClaimCodeWithoutSetupStopsTheJournalKeepingTheLinesBefore
   EXPECT_EQ(run.LastOutcome(), Outcome::kFailed);
   EXPECT_EQ(run.Data().LastBuild.Message, "NOSET CODE is undefined in the GL setup!");
   EXPECT_EQ(run.Lines("GLCODE || ' ' || printf('%.2f', AMOUNT)"),
-            (std::vector<std::string>{"6600 100.00", "2400 107.00"}));
+            (std::vector<std::string>{"6600 100.00", "1400 7.00", "2400 107.00"}));
+}
+
+// A claim code whose setup lacks one of its accounts would post one side only: the claim is left out of
+// both and named in the error log.
+TEST(WbsClaimJournal, AClaimCodeWithoutOneOfItsAccountsIsLeftOutAndLogged) {
+  ClaimsRun run("JOV2",
+                "('C1', 'NOBANK', '', '', '', 0, 20, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
+                "('C1', 'NOEXP', '', '', '', 0, 30, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
+                "('C3', 'MEDC', '', '', '', 0, 10, 0, 0, 'CC2', '', '', '', NULL, 1, '201210', 'E')",
+                "INSERT INTO GLHEADER_CLM (ALLOW_CODE, DR_KEY, DR_GL, CR_KEY, CR_GL) VALUES "
+                "('NOBANK', '40', '6600', '50', ''), ('NOEXP', '40', '', '50', '2400');");
+  run.Run(0);
+  EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
+  EXPECT_EQ(run.Lines("EMPCODE || ' ' || GLCODE || ' ' || printf('%.2f', AMOUNT)"),
+            (std::vector<std::string>{"C3 6600 10.00", "C3 2400 10.00"}));
+  EXPECT_EQ(run.Log(),
+            "Employee# C1 Claim# NOBANK 20.00 not posted: NOBANK has no credit account in the GL setup!|"
+            "Employee# C1 Claim# NOEXP 30.00 not posted: NOEXP has no debit account in the GL setup!");
 }
 
 TEST(ClaimJournals, ThePayRunChoiceSelectsTheClaims) {

@@ -358,8 +358,9 @@ TEST_P(GeneratedClaimsJournal, JournalAndClaimsAreTheExpectedOnes) {
                                           " AS V FROM MEDICAL ORDER BY rowid"),
                 summary.files.at("MEDICAL"));
     }
+    const auto log = summary.files.find("ERRORLOG");
     EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"),
-              "");
+              log == summary.files.end() ? "" : log->second);
   }
 }
 

@@ -358,9 +358,9 @@ TEST(ClaimPostings, YuPostsNetAndGstPerCostCentreAndLogsAnUntalliedTotal) {
   d.LineAmount = Money("10");
   d.CurrentSide = "C";  // left by a credit line posted before: the claims go on their own line's side
   d.TakePayItemAmount();
-  // CC3's claim is all GST: no net line and no GST line.
+  // CC3's claim is all GST: its GST line alone, so the 5.00 the net pay credits is debited.
   EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,AMOUNT"),
-            "D|MAPPED-CC1|6100-OFF|100.0000|D||2150|7.0000|D|CC2|6100-OFF|93.0000");
+            "D|MAPPED-CC1|6100-OFF|100.0000|D||2150|12.0000|D|CC2|6100-OFF|93.0000");
   EXPECT_EQ(d.LineAmount, Money("10"));
   EXPECT_EQ(w.Log(), "Field# MED Employee# E1 claim amount not tally with the payroll amount!");
 }
@@ -376,18 +376,23 @@ TEST(ClaimPostings, YuGLFileClaimsPostNetAndGstPairs) {
                     "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('2150', 'GST input', 'B');\n");
     auto& d = w.data();
     d.ClassificationCode = "CL1";
-    OpenClaims(d, "('E1', 'MED', 'CC1', 107, 7, ''), ('E1', 'MED', 'CC2', 53.5, 3.5, '')");
+    // CC3's claim is all GST: its GST pair alone.
+    OpenClaims(d,
+               "('E1', 'MED', 'CC1', 107, 7, ''), ('E1', 'MED', 'CC2', 53.5, 3.5, ''), "
+               "('E1', 'MED', 'CC3', 5, 5, '')");
     OnFileRow(d, "MED");
-    d.PostGLFileClaims(Money("160.50"));
+    d.PostGLFileClaims(Money("165.50"));
     if (gst_row) {
       EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,COST_CENTRE,AMOUNT"),
                 "D|6100|CC1|100.0000|C|2100|0000|100.0000|D|2150|0000|7.0000|C|2100|0000|7.0000|"
-                "D|6100|CC2|50.0000|C|2100|0000|50.0000|D|2150|0000|3.5000|C|2100|0000|3.5000");
+                "D|6100|CC2|50.0000|C|2100|0000|50.0000|D|2150|0000|3.5000|C|2100|0000|3.5000|"
+                "D|2150|0000|5.0000|C|2100|0000|5.0000");
       EXPECT_EQ(w.Log(), "");
     } else {
       EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,COST_CENTRE,AMOUNT"),
                 "D|6100|CC1|100.0000|C|2100|0000|100.0000|D|6100|CC2|50.0000|C|2100|0000|50.0000");
       EXPECT_EQ(w.Log(),
+                "Employee# E1 Unable to locate [GST$]  Classification Code : CL1|"
                 "Employee# E1 Unable to locate [GST$]  Classification Code : CL1|"
                 "Employee# E1 Unable to locate [GST$]  Classification Code : CL1");
     }
@@ -401,6 +406,7 @@ struct KeyedCase {
   const char* lines;
   const char* error;
   const char* rows = "";
+  const char* log = "";
 };
 
 class KeyedClaims : public ::testing::TestWithParam<KeyedCase> {};
@@ -428,6 +434,7 @@ TEST_P(KeyedClaims, CarryPostingKeyAndTaxCode) {
   }
   EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,CHAR1,CHAR2,FORMAT_AMOUNT,GLLINE,LOCATION,AMOUNT"),
             c.lines);
+  EXPECT_EQ(w.Log(), c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -447,8 +454,29 @@ INSTANTIATE_TEST_SUITE_P(
             "'PC-77');\n"
             "UPDATE GLHEADER SET GLCODE = '240130' WHERE CATEGORY = 'OFFICE' AND LINE = 'SAL';\n"
             "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('240130', 'Claims clearing', 'B');\n"},
-        KeyedCase{"RateWithoutTaxCodeStops", "('E1', 'MED', 'CC1', 100, 9, '9%')", "",
-                  "No tax code for the GST rate 9% Employee# E1 Claim#MED"}),
+        // A rate the accounting system has no code for takes B0, logged per claim; the build goes on.
+        KeyedCase{"RateWithoutTaxCodeTakesB0AndIsLogged",
+                  "('E1', 'MED', 'CC1', 91, 8, '9%'), ('E1', 'MED', 'CC2', 9, 0, '8%')",
+                  "D|CC1|6100-OFF|||70|B0|B0|91.0000|D|CC2|6100-OFF|||70|B0|B0|9.0000", "", "",
+                  "Employee# E1 Claim#MED GST rate 9% has no tax code, B0 posted|"
+                  "Employee# E1 Claim#MED GST rate 8% has no tax code, B0 posted"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A trial run checks each employee's lines on their own: JIB's claim lines stand apart with the employee.
+TEST(ClaimPostings, JibClaimsOfATrialRunCarryTheirEmployee) {
+  WriterEnv w("JIB",
+              "INSERT INTO EMPSERV (EMP_NO, USERID, DEPARTMENT) VALUES ('E1', 'USERA', 'DEP1');\n"
+              "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+              "('E1', '201210', 'E', 'MED', 100);\n"
+              "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6100-OFF', 'Medical', 'F');\n");
+  w.env.state.TrialCheck = true;
+  auto& d = w.data();
+  d.OpenPayItemQuery("D", "E");
+  OpenClaims(d, "('E1', 'MED', 'CC1', 60, 0, '7%'), ('E1', 'MED', 'CC1', 40, 0, '7%')");
+  d.CurrentPayItem = "MED";
+  d.TakePayItemAmount();
+  EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,EMPCODE,AMOUNT"),
+            "D|CC1|6100-OFF|E1|60.0000|D|CC1|6100-OFF|E1|40.0000");
+}
 
 }  // namespace

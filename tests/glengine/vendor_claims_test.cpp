@@ -97,11 +97,36 @@ TEST(VendorClaimJournal, EscDuringThePostingIsACancelledJournal) {
   EXPECT_EQ(run.Lines().size(), 2u);
 }
 
-TEST(VendorClaimJournal, AGstRateWithoutTaxCodeStopsTheJournal) {
-  VendorRun run("('V1', 'MEDC', 'CC1', 109, '9%', 1, '2012-10-25', '', '')");
-  EXPECT_ANY_THROW(run.Run(0));
-  EXPECT_EQ(run.LastOutcome(), Outcome::kFailed);
-  EXPECT_EQ(run.Data().LastBuild.Message, "No tax code for the GST rate 9% Employee# V1 Claim#MEDC");
+// A GST rate the accounting system has no code for posts as B0 and is logged per claim; the journal goes on.
+TEST(VendorClaimJournal, AGstRateWithoutTaxCodePostsB0AndIsLogged) {
+  VendorRun run(
+      "('V1', 'MEDC', 'CC1', 109, '9%', 1, '2012-10-25', '', ''), "
+      "('V1', 'ASSET', 'CC1', 108, '8%', 1, '2012-10-25', '', ''), "
+      "('V1', 'MEDC', 'CC1', 10, '7%', 1, '2012-10-25', '', '')");
+  run.Run(0);
+  EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
+  EXPECT_EQ(run.Lines(), (std::vector<std::string>{
+                             "D;CC1;1500;IO1;B0/B0;70;V1;Equipment;ASSET;108.00/108.00/0.00",
+                             "C;;VEN1;;/;31;V1;TAN AH KOW;ASSET;227.00/0.00/227.00",
+                             "D;CC1;6600;IO1;P7/P7;40;V1;Medical;Medical claim;10.00/10.00/0.00",
+                             "D;CC1;6600;IO1;B0/B0;40;V1;Medical;Medical claim;109.00/109.00/0.00",
+                         }));
+  EXPECT_EQ(run.Log(),
+            "Employee# V1 Claim#ASSET GST rate 8% has no tax code, B0 posted|"
+            "Employee# V1 Claim#MEDC GST rate 9% has no tax code, B0 posted");
+  EXPECT_EQ(run.Totals(), "227.00/227.00/0");
+}
+
+// A claim code without claim setup is left out on both sides, and the error listing names it.
+TEST(VendorClaimJournal, AClaimCodeWithoutSetupIsLeftOutAndLogged) {
+  VendorRun run(
+      "('V1', 'NOSET', 'CC1', 25, '7%', 1, '2012-10-25', '', ''), "
+      "('V1', 'MEDC', 'CC1', 10, '7%', 1, '2012-10-25', '', '')");
+  run.Run(0);
+  EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
+  EXPECT_EQ(run.Totals(), "10.00/10.00/0");
+  EXPECT_EQ(run.Log(),
+            "Employee# V1 Claim# NOSET 25.00 not posted: NOSET CODE is undefined in the GL setup!");
 }
 
 TEST(VendorClaimJournal, OnlyTheRunUsersLogRowsAreDeleted) {
