@@ -26,9 +26,6 @@ namespace {
 // that is mended elsewhere, each with its reason. They still run; their checks are skipped.
 const std::map<std::string, std::string>& KnownFaults() {
   static const std::map<std::string, std::string> known = {
-      {"BAMILTO", "the currency claims journal stores its credits negative (SPEC has no claims header)"},
-      {"JOV2", "the WBS claims journal's bank line is not the gross of its expense lines"},
-      {"VALDRU2", "the vessel journal's suspense sides write no line"},
       {"KESTOL", "its lines stay as posted and fill no debit and credit columns: the run shows 0.00 totals"},
   };
   return known;
