@@ -331,4 +331,21 @@ TEST(GlBatchRun, StatisticalJournalIsExemptAndSaysSo) {
       << out.str();
 }
 
+// A build that stops on a pay item without GL mapping has no journal: the run fails and says so, never
+// "balanced" on totals of 0.00.
+TEST(GlBatchRun, BuildStoppedOnAnUnmappedPayItemFailsAndExportsNothing) {
+  gen::CompanyOptions company;
+  company.employees = 3;
+  BatchRun run(company);
+  run.Exec("DELETE FROM GLBODY WHERE ALLOW_DED_CODE = 'TPT'");
+  std::ostringstream out, err;
+  EXPECT_EQ(app::RunGlBatchCommand(run.Options(), out, err), app::kBatchFailed) << out.str() << run.log.str();
+  EXPECT_NE(err.str().find("stopped on pay items without a GL mapping; nothing was exported"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(out.str().find("balanced"), std::string::npos) << out.str();
+  for (const auto& e : std::filesystem::recursive_directory_iterator(run.dir / "out"))
+    EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
+}
+
 }  // namespace

@@ -22,15 +22,6 @@
 
 namespace {
 
-// Profiles whose batch run does not give the expected, balanced journal yet for a fault of the engine
-// that is mended elsewhere, each with its reason. They still run; their checks are skipped.
-const std::map<std::string, std::string>& KnownFaults() {
-  static const std::map<std::string, std::string> known = {
-      {"KESTOL", "its lines stay as posted and fill no debit and credit columns: the run shows 0.00 totals"},
-  };
-  return known;
-}
-
 // Profiles whose expected journal takes every pay run of the period (bonus, special or mid-month runs
 // beside the end-month one): their run takes the dialog's own choice "All Pay Run".
 bool ExpectsAllPayRuns(const std::string& code) {
@@ -41,7 +32,9 @@ bool ExpectsAllPayRuns(const std::string& code) {
 // Which of the profile's expected journals the batch's choices build, where it is not the general build:
 // the journal of a work table (files["GLCOST"], lines "side ... amount" joined by '|') or the first of
 // its other builds.
-enum class Journal { kGeneral, kWorkTable, kReportJournal };
+// KESTOL's general build keeps its lines as posted (a deduction stays a negative debit), so its totals are
+// the sides' signed sums and the profile's journal is compared account by account, as nets.
+enum class Journal { kGeneral, kWorkTable, kReportJournal, kAsPosted };
 Journal BatchJournal(const std::string& code) {
   static const std::map<std::string, Journal> builds = {
       {"DREMOS", Journal::kWorkTable},   // the casual staff journal of the first report type
@@ -49,6 +42,7 @@ Journal BatchJournal(const std::string& code) {
       {"JOV2", Journal::kWorkTable},
       {"JIB", Journal::kWorkTable},  // the profile's switch sends the run to the vendor claims journal
       {"VALDRU2", Journal::kReportJournal},  // the vessel journal, whatever the report type
+      {"KESTOL", Journal::kAsPosted},
   };
   const auto it = builds.find(code);
   return it == builds.end() ? Journal::kGeneral : it->second;
@@ -70,6 +64,7 @@ Totals ExpectedTotals(const std::string& code, const gen::CompanySummary& summar
       return {Cents(journal.total_debit), Cents(journal.total_credit)};
     }
     case Journal::kWorkTable:
+    case Journal::kAsPosted:
       break;
   }
   Totals totals;
@@ -79,6 +74,32 @@ Totals ExpectedTotals(const std::string& code, const gen::CompanySummary& summar
     (line.front() == 'D' ? totals.debit : totals.credit) += cents;
   }
   return totals;
+}
+
+// Each account's debits less credits: the journal the run left, and the one the profile expects.
+std::map<std::string, long long> PostedNets(const std::filesystem::path& database) {
+  db::Connection connection(database.string());
+  connection.Connect();
+  db::Query lines(connection);
+  lines.SetSql(
+      "SELECT GLCODE, SUM(CASE DEBIT_CREDIT WHEN 'D' THEN AMOUNT ELSE -AMOUNT END) AS NET FROM GLCOST "
+      "GROUP BY GLCODE");
+  lines.Open();
+  std::map<std::string, long long> nets;
+  for (; !lines.Eof(); lines.Next()) {
+    const long long net = Cents(lines.FieldByName("NET").AsCurrency());
+    if (net != 0) nets[lines.FieldByName("GLCODE").AsString()] = net;
+  }
+  return nets;
+}
+
+std::map<std::string, long long> ExpectedNets(const gen::ExpectedJournal& journal) {
+  std::map<std::string, long long> nets;
+  for (const gen::ExpectedAccount& account : journal.accounts) {
+    const long long net = Cents(account.debit) - Cents(account.credit);
+    if (net != 0) nets[account.glcode] = net;
+  }
+  return nets;
 }
 
 bool HasEncryptionSetup(const std::filesystem::path& database) {
@@ -127,13 +148,15 @@ TEST_P(ProfileBatchRun, RunsEndToEndWithTheProfilesBalancedJournal) {
   try {
     result = app::RunGlBatch(options);
   } catch (const std::exception& e) {
-    if (KnownFaults().count(code) != 0) GTEST_SKIP() << KnownFaults().at(code) << ": " << e.what();
     FAIL() << e.what() << "\n" << log.str();
   }
-  const Totals expected = ExpectedTotals(code, summary);
-  if (KnownFaults().count(code) != 0) {
-    GTEST_SKIP() << KnownFaults().at(code) << ": " << app::BatchSummary(result);
+  if (BatchJournal(code) == Journal::kAsPosted) {
+    EXPECT_EQ(PostedNets(dir / "company.db"), ExpectedNets(summary.journal));
+    EXPECT_TRUE(app::Balanced(result)) << app::BatchSummary(result);
+    EXPECT_FALSE(result.Exports.empty()) << log.str();
+    return;
   }
+  const Totals expected = ExpectedTotals(code, summary);
   EXPECT_EQ(Cents(result.TotalDebit), expected.debit) << log.str();
   EXPECT_EQ(Cents(result.TotalCredit), expected.credit) << log.str();
   EXPECT_TRUE(app::Balanced(result)) << app::BatchSummary(result);
