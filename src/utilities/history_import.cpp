@@ -69,6 +69,13 @@ Currency ParseAmount(const std::string& text) {
   return *amount;
 }
 
+// Deductions are stored negative. A sheet may already give them so ("-50"): the sign is kept, never
+// doubled or turned into a refund.
+Currency PayItemAmount(const std::string& code, const std::string& paycode, Currency amount) {
+  const bool deduction = !IsSignedFundCode(code) && paycode.starts_with("D");
+  return deduction && !amount.IsNegative() ? -amount : amount;
+}
+
 Currency Cents(Currency amount) { return Currency::FromDouble(frame::RoundDec(amount.ToLongDouble(), 2)); }
 
 }  // namespace
@@ -158,8 +165,7 @@ void TFormReadFile::ImportHistoryAmount(const std::string& code_text, const std:
       P_DTRXAW_.SetField("PERIOD", period);
       P_DTRXAW_.SetField("CYCLE", kHistoryCycle);
       P_DTRXAW_.SetField("ALLW_DED_CODE", allow_code_);
-      const bool deduction = !IsSignedFundCode(code) && allow_paycode_.starts_with("D");
-      P_DTRXAW_.SetField("AMOUNT", deduction ? "-" + amount_text : amount_text);
+      P_DTRXAW_.SetField("AMOUNT", PayItemAmount(code, allow_paycode_, ParseAmount(amount_text)));
       P_DTRXAW_.Post();
     } catch (const std::exception& e) {
       P_DTRXAW_.Cancel();

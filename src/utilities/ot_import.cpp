@@ -52,6 +52,13 @@ void OtImport::Status(const std::string& text) {
   if (OnStatus) OnStatus(text);
 }
 
+// The entry screen keeps these optional columns as calculated fields where the table lacks them: a
+// template naming one still imports, its values are dropped (the run logs that once).
+bool OtImport::NotStored(const std::string& upper) const {
+  return (upper == "COST_CENTRE" && !entry_.StoredCostCentre()) ||
+         (upper == "NORMAL" && !entry_.StoredNormal());
+}
+
 std::vector<OtImport::TemplateRow> OtImport::ReadTemplate() {
   db::Query rows(connection_);
   rows.Add("SELECT * FROM EXCELTEMPLATE");
@@ -66,7 +73,7 @@ std::vector<OtImport::TemplateRow> OtImport::ReadTemplate() {
   if (out.empty()) throw db::Error(kTemplateEmpty);
   for (const TemplateRow& row : out) {
     const std::string code = Upper(row.field_code);
-    if (code == "EMP_NO" || code == "DATE" || code == "DATECOL") continue;
+    if (code == "EMP_NO" || code == "DATE" || code == "DATECOL" || NotStored(code)) continue;
     if (SetByTheImport(code) || !IsSchemaColumn(connection_, "OTSHIFTREST", code))
       throw db::Error(kNotAnEntryColumn + row.field_code);
   }
@@ -131,6 +138,15 @@ bool OtImport::ProcessData(bool checking) {
   const workbook::Sheet& sheet = book.sheet(0);
   db::Table& employees = entry_.Employees();
   const sys::Date month_start = sys::Date::FromYmd(entry_.CallerParams.Year, entry_.CallerParams.Month, 1);
+  // Notes, not problems: they do not stop the writing pass.
+  int notes = 0;
+  if (checking) {
+    for (const TemplateRow& row : rows) {
+      if (!NotStored(Upper(row.field_code))) continue;
+      frame::WriteErrorLog(log, kColumnNotStored + row.field_code);
+      ++notes;
+    }
+  }
 
   int line = settings_.start_row == 0 ? 1 : settings_.start_row;
   int empty = 0;
@@ -196,7 +212,7 @@ bool OtImport::ProcessData(bool checking) {
       } catch (const sys::ConvertError& e) {
         throw db::Error(std::string(e.what()) + " Date : " + date_text + " Columns : " + date_cell);
       }
-      if (checking) continue;
+      if (checking || NotStored(code)) continue;
       WriteCell(emp_no, date, row.field_code, text);
     }
   }
@@ -204,7 +220,7 @@ bool OtImport::ProcessData(bool checking) {
   if (checking) {
     log.Close();
     log.Open();
-    if (log.IsEmpty()) return true;
+    if (log.RecordCount() <= notes) return true;
     report::ShowPreview(glengine::ErrorLogDocument(glengine::ErrorLogMessages(connection_, entry_.UserId),
                                                    kImportErrorLogTitle),
                         kImportErrorLogTitle);

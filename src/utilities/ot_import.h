@@ -18,6 +18,10 @@ inline constexpr const char* kImportErrorLogTitle = "ERROR LOG";
 inline constexpr const char* kNotAnEntryColumn =
     "Template field is not an entry column the import may set : ";
 
+// Followed by the template's field code: a column the entry table does not store.
+inline constexpr const char* kColumnNotStored =
+    "Template field not stored, the entry table has no such column; its values are dropped : ";
+
 struct OtImportSettings {
   std::string template_name;  // "OT1", "OT2", "OT3", "CSV"
   std::string file;
@@ -48,6 +52,7 @@ class OtImport {
     std::string column_no;
   };
   std::vector<TemplateRow> ReadTemplate();
+  bool NotStored(const std::string& upper) const;
   void Status(const std::string& text);
   void WriteCell(const std::string& emp_no, const sys::Date& date, const std::string& field,
                  const std::string& text);

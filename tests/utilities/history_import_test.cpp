@@ -51,12 +51,11 @@ TEST(HistoryImport, LinesBecomePayItemsHeaderAmountsAndWageRows) {
       "\""));
   env.form->Button1->click();
 
-  ASSERT_EQ(env.messages.Texts().size(), 2u);
-  EXPECT_NE(env.messages.Texts()[0].find("AMOUNT"), std::string::npos);  // "--50" is no number
-  EXPECT_EQ(env.messages.Texts()[1], "Records : 13");
+  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{"Records : 13"});
   EXPECT_EQ(
       env.Rows("SELECT EMPCODE, PERIOD, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW ORDER BY EMPCODE, ALLW_DED_CODE"),
-      "E1|201201|BONUS|500;E1|201201|CDAC|-2;E1|201201|LOAN|-50;E2|201201|MOSQ|3;E3|201201|ALW|100");
+      "E1|201201|BONUS|500;E1|201201|CDAC|-2;E1|201201|LOAN|-50;E2|201201|MOSQ|3;E3|201201|ALW|100;"
+      "E3|201201|LOAN|-50");
   EXPECT_EQ(env.Rows("SELECT EMPCODE, PERIOD, BASIC, CPFEMPEE, TOTAL_CPF FROM P_HTRX ORDER BY PERIOD"),
             "E1|201201|1234.5|320|320;E1|201202|1000|0|0");
   EXPECT_EQ(
@@ -66,6 +65,43 @@ TEST(HistoryImport, LinesBecomePayItemsHeaderAmountsAndWageRows) {
   EXPECT_EQ(env.Rows("SELECT ALLOW_CODE, \"YEAR\", IS_FUND FROM ALLOWNCE WHERE ALLOW_CODE IN "
                      "('BONUS', 'ALW', 'MOSQ', 'WORK') ORDER BY ALLOW_CODE"),
             "ALW|2012|O;BONUS|2012|A;MOSQ|2012|N");
+}
+
+// A deduction is stored negative whether the sheet gives it with or without its sign; the fund codes
+// and other pay items keep the sign they are given. A pay item that is no number is reported and the
+// lines after it are still read.
+TEST(HistoryImport, PayItemAmountsAndTheirSigns) {
+  struct Case {
+    const char* Code;
+    const char* Amount;  // the cell, as a Python literal
+    const char* Stored;  // AMOUNT of the row; empty: no row
+  };
+  const Case cases[] = {
+      {"LOAN", "50", "-50"},
+      {"LOAN", "-50", "-50"},
+      {"LOAN", "'-50'", "-50"},
+      {"LOAN", "'-1,234.50'", "-1234.5"},
+      {"LOAN", "' 12.25 '", "-12.25"},
+      {"CDAC", "-2", "-2"},
+      {"CDAC", "2", "2"},
+      {"BONUS", "-30", "-30"},
+      {"BONUS", "30", "30"},
+      {"LOAN", "'abc'", ""},
+      {"LOAN", "'--50'", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Code) + " " + c.Amount);
+    UtilitiesEnv env(kMasters);
+    env.form->Edit1->setText(QString::fromStdString(
+        env.Workbook("history.xls", std::string("[[") + kTitles + ", ['', 'E1', '" + c.Code + "', 'Item', " +
+                                        c.Amount + "], ['', 'E2', 'BASIC', 'Basic', 100]]]")
+            .string()));
+    env.form->Button1->click();
+    EXPECT_EQ(env.Rows("SELECT AMOUNT FROM P_DTRXAW WHERE EMPCODE = 'E1'"), c.Stored);
+    EXPECT_EQ(env.messages.Texts().back(), "Records : 2");
+    EXPECT_EQ(env.messages.Texts().size(), *c.Stored ? 1u : 2u);
+    EXPECT_EQ(env.Rows("SELECT BASIC FROM P_HTRX WHERE EMPCODE = 'E2'"), "100");
+  }
 }
 
 TEST(HistoryImport, TheYearFieldGivesPeriodsAndMasterRowsTheirYear) {

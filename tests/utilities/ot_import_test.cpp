@@ -197,6 +197,49 @@ TEST_F(OtImportTest, ProblemsAreListedAndNothingIsWritten) {
   EXPECT_EQ(env_->Value("SELECT EMP_NO || ' ' || COST_CENTRE FROM OTSHIFTREST"), "R2 CC9");
 }
 
+// COST_CENTRE and NORMAL are optional columns of the entry table. A template naming one the table lacks
+// still imports its other columns; the dropped column is logged once, as a note that does not stop the
+// writing pass. A section code is still checked.
+TEST_F(OtImportTest, ATemplateColumnTheTableDoesNotStoreIsDroppedWithOneLogLine) {
+  struct Case {
+    const char* name;
+    const char* field;
+    bool stored;
+    std::string sheet;
+    bool written;
+    std::string entries;
+    std::string problems;
+  };
+  const std::string e1 = "U1|201109|E|E1|01/09/2011|2|0";
+  const std::string e5 = "U1|201109|E|E5|02/09/2011|3|0";
+  const std::string cost_centre_note = std::string(kColumnNotStored) + "cost_centre";
+  const std::string normal_note = std::string(kColumnNotStored) + "NORMAL";
+  const Case cases[] = {
+      {"cost centre dropped, one note for two lines", "cost_centre", false,
+       "['E1', '01/09/2011', 2, 'S1'], ['E5', '02/09/2011', 3, 'S1']", true, e1 + ";" + e5, cost_centre_note},
+      {"a line with only the dropped cell makes no row", "cost_centre", false,
+       "['E1', '01/09/2011', None, 'S1']", true, "", cost_centre_note},
+      {"an unknown section still stops the import", "cost_centre", false, "['E1', '01/09/2011', 2, 'S9']",
+       false, "", cost_centre_note + ";Invalid SECTION Code : S9"},
+      {"normal dropped", "NORMAL", false, "['E1', '01/09/2011', 2, 7]", true, e1, normal_note},
+      {"cost centre stored: no note", "cost_centre", true, "['E1', '01/09/2011', 2, 'S1']", true, e1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(std::string(
+             "INSERT INTO EXCELTEMPLATE (TABLENAME, SEQ_NO, FIELD_CODE, COLUMN_NO) VALUES ('OT1', 4, '") +
+             c.field + "', 'D');",
+         c.stored);
+    EXPECT_EQ(Import(c.sheet), c.written);
+    EXPECT_EQ(Entries(), c.entries);
+    EXPECT_EQ(Problems(), c.problems);
+    if (c.stored) {
+      EXPECT_EQ(env_->Value("SELECT COST_CENTRE FROM OTSHIFTREST"), "CC9");
+    }
+    TearDown();
+  }
+}
+
 TEST_F(OtImportTest, ErrorsEndTheRunBeforeWritingAndTheRangeIsSetAgain) {
   struct Case {
     const char* name;
