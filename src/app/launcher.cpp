@@ -171,9 +171,10 @@ void TFormSH::Button1Click() {
   const frame::ModuleEntry entry = PayrollUtilityEntry();
   frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
     utilities::TFormReadFile form(dm.AdsConnection1);
-    form.RecalculatePayroll(edtcom->text().toStdString(), Edit3->text().toStdString(),
-                            Edit4->text().toStdString());
-    frame::CloseProgress();
+    // Asks before it writes, closes the progress window and reports.
+    if (!form.RecalculatePayrollAsked(edtcom->text().toStdString(), Edit3->text().toStdString(),
+                                      Edit4->text().toStdString()))
+      return;
     // The run's problems would be lost with the unshown window: show them when there are any.
     if (form.HasLog()) form.ShowModal();
   });

@@ -83,6 +83,28 @@ PaymentSplit SplitNettWage(Currency nett, PaymentSplit stored) {
   return split;
 }
 
+std::string Counted(int count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::string RangeText(const std::string& from_period, const std::string& to_period) {
+  if (from_period.empty() || to_period.empty()) return "all periods";
+  if (from_period == to_period) return "period " + from_period;
+  return "periods " + from_period + " to " + to_period;
+}
+
+// Where the main pass stopped and what it left unchanged.
+std::string StopAccount(const RecalculationResult& run) {
+  const PayHeaderKey& at = *run.StoppedAt;
+  const int after = run.Headers - run.Recalculated - 1;
+  return "Recalculation stopped at pay header " + std::to_string(run.Recalculated + 1) + " of " +
+         std::to_string(run.Headers) + ": period " + at.Period + ", pay run " + at.Cycle + ", employee " +
+         at.Empcode + ".\nRecalculated " + Counted(run.Recalculated, "pay header") + "; " +
+         (after > 0 ? "this header and the " + std::to_string(after) + " after it keep their"
+                    : std::string("this header keeps its")) +
+         " old totals.";
+}
+
 void RunShowingErrors(const std::function<void()>& handler) {
   try {
     handler();
@@ -163,7 +185,10 @@ int TFormReadFile::ShowModal() {
 
 bool TFormReadFile::HasLog() const { return !RichEdit1->toPlainText().isEmpty(); }
 
-void TFormReadFile::Log(const std::string& line) { RichEdit1->appendPlainText(QString::fromStdString(line)); }
+void TFormReadFile::Log(const std::string& line) {
+  RichEdit1->appendPlainText(QString::fromStdString(line));
+  ++logged_;
+}
 
 std::string TFormReadFile::FileName() const {
   std::string name = Edit1->text().toStdString();
@@ -193,28 +218,80 @@ void TFormReadFile::SetPeriodRange() {
   }
 }
 
-void TFormReadFile::RecalculatePayroll(const std::string& company_code, const std::string& from_period,
-                                       const std::string& to_period) {
-  (void)company_code;
-  // A GL build never reads headers half recalculated.
-  const PayrollHold payroll(*this);
+int TFormReadFile::SelectHeaders(const std::string& from_period, const std::string& to_period) {
   from_period_ = from_period;
   to_period_ = to_period;
   OpenWorkTables();
   SetPeriodRange();
-  const int headers = static_cast<int>(P_HTRX_.RecordCount());
+  return static_cast<int>(P_HTRX_.RecordCount());
+}
+
+RecalculationResult TFormReadFile::RecalculatePayroll(const std::string& company_code,
+                                                      const std::string& from_period,
+                                                      const std::string& to_period) {
+  (void)company_code;
+  run_ = RecalculationResult{};
+  // A GL build never reads headers half recalculated.
+  const PayrollHold payroll(*this);
+  const int logged_before = logged_;
+  run_.Headers = SelectHeaders(from_period, to_period);
   P_HTRX_.First();
   while (!P_HTRX_.Eof()) {
+    // Named until its rewrite is kept: an Esc or an error here leaves it and the later headers as they were.
+    run_.StoppedAt =
+        PayHeaderKey{P_HTRX_.FieldByName("PERIOD").AsString(), P_HTRX_.FieldByName("CYCLE").AsString(),
+                     P_HTRX_.FieldByName("EMPCODE").AsString()};
     if (!frame::StepProgress()) break;
-    frame::ShowProgress(headers, "Function in progress! Period :" + P_HTRX_.FieldByName("PERIOD").AsString());
+    frame::ShowProgress(run_.Headers, "Function in progress! Period :" + run_.StoppedAt->Period);
     const HeaderWages wages = ReadPayItems();
     // A header is rewritten whole or not at all; the headers before it stay.
     db::Savepoint header(connection_);
     RewriteHeader(wages);
     header.Commit();
+    run_.StoppedAt.reset();
+    ++run_.Recalculated;
     P_HTRX_.Next();
   }
-  AdjustActualAWPaid();
+  run_.AdjustedWageRows = AdjustActualAWPaid();
+  run_.Problems = logged_ - logged_before;
+  return run_;
+}
+
+bool TFormReadFile::RecalculatePayrollAsked(const std::string& company_code, const std::string& from_period,
+                                            const std::string& to_period) {
+  const std::string range = RangeText(from_period, to_period);
+  const int headers = SelectHeaders(from_period, to_period);
+  if (headers == 0) {
+    ui::Messages().Inform(kReadFileCaption,
+                          "There is no pay header in " + range + ": nothing was recalculated.");
+    return false;
+  }
+  // Rewrites payroll totals: a stray Enter must not start it.
+  if (ui::Messages().Confirm(kReadFileCaption,
+                             "Recalculate " + Counted(headers, "pay header") + " of " + range +
+                                 "?\nTheir totals and CPF wage rows are rewritten from the pay items.",
+                             ui::Buttons::kNoYes) != ui::Answer::kYes)
+    return false;
+  RecalculationResult run;
+  try {
+    run = RecalculatePayroll(company_code, from_period, to_period);
+  } catch (const std::exception& e) {
+    frame::CloseProgressIfAny();
+    if (!run_.StoppedAt) throw;
+    throw std::runtime_error(std::string(e.what()) + "\n" + StopAccount(run_));
+  }
+  frame::CloseProgressIfAny();
+  const std::string corrected =
+      "Additional wage paid corrected on " + Counted(run.AdjustedWageRows, "CPF wage row") + ".";
+  const std::string problems = run.Problems > 0 ? "\n" + Counted(run.Problems, "problem") + " logged." : "";
+  if (run.StoppedAt) {
+    // The second pass still ran over every employee of the range.
+    ui::Messages().Warn(kReadFileCaption, StopAccount(run) + "\n" + corrected + problems);
+  } else {
+    ui::Messages().Inform(kReadFileCaption, "Recalculated " + Counted(run.Recalculated, "pay header") +
+                                                " of " + range + ".\n" + corrected + problems);
+  }
+  return true;
 }
 
 TFormReadFile::HeaderWages TFormReadFile::ReadPayItems() {
@@ -320,7 +397,8 @@ void TFormReadFile::RewriteHeader(const HeaderWages& w) {
   h.Post();
 }
 
-void TFormReadFile::AdjustActualAWPaid() {
+int TFormReadFile::AdjustActualAWPaid() {
+  int corrected = 0;
   P_HTRX_.SetIndexFields("EMPCODE;PERIOD;CYCLE");
   const bool ranged = !from_period_.empty() && !to_period_.empty();
   EMPLOYEE_.CancelRange();
@@ -331,22 +409,24 @@ void TFormReadFile::AdjustActualAWPaid() {
     } else {
       P_HTRX_.SetRange({emp_no}, {emp_no});
     }
-    for (P_HTRX_.First(); !P_HTRX_.Eof(); P_HTRX_.Next()) AdjustCurrentRow();
+    for (P_HTRX_.First(); !P_HTRX_.Eof(); P_HTRX_.Next())
+      if (AdjustCurrentRow()) ++corrected;
   }
   P_HTRX_.CancelRange();
   P_HTRX_.SetIndexFields("PERIOD;CYCLE;EMPCODE");
+  return corrected;
 }
 
-void TFormReadFile::AdjustCurrentRow() {
+bool TFormReadFile::AdjustCurrentRow() {
   const std::string period = P_HTRX_.FieldByName("PERIOD").AsString();
   if (!YTDEMPL_.FindKey(
           {P_HTRX_.FieldByName("EMPCODE").AsString(), period, P_HTRX_.FieldByName("CYCLE").AsString()}))
-    return;
+    return false;
   const Currency ee = LookupAWRates();
   const Currency er = EmployerRate;
   const Currency ordinary = YTDEMPL_.FieldByName("CPFOWWAGE").AsCurrency();
-  if (ordinary.Abs() + YTDEMPL_.FieldByName("CPFAWWAGE").AsCurrency() < kLeastAdjustedWage) return;
-  if (ee.IsZero() || (ee + er).IsZero()) return;
+  if (ordinary.Abs() + YTDEMPL_.FieldByName("CPFAWWAGE").AsCurrency() < kLeastAdjustedWage) return false;
+  if (ee.IsZero() || (ee + er).IsZero()) return false;
   const Currency contributions = YTDEMPL_.FieldByName("EMPLOYEECPF").AsCurrency().Abs() +
                                  YTDEMPL_.FieldByName("EMPLOYERCPF").AsCurrency();
   const Currency implied_wage =
@@ -354,10 +434,11 @@ void TFormReadFile::AdjustCurrentRow() {
   const Currency ceiling = period >= kCeilingChange ? kLaterCeiling : kEarlierCeiling;
   const Currency implied_additional = implied_wage - std::min(ordinary, ceiling);
   const Currency actual = YTDEMPL_.FieldByName("ACTUAL_AW_PAID").AsCurrency();
-  if (actual.IsZero() || (actual - implied_additional).Abs() <= kTolerance) return;
+  if (actual.IsZero() || (actual - implied_additional).Abs() <= kTolerance) return false;
   YTDEMPL_.Edit();
   YTDEMPL_.SetField("ACTUAL_AW_PAID", implied_additional);
   YTDEMPL_.Post();
+  return true;
 }
 
 sys::Currency TFormReadFile::YearsBeforePeriod(std::optional<sys::Date> date) const {

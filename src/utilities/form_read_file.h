@@ -32,6 +32,20 @@ inline constexpr const char* kWaitingForGLRun = "Waiting for the GL run to finis
 inline constexpr const char* kGLRunReading =
     "A GL run is reading the payroll. Try again when it has finished.";
 
+// What one recalculation did. A pay header is named by its period, pay run and employee.
+struct PayHeaderKey {
+  std::string Period, Cycle, Empcode;
+};
+struct RecalculationResult {
+  int Headers = 0;       // in the run's range
+  int Recalculated = 0;  // rewritten by the main pass, in index order
+  // The header the main pass stopped at (the user's Esc or a database error): it and the headers after
+  // it keep their totals.
+  std::optional<PayHeaderKey> StoppedAt;
+  int AdjustedWageRows = 0;  // CPF wage rows whose additional wage paid the second pass corrected
+  int Problems = 0;          // lines logged
+};
+
 class TFormReadFile : public QDialog {
  public:
   // Works on the connection of the running module.
@@ -46,9 +60,15 @@ class TFormReadFile : public QDialog {
   // ---- Recalculation. Both periods given: only the pay headers of that range (inclusive); otherwise
   // every header. The company code is not used: pay headers carry none. No GL build runs meanwhile
   // (HoldPayroll).
-  void RecalculatePayroll(const std::string& company_code, const std::string& from_period,
-                          const std::string& to_period);
-  void AdjustActualAWPaid();
+  RecalculationResult RecalculatePayroll(const std::string& company_code, const std::string& from_period,
+                                         const std::string& to_period);
+  // The launcher's command: asks first with the range and the number of pay headers (No writes nothing),
+  // runs, closes the progress window and reports what was done, where an Esc stopped included. A
+  // database error is raised with the same account of what was done. False when nothing ran.
+  bool RecalculatePayrollAsked(const std::string& company_code, const std::string& from_period,
+                               const std::string& to_period);
+  // Answers how many CPF wage rows it corrected.
+  int AdjustActualAWPaid();
   // For the current pay header and employee: the employee rate; EmployerRate keeps the employer's.
   sys::Currency LookupAWRates();
   // Years from the date's month to the current pay header's period, to two decimals.
@@ -103,7 +123,9 @@ class TFormReadFile : public QDialog {
   HeaderWages ReadPayItems();
   void RewriteHeader(const HeaderWages& wages);
   void FindOrAppendYtd(const std::string& empcode, const std::string& period, const std::string& cycle);
-  void AdjustCurrentRow();
+  bool AdjustCurrentRow();
+  // Takes the range, opens the tables on it and answers the number of pay headers in it.
+  int SelectHeaders(const std::string& from_period, const std::string& to_period);
   void SetPeriodRange();
   void OpenWorkTables();
   std::string FileName() const;
@@ -121,6 +143,8 @@ class TFormReadFile : public QDialog {
   std::string employee_;    // employee of the history line being stored
   std::string allow_code_;  // its pay item master row
   std::string allow_paycode_;
+  int logged_ = 0;           // lines logged since the window was made
+  RecalculationResult run_;  // of the running or last recalculation
 };
 
 }  // namespace utilities

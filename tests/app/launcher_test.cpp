@@ -257,23 +257,44 @@ TEST_F(LauncherTest, MissingDatabaseIsNamedAndTheNextPressWorks) {
   EXPECT_TRUE(launcher->GridOpen());
 }
 
-// The headers of the hidden period fields' range are recalculated, the others keep their totals; the
-// launcher closes afterwards.
-TEST_F(LauncherTest, RecalculatePayrollRunsTheRangeOfTheHiddenFieldsAndClosesTheLauncher) {
+// "RE-CALCULATE PAYROLL" asks first with the hidden period fields' range and its number of headers: No
+// changes nothing; Yes recalculates the headers of the range, the others keep their totals, and says how
+// many. The launcher closes afterwards either way.
+TEST_F(LauncherTest, RecalculatePayrollAsksThenRunsTheRangeOfTheHiddenFieldsAndClosesTheLauncher) {
   Exec(
       "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC, TOTAL_ALLOWANCE) "
       "SELECT p.PERIOD, 'E', h.EMPCODE, h.BASIC, 12345 FROM P_HTRX h, "
       "(SELECT '201005' AS PERIOD UNION SELECT '201101') p WHERE h.PERIOD = '202403';"
       "UPDATE P_HTRX SET TOTAL_ALLOWANCE = 12345;");
+  const std::string question =
+      "Recalculate 6 pay headers of periods 201001 to 201012?\nTheir totals and CPF wage rows are rewritten "
+      "from the pay items.";
+  const std::string untouched =
+      "SELECT group_concat(PERIOD || ':' || n) FROM (SELECT PERIOD, count(*) AS n FROM "
+      "P_HTRX WHERE TOTAL_ALLOWANCE = 12345 GROUP BY PERIOD ORDER BY PERIOD)";
+  {
+    auto launcher = Launcher();
+    launcher->Edit1->setText(QString::fromStdString(database_.string()));
+    launcher->show();
+    messages_.QueueAnswer(ui::Answer::kNo);
+    launcher->Button1->click();
+    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{question});
+    EXPECT_FALSE(launcher->isVisible());
+    EXPECT_EQ(Value(untouched), "201005:6,201101:6,202403:6");
+    ExpectNothingLeft(*launcher);
+  }
+  messages_.Clear();
   auto launcher = Launcher();
   launcher->Edit1->setText(QString::fromStdString(database_.string()));
   launcher->show();
+  messages_.QueueAnswer(ui::Answer::kYes);
   launcher->Button1->click();
-  EXPECT_TRUE(messages_.Texts().empty());
+  EXPECT_EQ(messages_.Texts(),
+            (std::vector<std::string>{question,
+                                      "Recalculated 6 pay headers of periods 201001 to 201012."
+                                      "\nAdditional wage paid corrected on 0 CPF wage rows."}));
   EXPECT_FALSE(launcher->isVisible());
-  EXPECT_EQ(Value("SELECT group_concat(PERIOD || ':' || n) FROM (SELECT PERIOD, count(*) AS n FROM P_HTRX "
-                  "WHERE TOTAL_ALLOWANCE = 12345 GROUP BY PERIOD ORDER BY PERIOD)"),
-            "201101:6,202403:6");
+  EXPECT_EQ(Value(untouched), "201101:6,202403:6");
   EXPECT_EQ(Value("SELECT count(*) FROM P_HTRX WHERE PERIOD = '201005' AND TOTAL_ALLOWANCE = 0 AND "
                   "NETT_WAGE = BASIC AND BANKAMT = BASIC"),
             "6");
@@ -287,8 +308,12 @@ TEST_F(LauncherTest, RecalculatePayrollShowsItsWindowWhenTheRunLoggedProblems) {
   Exec("INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE) VALUES ('201005', 'E', 'NOBODY');");
   auto launcher = Launcher();
   launcher->Edit1->setText(QString::fromStdString(database_.string()));
+  messages_.QueueAnswer(ui::Answer::kYes);
   launcher->Button1->click();
-  EXPECT_TRUE(messages_.Texts().empty());
+  EXPECT_EQ(
+      messages_.Texts().back(),
+      "Recalculated 1 pay header of periods 201001 to 201012.\nAdditional wage paid corrected on 0 CPF wage "
+      "rows.\n1 problem logged.");
   EXPECT_EQ(person_.shown, std::vector<std::string>{"FormReadFile"});
   ExpectNothingLeft(*launcher);
 }

@@ -1,5 +1,10 @@
 // The payroll and CPF recalculation: header totals from pay items, the CPF wage rows, the second
-// pass's additional wage from the rate tables, the period range, Esc and a failing header.
+// pass's additional wage from the rate tables, the period range, Esc and a failing header; the asked run
+// of the launcher: its question, its report and where an Esc or an error stopped it.
+#include <set>
+#include <utility>
+#include <vector>
+
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -236,6 +241,168 @@ TEST(Recalculation, AHeaderIsRewrittenWholeOrNotAtAll) {
   EXPECT_EQ(env.Rows("SELECT EMPCODE, CPF_WAGE, TOTAL_ALLOWANCE, NETT_WAGE FROM P_HTRX ORDER BY EMPCODE"),
             "E1|1000|0|990;E2|0|0|0");
   EXPECT_EQ(env.Rows("SELECT EMPCODE FROM YTDEMPL"), "E1");
+}
+
+// Headers of class S employees that the run changes visibly: each gets an allowance total of 100 and an
+// additional wage paid of 2000 (was 100), so a header left alone keeps 0 and 100.
+std::string CpfHeaders(const std::vector<std::pair<std::string, std::string>>& employee_periods) {
+  std::string rows = kMasters;
+  std::set<std::string> employees;
+  for (const auto& [emp, period] : employee_periods) {
+    if (employees.insert(emp).second) rows += Employee(emp, "'1980-01-01'", "CLASS1");
+    rows += Header(emp, period, "4000, 0, -1200, 960") + Item(emp, period, "BON", "100");
+    rows +=
+        "INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, EMPLOYEECPF, EMPLOYERCPF, CPFOWWAGE, CPFAWWAGE, "
+        "ACTUAL_AW_PAID) VALUES ('" +
+        emp + "', '" + period + "', 'E', -1200, 960, 4000, 100, 100);\n";
+  }
+  return rows;
+}
+
+const std::vector<std::pair<std::string, std::string>> kFourHeaders = {
+    {"E1", "201201"}, {"E2", "201201"}, {"E3", "201201"}, {"E1", "201202"}};
+
+constexpr const char* kHeaderState =
+    "SELECT EMPCODE, PERIOD, TOTAL_ALLOWANCE, ACTUAL_AW_PAID FROM P_HTRX JOIN YTDEMPL USING (EMPCODE, "
+    "PERIOD, CYCLE) ORDER BY PERIOD, EMPCODE";
+constexpr const char* kRewritten = "\nTheir totals and CPF wage rows are rewritten from the pay items.";
+
+struct RangeCase {
+  const char* From;
+  const char* To;
+  const char* Question;
+  const char* Report;
+  const char* State;  // kHeaderState after Yes
+};
+const RangeCase kRanges[] = {
+    {"", "", "Recalculate 4 pay headers of all periods?",
+     "Recalculated 4 pay headers of all periods.\nAdditional wage paid corrected on 4 CPF wage rows.",
+     "E1|201201|100|2000;E2|201201|100|2000;E3|201201|100|2000;E1|201202|100|2000"},
+    {"201201", "201201", "Recalculate 3 pay headers of period 201201?",
+     "Recalculated 3 pay headers of period 201201.\nAdditional wage paid corrected on 3 CPF wage rows.",
+     "E1|201201|100|2000;E2|201201|100|2000;E3|201201|100|2000;E1|201202|0|100"},
+    {"201202", "201203", "Recalculate 1 pay header of periods 201202 to 201203?",
+     "Recalculated 1 pay header of periods 201202 to 201203.\nAdditional wage paid corrected on 1 CPF wage "
+     "row.",
+     "E1|201201|0|100;E2|201201|0|100;E3|201201|0|100;E1|201202|100|2000"},
+};
+
+TEST(AskedRecalculation, NoWritesNothing) {
+  for (const auto& c : kRanges) {
+    SCOPED_TRACE(c.Question);
+    UtilitiesEnv env(CpfHeaders(kFourHeaders));
+    const std::string before = env.Rows(kHeaderState);
+    env.messages.QueueAnswer(ui::Answer::kNo);
+    EXPECT_FALSE(env.form->RecalculatePayrollAsked("", c.From, c.To));
+    EXPECT_EQ(env.messages.Records(),
+              std::vector<ui::MessageRecord>({{ui::MessageKind::kConfirm, utilities::kReadFileCaption,
+                                               c.Question + std::string(kRewritten)}}));
+    EXPECT_EQ(env.Rows(kHeaderState), before);
+    EXPECT_EQ(env.progress.Steps(), 0);
+  }
+}
+
+TEST(AskedRecalculation, YesRecalculatesTheRangeAndReportsTheCount) {
+  for (const auto& c : kRanges) {
+    SCOPED_TRACE(c.Question);
+    UtilitiesEnv env(CpfHeaders(kFourHeaders));
+    env.messages.QueueAnswer(ui::Answer::kYes);
+    EXPECT_TRUE(env.form->RecalculatePayrollAsked("", c.From, c.To));
+    EXPECT_EQ(
+        env.messages.Records(),
+        std::vector<ui::MessageRecord>(
+            {{ui::MessageKind::kConfirm, utilities::kReadFileCaption, c.Question + std::string(kRewritten)},
+             {ui::MessageKind::kInform, utilities::kReadFileCaption, c.Report}}));
+    EXPECT_EQ(env.Rows(kHeaderState), c.State);
+    EXPECT_FALSE(env.progress.Visible());
+  }
+}
+
+TEST(AskedRecalculation, TheReportCountsTheProblemsLogged) {
+  UtilitiesEnv env(CpfHeaders({{"E1", "201201"}}) + Header("E9", "201201", "700, 0, 0, 0") +
+                   Item("E1", "201201", "NOPE", "5"));
+  env.messages.QueueAnswer(ui::Answer::kYes);
+  EXPECT_TRUE(env.form->RecalculatePayrollAsked("", "201201", "201201"));
+  EXPECT_EQ(
+      env.messages.Texts().back(),
+      "Recalculated 2 pay headers of period 201201.\nAdditional wage paid corrected on 1 CPF wage row.\n"
+      "2 problems logged.");
+  EXPECT_EQ(env.form->RichEdit1->toPlainText().toStdString(),
+            "UNABLE TO LOCATE ALLW NOPE PERIOD 201201 EMP : E1 AMOUNT 5\nUNABLE TO LOCATE EMPLOYEE#E9");
+}
+
+TEST(AskedRecalculation, ARangeWithoutHeadersAsksNothing) {
+  UtilitiesEnv env(CpfHeaders(kFourHeaders));
+  const std::string before = env.Rows(kHeaderState);
+  EXPECT_FALSE(env.form->RecalculatePayrollAsked("", "201301", "201301"));
+  EXPECT_EQ(env.messages.Records(),
+            std::vector<ui::MessageRecord>(
+                {{ui::MessageKind::kInform, utilities::kReadFileCaption,
+                  "There is no pay header in period 201301: nothing was recalculated."}}));
+  EXPECT_EQ(env.Rows(kHeaderState), before);
+}
+
+// Esc after k headers names the header the run stopped at; it and the later ones keep their totals (the
+// second pass still corrects the additional wage paid of every employee).
+TEST(AskedRecalculation, EscSaysWhereItStoppedAndThatTheLaterHeadersAreUnchanged) {
+  struct EscCase {
+    int After;  // headers let through before the Esc
+    const char* Report;
+    const char* State;
+  };
+  const EscCase cases[] = {
+      {0,
+       "Recalculation stopped at pay header 1 of 3: period 201201, pay run E, employee E1.\nRecalculated 0 "
+       "pay "
+       "headers; this header and the 2 after it keep their old totals.",
+       "E1|201201|0|2000;E2|201201|0|2000;E3|201201|0|2000"},
+      {1,
+       "Recalculation stopped at pay header 2 of 3: period 201201, pay run E, employee E2.\nRecalculated 1 "
+       "pay "
+       "header; this header and the 1 after it keep their old totals.",
+       "E1|201201|100|2000;E2|201201|0|2000;E3|201201|0|2000"},
+      {2,
+       "Recalculation stopped at pay header 3 of 3: period 201201, pay run E, employee E3.\nRecalculated 2 "
+       "pay "
+       "headers; this header keeps its old totals.",
+       "E1|201201|100|2000;E2|201201|100|2000;E3|201201|0|2000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.After);
+    UtilitiesEnv env(CpfHeaders({{"E1", "201201"}, {"E2", "201201"}, {"E3", "201201"}}));
+    env.messages.QueueAnswer(ui::Answer::kYes);
+    env.progress.CancelAfter(c.After);
+    EXPECT_TRUE(env.form->RecalculatePayrollAsked("", "201201", "201201"));
+    ASSERT_EQ(env.messages.Records().size(), 2u);
+    EXPECT_EQ(
+        env.messages.Records()[1],
+        (ui::MessageRecord{ui::MessageKind::kWarn, utilities::kReadFileCaption,
+                           c.Report + std::string("\nAdditional wage paid corrected on 3 CPF wage rows.")}));
+    EXPECT_EQ(env.Rows(kHeaderState), c.State);
+    // The stop request ends with the run: the next run goes through.
+    EXPECT_FALSE(env.progress.Cancelled);
+  }
+}
+
+// A database error ends the run with its message and the account of where it stopped.
+TEST(AskedRecalculation, ADatabaseErrorSaysWhereTheRunStopped) {
+  UtilitiesEnv env(CpfHeaders({{"E1", "201201"}, {"E2", "201201"}}) +
+                   "CREATE TRIGGER held BEFORE UPDATE OF NETT_WAGE ON P_HTRX WHEN NEW.EMPCODE = 'E2' "
+                   "BEGIN SELECT RAISE(ABORT, 'table is held by another user'); END;\n");
+  env.messages.QueueAnswer(ui::Answer::kYes);
+  try {
+    env.form->RecalculatePayrollAsked("", "", "");
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("table is held by another user"), std::string::npos);
+    EXPECT_TRUE(
+        text.ends_with("\nRecalculation stopped at pay header 2 of 2: period 201201, pay run E, employee "
+                       "E2.\nRecalculated 1 pay header; this header keeps its old totals."))
+        << text;
+  }
+  EXPECT_EQ(env.Rows(kHeaderState), "E1|201201|100|100;E2|201201|0|100");
+  EXPECT_FALSE(env.progress.Visible());
 }
 
 }  // namespace
