@@ -78,13 +78,13 @@ class DatePicker : public QDateEdit {
     const bool blank = date() == minimumDate();
     if (blank && !event->text().isEmpty() && event->text().front().isDigit()) {
       // The blank text cannot take typing: give the field a date to type over, day first.
-      setSpecialValueText(QString());
       setDate(QDate(anchor_().year(), 1, 1));
       setSelectedSection(QDateTimeEdit::DaySection);
     } else if (optional_ && !blank && lineEdit()->hasSelectedText() &&
                lineEdit()->selectedText() == lineEdit()->text() &&
                (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
-      SetBlank();
+      setDate(minimumDate());
+      advanced_ = false;
       return;
     }
     // A section filled by its digits moves on by itself; the separator typed after it would skip
@@ -99,10 +99,6 @@ class DatePicker : public QDateEdit {
     advanced_ = !separator && !event->text().isEmpty() && event->text().front().isDigit() &&
                 currentSection() != before;
   }
-  void focusOutEvent(QFocusEvent* event) override {
-    QDateEdit::focusOutEvent(event);
-    if (specialValueText().isEmpty()) setSpecialValueText(" ");
-  }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == calendarWidget() && event->type() == QEvent::Show && date() == minimumDate()) {
       const QDate at = anchor_();
@@ -112,10 +108,6 @@ class DatePicker : public QDateEdit {
   }
 
  private:
-  void SetBlank() {
-    setSpecialValueText(" ");
-    setDate(minimumDate());
-  }
   std::function<QDate()> anchor_;
   bool optional_;
   bool advanced_ = false;  // the last digit completed its section

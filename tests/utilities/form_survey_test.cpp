@@ -262,6 +262,7 @@ TEST_F(FormSurveyTest, DatesTypedIntoTheBlankLeavePickersAreKept) {
   form_->wdbdtmpckrLV1->findChild<QLineEdit*>()->selectAll();
   PressKey(form_->wdbdtmpckrLV1, Qt::Key_Delete);
   EXPECT_FALSE(TFormSurvey::DateOf(form_->wdbdtmpckrLV1).has_value());
+  EXPECT_EQ(form_->wdbdtmpckrLV1->text().trimmed().toStdString(), "");
 
   // Both ends typed are the run's leave range.
   Type(form_->wdbdtmpckrLV1, "01042012");
