@@ -1,11 +1,16 @@
 // TFormSurvey: the survey window's pages, its mapping grids and the survey run.
 #include "utilities/form_survey.h"
 
+#include <functional>
+
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -51,16 +56,62 @@ const std::vector<grid::PickItem> kWeekPatterns = {{"Less than 5 days", "1"},
 // The picker's lowest date stands for "no date" and shows blank.
 const QDate kNoDate(1900, 1, 1);
 
-QDateEdit* MakeDatePicker(QWidget* parent, const char* name) {
-  auto* picker = new QDateEdit(parent);
-  picker->setObjectName(name);
-  picker->setCalendarPopup(true);
-  picker->setDisplayFormat("dd/MM/yyyy");
-  picker->setMinimumDate(kNoDate);
-  picker->setSpecialValueText(" ");
-  picker->setDate(kNoDate);
-  return picker;
-}
+// A date picker that may be blank. Typing into a blank picker starts from 1 January of the
+// survey's year (a day typed first is never cut to a shorter month), and its calendar opens at the
+// survey's month instead of the picker's lowest date. An optional picker is emptied again by
+// deleting its whole text. "15/04/2012" and "15042012" type the same date.
+class DatePicker : public QDateEdit {
+ public:
+  DatePicker(QWidget* parent, const char* name, std::function<QDate()> anchor, bool optional)
+      : QDateEdit(parent), anchor_(std::move(anchor)), optional_(optional) {
+    setObjectName(name);
+    setCalendarPopup(true);
+    setDisplayFormat("dd/MM/yyyy");
+    setMinimumDate(kNoDate);
+    setSpecialValueText(" ");
+    setDate(kNoDate);
+    calendarWidget()->installEventFilter(this);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool blank = date() == minimumDate();
+    if (blank && !event->text().isEmpty() && event->text().front().isDigit()) {
+      // The blank text cannot take typing: give the field a date to type over, day first.
+      setDate(QDate(anchor_().year(), 1, 1));
+      setSelectedSection(QDateTimeEdit::DaySection);
+    } else if (optional_ && !blank && lineEdit()->hasSelectedText() &&
+               lineEdit()->selectedText() == lineEdit()->text() &&
+               (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+      setDate(minimumDate());
+      advanced_ = false;
+      return;
+    }
+    // A section filled by its digits moves on by itself; the separator typed after it would skip
+    // the next section too (15/04 became 15 January), so it is taken as already done.
+    const bool separator = event->text() == "/";
+    if (separator && advanced_) {
+      advanced_ = false;
+      return;
+    }
+    const QDateTimeEdit::Section before = currentSection();
+    QDateEdit::keyPressEvent(event);
+    advanced_ = !separator && !event->text().isEmpty() && event->text().front().isDigit() &&
+                currentSection() != before;
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == calendarWidget() && event->type() == QEvent::Show && date() == minimumDate()) {
+      const QDate at = anchor_();
+      calendarWidget()->setCurrentPage(at.year(), at.month());
+    }
+    return QDateEdit::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<QDate()> anchor_;
+  bool optional_;
+  bool advanced_ = false;  // the last digit completed its section
+};
 
 // A caption and a date on one row of a date group, with "to" and a second date when given.
 void AddDateRow(QGroupBox* group, int row, const char* caption, QDateEdit* from, QDateEdit* to = nullptr) {
@@ -89,6 +140,12 @@ std::vector<grid::Column> MappingColumns(const std::vector<grid::PickItem>& clas
 
 }  // namespace
 
+std::string SurveyCancelledText(const SurveyCountResult& counted) {
+  return "Survey cancelled after " + std::to_string(counted.Counted) + " of " +
+         std::to_string(counted.Employees) +
+         " employees: no return printed. Run \"Survey Report\" again for a complete return.";
+}
+
 TFormSurvey::TFormSurvey(db::Connection& connection, QWidget* parent)
     : QDialog(parent), connection_(connection) {
   setObjectName("FormSurvey");
@@ -96,11 +153,14 @@ TFormSurvey::TFormSurvey(db::Connection& connection, QWidget* parent)
   PageControl1 = new QTabWidget(this);
 
   auto* general = new QWidget(PageControl1);
-  wwDBDateTimePicker1 = MakeDatePicker(general, "wwDBDateTimePicker1");
-  wwDBDateTimePickerB1 = MakeDatePicker(general, "wwDBDateTimePickerB1");
-  wwDBDateTimePickerB2 = MakeDatePicker(general, "wwDBDateTimePickerB2");
-  wdbdtmpckrLV1 = MakeDatePicker(general, "wdbdtmpckrLV1");
-  wdbdtmpckrLV2 = MakeDatePicker(general, "wdbdtmpckrLV2");
+  // A blank picker opens at the survey period: the leave range's start at its start, else its end.
+  const auto period_start = [this] { return AnchorOf(wwDBDateTimePickerB1); };
+  const auto period_end = [this] { return AnchorOf(wwDBDateTimePickerB2); };
+  wwDBDateTimePicker1 = new DatePicker(general, "wwDBDateTimePicker1", period_end, false);
+  wwDBDateTimePickerB1 = new DatePicker(general, "wwDBDateTimePickerB1", period_end, false);
+  wwDBDateTimePickerB2 = new DatePicker(general, "wwDBDateTimePickerB2", period_end, false);
+  wdbdtmpckrLV1 = new DatePicker(general, "wdbdtmpckrLV1", period_start, true);
+  wdbdtmpckrLV2 = new DatePicker(general, "wdbdtmpckrLV2", period_end, true);
   auto* range = new QGroupBox("Data Range", general);
   AddDateRow(range, 0, "(a) Total number of paid employees as at", wwDBDateTimePicker1);
   AddDateRow(range, 1, "(b and c) Number of new employees who", wwDBDateTimePickerB1, wwDBDateTimePickerB2);
@@ -161,6 +221,12 @@ std::optional<sys::Date> TFormSurvey::DateOf(const QDateEdit* picker) {
 
 void TFormSurvey::SetDate(QDateEdit* picker, std::optional<sys::Date> date) {
   picker->setDate(date ? QDate(date->Year(), date->Month(), date->Day()) : picker->minimumDate());
+}
+
+QDate TFormSurvey::AnchorOf(const QDateEdit* picker) const {
+  if (const std::optional<sys::Date> d = DateOf(picker)) return QDate(d->Year(), d->Month(), d->Day());
+  const QDate period = QDate::fromString(QString::fromStdString(PeriodText).left(6), "yyyyMM");
+  return period.isValid() ? period : QDate::currentDate();
 }
 
 SurveyDates TFormSurvey::Dates() const {
@@ -254,9 +320,14 @@ void TFormSurvey::BitBtnPreviewClick() {
   run.EmpFilterSQL2 = params.EmpFilterSQL2;
   run.Dates = dates;
   SurveyCount count(connection_, run);
-  count.Run([this](int64_t employees) {
+  const SurveyCountResult counted = count.Run([this](int64_t employees) {
     LabelCOUNT->setText(QString::fromStdString("TOTAL EMPLOYEE COUNT : " + std::to_string(employees)));
   });
+  // A return from part of the selection would be filed as the whole establishment's.
+  if (counted.Cancelled) {
+    ui::Messages().Inform(kSurveyCaption, SurveyCancelledText(counted));
+    return;
+  }
 
   const std::vector<std::string> problems = glengine::ErrorLogMessages(connection_, UserId);
   if (!problems.empty()) report::ShowPreview(SurveyErrorListing(problems), kSurveyErrorListingTitle);

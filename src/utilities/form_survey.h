@@ -12,6 +12,7 @@
 #include "platform/db/query.h"
 #include "utilities/survey_count.h"
 
+class QDate;
 class QDateEdit;
 class QLabel;
 class QPushButton;
@@ -25,6 +26,9 @@ namespace utilities {
 
 inline constexpr const char* kSurveyCaption = "MOM Survey Dialog";
 inline constexpr const char* kInvalidLeaveRange = "Invalid Leave date range!";
+
+// The message of a count stopped by Esc: how far it got, and that nothing was printed.
+std::string SurveyCancelledText(const SurveyCountResult& counted);
 
 class TFormSurvey : public QDialog {
  public:
@@ -69,6 +73,8 @@ class TFormSurvey : public QDialog {
   QLabel* LabelCOUNT;
 
  private:
+  // The month a blank picker opens at: the picker's date, else the period of PeriodText.
+  QDate AnchorOf(const QDateEdit* picker) const;
   std::unique_ptr<db::Query> CodeQuery(const char* category);
   void AddPayGroupCodes(int year);
 

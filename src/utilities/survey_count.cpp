@@ -97,7 +97,10 @@ SurveyCount::SurveyCount(db::Connection& connection, SurveyRun run)
 
 SurveyCount::~SurveyCount() = default;
 
-void SurveyCount::Log(const std::string& msg) { frame::WriteErrorLog(*log_, msg, run_.UserId); }
+// Every part pass repeats the same checks; the listing names a problem of an employee once.
+void SurveyCount::Log(const std::string& msg) {
+  if (logged_.insert(msg).second) frame::WriteErrorLog(*log_, msg, run_.UserId);
+}
 
 std::string SurveyCount::Text(std::string_view field) const {
   return frame::AllTrim(employees_->FieldByName(field).AsString());
@@ -206,21 +209,31 @@ void SurveyCount::OpenData() {
   q.Open();
 }
 
-void SurveyCount::Run(const std::function<void(int64_t)>& on_count) {
+SurveyCountResult SurveyCount::Run(const std::function<void(int64_t)>& on_count) {
   OpenData();
+  SurveyCountResult result;
   frame::ShowProgress(100, "Processing...");
   try {
-    if (on_count) on_count(employees_->RecordCount());
-    for (employees_->First(); !employees_->Eof() && frame::StepProgress(); employees_->Next())
+    result.Employees = employees_->RecordCount();
+    if (on_count) on_count(result.Employees);
+    for (employees_->First(); !employees_->Eof(); employees_->Next()) {
+      if (!frame::StepProgress()) {
+        result.Cancelled = true;
+        break;
+      }
       CountEmployee();
+      ++result.Counted;
+    }
   } catch (...) {
     frame::CloseProgress();
     throw;
   }
   frame::CloseProgress();
+  return result;
 }
 
 void SurveyCount::CountEmployee() {
+  logged_.clear();
   const SurveyDates& d = run_.Dates;
   CountSurveyPart("PART1_a");
   CountSurveyPart("PART1_b");

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,13 @@ std::string LeaveBand(double entitlement);
 // The local age band of an age in years ("L40", "L55", "L62", "L63").
 std::string AgeBand(double age);
 
+// How a count ended: employees of the selection, how many were counted, and whether Esc stopped it.
+struct SurveyCountResult {
+  int64_t Employees = 0;
+  int64_t Counted = 0;
+  bool Cancelled = false;
+};
+
 class SurveyCount {
  public:
   SurveyCount(db::Connection& connection, SurveyRun run);
@@ -66,10 +74,11 @@ class SurveyCount {
   // Clears the user's P_HIST3 and ERRORLOG rows, opens the run's data and tells on_count the
   // number of employees, then counts them while the progress window is not cancelled. The
   // progress window is shown and closed here. A database error is raised; what was counted stays.
-  void Run(const std::function<void(int64_t)>& on_count);
+  SurveyCountResult Run(const std::function<void(int64_t)>& on_count);
 
   // ---- The routines of one employee: the employee query's current row.
   void CountSurveyPart(std::string_view part);
+  // Counts the current employee through all its part passes; a problem is logged once for him.
   void CountEmployee();
   db::Query& Employees() { return *employees_; }
 
@@ -113,6 +122,7 @@ class SurveyCount {
     std::string leave_code;
   };
   std::map<std::string, std::vector<AllocateRow>> allocate_;  // CODE -> rows in ID order
+  std::set<std::string> logged_;                              // the current employee's problems
 };
 
 }  // namespace utilities

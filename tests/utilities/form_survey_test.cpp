@@ -2,10 +2,14 @@
 // its previews, a bad leave range, and a database error.
 #include "utilities/form_survey.h"
 
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -34,6 +38,34 @@ constexpr const char* kRows =
     "INSERT INTO PGRP_HDR (PAY_GROUP, \"YEAR\") VALUES ('G5', 2012), ('G7', 2012), ('G8', 2011);"
     "INSERT INTO ERRORLOG (USERID, MSG) VALUES ('OTHER', 'kept'), ('SURV', 'old');"
     "INSERT INTO P_HIST3 (USERID, DEPT_CODE, COL_VAL1) VALUES ('SURV', 'OLD', 1), ('OTHER', 'PART1_a', 2);";
+
+// Keys as the user types them into a widget.
+void Type(QWidget* widget, const std::string& text) {
+  for (const char c : text) {
+    const int key = c == '/' ? Qt::Key_Slash : Qt::Key_0 + (c - '0');
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(QChar(c)));
+    QCoreApplication::sendEvent(widget, &release);
+  }
+}
+
+void PressKey(QWidget* widget, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+}
+
+// A click on the picker's drop-down arrow, which opens its calendar.
+void OpenCalendar(QDateEdit* picker) {
+  const QPointF at(picker->width() - 4, picker->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, picker->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(picker, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, picker->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(picker, &release);
+  QCoreApplication::processEvents();
+}
 
 class FormSurveyTest : public ::testing::Test {
  protected:
@@ -180,6 +212,90 @@ TEST_F(FormSurveyTest, ADatabaseErrorStopsTheRunAndTheButtonWorksAgain) {
   EXPECT_NE(env_->messages.Texts()[0].find("P_DTRXOT"), std::string::npos) << env_->messages.Texts()[0];
   EXPECT_TRUE(form_->BitBtnPreview->isEnabled());
   EXPECT_EQ(env_->windows.Shown(), std::vector<std::string>{"FormSurvey"});
+}
+
+TEST_F(FormSurveyTest, ACancelledCountPrintsNothingAndSaysHowFarItGot) {
+  form_->ShowModal();
+  env_->progress.CancelAfter(1);
+  form_->BitBtnPreview->click();
+  EXPECT_EQ(
+      env_->messages.Texts(),
+      std::vector<std::string>{"Survey cancelled after 1 of 3 employees: no return printed. Run \"Survey "
+                               "Report\" again for a complete return."});
+  EXPECT_EQ(env_->windows.Shown(), std::vector<std::string>{"FormSurvey"});
+  EXPECT_TRUE(form_->BitBtnPreview->isEnabled());
+
+  // The next run is whole again and prints.
+  form_->BitBtnPreview->click();
+  EXPECT_EQ(env_->windows.Shown(),
+            (std::vector<std::string>{"FormSurvey", kSurveyErrorListingTitle, kSurveyReturnCaption}));
+}
+
+TEST_F(FormSurveyTest, DatesTypedIntoTheBlankLeavePickersAreKept) {
+  form_->ShowModal();
+  form_->show();
+  const struct {
+    const char* typed;
+    sys::Date date;
+  } cases[] = {
+      {"15042012", sys::Date::FromYmd(2012, 4, 15)},    {"15/04/2012", sys::Date::FromYmd(2012, 4, 15)},
+      {"31052012", sys::Date::FromYmd(2012, 5, 31)},    {"30062011", sys::Date::FromYmd(2011, 6, 30)},
+      {"1/4/2012", sys::Date::FromYmd(2012, 4, 1)},     {"5/6/2012", sys::Date::FromYmd(2012, 6, 5)},
+      {"31/12/2011", sys::Date::FromYmd(2011, 12, 31)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TFormSurvey::SetDate(form_->wdbdtmpckrLV1, std::nullopt);
+    form_->wdbdtmpckrLV1->setFocus();
+    Type(form_->wdbdtmpckrLV1, c.typed);
+    PressKey(form_->wdbdtmpckrLV1, Qt::Key_Return);
+    form_->BitBtnClose->setFocus();
+    EXPECT_EQ(TFormSurvey::DateOf(form_->wdbdtmpckrLV1), c.date);
+  }
+  // Typed over a picker that holds a date, with separators, as well.
+  form_->wwDBDateTimePickerB2->setSelectedSection(QDateTimeEdit::DaySection);
+  Type(form_->wwDBDateTimePickerB2, "30/09/2012");
+  EXPECT_EQ(TFormSurvey::DateOf(form_->wwDBDateTimePickerB2), sys::Date::FromYmd(2012, 9, 30));
+
+  // The whole text deleted leaves the leave range open again.
+  form_->wdbdtmpckrLV1->setFocus();
+  form_->wdbdtmpckrLV1->findChild<QLineEdit*>()->selectAll();
+  PressKey(form_->wdbdtmpckrLV1, Qt::Key_Delete);
+  EXPECT_FALSE(TFormSurvey::DateOf(form_->wdbdtmpckrLV1).has_value());
+  EXPECT_EQ(form_->wdbdtmpckrLV1->text().trimmed().toStdString(), "");
+
+  // Both ends typed are the run's leave range.
+  Type(form_->wdbdtmpckrLV1, "01042012");
+  Type(form_->wdbdtmpckrLV2, "30062012");
+  form_->BitBtnClose->setFocus();
+  const SurveyDates d = form_->Dates();
+  EXPECT_EQ(d.LeaveFrom, sys::Date::FromYmd(2012, 4, 1));
+  EXPECT_EQ(d.LeaveTo, sys::Date::FromYmd(2012, 6, 30));
+}
+
+TEST_F(FormSurveyTest, ABlankPickersCalendarOpensAtTheSurveyPeriod) {
+  form_->ShowModal();
+  form_->show();
+  const struct {
+    QDateEdit* picker;
+    int year, month;
+  } cases[] = {{form_->wdbdtmpckrLV1, 2012, 4}, {form_->wdbdtmpckrLV2, 2012, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picker->objectName().toStdString());
+    OpenCalendar(c.picker);
+    QCalendarWidget* calendar = c.picker->calendarWidget();
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->yearShown(), c.year);
+    EXPECT_EQ(calendar->monthShown(), c.month);
+    calendar->window()->hide();
+    // Opening the calendar picks no date.
+    EXPECT_FALSE(TFormSurvey::DateOf(c.picker).has_value());
+  }
+  // A picker with a date opens at it.
+  TFormSurvey::SetDate(form_->wdbdtmpckrLV2, sys::Date::FromYmd(2012, 9, 15));
+  OpenCalendar(form_->wdbdtmpckrLV2);
+  EXPECT_EQ(form_->wdbdtmpckrLV2->calendarWidget()->monthShown(), 9);
+  form_->wdbdtmpckrLV2->calendarWidget()->window()->hide();
 }
 
 }  // namespace

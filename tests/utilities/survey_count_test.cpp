@@ -119,9 +119,10 @@ class SurveyCountTest : public ::testing::Test {
   int64_t Count(const SurveyRun& run) {
     SurveyCount count(env_->connection(), run);
     int64_t employees = -1;
-    count.Run([&](int64_t n) { employees = n; });
+    last_ = count.Run([&](int64_t n) { employees = n; });
     return employees;
   }
+  SurveyCountResult last_;
 
   std::unique_ptr<utiltest::UtilitiesEnv> env_;
 };
@@ -149,15 +150,21 @@ TEST_F(SurveyCountTest, TheSelectionIsCountedIntoTheCellsOfEveryPart) {
   EXPECT_EQ(env_->Rows(kCellsSql), kExpectedCells);
 }
 
-TEST_F(SurveyCountTest, AMissingOccupationCodeIsLoggedOnEveryPassAndNeverStopsTheRun) {
-  Count(Run2012());
-  const std::string occupation = "Unable to locate Occupation Code : ZZZ Employee# E7";
-  const std::string expected = occupation + ";" + occupation + ";" + occupation + ";" + occupation + ";" +
-                               occupation + ";Unable to locate pay group Code : G9;" + occupation +
-                               ";Undefined mapping code. Section : 2 Part PART4_2;" + occupation + ";" +
-                               occupation + ";Undefined mapping code. occuption Section  Part PART1_d;" +
-                               occupation + ";Unable to locate Occupation Age Code : ZZZ Employee# E7";
-  EXPECT_EQ(env_->Rows("SELECT MSG FROM ERRORLOG WHERE USERID = 'SURV' ORDER BY rowid"), expected);
+TEST_F(SurveyCountTest, AProblemIsLoggedOncePerEmployeeAndNeverStopsTheRun) {
+  // E8 shares E7's missing occupation code: the lines without an employee number repeat for him.
+  env_->connection().ExecScript("UPDATE EMPLOYEE SET OCCUPATION_CODE = 'ZZZ' WHERE EMP_NO = 'E8';");
+  EXPECT_EQ(Count(Run2012()), 8);
+  EXPECT_EQ(env_->Rows("SELECT MSG FROM ERRORLOG WHERE USERID = 'SURV' ORDER BY rowid"),
+            "Unable to locate Occupation Code : ZZZ Employee# E7;"
+            "Unable to locate pay group Code : G9;"
+            "Undefined mapping code. Section : 2 Part PART4_2;"
+            "Undefined mapping code. occuption Section  Part PART1_d;"
+            "Unable to locate Occupation Age Code : ZZZ Employee# E7;"
+            "Unable to locate Occupation Code : ZZZ Employee# E8;"
+            "Undefined mapping code. Section : 2 Part PART4_1;"
+            "Undefined mapping code. Section : 3 Part PART4_2;"
+            "Undefined mapping code. occuption Section  Part PART1_d;"
+            "Unable to locate Occupation Age Code : ZZZ Employee# E8");
 }
 
 TEST_F(SurveyCountTest, UnmappedLeaverReasonsAndClassificationsAreLogged) {
@@ -170,24 +177,15 @@ TEST_F(SurveyCountTest, UnmappedLeaverReasonsAndClassificationsAreLogged) {
   EXPECT_EQ(env_->Rows("SELECT MSG FROM ERRORLOG WHERE USERID = 'SURV' ORDER BY rowid"),
             // E4: no "TER" row for its reason.
             "Unable to locate Resignation Code : NONE Employee# E4;"
-            "Unable to locate Resignation Code : NONE Employee# E4;"
             "Unable to locate Resignation Code or invalid mapping code : NONE Employee# E4;"
             // E5: its reason has no class.
             "Unable to locate Resignation Classification Code : RES;"
             "Unable to locate Resignation Code or invalid mapping code : RES Employee# E5;"
-            // E6: a group that is none of the three columns, once per pass.
-            "Unable to locate Occupation Classification Code : OPR Employee# E6;"
-            "Unable to locate Occupation Classification Code : OPR Employee# E6;"
-            "Unable to locate Occupation Classification Code : OPR Employee# E6;"
-            "Unable to locate Occupation Classification Code : OPR Employee# E6;"
+            // E6: a group that is none of the three columns, once however many passes check it.
             "Unable to locate Occupation Classification Code : OPR Employee# E6;"
             "Undefined mapping code. Section : 2 Part PART4_1;"
-            "Unable to locate Occupation Classification Code : OPR Employee# E6;"
             "Undefined mapping code. Section : 3 Part PART4_2;"
-            "Unable to locate Occupation Classification Code : OPR Employee# E6;"
-            "Unable to locate Occupation Classification Code : OPR Employee# E6;"
-            "Undefined mapping code. occuption Section  Part PART1_d;"
-            "Unable to locate Occupation Classification Code : OPR Employee# E6");
+            "Undefined mapping code. occuption Section  Part PART1_d");
   // E4 still counts as a leaver without a reason row: (PART1_c, "", "C").
   EXPECT_EQ(env_->Value("SELECT COL_VAL1 FROM P_HIST3 WHERE USERID = 'SURV' AND DEPT_CODE = 'PART1_c'"
                         " AND CAT_CODE = '' AND CST_CODE = 'C'"),
@@ -201,10 +199,27 @@ TEST_F(SurveyCountTest, FilterLinesNarrowTheSelectionAndACancelStopsTheCount) {
   EXPECT_EQ(Count(run), 6);
   EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM P_HIST3 WHERE USERID = 'SURV' AND DEPT_CODE = 'F'"), "0");
 
+  EXPECT_FALSE(last_.Cancelled);
+  EXPECT_EQ(last_.Counted, 6);
+
+  // The result tells a stopped count from a whole one: how many of how many were counted.
+  const struct {
+    int cancel_after;
+    int64_t counted;
+    bool cancelled;
+  } cases[] = {{0, 0, true}, {3, 3, true}, {8, 8, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cancel_after);
+    env_->progress.CancelAfter(c.cancel_after);
+    EXPECT_EQ(Count(Run2012()), 8);
+    EXPECT_EQ(last_.Employees, 8);
+    EXPECT_EQ(last_.Counted, c.counted);
+    EXPECT_EQ(last_.Cancelled, c.cancelled);
+    EXPECT_FALSE(env_->progress.Visible());
+  }
   env_->progress.CancelAfter(0);
-  EXPECT_EQ(Count(Run2012()), 8);
+  Count(Run2012());
   EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM P_HIST3 WHERE USERID = 'SURV'"), "0");
-  EXPECT_FALSE(env_->progress.Visible());
 }
 
 TEST(SurveyRules, ResidencyLettersAgeAndLeaveBands) {
