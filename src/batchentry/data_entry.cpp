@@ -269,7 +269,8 @@ void TDataEntry::ButtonNewClick() {
   db::Dataset& ds = ActiveTab() == Tab::kAllowance ? model_->Allowances() : model_->Ot();
   if (!ds.IsEmpty() && ds.state() == db::Dataset::State::kBrowse)
     model_->LastInsertEmpNo = frame::AllTrim(ds.FieldByName("EMP_NO").AsString());
-  g.InsertRow();
+  // The clerk types next into the new row's first field, not into the button.
+  if (g.InsertRow()) g.setFocus(Qt::OtherFocusReason);
 }
 
 void TDataEntry::Button3Click() { ActiveGrid().Model().PostPending(); }

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "frame/dates.h"
 #include "frame/numbers.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
@@ -120,6 +121,14 @@ std::string CommandCaption(Command command) {
 
 bool IsHighlightedField(std::string_view field) {
   return frame::IsOneOf(Upper(std::string(field)), {"CALC_NAME", "TOTAL_UNIT_AMT", "EMP_NAME", "DESC"});
+}
+
+sys::Date EntryDate(int period, sys::Date today) {
+  const int year = period / 100;
+  const int month = period % 100;
+  if (year < 1 || month < 1 || month > 12) return today;
+  if (today.Year() == year && today.Month() == month) return today;
+  return frame::LastDayOfMonth(sys::Date::FromYmd(year, month, 1));
 }
 
 EntryModel::EntryModel(db::Connection& connection, frame::TCallerParams params)
@@ -293,7 +302,7 @@ void EntryModel::OtDefaults(db::Dataset& ds) {
   ds.SetField("USERID", UserId);
   ds.SetField("PERIOD", PeriodText);
   ds.SetField("CYCLE", std::string(1, CycleCode));
-  ds.SetField("DATE", sys::Date::Today());
+  ds.SetField("DATE", NewRowDate());
   for (int i = 1; i <= 10; ++i) {
     ds.SetField("OT" + std::to_string(i), 0);
     ds.SetField("SHIFT" + std::to_string(i), 0);
@@ -364,10 +373,16 @@ void EntryModel::EmployeePicked() {
   ot_->SetField("COST_CENTRE", employee_->FieldByName("COST_CENTRE_CODE"));
 }
 
+// A row must name a known employee: the grid may hold a number its field rule refused.
+void EntryModel::RequireEmployee(db::Dataset& ds) {
+  const std::string emp_no = frame::AllTrim(ds.FieldByName("EMP_NO").AsString());
+  if (emp_no.empty()) throw Refusal(kEmployeeRequired);
+  if (!employee_->FindKey({emp_no})) throw Refusal(kInvalidEmployee + emp_no);
+}
+
 void EntryModel::BeforePostOt() {
-  const std::string emp_no = frame::AllTrim(ot_->FieldByName("EMP_NO").AsString());
-  if (!emp_no.empty() && employee_->FindKey({emp_no}))
-    ot_->SetField("EMP_NAME", employee_->FieldByName("EMP_NAME"));
+  RequireEmployee(*ot_);
+  ot_->SetField("EMP_NAME", employee_->FieldByName("EMP_NAME"));
 }
 
 void EntryModel::PostOt() {
@@ -427,6 +442,7 @@ void EntryModel::AllowanceFieldChanged(std::string_view field) {
 }
 
 void EntryModel::BeforePostAllowance() {
+  RequireEmployee(*allow_);
   const std::string code = frame::AllTrim(allow_->FieldByName("ALLW_CODE").AsString());
   if (!IsZero(allow_->FieldByName("DAY")) && !code.empty() && (code[0] == '&' || code[0] == '%')) {
     allow_->SetField("AMOUNT", sys::Currency());
@@ -449,26 +465,40 @@ void EntryModel::RequireRight(Command command) const {
 
 sys::Date EntryModel::CutOff() const { return sys::Date::FromYmd(CallerParams.Year, CallerParams.Month, 1); }
 
-void EntryModel::CreateOtEntries() {
+sys::Date EntryModel::NewRowDate() const { return EntryDate(CallerParams.Period, sys::Date::Today()); }
+
+int EntryModel::CreateOtEntries() {
   RequireRight(Command::kCreateOtEntry);
-  if (!ui::IsAffirmative(ui::Messages().Confirm(Caption(), kAskCreate, ui::Buttons::kYesNo))) return;
+  if (!ui::IsAffirmative(ui::Messages().Confirm(Caption(), kAskCreate, ui::Buttons::kYesNo))) return 0;
   const sys::Date cut_off = CutOff();
+  const sys::Date day = NewRowDate();
   const std::string cycle(1, CycleCode);
-  ProgressScope progress(static_cast<int>(employee_list_->RecordCount()), kCreating);
-  for (employee_list_->First(); !employee_list_->Eof() && frame::StepProgress(); employee_list_->Next()) {
-    const std::string emp_no = frame::AllTrim(employee_list_->FieldByName("EMP_NO").AsString());
-    if (!employee_->FindKey({emp_no})) continue;
-    if (frame::AllTrim(employee_->FieldByName("PAY_TYPE").AsString()) == "SE") continue;
-    const std::optional<sys::Date> terminated = employee_->FieldByName("TERMINATION_DATE").AsDate();
-    if (terminated && terminated->Serial() != 0 && *terminated < cut_off) continue;
-    if (ot_->FindKey({UserId, PeriodText, cycle, emp_no})) continue;
-    LastInsertEmpNo = emp_no;
-    ot_->Append();
-    SetOtField("EMP_NO", emp_no);
-    ot_->SetField("DATE", sys::Date::Today());
-    PostOt();
+  int created = 0;
+  bool stopped = false;
+  {
+    ProgressScope progress(static_cast<int>(employee_list_->RecordCount()), kCreating);
+    for (employee_list_->First(); !employee_list_->Eof(); employee_list_->Next()) {
+      if (!frame::StepProgress()) {
+        stopped = true;
+        break;
+      }
+      const std::string emp_no = frame::AllTrim(employee_list_->FieldByName("EMP_NO").AsString());
+      if (!employee_->FindKey({emp_no})) continue;
+      if (frame::AllTrim(employee_->FieldByName("PAY_TYPE").AsString()) == "SE") continue;
+      const std::optional<sys::Date> terminated = employee_->FieldByName("TERMINATION_DATE").AsDate();
+      if (terminated && terminated->Serial() != 0 && *terminated < cut_off) continue;
+      if (ot_->FindKey({UserId, PeriodText, cycle, emp_no})) continue;
+      LastInsertEmpNo = emp_no;
+      ot_->Append();
+      SetOtField("EMP_NO", emp_no);
+      ot_->SetField("DATE", day);
+      PostOt();
+      ++created;
+    }
   }
   ot_->First();
+  ui::Messages().Inform(Caption(), std::to_string(created) + kCreatedRows + (stopped ? kCreateStopped : ""));
+  return created;
 }
 
 void EntryModel::DeleteOtEntries(Tab active) {

@@ -12,6 +12,7 @@
 #include "frame/caller_params.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "platform/sys/date.h"
 
 namespace batchentry {
 
@@ -80,6 +81,15 @@ inline constexpr const char* kAskDeleteRecord = "Delete Record ?";
 inline constexpr const char* kCreating = "Generate OT Entry....";
 inline constexpr const char* kDeleting = "Deleting OT Entry....";
 inline constexpr const char* kNotAllowed = "You are not allowed to use ";
+inline constexpr const char* kEmployeeRequired = "Employee# required !";
+// "&Create OT Entry" ends with the number of rows it made: "3" + kCreatedRows.
+inline constexpr const char* kCreatedRows = " OT/Shift record(s) created.";
+inline constexpr const char* kCreateStopped = " Stopped before the end of the employee list.";
+
+// The day a new entry row of the period YYYYMM carries: today when today lies in that month, else the
+// month's last day, so that a row keyed late or early never falls outside its period. A period that
+// names no month gives today.
+sys::Date EntryDate(int period, sys::Date today);
 
 class EntryModel {
  public:
@@ -148,7 +158,8 @@ class EntryModel {
   std::function<void(db::Query& duplicates)> OnDuplicates;
 
   // ---- Bulk commands: each asks, checks its right and reports through the message service.
-  void CreateOtEntries();
+  // Returns the number of rows made (0 when the question is answered no).
+  int CreateOtEntries();
   void DeleteOtEntries(Tab active);
   void AppendAllowances();
   // Raises Refusal naming the command when the rights withhold it.
@@ -162,9 +173,11 @@ class EntryModel {
   void OtDefaults(db::Dataset& ds);
   void AllowanceDefaults(db::Dataset& ds);
   void EmployeeRule(db::Dataset& ds);
+  void RequireEmployee(db::Dataset& ds);
   void RateRule();
   bool FindAllowance(std::string_view code);
   sys::Date CutOff() const;
+  sys::Date NewRowDate() const;
 
   db::Connection& connection_;
   bool stored_cost_centre_ = false;

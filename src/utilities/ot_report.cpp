@@ -183,40 +183,49 @@ std::string ListingSql(const std::string& head, const std::string& range_prefix,
 
 }  // namespace
 
+// Rows whose employee number has no EMPLOYEE row are always listed, marked in the name column: no
+// group or range can place them, and leaving them out would hide what was keyed. The other rows are
+// those of the user's employees within the ranges.
 std::string OvertimeListingSql(const std::string& f1, const std::string& f2, const std::string& fn) {
   return ListingSql(
-      "SELECT OTSHIFTREST.*,EMPLOYEE.EMP_NO,EMPLOYEE.EMP_NAME ,EMPSERV.USERID,\n"
-      "EMPLOYEE.CATEGORY_CODE,EMPLOYEE.SECTION_CODE, EMPLOYEE.COST_CENTRE_CODE,\n"
-      "EMPLOYEE.DEPARTMENT_CODE,EMPLOYEE.COMPANY_CODE\n"
-      "FROM OTSHIFTREST,EMPLOYEE,EMPSERV\n"
-      "WHERE PERIOD=:PERIOD AND EMPSERV.EMP_NO=OTSHIFTREST.EMP_NO\n"
-      "AND EMPSERV.EMP_NO=EMPLOYEE.EMP_NO \n"
-      "AND EMPLOYEE.EMP_NO>=:EMPNO1 AND EMPLOYEE.EMP_NO<=:EMPNO2\n",
+      std::string("SELECT CASE WHEN EMPLOYEE.EMP_NO IS NULL THEN '") + kUnknownEmployee +
+          "' ELSE OTSHIFTREST.EMP_NAME END AS EMP_NAME,\n"
+          "OTSHIFTREST.*,EMPLOYEE.EMP_NO,EMPLOYEE.EMP_NAME ,EMPSERV.USERID,\n"
+          "EMPLOYEE.CATEGORY_CODE,EMPLOYEE.SECTION_CODE, EMPLOYEE.COST_CENTRE_CODE,\n"
+          "EMPLOYEE.DEPARTMENT_CODE,EMPLOYEE.COMPANY_CODE\n"
+          "FROM OTSHIFTREST LEFT JOIN EMPLOYEE ON EMPLOYEE.EMP_NO=OTSHIFTREST.EMP_NO\n"
+          "LEFT JOIN EMPSERV ON EMPSERV.EMP_NO=OTSHIFTREST.EMP_NO AND EMPSERV.USERID=OTSHIFTREST.USERID\n"
+          "WHERE PERIOD=:PERIOD\n"
+          "AND (EMPLOYEE.EMP_NO IS NULL OR (EMPSERV.EMP_NO IS NOT NULL\n"
+          "AND EMPLOYEE.EMP_NO>=:EMPNO1 AND EMPLOYEE.EMP_NO<=:EMPNO2\n",
       "EMPLOYEE.",
+      "))\n"
       "and OTSHIFTREST.CYCLE=:CYCLE\n"
-      "and OTSHIFTREST.USERID=:USERID\n"
-      "and OTSHIFTREST.USERID=EMPSERV.USERID\n",
+      "and OTSHIFTREST.USERID=:USERID\n",
       "EMPLOYEE.", f1, f2, fn);
 }
 
 std::string AllowanceListingSql(const std::string& f1, const std::string& f2, const std::string& fn) {
   return ListingSql(
-      "SELECT ALLOW_TRX.AMOUNT AS AMOUNTS,\n"
-      "ALLOW_TRX.DAY AS DAYS,\n"
-      "ALLOW_TRX.RATE ,\n"
-      "ALLOW_TRX.TOTAL_UNIT_AMT,\n"
-      "EMPLOYEE.EMP_NO, ALLOW_TRX.ALLW_CODE, ALLOW_TRX.PERIOD,\n"
-      "EMPLOYEE.EMP_NAME,EMPLOYEE.COMPANY_CODE, EMPLOYEE.DEPARTMENT_CODE,\n"
-      "EMPLOYEE.CATEGORY_CODE,EMPLOYEE.SECTION_CODE, EMPLOYEE.COST_CENTRE_CODE\n"
-      "FROM ALLOW_TRX, EMPLOYEE,EMPSERV\n"
-      "WHERE ALLOW_TRX.EMP_NO=EMPLOYEE.EMP_NO AND\n"
-      "EMPSERV.EMP_NO=EMPLOYEE.EMP_NO AND\n"
-      "ALLOW_TRX.PERIOD=:PERIOD \n",
+      std::string("SELECT ALLOW_TRX.AMOUNT AS AMOUNTS,\n"
+                  "ALLOW_TRX.DAY AS DAYS,\n"
+                  "ALLOW_TRX.RATE ,\n"
+                  "ALLOW_TRX.TOTAL_UNIT_AMT,\n"
+                  "COALESCE(EMPLOYEE.EMP_NO,ALLOW_TRX.EMP_NO) AS EMP_NO, ALLOW_TRX.ALLW_CODE, "
+                  "ALLOW_TRX.PERIOD,\n"
+                  "CASE WHEN EMPLOYEE.EMP_NO IS NULL THEN '") +
+          kUnknownEmployee +
+          "' ELSE EMPLOYEE.EMP_NAME END AS EMP_NAME,EMPLOYEE.COMPANY_CODE, EMPLOYEE.DEPARTMENT_CODE,\n"
+          "EMPLOYEE.CATEGORY_CODE,EMPLOYEE.SECTION_CODE, EMPLOYEE.COST_CENTRE_CODE\n"
+          "FROM ALLOW_TRX LEFT JOIN EMPLOYEE ON ALLOW_TRX.EMP_NO=EMPLOYEE.EMP_NO\n"
+          "LEFT JOIN EMPSERV ON EMPSERV.EMP_NO=ALLOW_TRX.EMP_NO AND EMPSERV.USERID=ALLOW_TRX.USERID\n"
+          "WHERE ALLOW_TRX.PERIOD=:PERIOD \n"
+          "AND (EMPLOYEE.EMP_NO IS NULL OR (EMPSERV.EMP_NO IS NOT NULL\n"
+          "AND EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2\n",
       "",
+      "))\n"
       "and ALLOW_TRX.CYCLE=:CYCLE\n"
-      "and ALLOW_TRX.USERID=:USERID\n"
-      "and EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2\n"
-      "and ALLOW_TRX.USERID=EMPSERV.USERID\n",
+      "and ALLOW_TRX.USERID=:USERID\n",
       "", f1, f2, fn);
 }
 

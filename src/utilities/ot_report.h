@@ -34,6 +34,8 @@ inline constexpr const char* kInvalidRange = " Invalid Range Selection!";
 inline constexpr const char* kOtListingTitle = "Overtime Analysis";
 inline constexpr const char* kAllowanceListingTitle = "Allowance Report";
 inline constexpr const char* kListingPreviewCaption = "Report";
+// The name a listed row shows when its employee number has no EMPLOYEE row.
+inline constexpr const char* kUnknownEmployee = "*** UNKNOWN EMPLOYEE ***";
 
 // The listing's query text for the group fields f1, f2 (or "NA") and fn. Only the values of the group
 // boxes' own items name columns: any other name raises std::invalid_argument before any SQL is made.

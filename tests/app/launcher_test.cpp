@@ -408,14 +408,15 @@ TEST_F(LauncherTest, NsAndButton8EnterTheBatchEntryOfTheirPeriodAsTheSuperUser) 
   EXPECT_EQ(person_.shown, std::vector<std::string>{"DataEntry"});
   EXPECT_EQ(person_.entry_caption, "BATCH ENTRY FOR PERIOD 201109 END MONTH");
   EXPECT_EQ(person_.entry_user, "ROOT");
-  // The question of "&Create OT Entry" and nothing else: no "not part of the program" message.
-  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{batchentry::kAskCreate});
   // One row for every employee of the full list but the self-employed and those gone before September 2011.
   const std::string expected = Value(
       "SELECT COUNT(*) FROM EMPLOYEE WHERE PAY_TYPE <> 'SE' AND (TERMINATION_DATE IS NULL OR "
       "TERMINATION_DATE >= "
       "'2011-09-01')");
   ASSERT_NE(expected, "0");
+  // The question of "&Create OT Entry" and its count, nothing else: no "not part of the program" message.
+  EXPECT_EQ(messages_.Texts(),
+            (std::vector<std::string>{batchentry::kAskCreate, expected + batchentry::kCreatedRows}));
   EXPECT_EQ(
       Value("SELECT COUNT(*) FROM OTSHIFTREST WHERE USERID = 'ROOT' AND PERIOD = '201109' AND CYCLE = 'E'"),
       expected);

@@ -145,6 +145,44 @@ TEST_F(DataEntryTest, OvertimeRowsTheShiftTabMayNotDeleteAndTheDuplicateDayDialo
   EXPECT_NE(Errors().back().find("TOTReport1"), std::string::npos);
 }
 
+// After "&New" the clerk types into the new row's first field; its day lies in the period keyed; a row
+// without a known employee is refused by "&Save" and by closing, and nothing of it is stored.
+TEST_F(DataEntryTest, NewRowTakesTheFocusAndSaveRefusesARowWithoutAKnownEmployee) {
+  Make("", "U1");
+  TDataEntry& f = *form_;
+  for (const auto& [tab, grid] : {std::pair{0, f.wwDBGrid1}, std::pair{2, f.wwDBGrid3}}) {
+    f.PageControl1->setCurrentIndex(tab);
+    f.ButtonNew->setFocus();
+    f.ButtonNew->click();
+    EXPECT_EQ(f.focusWidget(), grid) << tab;
+    EXPECT_EQ(grid->currentIndex().column(), grid->Model().ColumnOf("EMP_NO")) << tab;
+    f.BitBtnCancel->click();
+  }
+
+  f.PageControl1->setCurrentIndex(0);
+  f.ButtonNew->click();
+  EXPECT_EQ(f.Model().Ot().FieldByName("DATE").AsDate()->ToIso(), "2011-09-30");
+  Type(f.wwDBGrid1, "EMP_NO", "YYY");
+  EXPECT_EQ(Errors(), std::vector<std::string>{"Invalid Employee# !YYY"});  // the field rule
+  f.Button3->click();
+  EXPECT_EQ(Errors().size(), 2u);  // and the post again
+  EXPECT_EQ(Errors().back(), "Invalid Employee# !YYY");
+  Type(f.wwDBGrid1, "EMP_NO", "");
+  f.Button3->click();
+  EXPECT_EQ(Errors().back(), batchentry::kEmployeeRequired);
+  Type(f.wwDBGrid1, "EMP_NO", "YYY");
+  f.reject();
+  EXPECT_EQ(Errors().back(), "Invalid Employee# !YYY");
+  EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM OTSHIFTREST"), "0");
+  f.BitBtnCancel->click();
+
+  // "&Create OT Entry" says how many rows it made.
+  env_->messages.QueueAnswer(ui::Answer::kYes);
+  f.BitBtn1->click();
+  EXPECT_EQ(env_->messages.Records().back().text, std::string("3") + batchentry::kCreatedRows);
+  EXPECT_EQ(f.wwDBGrid1->Model().rowCount(), 3);
+}
+
 TEST_F(DataEntryTest, PayRunSelectorCostCentreButtonAndClosingPostsTheEdit) {
   Make(
       "INSERT INTO OTSHIFTREST (USERID, PERIOD, CYCLE, EMP_NO, EMP_NAME) VALUES ('U1', '201109', 'M', 'E2', "

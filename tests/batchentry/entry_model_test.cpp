@@ -182,6 +182,61 @@ TEST(EntryOtRules, EmployeeNumberAndDuplicateDay) {
             "Bob/U1/E/0.0");
 }
 
+TEST(EntryDate, TodayInsideThePeriodElseThePeriodsLastDay) {
+  const auto day = [](const char* iso) { return *sys::Date::FromIso(iso); };
+  struct Case {
+    int period;
+    const char* today;
+    const char* expected;
+  };
+  for (const Case& c : std::vector<Case>{{202403, "2026-12-17", "2024-03-31"},
+                                         {202402, "2026-12-17", "2024-02-29"},
+                                         {202612, "2026-12-17", "2026-12-17"},
+                                         {202701, "2026-12-17", "2027-01-31"},
+                                         {202613, "2026-12-17", "2026-12-17"},
+                                         {0, "2026-12-17", "2026-12-17"}})
+    EXPECT_EQ(EntryDate(c.period, day(c.today)).ToIso(), c.expected) << c.period;
+}
+
+// A row is posted only with a known employee; the grid stores a typed number before its rule runs,
+// so the post checks again. Nothing is stored for a refused row, which stays in edit.
+TEST(EntryRowRules, ARowWithoutAKnownEmployeeIsNotPosted) {
+  struct Case {
+    bool allowance;
+    const char* emp_no;
+    std::string message;
+  };
+  EntryEnv env;
+  EntryModel& m = env.Open();
+  for (const Case& c : std::vector<Case>{{false, "", kEmployeeRequired},
+                                         {false, "YYY", std::string(kInvalidEmployee) + "YYY"},
+                                         {true, "", kEmployeeRequired},
+                                         {true, "YYY", std::string(kInvalidEmployee) + "YYY"}}) {
+    SCOPED_TRACE(std::string(c.allowance ? "allowance " : "overtime ") + c.emp_no);
+    db::Dataset& ds = c.allowance ? static_cast<db::Dataset&>(m.Allowances()) : m.Ot();
+    if (c.allowance) {
+      m.NewAllowance();
+      m.SetAllowanceField("ALLW_CODE", "TRANS");
+    } else {
+      m.NewOt();
+    }
+    ds.SetField("EMP_NO", std::string(c.emp_no));  // round the field rule, as the grid stores it
+    try {
+      c.allowance ? m.PostAllowance() : m.PostOt();
+      ADD_FAILURE() << "posted";
+    } catch (const Refusal& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+    EXPECT_EQ(ds.state(), db::Dataset::State::kInsert);
+    ds.Cancel();
+  }
+  EXPECT_EQ(env.Value("SELECT (SELECT COUNT(*) FROM OTSHIFTREST) + (SELECT COUNT(*) FROM ALLOW_TRX)"), "0");
+  // A new row of period 201109 keyed today (2026) is dated on the period's last day.
+  m.NewOt();
+  EXPECT_EQ(m.Ot().FieldByName("DATE").AsDate()->ToIso(), "2011-09-30");
+  m.Ot().Cancel();
+}
+
 TEST(EntryOtRules, DeleteIsRefusedOnlyOnTheShiftTabForARowWithOvertime) {
   EntryEnv env(
       "INSERT INTO OTSHIFTREST (USERID, PERIOD, CYCLE, EMP_NO, OT7) VALUES ('U1', '201109', 'E', 'E1', "
@@ -278,6 +333,8 @@ TEST(EntryBulk, CreateSkipsSelfEmployedAndTheTerminatedAndRunsOnce) {
   EXPECT_EQ(env.progress.Steps(), 5);
   EXPECT_FALSE(env.progress.Visible());
   EXPECT_EQ(m.LastInsertEmpNo, "E5");
+  // Dated inside the period keyed (201109), not on the day of keying.
+  EXPECT_EQ(env.Column("SELECT DISTINCT \"DATE\" FROM OTSHIFTREST"), std::vector<std::string>{"30/09/2011"});
   env.messages.QueueAnswer(ui::Answer::kYes);
   m.CreateOtEntries();
   EXPECT_EQ(env.Value("SELECT COUNT(*) FROM OTSHIFTREST"), "3");
@@ -287,7 +344,22 @@ TEST(EntryBulk, CreateSkipsSelfEmployedAndTheTerminatedAndRunsOnce) {
   env.messages.QueueAnswer(ui::Answer::kYes);
   m.DeleteOtEntries(Tab::kOt);
   EXPECT_EQ(env.Value("SELECT COUNT(*) FROM OTSHIFTREST"), "0");
-  EXPECT_EQ(env.messages.Texts(), (std::vector<std::string>{kAskCreate, kAskCreate, kAskDelete, kAskDelete}));
+  EXPECT_EQ(env.messages.Texts(),
+            (std::vector<std::string>{kAskCreate, std::string("3") + kCreatedRows, kAskCreate,
+                                      std::string("0") + kCreatedRows, kAskDelete, kAskDelete}));
+}
+
+TEST(EntryBulk, CreateSaysHowManyRowsItMadeAndWhereAStopLeftIt) {
+  EntryEnv env("", "U1");
+  EntryModel& m = env.Open();
+  env.progress.CancelAfter(3);
+  env.messages.QueueAnswer(ui::Answer::kYes);
+  EXPECT_EQ(m.CreateOtEntries(), 2);  // Ann (E1), Bob (E2, skipped), Cy (E3), then the stop
+  EXPECT_EQ(env.Value("SELECT COUNT(*) FROM OTSHIFTREST"), "2");
+  EXPECT_EQ(env.messages.Texts().back(), std::string("2") + kCreatedRows + kCreateStopped);
+  env.messages.QueueAnswer(ui::Answer::kNo);
+  EXPECT_EQ(m.CreateOtEntries(), 0);
+  EXPECT_EQ(env.messages.Texts().back(), kAskCreate);  // no answer, no report
 }
 
 TEST(EntryBulk, DeleteStopsAtARowWithOvertimeOnTheShiftTab) {

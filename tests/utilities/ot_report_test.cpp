@@ -3,6 +3,7 @@
 // and the batch entry's "Preview".
 #include "utilities/ot_report.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
@@ -229,44 +230,49 @@ TEST_F(OtReportTest, TheFiveChecksStopThePreviewInTheirOrder) {
 }
 
 TEST_F(OtReportTest, ListingSqlNamesOnlyTheGroupFieldsAndBindsEveryValue) {
-  EXPECT_EQ(OvertimeListingSql("NA", "DEPARTMENT_CODE", "EMP_NAME"),
-            "SELECT OTSHIFTREST.*,EMPLOYEE.EMP_NO,EMPLOYEE.EMP_NAME ,EMPSERV.USERID,\n"
-            "EMPLOYEE.CATEGORY_CODE,EMPLOYEE.SECTION_CODE, EMPLOYEE.COST_CENTRE_CODE,\n"
-            "EMPLOYEE.DEPARTMENT_CODE,EMPLOYEE.COMPANY_CODE\n"
-            "FROM OTSHIFTREST,EMPLOYEE,EMPSERV\n"
-            "WHERE PERIOD=:PERIOD AND EMPSERV.EMP_NO=OTSHIFTREST.EMP_NO\n"
-            "AND EMPSERV.EMP_NO=EMPLOYEE.EMP_NO \n"
-            "AND EMPLOYEE.EMP_NO>=:EMPNO1 AND EMPLOYEE.EMP_NO<=:EMPNO2\n"
-            "and EMPLOYEE.DEPARTMENT_CODE >=:DEPT1 AND EMPLOYEE.DEPARTMENT_CODE<=:DEPT2 \n"
-            "and OTSHIFTREST.CYCLE=:CYCLE\n"
-            "and OTSHIFTREST.USERID=:USERID\n"
-            "and OTSHIFTREST.USERID=EMPSERV.USERID\n"
-            "ORDER BY EMPLOYEE.DEPARTMENT_CODE,EMPLOYEE.EMP_NAME");
+  EXPECT_EQ(
+      OvertimeListingSql("NA", "DEPARTMENT_CODE", "EMP_NAME"),
+      "SELECT CASE WHEN EMPLOYEE.EMP_NO IS NULL THEN '*** UNKNOWN EMPLOYEE ***' ELSE OTSHIFTREST.EMP_NAME "
+      "END AS EMP_NAME,\n"
+      "OTSHIFTREST.*,EMPLOYEE.EMP_NO,EMPLOYEE.EMP_NAME ,EMPSERV.USERID,\n"
+      "EMPLOYEE.CATEGORY_CODE,EMPLOYEE.SECTION_CODE, EMPLOYEE.COST_CENTRE_CODE,\n"
+      "EMPLOYEE.DEPARTMENT_CODE,EMPLOYEE.COMPANY_CODE\n"
+      "FROM OTSHIFTREST LEFT JOIN EMPLOYEE ON EMPLOYEE.EMP_NO=OTSHIFTREST.EMP_NO\n"
+      "LEFT JOIN EMPSERV ON EMPSERV.EMP_NO=OTSHIFTREST.EMP_NO AND EMPSERV.USERID=OTSHIFTREST.USERID\n"
+      "WHERE PERIOD=:PERIOD\n"
+      "AND (EMPLOYEE.EMP_NO IS NULL OR (EMPSERV.EMP_NO IS NOT NULL\n"
+      "AND EMPLOYEE.EMP_NO>=:EMPNO1 AND EMPLOYEE.EMP_NO<=:EMPNO2\n"
+      "and EMPLOYEE.DEPARTMENT_CODE >=:DEPT1 AND EMPLOYEE.DEPARTMENT_CODE<=:DEPT2 \n"
+      "))\n"
+      "and OTSHIFTREST.CYCLE=:CYCLE\n"
+      "and OTSHIFTREST.USERID=:USERID\n"
+      "ORDER BY EMPLOYEE.DEPARTMENT_CODE,EMPLOYEE.EMP_NAME");
   const std::string cost_centre = OvertimeListingSql("COST_CENTRE_CODE", "NA", "EMP_NO");
   EXPECT_EQ(cost_centre.substr(cost_centre.find("and EMPLOYEE.COST")),
             "and EMPLOYEE.COST_CENTRE_CODE >=:comp1 AND EMPLOYEE.COST_CENTRE_CODE<=:comp2 \n"
+            "))\n"
             "and OTSHIFTREST.CYCLE=:CYCLE\n"
             "and OTSHIFTREST.USERID=:USERID\n"
-            "and OTSHIFTREST.USERID=EMPSERV.USERID\n"
             "ORDER BY EMPLOYEE.COST_CENTRE_CODE,EMPLOYEE.EMP_NO");
   EXPECT_EQ(AllowanceListingSql("CATEGORY_CODE", "ALLW_CODE", "EMP_NO"),
             "SELECT ALLOW_TRX.AMOUNT AS AMOUNTS,\n"
             "ALLOW_TRX.DAY AS DAYS,\n"
             "ALLOW_TRX.RATE ,\n"
             "ALLOW_TRX.TOTAL_UNIT_AMT,\n"
-            "EMPLOYEE.EMP_NO, ALLOW_TRX.ALLW_CODE, ALLOW_TRX.PERIOD,\n"
-            "EMPLOYEE.EMP_NAME,EMPLOYEE.COMPANY_CODE, EMPLOYEE.DEPARTMENT_CODE,\n"
+            "COALESCE(EMPLOYEE.EMP_NO,ALLOW_TRX.EMP_NO) AS EMP_NO, ALLOW_TRX.ALLW_CODE, ALLOW_TRX.PERIOD,\n"
+            "CASE WHEN EMPLOYEE.EMP_NO IS NULL THEN '*** UNKNOWN EMPLOYEE ***' ELSE EMPLOYEE.EMP_NAME END AS "
+            "EMP_NAME,EMPLOYEE.COMPANY_CODE, EMPLOYEE.DEPARTMENT_CODE,\n"
             "EMPLOYEE.CATEGORY_CODE,EMPLOYEE.SECTION_CODE, EMPLOYEE.COST_CENTRE_CODE\n"
-            "FROM ALLOW_TRX, EMPLOYEE,EMPSERV\n"
-            "WHERE ALLOW_TRX.EMP_NO=EMPLOYEE.EMP_NO AND\n"
-            "EMPSERV.EMP_NO=EMPLOYEE.EMP_NO AND\n"
-            "ALLOW_TRX.PERIOD=:PERIOD \n"
+            "FROM ALLOW_TRX LEFT JOIN EMPLOYEE ON ALLOW_TRX.EMP_NO=EMPLOYEE.EMP_NO\n"
+            "LEFT JOIN EMPSERV ON EMPSERV.EMP_NO=ALLOW_TRX.EMP_NO AND EMPSERV.USERID=ALLOW_TRX.USERID\n"
+            "WHERE ALLOW_TRX.PERIOD=:PERIOD \n"
+            "AND (EMPLOYEE.EMP_NO IS NULL OR (EMPSERV.EMP_NO IS NOT NULL\n"
+            "AND EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2\n"
             "and CATEGORY_CODE >=:comp1 AND CATEGORY_CODE<=:comp2 \n"
             "and ALLW_CODE >=:DEPT1 AND ALLW_CODE<=:DEPT2 \n"
+            "))\n"
             "and ALLOW_TRX.CYCLE=:CYCLE\n"
             "and ALLOW_TRX.USERID=:USERID\n"
-            "and EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2\n"
-            "and ALLOW_TRX.USERID=EMPSERV.USERID\n"
             "ORDER BY CATEGORY_CODE,ALLW_CODE,EMPLOYEE.EMP_NO");
   // Only the boxes' own values name a column; anything else is refused before any SQL is made.
   for (const auto& [f1, f2, fn] :
@@ -444,6 +450,45 @@ TEST_F(OtReportTest, EveryGroupingOfBothListingsPreviews) {
   EXPECT_EQ(previews, 2u * 6 * 6 * 2 - 2 * 2 - 6 * 2);
 }
 
+// Rows keyed for an employee number that has no EMPLOYEE row (the grid once stored refused numbers)
+// are listed, marked and counted in both listings, whatever the ranges.
+TEST_F(OtReportTest, RowsOfAnUnknownEmployeeAreListedMarkedAndCounted) {
+  Make();
+  env_->connection().ExecScript(
+      "INSERT INTO OTSHIFTREST (USERID, PERIOD, CYCLE, EMP_NO, EMP_NAME, \"DATE\", OT1) VALUES"
+      " ('U1', '201109', 'E', 'YYY', 'Bob', '2011-09-05', 4), ('U1', '201109', 'E', 'XXX', '', '2011-09-06', "
+      "1),"
+      " ('U2', '201109', 'E', 'ZZZ', '', '2011-09-06', 100);"
+      "INSERT INTO ALLOW_TRX (USERID, PERIOD, CYCLE, EMP_NO, EMP_NAME, ALLW_CODE, \"DAY\", RATE, "
+      "TOTAL_UNIT_AMT, AMOUNT) VALUES ('U1', '201109', 'E', 'YYY', 'Bob', 'TRANS', 0, 0, 0, 9);");
+  RecordingWindows windows;
+  ui::ScopedService<ui::WindowService> guard(&windows);
+  Groups("Company", "NA", "Employee#");
+  form_->Button1->click();
+  ASSERT_TRUE(env_->messages.Records().empty()) << Messages().front();
+  // The unknown rows sort first, in no set order between them.
+  std::vector<std::string> numbers = Texts("ppDBTextEmpNo");
+  ASSERT_EQ(numbers.size(), 6u);
+  std::sort(numbers.begin(), numbers.begin() + 2);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"XXX", "YYY", "E1", "E1", "E2", "E3"}));
+  EXPECT_EQ(Texts("ppDBTextName"),
+            (std::vector<std::string>{kUnknownEmployee, kUnknownEmployee, "Ann", "Ann", "Bob", "Cy"}));
+  EXPECT_EQ(Texts("ppSumCount"), std::vector<std::string>{"6"});
+  EXPECT_EQ(Texts("ppSumOT1"), std::vector<std::string>{"9.50"});
+
+  // Only unknown rows left: they are still the listing, not an empty one.
+  env_->connection().ExecScript("DELETE FROM OTSHIFTREST WHERE EMP_NO LIKE 'E%';");
+  form_->Button1->click();
+  EXPECT_EQ(Texts("ppSumCount"), std::vector<std::string>{"2"});
+
+  Allowances();
+  form_->Button1->click();
+  ASSERT_TRUE(env_->messages.Records().empty()) << Messages().front();
+  EXPECT_EQ(Texts("ppDBTextEMP_NO").front(), "YYY");
+  EXPECT_EQ(Texts("ppDBTextEMP_NAME").front(), kUnknownEmployee);
+  EXPECT_EQ(Texts("ppSumVariable"), std::vector<std::string>{"21.00"});
+}
+
 TEST_F(OtReportTest, AListingThatCannotOpenShowsItsSqlAndIsNotPreviewed) {
   Make();
   Allowances();
@@ -451,7 +496,7 @@ TEST_F(OtReportTest, AListingThatCannotOpenShowsItsSqlAndIsNotPreviewed) {
   form_->Button1->click();
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages().front(), form_->AdsQueryAllwTRX.Sql());
-  EXPECT_NE(Messages().front().find("FROM ALLOW_TRX, EMPLOYEE,EMPSERV"), std::string::npos);
+  EXPECT_NE(Messages().front().find("FROM ALLOW_TRX LEFT JOIN EMPLOYEE"), std::string::npos);
   EXPECT_TRUE(env_->windows.Shown().empty());
 }
 
