@@ -84,17 +84,6 @@ struct MapRow {
   bool Dummy() const { return db::ToUpper(field_code) == "DUMMY"; }
 };
 
-std::string WithoutQuotes(const std::string& name) { return frame::StrTran(name, "\"", ""); }
-
-workbook::Workbook OpenWorkbook(const std::string& file_name) {
-  const std::string name = WithoutQuotes(file_name);
-  try {
-    return workbook::Workbook::Open(name);
-  } catch (const std::exception& e) {
-    throw db::Error(std::string(e.what()) + " Filename : " + name);
-  }
-}
-
 using NewRow = std::initializer_list<std::pair<const char*, db::Value>>;
 
 // Edits the row of the key, or appends one with the given fields.
@@ -129,6 +118,7 @@ class ColumnMapRun {
   bool Position();
   bool PositionEmployee(const std::string& key);
   void FieldLoop();
+  std::string StoredForm(const std::string& field, const std::string& value);
   void EnsureNoneCodes();
   void FindOrAppendCode(const std::string& category, const std::string& code);
 
@@ -308,13 +298,25 @@ void ColumnMapRun::FindOrAppendCode(const std::string& category, const std::stri
   EditOrAppend(c_.AdsTablecode, {category, code}, {{"CATEGORY", category}, {"CODE", code}});
 }
 
+// A number cell in the form its target column stores, or a refusal naming the file and cell.
+std::string ColumnMapRun::StoredForm(const std::string& field, const std::string& value) {
+  const int index = c_.AdsTable1.FieldIndex(field);
+  if (index < 0) return value;
+  try {
+    return ImportNumberText(c_.AdsTable1.FieldDef(index), value);
+  } catch (const std::exception& e) {
+    throw db::Error(std::string(e.what()) + " File : " + c_.FileName +
+                    " Row : " + std::to_string(c_.RowNumber) + " Cell : " + c_.CellAddress);
+  }
+}
+
 void ColumnMapRun::FieldLoop() {
   db::Query& map = c_.wwTableTEMPLATE;
   size_t i = 0;
   for (map.First(); !map.Eof() && i < map_.size(); map.Next(), ++i) {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
-    const std::string value = Cell(m.column);
+    const std::string value = StoredForm(m.field_code, Cell(m.column));
     map.Edit();
     map.SetField("VALUE", value);
     if (!m.map_column.empty()) {
@@ -353,7 +355,7 @@ std::string ColumnMapRun::Run() {
   // included. Everything is checked before the first delete.
   db::Transaction transaction(c_.connection());
   map_ = ReadMap();
-  const workbook::Workbook book = OpenWorkbook(c_.FileName);
+  const workbook::Workbook book = OpenImportWorkbook(c_.FileName);
   sheet_ = &book.sheet(0);
   if (target_ == "MEDICAL" || target_ == "PSMAPCODE") {
     db::Query& del = c_.AdsQuery1;
@@ -450,7 +452,7 @@ std::string RunImport(ImportContext& context, const ImportRunHooks& hooks) {
   context.ClearLog();
   const std::string typed = frame::AllTrim(context.Target);
   if (db::ToUpper(typed) == kLeaveBalanceTarget) {
-    const workbook::Workbook book = OpenWorkbook(context.FileName);
+    const workbook::Workbook book = OpenImportWorkbook(context.FileName);
     ImportLeaveBalances(context, book, hooks);
     return {};
   }

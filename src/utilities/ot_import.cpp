@@ -11,6 +11,7 @@
 #include "platform/report/preview.h"
 #include "platform/sys/date.h"
 #include "platform/workbook/workbook.h"
+#include "utilities/import_rules.h"
 #include "utilities/schema_names.h"
 
 namespace utilities {
@@ -123,6 +124,21 @@ void OtImport::WriteCell(const std::string& emp_no, const sys::Date& date, const
   entry_.PostOt();
 }
 
+// A day's number in the form OTSHIFTREST stores, or a refusal naming the file and cell: one row is one
+// day, so no hours or counts below 0 or above a day's 24.
+std::string OtImport::DayEntryText(const std::string& field, const std::string& text, int line,
+                                   const std::string& address) {
+  const db::Table& ot = entry_.Ot();
+  const int index = ot.FieldIndex(field);
+  if (index < 0) return text;
+  try {
+    return ImportNumberText(ot.FieldDef(index), text, true);
+  } catch (const std::exception& e) {
+    throw db::Error(std::string(e.what()) + " File : " + settings_.file + " Row : " + std::to_string(line) +
+                    " Cell : " + address);
+  }
+}
+
 bool OtImport::ProcessData(bool checking) {
   const std::vector<TemplateRow> rows = ReadTemplate();
   db::Query codes(connection_);
@@ -134,7 +150,7 @@ bool OtImport::ProcessData(bool checking) {
   log.SetSql("SELECT * FROM ERRORLOG WHERE USERID=:USERID");
   log.SetParam("USERID", entry_.UserId);
   log.Open();
-  const workbook::Workbook book = workbook::Workbook::Open(settings_.file);
+  const workbook::Workbook book = OpenImportWorkbook(settings_.file);
   const workbook::Sheet& sheet = book.sheet(0);
   db::Table& employees = entry_.Employees();
   const sys::Date month_start = sys::Date::FromYmd(entry_.CallerParams.Year, entry_.CallerParams.Month, 1);
@@ -212,7 +228,9 @@ bool OtImport::ProcessData(bool checking) {
       } catch (const sys::ConvertError& e) {
         throw db::Error(std::string(e.what()) + " Date : " + date_text + " Columns : " + date_cell);
       }
-      if (checking || NotStored(code)) continue;
+      if (NotStored(code)) continue;
+      text = DayEntryText(row.field_code, text, line, address);
+      if (checking) continue;
       WriteCell(emp_no, date, row.field_code, text);
     }
   }
