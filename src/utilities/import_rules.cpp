@@ -500,6 +500,18 @@ std::string ImportNumberText(const db::ColumnDef& column, const std::string& tex
   return plain == "-0" ? "0" : plain;
 }
 
+std::string ImportCellNumber(const db::Dataset& target, const std::string& field, const std::string& text,
+                             const CellPlace& place, bool day_entry) {
+  const int index = target.FieldIndex(field);
+  if (index < 0) return text;
+  try {
+    return ImportNumberText(target.FieldDef(index), text, day_entry);
+  } catch (const std::exception& e) {
+    throw db::Error(std::string(e.what()) + " File : " + place.file + " Row : " + std::to_string(place.row) +
+                    " Cell : " + place.cell);
+  }
+}
+
 workbook::Workbook OpenImportWorkbook(const std::string& file_name) {
   const std::string name = frame::StrTran(file_name, "\"", "");
   if (frame::AllTrim(name).empty()) throw db::Error(kNoFileChosen);

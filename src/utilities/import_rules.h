@@ -27,6 +27,16 @@ inline constexpr double kDayEntryLimit = 24;
 // column, or for a day's entry (day_entry) is negative or above kDayEntryLimit raises db::Error
 // naming the column and the value (cut to 60 characters); the caller adds the file and cell.
 std::string ImportNumberText(const db::ColumnDef& column, const std::string& text, bool day_entry = false);
+// Where a cell was read, for refusals: " File : F Row : N Cell : B2".
+struct CellPlace {
+  const std::string& file;
+  int row;
+  const std::string& cell;
+};
+// ImportNumberText for the target's field (a name the target lacks keeps its text), a refusal naming the
+// cell's place.
+std::string ImportCellNumber(const db::Dataset& target, const std::string& field, const std::string& text,
+                             const CellPlace& place, bool day_entry = false);
 // The workbook of an import; no name says that no file was chosen, other faults name the file.
 workbook::Workbook OpenImportWorkbook(const std::string& file_name);
 inline constexpr const char* kNoFileChosen = "No file was chosen: choose the workbook to import.";

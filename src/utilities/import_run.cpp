@@ -118,7 +118,6 @@ class ColumnMapRun {
   bool Position();
   bool PositionEmployee(const std::string& key);
   void FieldLoop();
-  std::string StoredForm(const std::string& field, const std::string& value);
   void EnsureNoneCodes();
   void FindOrAppendCode(const std::string& category, const std::string& code);
 
@@ -298,25 +297,15 @@ void ColumnMapRun::FindOrAppendCode(const std::string& category, const std::stri
   EditOrAppend(c_.AdsTablecode, {category, code}, {{"CATEGORY", category}, {"CODE", code}});
 }
 
-// A number cell in the form its target column stores, or a refusal naming the file and cell.
-std::string ColumnMapRun::StoredForm(const std::string& field, const std::string& value) {
-  const int index = c_.AdsTable1.FieldIndex(field);
-  if (index < 0) return value;
-  try {
-    return ImportNumberText(c_.AdsTable1.FieldDef(index), value);
-  } catch (const std::exception& e) {
-    throw db::Error(std::string(e.what()) + " File : " + c_.FileName +
-                    " Row : " + std::to_string(c_.RowNumber) + " Cell : " + c_.CellAddress);
-  }
-}
-
 void ColumnMapRun::FieldLoop() {
   db::Query& map = c_.wwTableTEMPLATE;
   size_t i = 0;
   for (map.First(); !map.Eof() && i < map_.size(); map.Next(), ++i) {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
-    const std::string value = StoredForm(m.field_code, Cell(m.column));
+    const std::string cell = Cell(m.column);
+    const std::string value =
+        ImportCellNumber(c_.AdsTable1, m.field_code, cell, {c_.FileName, c_.RowNumber, c_.CellAddress});
     map.Edit();
     map.SetField("VALUE", value);
     if (!m.map_column.empty()) {
@@ -515,13 +504,18 @@ void ImportLeaveBalances(ImportContext& c, const workbook::Workbook& book, const
     }
   } close_log{hooks};
   static constexpr const char* kColumns[] = {"A", "B", "C", "D", "E", "F", "G"};
+  // The EMP_LVTX column each number cell is stored in (C goes to EMPENT's BF as well).
+  static constexpr const char* kStoredIn[] = {"", "", "TXBF", "TXENTITLE", "TXTOTAL", "TXTAKE", "TXBALANCE"};
   for (c.RowNumber = 2;; ++c.RowNumber) {
     std::vector<std::string> cells;
     for (size_t i = 0; i < std::size(kColumns); ++i) {
-      std::string text = sheet.Text(kColumns[i] + std::to_string(c.RowNumber));
+      const std::string address = kColumns[i] + std::to_string(c.RowNumber);
+      std::string text = sheet.Text(address);
       if (i == 0 && text.empty()) return;
       if (i == 0) c.Log(" Process Employee : " + text);
-      cells.push_back(i >= 2 ? ZeroIfBlank(text) : text);
+      cells.push_back(i >= 2 ? ImportCellNumber(balances, kStoredIn[i], ZeroIfBlank(text),
+                                                {c.FileName, c.RowNumber, address})
+                             : text);
     }
     // An employee's two rows go in together; the rows before an error stay.
     db::Savepoint row(c.connection());

@@ -124,21 +124,6 @@ void OtImport::WriteCell(const std::string& emp_no, const sys::Date& date, const
   entry_.PostOt();
 }
 
-// A day's number in the form OTSHIFTREST stores, or a refusal naming the file and cell: one row is one
-// day, so no hours or counts below 0 or above a day's 24.
-std::string OtImport::DayEntryText(const std::string& field, const std::string& text, int line,
-                                   const std::string& address) {
-  const db::Table& ot = entry_.Ot();
-  const int index = ot.FieldIndex(field);
-  if (index < 0) return text;
-  try {
-    return ImportNumberText(ot.FieldDef(index), text, true);
-  } catch (const std::exception& e) {
-    throw db::Error(std::string(e.what()) + " File : " + settings_.file + " Row : " + std::to_string(line) +
-                    " Cell : " + address);
-  }
-}
-
 bool OtImport::ProcessData(bool checking) {
   const std::vector<TemplateRow> rows = ReadTemplate();
   db::Query codes(connection_);
@@ -229,7 +214,8 @@ bool OtImport::ProcessData(bool checking) {
         throw db::Error(std::string(e.what()) + " Date : " + date_text + " Columns : " + date_cell);
       }
       if (NotStored(code)) continue;
-      text = DayEntryText(row.field_code, text, line, address);
+      // One row is one day: no hours or counts below 0 or above a day's 24.
+      text = ImportCellNumber(entry_.Ot(), row.field_code, text, {settings_.file, line, address}, true);
       if (checking) continue;
       WriteCell(emp_no, date, row.field_code, text);
     }

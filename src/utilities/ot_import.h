@@ -47,8 +47,6 @@ class OtImport {
   bool ProcessData(bool checking);
 
  private:
-  std::string DayEntryText(const std::string& field, const std::string& text, int line,
-                           const std::string& address);
   struct TemplateRow {
     std::string field_code;
     std::string column_no;

@@ -307,6 +307,36 @@ TEST_F(LeaveBalanceTest, BlankCellsCountAsZeroAndAnEmptyEmployeeEndsTheSheet) {
   EXPECT_EQ(form.Context().AdsTableLVTX.TableName(), "LEAV_TRX");
 }
 
+TEST_F(LeaveBalanceTest, NumberCellsAreReadExactlyOrRefusedWithTheirCell) {
+  struct Case {
+    const char* name;
+    const char* row;
+    const char* balances;
+    const char* message;
+  } cases[] = {
+      {"exponent form", "['E1', 'AL', '2E0', 14, 16, '1.5e0', '1.45E1']", "E1|AL|01|14|16|1.5|14.5|2", ""},
+      {"too many days", "['E1', 'AL', 2, '1e300', 16, 1, 15]", "",
+       "Value '1e300' for column TXENTITLE is too large File : "},
+      {"no number", "['E1', 'AL', 2, 14, 16, 1, 'ten']", "",
+       "Value 'ten' for column TXBALANCE is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.connection().ExecScript("DELETE FROM EMP_LVTX; DELETE FROM EMPENT");
+    env_.messages.Clear();
+    ImportMonth(1, c.row);
+    EXPECT_EQ(Balances(), c.balances);
+    if (*c.message == '\0') {
+      EXPECT_TRUE(env_.messages.Texts().empty());
+      continue;
+    }
+    ASSERT_EQ(env_.messages.Texts().size(), 1u);
+    EXPECT_NE(env_.messages.Texts()[0].find(c.message), std::string::npos) << env_.messages.Texts()[0];
+    EXPECT_NE(env_.messages.Texts()[0].find("lv.xls Row : 2 Cell : "), std::string::npos)
+        << env_.messages.Texts()[0];
+  }
+}
+
 TEST_F(ImportDataTest, TheWindowsControlsFollowTheTarget) {
   auto form = Form();
   EXPECT_EQ(form->windowTitle().toStdString(), utilities::kImportDataCaption);
