@@ -1,6 +1,10 @@
 // The import's row rules, one ordered table: target, new-row rule, before-store rule.
 #include "utilities/import_rules.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "frame/sql.h"
@@ -447,6 +451,75 @@ void AdsTable1NewRecord(ImportContext& context, db::Dataset& target) {
 void AdsTable1BeforePost(ImportContext& context, db::Dataset& target) {
   const TargetRules* rules = RulesOf(UpperTarget(context));
   if (rules != nullptr && rules->before_post != nullptr) rules->before_post(context, target);
+}
+
+namespace {
+
+// A refused value in a message: long texts cut so one bad cell cannot flood the log.
+std::string Shown(const std::string& text) { return text.size() > 60 ? text.substr(0, 60) + "..." : text; }
+
+[[noreturn]] void Refuse(const db::ColumnDef& column, const std::string& text, const std::string& why) {
+  throw db::Error("Value '" + Shown(text) + "' for column " + column.name + " " + why);
+}
+
+}  // namespace
+
+std::string ImportNumberText(const db::ColumnDef& column, const std::string& text, bool day_entry) {
+  const bool integer = column.kind == db::ColumnKind::kInteger;
+  if (!integer && column.kind != db::ColumnKind::kMoney && column.kind != db::ColumnKind::kDouble)
+    return text;
+  const std::string trimmed = frame::AllTrim(text);
+  if (trimmed.empty()) return text;
+  // strtod alone would also take hex, "inf" and "nan": only digits, sign, point and exponent are numbers.
+  for (char c : trimmed)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+      Refuse(column, text, "is not a number");
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(trimmed.c_str(), &end);
+  if (end != trimmed.c_str() + trimmed.size()) Refuse(column, text, "is not a number");
+  if (errno == ERANGE && std::fabs(value) > 1) Refuse(column, text, "is too large");
+  if (day_entry) {
+    if (value < 0) Refuse(column, text, "is negative");
+    if (value > kDayEntryLimit) Refuse(column, text, "is more than 24 for one day");
+  }
+  if (!std::isfinite(value) || std::fabs(value) > kImportNumberLimit) Refuse(column, text, "is too large");
+  char buf[48];
+  if (integer) {
+    if (value != std::floor(value)) Refuse(column, text, "is not a whole number");
+    std::snprintf(buf, sizeof buf, "%.0f", value == 0 ? 0.0 : value);
+    return buf;
+  }
+  // Plain decimals stay as typed, so money keeps its own half-up rounding of the text.
+  if (trimmed.find_first_of("eE") == std::string::npos) return text;
+  // Money keeps four decimals; a decimal column what a double holds.
+  std::snprintf(buf, sizeof buf, column.kind == db::ColumnKind::kMoney ? "%.4f" : "%.10f", value);
+  std::string plain = buf;
+  while (plain.back() == '0') plain.pop_back();
+  if (plain.back() == '.') plain.pop_back();
+  return plain == "-0" ? "0" : plain;
+}
+
+std::string ImportCellNumber(const db::Dataset& target, const std::string& field, const std::string& text,
+                             const CellPlace& place, bool day_entry) {
+  const int index = target.FieldIndex(field);
+  if (index < 0) return text;
+  try {
+    return ImportNumberText(target.FieldDef(index), text, day_entry);
+  } catch (const std::exception& e) {
+    throw db::Error(std::string(e.what()) + " File : " + place.file + " Row : " + std::to_string(place.row) +
+                    " Cell : " + place.cell);
+  }
+}
+
+workbook::Workbook OpenImportWorkbook(const std::string& file_name) {
+  const std::string name = frame::StrTran(file_name, "\"", "");
+  if (frame::AllTrim(name).empty()) throw db::Error(kNoFileChosen);
+  try {
+    return workbook::Workbook::Open(name);
+  } catch (const std::exception& e) {
+    throw db::Error(std::string(e.what()) + " Filename : " + name);
+  }
 }
 
 }  // namespace utilities

@@ -84,17 +84,6 @@ struct MapRow {
   bool Dummy() const { return db::ToUpper(field_code) == "DUMMY"; }
 };
 
-std::string WithoutQuotes(const std::string& name) { return frame::StrTran(name, "\"", ""); }
-
-workbook::Workbook OpenWorkbook(const std::string& file_name) {
-  const std::string name = WithoutQuotes(file_name);
-  try {
-    return workbook::Workbook::Open(name);
-  } catch (const std::exception& e) {
-    throw db::Error(std::string(e.what()) + " Filename : " + name);
-  }
-}
-
 using NewRow = std::initializer_list<std::pair<const char*, db::Value>>;
 
 // Edits the row of the key, or appends one with the given fields.
@@ -314,7 +303,9 @@ void ColumnMapRun::FieldLoop() {
   for (map.First(); !map.Eof() && i < map_.size(); map.Next(), ++i) {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
-    const std::string value = Cell(m.column);
+    const std::string cell = Cell(m.column);
+    const std::string value =
+        ImportCellNumber(c_.AdsTable1, m.field_code, cell, {c_.FileName, c_.RowNumber, c_.CellAddress});
     map.Edit();
     map.SetField("VALUE", value);
     if (!m.map_column.empty()) {
@@ -353,7 +344,7 @@ std::string ColumnMapRun::Run() {
   // included. Everything is checked before the first delete.
   db::Transaction transaction(c_.connection());
   map_ = ReadMap();
-  const workbook::Workbook book = OpenWorkbook(c_.FileName);
+  const workbook::Workbook book = OpenImportWorkbook(c_.FileName);
   sheet_ = &book.sheet(0);
   if (target_ == "MEDICAL" || target_ == "PSMAPCODE") {
     db::Query& del = c_.AdsQuery1;
@@ -450,7 +441,7 @@ std::string RunImport(ImportContext& context, const ImportRunHooks& hooks) {
   context.ClearLog();
   const std::string typed = frame::AllTrim(context.Target);
   if (db::ToUpper(typed) == kLeaveBalanceTarget) {
-    const workbook::Workbook book = OpenWorkbook(context.FileName);
+    const workbook::Workbook book = OpenImportWorkbook(context.FileName);
     ImportLeaveBalances(context, book, hooks);
     return {};
   }
@@ -513,13 +504,18 @@ void ImportLeaveBalances(ImportContext& c, const workbook::Workbook& book, const
     }
   } close_log{hooks};
   static constexpr const char* kColumns[] = {"A", "B", "C", "D", "E", "F", "G"};
+  // The EMP_LVTX column each number cell is stored in (C goes to EMPENT's BF as well).
+  static constexpr const char* kStoredIn[] = {"", "", "TXBF", "TXENTITLE", "TXTOTAL", "TXTAKE", "TXBALANCE"};
   for (c.RowNumber = 2;; ++c.RowNumber) {
     std::vector<std::string> cells;
     for (size_t i = 0; i < std::size(kColumns); ++i) {
-      std::string text = sheet.Text(kColumns[i] + std::to_string(c.RowNumber));
+      const std::string address = kColumns[i] + std::to_string(c.RowNumber);
+      std::string text = sheet.Text(address);
       if (i == 0 && text.empty()) return;
       if (i == 0) c.Log(" Process Employee : " + text);
-      cells.push_back(i >= 2 ? ZeroIfBlank(text) : text);
+      cells.push_back(i >= 2 ? ImportCellNumber(balances, kStoredIn[i], ZeroIfBlank(text),
+                                                {c.FileName, c.RowNumber, address})
+                             : text);
     }
     // An employee's two rows go in together; the rows before an error stay.
     db::Savepoint row(c.connection());

@@ -11,6 +11,7 @@
 #include "platform/report/preview.h"
 #include "platform/sys/date.h"
 #include "platform/workbook/workbook.h"
+#include "utilities/import_rules.h"
 #include "utilities/schema_names.h"
 
 namespace utilities {
@@ -134,7 +135,7 @@ bool OtImport::ProcessData(bool checking) {
   log.SetSql("SELECT * FROM ERRORLOG WHERE USERID=:USERID");
   log.SetParam("USERID", entry_.UserId);
   log.Open();
-  const workbook::Workbook book = workbook::Workbook::Open(settings_.file);
+  const workbook::Workbook book = OpenImportWorkbook(settings_.file);
   const workbook::Sheet& sheet = book.sheet(0);
   db::Table& employees = entry_.Employees();
   const sys::Date month_start = sys::Date::FromYmd(entry_.CallerParams.Year, entry_.CallerParams.Month, 1);
@@ -212,7 +213,10 @@ bool OtImport::ProcessData(bool checking) {
       } catch (const sys::ConvertError& e) {
         throw db::Error(std::string(e.what()) + " Date : " + date_text + " Columns : " + date_cell);
       }
-      if (checking || NotStored(code)) continue;
+      if (NotStored(code)) continue;
+      // One row is one day: no hours or counts below 0 or above a day's 24.
+      text = ImportCellNumber(entry_.Ot(), row.field_code, text, {settings_.file, line, address}, true);
+      if (checking) continue;
       WriteCell(emp_no, date, row.field_code, text);
     }
   }

@@ -12,6 +12,7 @@
 #include "import_fixture.h"
 #include "platform/grid/data_grid.h"
 #include "utilities/import_data_form.h"
+#include "utilities/import_rules.h"
 #include "utilities/import_run.h"
 #include "utilities_test_util.h"
 
@@ -150,7 +151,7 @@ TEST_F(ImportDataTest, BadTargetsMapsAndFilesChangeNothing) {
       {"MEDICAL", "", true, utilities::kInvalidBlankBatch},
       {"PSMAPCODE", "C1", false, " Filename : "},
       {"PSMAPCODE", "C1", true, "\"12\" is not a cell reference"},
-      {"EMP_ALW", "", true, "field AMT"},
+      {"EMP_ALW", "", true, "Value 'abc' for column AMT is not a number File : "},
   };
   auto form = Form();
   for (const Case& c : cases) {
@@ -172,6 +173,53 @@ TEST_F(ImportDataTest, BadTargetsMapsAndFilesChangeNothing) {
   form->TargetFile->setEditText("sqlite_master");
   EXPECT_THROW(form->Button1Click(), db::Error);
   EXPECT_TRUE(form->SetupTable().empty());
+}
+
+// Number cells enter their column exactly: exponent form is read, a value the column cannot hold stops
+// the run with the file, row and cell, and an empty file name says that no file was chosen.
+TEST_F(ImportDataTest, NumberCellsAreReadExactlyOrRefusedWithTheirCell) {
+  Map("EMP_ALW", {{"A", "EMP_NO"}, {"B", "AMT"}, {"C", "START_MTH"}});
+  struct Case {
+    const char* name;
+    const char* cells;   // columns B and C of sheet row 2, Python literals
+    const char* stored;  // AMT|START_MTH, or empty when refused
+    const char* message;
+  } cases[] = {
+      {"exponent text", "'5.6843418860808E-14', 3", "0|3", ""},
+      {"exponent number", "5.6843418860808E-14, 3", "0|3", ""},
+      {"exponent of a whole amount", "'1.5E2', '3'", "150|3", ""},
+      {"a negative amount", "-50, 3", "-50|3", ""},
+      {"plain decimals keep their rounding", "'12.34565', 3", "12.3457|3", ""},
+      {"far too large", "'1e300', 3", "", "Value '1e300' for column AMT is too large"},
+      {"wider than the column", "99999999999, 3", "", "for column AMT is too large"},
+      {"not a number", "'12abc', 3", "", "Value '12abc' for column AMT is not a number"},
+      {"hexadecimal", "'0x1A', 3", "", "is not a number"},
+      {"a part of a month", "1, 2.5", "", "Value '2.5' for column START_MTH is not a whole number"},
+  };
+  auto form = Form();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.connection().ExecScript("DELETE FROM EMP_ALW");
+    env_.messages.Clear();
+    Import(*form, "EMP_ALW", std::string("[['E', 'A', 'M'], ['E1', ") + c.cells + "]]");
+    EXPECT_EQ(env_.Rows("SELECT AMT, START_MTH FROM EMP_ALW"), c.stored);
+    ASSERT_FALSE(Texts().empty());
+    if (*c.message == '\0') continue;
+    EXPECT_NE(Texts()[0].find(c.message), std::string::npos) << Texts()[0];
+    EXPECT_NE(Texts()[0].find(" File : " + (env_.dir / "in.xls").string() + " Row : 2 Cell : "),
+              std::string::npos)
+        << Texts()[0];
+  }
+  // A long refused value is cut in the message.
+  env_.messages.Clear();
+  Import(*form, "EMP_ALW", "[['E', 'A'], ['E1', '" + std::string(70, '9') + "']]");
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_NE(Texts()[0].find("'" + std::string(60, '9') + "...' for column AMT"), std::string::npos)
+      << Texts()[0];
+  env_.messages.Clear();
+  form->FilenameEdit1->setText("");
+  form->BitBtn1->click();
+  EXPECT_EQ(Texts(), std::vector<std::string>{utilities::kNoFileChosen});
 }
 
 // A row that cannot be stored is dropped with the code row its map wrote; the rows around it stay.
@@ -257,6 +305,36 @@ TEST_F(LeaveBalanceTest, BlankCellsCountAsZeroAndAnEmptyEmployeeEndsTheSheet) {
   // The day rows' dataset is never switched to the balances.
   TFormIMPORT_DATA form(env_.connection(), {}, "2012");
   EXPECT_EQ(form.Context().AdsTableLVTX.TableName(), "LEAV_TRX");
+}
+
+TEST_F(LeaveBalanceTest, NumberCellsAreReadExactlyOrRefusedWithTheirCell) {
+  struct Case {
+    const char* name;
+    const char* row;
+    const char* balances;
+    const char* message;
+  } cases[] = {
+      {"exponent form", "['E1', 'AL', '2E0', 14, 16, '1.5e0', '1.45E1']", "E1|AL|01|14|16|1.5|14.5|2", ""},
+      {"too many days", "['E1', 'AL', 2, '1e300', 16, 1, 15]", "",
+       "Value '1e300' for column TXENTITLE is too large File : "},
+      {"no number", "['E1', 'AL', 2, 14, 16, 1, 'ten']", "",
+       "Value 'ten' for column TXBALANCE is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.connection().ExecScript("DELETE FROM EMP_LVTX; DELETE FROM EMPENT");
+    env_.messages.Clear();
+    ImportMonth(1, c.row);
+    EXPECT_EQ(Balances(), c.balances);
+    if (*c.message == '\0') {
+      EXPECT_TRUE(env_.messages.Texts().empty());
+      continue;
+    }
+    ASSERT_EQ(env_.messages.Texts().size(), 1u);
+    EXPECT_NE(env_.messages.Texts()[0].find(c.message), std::string::npos) << env_.messages.Texts()[0];
+    EXPECT_NE(env_.messages.Texts()[0].find("lv.xls Row : 2 Cell : "), std::string::npos)
+        << env_.messages.Texts()[0];
+  }
 }
 
 TEST_F(ImportDataTest, TheWindowsControlsFollowTheTarget) {

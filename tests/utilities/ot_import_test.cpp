@@ -19,6 +19,7 @@
 #include "utilities/entry_windows.h"
 #include "utilities/excel_template.h"
 #include "utilities/import_excel_dialog.h"
+#include "utilities/import_rules.h"
 #include "utilities/schema_names.h"
 #include "utilities_test_util.h"
 
@@ -283,6 +284,55 @@ TEST_F(OtImportTest, ErrorsEndTheRunBeforeWritingAndTheRangeIsSetAgain) {
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("none.xls"), std::string::npos) << e.what();
+  }
+}
+
+// One row is one day: hours are never negative nor above 24, exponent form is read, and a refusal names the
+// file, row and cell before anything is written.
+TEST_F(OtImportTest, HoursAreADaysHoursOrTheRunStopsOnTheirCell) {
+  struct Case {
+    const char* name;
+    const char* hours;  // a Python literal
+    const char* stored;
+    const char* message;
+  } cases[] = {
+      {"a part of an hour", "7.5", "7.5", ""},
+      {"exponent form", "'7.5E0'", "7.5", ""},
+      {"a whole day", "24", "24", ""},
+      {"negative", "-5", "", "Value '-5' for column OT1 is negative"},
+      {"far too large", "'1e300'", "", "Value '1e300' for column OT1 is more than 24 for one day"},
+      {"with separators", "'99,999,999,999'", "", "Value '99,999,999,999' for column OT1 is not a number"},
+      {"more than a day", "99999999999", "", "for column OT1 is more than 24 for one day"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    const std::string sheet = std::string("['E1', '01/09/2011', 2], ['E5', '01/09/2011', ") + c.hours + "]";
+    if (*c.message == '\0') {
+      EXPECT_TRUE(Import(sheet));
+      EXPECT_EQ(env_->Value("SELECT OT1 FROM OTSHIFTREST WHERE EMP_NO = 'E5'"), c.stored);
+    } else {
+      try {
+        Import(sheet);
+        ADD_FAILURE() << "no error";
+      } catch (const std::exception& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        EXPECT_NE(what.find(" File : " + (env_->dir.path() / "time.xls").string() + " Row : 2 Cell : C2"),
+                  std::string::npos)
+            << what;
+      }
+      EXPECT_EQ(Entries(), "");
+    }
+    TearDown();
+  }
+  Make();
+  OtImport unnamed(env_->connection(), *model_, {"OT1", "", 0, 'E'});
+  try {
+    unnamed.Run();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), kNoFileChosen);
   }
 }
 
