@@ -19,6 +19,7 @@
 #include "gldialog/controls.h"
 #include "platform/grid/data_grid.h"
 #include "platform/ui/files.h"
+#include "platform/ui/long_run.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
 
@@ -124,7 +125,15 @@ TDataEntry::TDataEntry(frame::TDataModule1& data_module, QWidget* parent)
   on(PageControl1, &QTabWidget::currentChanged, &TDataEntry::PageControl1Change);
   on(wwDBComboBox1, &QComboBox::activated, &TDataEntry::wwDBComboBox1CloseUp);
   connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
+  // The progress of a run lets events through: every control that edits, reloads or closes the rows
+  // it works on is off until it ends.
+  run_ = std::make_unique<ui::LongRun>(
+      std::initializer_list<QWidget*>{BitBtn1, BitBtn7, BitBtn8, Button_UPDATE, ButtonNew, Button3, Button4,
+                                      BitBtnCancel, BitBtnClose, Button1, wwDBComboBox1, PageControl1},
+      std::initializer_list<QAction*>{Setup2, Import1, Export1});
 }
+
+bool TDataEntry::Running() const { return run_->Running(); }
 
 TDataEntry::~TDataEntry() {
   // The grids read the model's tables: detach them before the tables go.
@@ -298,7 +307,7 @@ bool TDataEntry::FormCloseQuery() {
 }
 
 void TDataEntry::done(int result) {
-  if (!FormCloseQuery()) return;
+  if (Running() || !FormCloseQuery()) return;
   QDialog::done(result);
 }
 
@@ -326,7 +335,7 @@ void TDataEntry::Import1Click() {
 
 void TDataEntry::Button_UPDATEClick() {
   model_->RequireRight(batchentry::Command::kUpdateCostCentre);
-  UpdateCostCentres();
+  run_->Run([this] { UpdateCostCentres(); });
 }
 
 void TDataEntry::UpdateCostCentres() {
@@ -335,38 +344,44 @@ void TDataEntry::UpdateCostCentres() {
 }
 
 void TDataEntry::BitBtn1Click() {
-  // Frozen while the rows are made: the grid would read the table after every row.
-  wwDBGrid1->SetDataset(nullptr);
-  wwDBGrid2->SetDataset(nullptr);
-  try {
-    model_->CreateOtEntries();
-  } catch (...) {
+  run_->Run([this] {
+    // Frozen while the rows are made: the grid would read the table after every row.
+    wwDBGrid1->SetDataset(nullptr);
+    wwDBGrid2->SetDataset(nullptr);
+    try {
+      model_->CreateOtEntries();
+    } catch (...) {
+      wwDBGrid1->SetDataset(&model_->Ot());
+      wwDBGrid2->SetDataset(&model_->Ot());
+      throw;
+    }
     wwDBGrid1->SetDataset(&model_->Ot());
     wwDBGrid2->SetDataset(&model_->Ot());
-    throw;
-  }
-  wwDBGrid1->SetDataset(&model_->Ot());
-  wwDBGrid2->SetDataset(&model_->Ot());
+  });
 }
 
 void TDataEntry::BitBtn7Click() {
-  try {
-    model_->DeleteOtEntries(ActiveTab());
-  } catch (...) {
+  run_->Run([this] {
+    try {
+      model_->DeleteOtEntries(ActiveTab());
+    } catch (...) {
+      RefreshGrids();
+      throw;
+    }
     RefreshGrids();
-    throw;
-  }
-  RefreshGrids();
+  });
 }
 
 void TDataEntry::BitBtn8Click() {
-  try {
-    model_->AppendAllowances();
-  } catch (...) {
+  run_->Run([this] {
+    try {
+      model_->AppendAllowances();
+    } catch (...) {
+      RefreshGrids();
+      throw;
+    }
     RefreshGrids();
-    throw;
-  }
-  RefreshGrids();
+  });
 }
 
 void TDataEntry::wwDBComboBox1CloseUp() {

@@ -21,6 +21,10 @@ namespace grid {
 class DataGrid;
 }
 
+namespace ui {
+class LongRun;
+}
+
 // The rules live in EntryModel; the window maps its controls onto them. Rights disable what they
 // withhold, and each handler checks again, so a control enabled by mistake still writes nothing.
 class TDataEntry : public QDialog {
@@ -44,6 +48,8 @@ class TDataEntry : public QDialog {
   batchentry::EntryModel& Model() { return *model_; }
   frame::TDataModule1& DataModule() { return data_module_; }
   bool Shown() const { return model_ != nullptr; }
+  // Whether one of the runs over every employee or row is under way.
+  bool Running() const;
 
   // ---- Handlers (buttons and menu run them through the error box).
   void FormShow();
@@ -55,6 +61,7 @@ class TDataEntry : public QDialog {
   void BitBtnCancelClick();
   bool FormCloseQuery();
   void Button1Click();
+  // The runs over every employee or row; a press while one is under way does nothing.
   void BitBtn1Click();
   void BitBtn7Click();
   void BitBtn8Click();
@@ -100,4 +107,5 @@ class TDataEntry : public QDialog {
 
   frame::TDataModule1& data_module_;
   std::unique_ptr<batchentry::EntryModel> model_;
+  std::unique_ptr<ui::LongRun> run_;
 };

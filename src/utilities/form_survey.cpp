@@ -22,6 +22,7 @@
 #include "glengine/error_listing.h"
 #include "platform/grid/data_grid.h"
 #include "platform/report/preview.h"
+#include "platform/ui/long_run.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
 #include "utilities/survey_return.h"
@@ -199,6 +200,7 @@ TFormSurvey::TFormSurvey(db::Connection& connection, QWidget* parent)
   connect(BitBtnPreview, &QPushButton::clicked, this,
           [this] { gldialog::RunShowingErrors(kSurveyCaption, [this] { BitBtnPreviewClick(); }); });
   connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
+  run_ = std::make_unique<ui::LongRun>(std::initializer_list<QWidget*>{BitBtnPreview, BitBtnClose});
   gldialog::FitWidthToGrids(*this, {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup}, 480);
 }
 
@@ -293,7 +295,16 @@ void TFormSurvey::FormShow() {
   wwDBGridPayGroup->SetDataset(pay_group_.get());
 }
 
+void TFormSurvey::done(int result) {
+  if (run_->Running()) return;  // the count writes the window's P_HIST3 rows
+  QDialog::done(result);
+}
+
 void TFormSurvey::BitBtnPreviewClick() {
+  run_->Run([this] { Preview(); });
+}
+
+void TFormSurvey::Preview() {
   const SurveyDates dates = Dates();
   if (dates.LeaveFrom && dates.LeaveTo && *dates.LeaveTo < *dates.LeaveFrom) {
     ui::Messages().Inform(kSurveyCaption, kInvalidLeaveRange);
@@ -305,13 +316,6 @@ void TFormSurvey::BitBtnPreviewClick() {
   }
   if (frame::DataModule1 == nullptr) throw std::logic_error("the survey runs without the shared data module");
   const frame::TCallerParams& params = frame::DataModule1->CallerParams;
-
-  // Enabled again however the run ends, a database error included.
-  BitBtnPreview->setEnabled(false);
-  struct Enable {
-    QPushButton* button;
-    ~Enable() { button->setEnabled(true); }
-  } enable{BitBtnPreview};
 
   SurveyRun run;
   run.UserId = UserId;

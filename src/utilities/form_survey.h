@@ -22,6 +22,10 @@ namespace grid {
 class DataGrid;
 }
 
+namespace ui {
+class LongRun;
+}
+
 namespace utilities {
 
 inline constexpr const char* kSurveyCaption = "MOM Survey Dialog";
@@ -44,7 +48,8 @@ class TFormSurvey : public QDialog {
 
   void FormShow();
   // One survey run: counts, then previews the error listing (when there are problems) and the
-  // return. Errors are raised; the "Survey Report" button is enabled again on every path.
+  // return. Errors are raised; the "Survey Report" button is enabled again on every path, and a press
+  // while a run is under way does nothing.
   void BitBtnPreviewClick();
 
   // The dates as the pickers hold them now (the leave year's date as fixed by FormShow).
@@ -72,7 +77,11 @@ class TFormSurvey : public QDialog {
   QPushButton* BitBtnClose;
   QLabel* LabelCOUNT;
 
+ protected:
+  void done(int result) override;
+
  private:
+  void Preview();
   // The month a blank picker opens at: the picker's date, else the period of PeriodText.
   QDate AnchorOf(const QDateEdit* picker) const;
   std::unique_ptr<db::Query> CodeQuery(const char* category);
@@ -81,6 +90,7 @@ class TFormSurvey : public QDialog {
   db::Connection& connection_;
   std::unique_ptr<db::Query> ocu_, term_, status_, pay_group_;
   sys::Date leave_year_date_;
+  std::unique_ptr<ui::LongRun> run_;
 };
 
 }  // namespace utilities

@@ -22,6 +22,7 @@
 #include "gldialog/gl_setup_grid.h"
 #include "platform/grid/data_grid.h"
 #include "platform/ui/files.h"
+#include "platform/ui/long_run.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
 #include "utilities/import_run.h"
@@ -169,6 +170,10 @@ TFormIMPORT_DATA::TFormIMPORT_DATA(db::Connection& connection, frame::TCallerPar
   on(BitBtn3, &TFormIMPORT_DATA::BitBtn3Click);
   on(BitBtn1, &TFormIMPORT_DATA::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+  // The run's steps let events through: the window's own buttons would start a second run on the same
+  // context, or close or re-map it, in the middle of the first.
+  run_ = std::make_unique<ui::LongRun>(
+      std::initializer_list<QWidget*>{BitBtn1, BitBtn2, BitBtn3, Button1, FilenameButton, TargetFile});
   connect(TargetFile, &QComboBox::currentTextChanged, this, [this] { TargetFileChange(); });
   context_.wwTableTEMPLATE.SetOnNewRecord([this](db::Dataset& ds) { wwTableTEMPLATENewRecord(ds); });
   if (QScreen* screen = QWidget::screen()) move(screen->availableGeometry().center() - rect().center());
@@ -257,7 +262,18 @@ void TFormIMPORT_DATA::BitBtn3Click() {
   claims.Close();
 }
 
+bool TFormIMPORT_DATA::Importing() const { return run_->Running(); }
+
+void TFormIMPORT_DATA::done(int result) {
+  if (Importing()) return;
+  QDialog::done(result);
+}
+
 void TFormIMPORT_DATA::BitBtn1Click() {
+  run_->Run([this] { Import(); });
+}
+
+void TFormIMPORT_DATA::Import() {
   context_.FileName = Text(FilenameEdit1);
   context_.Target = TargetFile->currentText().toStdString();
   context_.Mode = wwDBComboBox1->currentIndex();

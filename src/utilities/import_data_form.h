@@ -20,6 +20,10 @@ namespace grid {
 class DataGrid;
 }
 
+namespace ui {
+class LongRun;
+}
+
 namespace utilities {
 
 inline constexpr const char* kImportDataCaption = "IMPORT UTILITY";
@@ -53,11 +57,13 @@ class TFormIMPORT_DATA : public QDialog {
   void TargetFileChange();
   void Button1Click();  // "Setup": the target's column map in the grid
   void BitBtn3Click();  // "Check Claim Batch"
-  void BitBtn1Click();  // "IMPORT"
+  void BitBtn1Click();  // "IMPORT": does nothing while an import runs
   void FilenameEdit1ButtonClick();
   void wwTableTEMPLATENewRecord(db::Dataset& ds);
 
   ImportContext& Context() { return context_; }
+  // Whether an import is under way: the window's buttons are off and it cannot be closed.
+  bool Importing() const;
   // The target table of the last "Setup", in the schema's spelling (empty before).
   const std::string& SetupTable() const { return setup_table_; }
 
@@ -78,9 +84,15 @@ class TFormIMPORT_DATA : public QDialog {
   QPushButton* BitBtn2;
   TFormInit* FormInit = nullptr;  // lives as long as this window
 
+ protected:
+  void done(int result) override;
+
  private:
+  void Import();
+
   ImportContext context_;
   std::string setup_table_;
+  std::unique_ptr<ui::LongRun> run_;
 };
 
 }  // namespace utilities

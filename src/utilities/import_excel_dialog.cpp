@@ -16,6 +16,7 @@
 
 #include "gldialog/controls.h"
 #include "platform/ui/files.h"
+#include "platform/ui/long_run.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
 #include "utilities/ot_import.h"
@@ -66,6 +67,10 @@ TFormImportExcel::TFormImportExcel(db::Connection& connection, batchentry::Entry
   layout->addWidget(status);
   layout->addLayout(buttons);
 
+  // The status line lets events through: a second press would start a second run in the middle of
+  // the first.
+  run_ = std::make_unique<ui::LongRun>(std::initializer_list<QWidget*>{
+      BitBtn1, BitBtnClose, SpeedButton1, wwDBComboBox1, EditFilename, EditStartRow});
   const auto on = [this](auto* sender, auto signal, void (TFormImportExcel::*handler)()) {
     connect(sender, signal, this, [this, handler] {
       gldialog::RunShowingErrors(kImportExcelCaption, [&] { (this->*handler)(); });
@@ -75,6 +80,15 @@ TFormImportExcel::TFormImportExcel(db::Connection& connection, batchentry::Entry
   on(BitBtn1, &QPushButton::clicked, &TFormImportExcel::BitBtn1Click);
   on(wwDBComboBox1, &QComboBox::activated, &TFormImportExcel::wwDBComboBox1CloseUp);
   connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFormImportExcel::~TFormImportExcel() = default;
+
+bool TFormImportExcel::Importing() const { return run_->Running(); }
+
+void TFormImportExcel::done(int result) {
+  if (Importing()) return;
+  QDialog::done(result);
 }
 
 int TFormImportExcel::ShowModal() {
@@ -108,6 +122,10 @@ void TFormImportExcel::wwDBComboBox1CloseUp() {
 }
 
 void TFormImportExcel::BitBtn1Click() {
+  run_->Run([this] { Import(); });
+}
+
+void TFormImportExcel::Import() {
   entry_.RequireRight(batchentry::Command::kImport);
   OtImport import(
       connection_, entry_,

@@ -87,6 +87,32 @@ TEST_F(DataEntryTest, RightsDisableTheirTabsButtonsAndCommandsAndTheHandlersRefu
   EXPECT_TRUE(env_->messages.Records().empty());
 }
 
+// The progress of a run lets events through: another run's button, or closing the window, does nothing
+// until it ends.
+TEST_F(DataEntryTest, APressDuringARunDoesNothing) {
+  Make("", "U1");
+  TDataEntry& f = *form_;
+  int finished = 0;
+  QObject::connect(&f, &QDialog::finished, [&] { ++finished; });
+  std::vector<bool> enabled;  // Create, Delete, Close and Import during the run
+  env_->progress.AtNextStep([&] {
+    enabled = {f.BitBtn1->isEnabled(), f.BitBtn7->isEnabled(), f.BitBtnClose->isEnabled(),
+               f.Import1->isEnabled()};
+    EXPECT_TRUE(f.Running());
+    f.BitBtn1Click();
+    f.BitBtn7Click();
+    f.reject();
+  });
+  env_->messages.QueueAnswer(ui::Answer::kYes);
+  f.BitBtn1->click();
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(env_->messages.Texts(), std::vector<std::string>{batchentry::kAskCreate});
+  EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM OTSHIFTREST"), "3");
+  for (QPushButton* b : {f.BitBtn1, f.BitBtn7, f.BitBtnClose}) EXPECT_TRUE(b->isEnabled());
+  EXPECT_TRUE(f.Import1->isEnabled());
+}
+
 TEST_F(DataEntryTest, AClerkKeysCorrectsAndDeletesAllowances) {
   Make("", "U1");
   TDataEntry& f = *form_;

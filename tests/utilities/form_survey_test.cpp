@@ -231,6 +231,29 @@ TEST_F(FormSurveyTest, ACancelledCountPrintsNothingAndSaysHowFarItGot) {
             (std::vector<std::string>{"FormSurvey", kSurveyErrorListingTitle, kSurveyReturnCaption}));
 }
 
+// The count's progress lets events through: a press of "Survey Report" or Close arriving then does
+// nothing, and the one run counts and prints whole.
+TEST_F(FormSurveyTest, APressDuringTheCountDoesNothing) {
+  form_->ShowModal();
+  int finished = 0;
+  QObject::connect(form_.get(), &QDialog::finished, [&] { ++finished; });
+  std::vector<bool> enabled;  // "Survey Report" and Close during the count
+  env_->progress.AtNextStep([&] {
+    enabled = {form_->BitBtnPreview->isEnabled(), form_->BitBtnClose->isEnabled()};
+    form_->BitBtnPreviewClick();
+    form_->BitBtnClose->click();
+    form_->reject();
+  });
+  form_->BitBtnPreview->click();
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(form_->LabelCOUNT->text().toStdString(), "TOTAL EMPLOYEE COUNT : 3");
+  EXPECT_EQ(env_->windows.Shown(),
+            (std::vector<std::string>{"FormSurvey", kSurveyErrorListingTitle, kSurveyReturnCaption}));
+  EXPECT_TRUE(form_->BitBtnPreview->isEnabled());
+  EXPECT_TRUE(form_->BitBtnClose->isEnabled());
+}
+
 TEST_F(FormSurveyTest, DatesTypedIntoTheBlankLeavePickersAreKept) {
   form_->ShowModal();
   form_->show();

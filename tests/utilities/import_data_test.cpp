@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -66,6 +67,36 @@ TEST_F(ImportDataTest, EveryModeOfAnEmployeeTargetOnAFoundAndANewKey) {
     }
   }
   EXPECT_EQ(env_.windows.Shown(), (std::vector<std::string>{"FormInit", "FormInit"}));
+}
+
+// The run lets events through at every row: a press of IMPORT or Close arriving then does nothing, and
+// the run's count and log stay whole.
+TEST_F(ImportDataTest, APressDuringTheRunDoesNothing) {
+  Map("EMPMISC", {{"A", "EMP_NO"}, {"B", "CHAR1"}});
+  auto form = Form();
+  int finished = 0;
+  QObject::connect(form.get(), &QDialog::finished, [&] { ++finished; });
+  int steps = 0;
+  std::vector<bool> enabled;  // IMPORT, Setup and Close at the first step
+  QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, [&] {
+    if (++steps != 1) return;
+    enabled = {form->BitBtn1->isEnabled(), form->Button1->isEnabled(), form->BitBtn2->isEnabled()};
+    EXPECT_TRUE(form->Importing());
+    form->BitBtn1Click();
+    form->BitBtn1->click();
+    form->reject();
+  });
+  Import(*form, "EMPMISC", "[['NO', 'C'], ['E1', 'a'], ['E7', 'b'], ['E8', 'c'], ['E9', 'd']]", 1);
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(steps, 4);
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Total Record Count : 4"});
+  EXPECT_EQ(form->FormInit->Memo1->toPlainText().toStdString(),
+            "Unable to locate Employee : E7 skipped !\nUnable to locate Employee : E8 skipped !\n"
+            "Unable to locate Employee : E9 skipped !");
+  EXPECT_FALSE(form->Importing());
+  EXPECT_TRUE(form->BitBtn1->isEnabled());
+  EXPECT_TRUE(form->BitBtn2->isEnabled());
 }
 
 TEST_F(ImportDataTest, TargetsWithoutRulesAreFoundByTheirKeysOrAppended) {

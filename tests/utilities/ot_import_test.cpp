@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "batchentry/data_entry.h"
@@ -399,6 +400,34 @@ TEST_F(OtImportTest, TheImportDialogRunsThePassesWithTheUsersRight) {
   model_->OTRight = 'F';
   f.BitBtn1->click();
   EXPECT_EQ(env_->messages.Records().back().text, "You are not allowed to use Import");
+}
+
+// The status line lets events through: a press of Import or Close arriving then does nothing, and the
+// rows are imported once.
+TEST_F(OtImportTest, APressDuringTheImportDoesNothing) {
+  Make("INSERT INTO PASS (ID, ENABLED_OT) VALUES ('U1', 'T');");
+  const auto file = env_->Workbook("time.xls", "[[['E1', '01/09/2011', 2]]]");
+  TFormImportExcel f(env_->connection(), *model_);
+  f.FormShow();
+  f.EditFilename->setText(QString::fromStdString(file.string()));
+  int finished = 0;
+  QObject::connect(&f, &QDialog::finished, [&] { ++finished; });
+  std::vector<bool> enabled;  // Import and Close while the run lets events through
+  QTimer::singleShot(0, &f, [&] {
+    enabled = {f.BitBtn1->isEnabled(), f.BitBtnClose->isEnabled()};
+    EXPECT_TRUE(f.Importing());
+    f.BitBtn1Click();
+    f.BitBtn1->click();
+    f.reject();
+  });
+  f.BitBtn1->click();
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
+  EXPECT_EQ(finished, 0);
+  ASSERT_EQ(env_->messages.Records().size(), 1u);
+  EXPECT_EQ(env_->messages.Records().back().text, kImportCompleted);
+  EXPECT_EQ(Entries(), "U1|201109|E|E1|01/09/2011|2|0");
+  EXPECT_TRUE(f.BitBtn1->isEnabled());
+  EXPECT_TRUE(f.BitBtnClose->isEnabled());
 }
 
 TEST_F(OtImportTest, TheEntryWindowsMenuOpensTheTemplatesAndTheImport) {

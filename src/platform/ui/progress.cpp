@@ -1,6 +1,8 @@
 // Headless form of the progress protocol.
 #include "platform/ui/progress.h"
 
+#include <utility>
+
 namespace ui {
 
 void HeadlessProgress::ShowProgress(int max, const std::string& msg) {
@@ -10,6 +12,7 @@ void HeadlessProgress::ShowProgress(int max, const std::string& msg) {
 }
 
 bool HeadlessProgress::StepProgress() {
+  if (at_next_step_) std::exchange(at_next_step_, nullptr)();
   if (cancel_at_ && steps_ >= *cancel_at_) {
     Cancelled = true;
     cancel_at_.reset();

@@ -1,6 +1,7 @@
 // Progress protocol of long loops: show with a maximum, step once per item (false once cancelled), close.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ class HeadlessProgress : public Progress {
   void CancelAfter(int n) { cancel_at_ = steps_ + n; }
   // As if the user confirmed a stop now.
   void RequestCancel() { Cancelled = true; }
+  // Runs once at the next step, as an event (a press, a close) that arrives while the loop lets events
+  // through.
+  void AtNextStep(std::function<void()> event) { at_next_step_ = std::move(event); }
 
   int Steps() const { return steps_; }
   bool Visible() const { return visible_; }
@@ -44,6 +48,7 @@ class HeadlessProgress : public Progress {
   int steps_ = 0;
   bool visible_ = false;
   std::optional<int> cancel_at_;
+  std::function<void()> at_next_step_;
   std::vector<std::string> messages_;
 };
 
