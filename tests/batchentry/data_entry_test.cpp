@@ -107,7 +107,9 @@ TEST_F(DataEntryTest, APressDuringARunDoesNothing) {
   f.BitBtn1->click();
   EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false}));
   EXPECT_EQ(finished, 0);
-  EXPECT_EQ(env_->messages.Texts(), std::vector<std::string>{batchentry::kAskCreate});
+  // Asked once and told once: the presses inside the run started nothing.
+  EXPECT_EQ(env_->messages.Texts(),
+            (std::vector<std::string>{batchentry::kAskCreate, std::string("3") + batchentry::kCreatedRows}));
   EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM OTSHIFTREST"), "3");
   for (QPushButton* b : {f.BitBtn1, f.BitBtn7, f.BitBtnClose}) EXPECT_TRUE(b->isEnabled());
   EXPECT_TRUE(f.Import1->isEnabled());
