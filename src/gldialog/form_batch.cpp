@@ -13,6 +13,7 @@
 #include "gldialog/gl_bank_table.h"
 #include "gldialog/gl_bonus_cpf.h"
 #include "gldialog/gl_claim.h"
+#include "gldialog/gl_setup_grid.h"
 #include "gldialog/glpara.h"
 #include "platform/grid/data_grid.h"
 #include "platform/ui/windows.h"
@@ -30,7 +31,6 @@ TFormBatch::TFormBatch(frame::TDataModule1& data_module, std::string company_cod
       wwTableBatch(data_module.AdsConnection1, "GLPARA.ADT") {
   setObjectName("FormBatch");
   setWindowTitle(kCaption);
-  resize(681, 302);
 
   MainMenu1 = new QMenuBar(this);
   BankSourceSetup1 = MainMenu1->addAction("Bank Source Setup");
@@ -67,6 +67,7 @@ TFormBatch::TFormBatch(frame::TDataModule1& data_module, std::string company_cod
   layout->addWidget(Panel1);
 
   FormCreate();
+  gldialog::FitWidthToGrids(*this, {wwDBGrid1}, 302);
 }
 
 TFormBatch::~TFormBatch() {
@@ -100,7 +101,8 @@ void TFormBatch::FormCreate() {
 
   auto& model = wwDBGrid1->Model();
   model.SetCaption(kCaption);
-  model.SetNewRowOnClose(grid::DatasetModel::NewRowOnClose::kDrop);
+  // A setting is read from the first row of its key: a second row would be ignored without a word.
+  model.SetUniqueKey({"KEY"});
   model.SetOnRowChanged([this](db::Dataset& ds) { wwDataSource1DataChange(ds); });
   wwDBGrid1->SetDataset(&wwTableBatch);
 }
@@ -108,8 +110,7 @@ void TFormBatch::FormCreate() {
 void TFormBatch::NewRecord(db::Dataset& dataset) { dataset.SetField("CODE", db::Value(CompanyCode)); }
 
 bool TFormBatch::FormCloseQuery() {
-  wwDBGrid1->CommitEditor();
-  return wwDBGrid1->Model().PostPendingOnClose();
+  return wwDBGrid1->SettleOnClose();
 }
 
 void TFormBatch::done(int result) {

@@ -24,6 +24,7 @@ TFormGLbankTABLE::TFormGLbankTABLE(frame::TDataModule1& data_module, QWidget* pa
                          grid::Column("GLCODE", "Code", 30),
                          grid::Column("CURRENCY_CODE", "BANK CURRENCY", 8)});
   gldialog::SetUpSetupGrid(*wwDBGrid1, kCaption);
+  wwDBGrid1->Model().SetUniqueKey({"COMPANY", "BANKID"});
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(wwDBGrid1);

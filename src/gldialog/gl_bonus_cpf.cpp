@@ -63,6 +63,8 @@ TFormGLBONUGELDUVAN::TFormGLBONUGELDUVAN(frame::TDataModule1& data_module, QWidg
        grid::Column("GLCODE", "GLCODE", 41)
            .LookupInto(gldialog::GLCodeLookup(&AdsQueryGLCODE, "GLCODE", "DESCRIPTION"))});
   gldialog::SetUpSetupGrid(*wwDBGrid1, kCaption);
+  // Each row of a run type posts its code: a second row of one code would post it twice.
+  wwDBGrid1->Model().SetUniqueKey({"TYPE", "ALLW_DED_CODE"});
 
   wwDBGrid2 = NewGrid(TabSheet2);
   wwDBGrid2->SetColumns({grid::Column("CODE", "CODE", 8).ReadOnly(),

@@ -71,6 +71,7 @@ TFormGL_CLAIM::TFormGL_CLAIM(frame::TDataModule1& data_module, QWidget* parent)
   }
   wwDBGrid2->SetColumns(std::move(columns));
   gldialog::SetUpSetupGrid(*wwDBGrid2, kCaption);
+  wwDBGrid2->Model().SetUniqueKey({"ALLOW_CODE"});
 
   Label1 = new QLabel("[INS] - New record  [F4] - Delete record  [ESC] - Cancel record ", this);
   Button1 = new QPushButton("Report", this);

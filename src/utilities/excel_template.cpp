@@ -97,8 +97,18 @@ void TFormExcelTemplate::OpenTemplate() {
   resize(std::max(width(), gldialog::WidthForGrids(*this, {wwDBGrid1})), height());
 }
 
+void TFormExcelTemplate::done(int result) {
+  if (!wwDBGrid1->SettleOnClose()) return;
+  QDialog::done(result);
+}
+
 void TFormExcelTemplate::wwDBComboBox1CloseUp() {
   if (wwDBComboBox1->currentIndex() < 0) return;
+  // Another template replaces the grid's rows: the row being edited is settled first.
+  if (!wwDBGrid1->SettleOnClose()) {
+    wwDBComboBox1->setCurrentIndex(wwDBComboBox1->findData(QString::fromStdString(TemplateName)));
+    return;
+  }
   TemplateName = wwDBComboBox1->currentData().toString().toStdString();
   OpenTemplate();
 }

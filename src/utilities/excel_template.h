@@ -29,6 +29,8 @@ class TFormExcelTemplate : public QDialog {
 
   // Runs FormShow, then shows the window modally through the window service.
   int ShowModal();
+  // Closes only once the row being edited is saved or dropped as the user answers.
+  void done(int result) override;
 
   void FormCreate();
   void FormShow();

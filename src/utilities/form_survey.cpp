@@ -297,6 +297,8 @@ void TFormSurvey::FormShow() {
 
 void TFormSurvey::done(int result) {
   if (run_->Running()) return;  // the count writes the window's P_HIST3 rows
+  for (grid::DataGrid* g : {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup})
+    if (!g->SettleOnClose()) return;
   QDialog::done(result);
 }
 

@@ -192,15 +192,17 @@ TEST_F(DataEntryTest, NewRowTakesTheFocusAndSaveRefusesARowWithoutAKnownEmployee
   EXPECT_EQ(f.Model().Ot().FieldByName("DATE").AsDate()->ToIso(), "2011-09-30");
   Type(f.wwDBGrid1, "EMP_NO", "YYY");
   EXPECT_EQ(Errors(), std::vector<std::string>{"Invalid Employee# !YYY"});  // the field rule
-  f.Button3->click();
-  EXPECT_EQ(Errors().size(), 2u);  // and the post again
-  EXPECT_EQ(Errors().back(), "Invalid Employee# !YYY");
-  Type(f.wwDBGrid1, "EMP_NO", "");
+  EXPECT_EQ(f.wwDBGrid1->Model().CellText(0, 0), "");                      // and the number is not kept
+  Type(f.wwDBGrid1, "P_REST_DAY_1", "2");
   f.Button3->click();
   EXPECT_EQ(Errors().back(), batchentry::kEmployeeRequired);
-  Type(f.wwDBGrid1, "EMP_NO", "YYY");
+  // Closing asks; a Yes that the rules refuse keeps the window open, and nothing is stored.
+  env_->messages.QueueAnswer(ui::Answer::kYes);
   f.reject();
-  EXPECT_EQ(Errors().back(), "Invalid Employee# !YYY");
+  const std::vector<std::string> texts = env_->messages.Texts();
+  EXPECT_EQ(texts.end()[-2], grid::kSaveOnCloseQuestion);
+  EXPECT_EQ(Errors().back(), batchentry::kEmployeeRequired);
+  EXPECT_TRUE(f.wwDBGrid1->Model().Editing());
   EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM OTSHIFTREST"), "0");
   f.BitBtnCancel->click();
 
@@ -231,10 +233,11 @@ TEST_F(DataEntryTest, PayRunSelectorCostCentreButtonAndClosingPostsTheEdit) {
   EXPECT_EQ(env_->messages.Records().back().text, batchentry::kCostSplitCompleted);
   EXPECT_EQ(env_->Value("SELECT COUNT(*) FROM COSTCTR"), "0");
 
-  // An employee picked in the overtime grid brings the cost centre; closing posts the edit.
+  // An employee picked in the overtime grid brings the cost centre; closing saves the edit on Yes.
   f.ButtonNew->click();
   Type(f.wwDBGrid1, "EMP_NO", "E1");
   EXPECT_EQ(f.Model().Ot().FieldByName("COST_CENTRE").AsString(), "CC1");
+  env_->messages.QueueAnswer(ui::Answer::kYes);
   f.reject();
   EXPECT_EQ(env_->Value("SELECT CYCLE || ' ' || COST_CENTRE FROM OTSHIFTREST WHERE EMP_NO = 'E1'"), "M CC1");
 }

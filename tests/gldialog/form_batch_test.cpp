@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "gldialog/gl_setup_grid.h"
 #include "gldialog/qrjn_test_env.h"
 #include "platform/grid/data_grid.h"
 
@@ -51,7 +52,9 @@ class FormBatchTest : public ::testing::Test {
 TEST_F(FormBatchTest, ShowsTheCompanysRowsUnderKeyDescriptionAndParameter) {
   auto form = Open();
   EXPECT_EQ(form->windowTitle(), "GL Parameter Setup");
-  EXPECT_EQ(form->size(), QSize(681, 302));
+  // Wide enough that the Parameter column is not cut off behind the frozen ones.
+  EXPECT_GE(form->width(), gldialog::GridFullWidth(*form->wwDBGrid1));
+  EXPECT_EQ(form->height(), 302);
   auto& m = form->wwDBGrid1->Model();
   ASSERT_EQ(m.columnCount(), 3);
   EXPECT_EQ(m.headerData(kKey, Qt::Horizontal).toString(), "Key");
@@ -88,6 +91,7 @@ TEST_F(FormBatchTest, TheIdValueCannotBeTypedOverOtherRowsCan) {
   ASSERT_TRUE(m.MoveTo(4));
   EXPECT_FALSE(m.ColumnReadOnly("PARAMETER"));
   EXPECT_TRUE(Type(*form, 4, kParameter, "USD"));
+  env_.messages.QueueAnswer(ui::Answer::kYes);
   ASSERT_TRUE(form->FormCloseQuery());
   EXPECT_EQ(Column(env_.connection(),
                    "SELECT \"DESC\" || '=' || PARAMETER AS V FROM GLPARA WHERE CODE='ACME' "
@@ -123,13 +127,16 @@ TEST_F(FormBatchTest, EscClosesAsCloseDoesUnlessTheGridHasARowToCancel) {
     const char* name;
     bool edit;
     bool on_button;  // Esc pressed with the focus on the Close button instead of the grid
+    std::optional<ui::Answer> save;  // the answer to the question whether to save the typing
     bool closes;
     const char* stored_isocur;
   };
   const Case cases[] = {
-      {"nothing pending, grid", false, false, true, "SGD"},
-      {"pending edit, grid", true, false, false, "SGD"},
-      {"pending edit, Close button", true, true, true, "EUR"},
+      {"nothing pending, grid", false, false, {}, true, "SGD"},
+      {"pending edit, grid", true, false, {}, false, "SGD"},
+      {"pending edit, Close button, dropped", true, true, ui::Answer::kNo, true, "SGD"},
+      {"pending edit, Close button, stays", true, true, ui::Answer::kCancel, false, "SGD"},
+      {"pending edit, Close button, saved", true, true, ui::Answer::kYes, true, "EUR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,8 +145,10 @@ TEST_F(FormBatchTest, EscClosesAsCloseDoesUnlessTheGridHasARowToCancel) {
     if (c.edit) {
       ASSERT_TRUE(Type(*form, 4, kParameter, "EUR"));
     }
+    if (c.save) env_.messages.QueueAnswer(*c.save);
     QTest::keyClick(c.on_button ? static_cast<QWidget*>(form->BitBtn1) : form->wwDBGrid1, Qt::Key_Escape);
     EXPECT_EQ(form->isVisible(), !c.closes);
+    EXPECT_EQ(env_.messages.PendingAnswers(), 0u);
     if (c.closes) {
       EXPECT_EQ(form->result(), QDialog::Rejected);
     }
@@ -148,22 +157,40 @@ TEST_F(FormBatchTest, EscClosesAsCloseDoesUnlessTheGridHasARowToCancel) {
   }
 }
 
-TEST_F(FormBatchTest, ClosingPostsAPendingEditAndDropsANewRow) {
+TEST_F(FormBatchTest, ClosingAsksWhetherToSaveAPendingEditOrNewRow) {
   {
     auto form = Open("BARE");
     ASSERT_TRUE(Type(*form, 0, kDesc, "Layout of the bare company"));
+    env_.messages.QueueAnswer(ui::Answer::kYes);
     form->ShowModal();  // scripted: closes at once, as the Close button does
   }
   EXPECT_EQ(Column(env_.connection(), "SELECT \"DESC\" AS V FROM GLPARA WHERE CODE='BARE'"),
             "Layout of the bare company");
   EXPECT_EQ(env_.windows.Shown(), (Strings{"FormBatch"}));
-  {
+  for (ui::Answer answer : {ui::Answer::kNo, ui::Answer::kYes}) {
     auto form = Open("BARE");
     ASSERT_TRUE(form->wwDBGrid1->InsertRow());
     ASSERT_TRUE(Type(*form, 1, kKey, "NEWKEY"));
+    env_.messages.QueueAnswer(answer);
     form->ShowModal();
+    EXPECT_EQ(Stored("BARE"), answer == ui::Answer::kYes ? "ID=BARE|NEWKEY=" : "ID=BARE");
   }
-  EXPECT_EQ(Stored("BARE"), "ID=BARE");
+  EXPECT_EQ(env_.messages.Texts(), (Strings(3, grid::kSaveOnCloseQuestion)));
+}
+
+TEST_F(FormBatchTest, TypingAKeyOverAnotherRowsKeyIsRefusedAndLosesNoRow) {
+  auto form = Open();
+  const std::string before = Stored();
+  auto& m = form->wwDBGrid1->Model();
+  ASSERT_TRUE(m.MoveTo(4));
+  ASSERT_EQ(m.CellText(4, kKey), "ISOCUR");
+  ASSERT_TRUE(Type(*form, 4, kKey, "PARA1"));
+  EXPECT_FALSE(m.PostPending());
+  EXPECT_EQ(env_.messages.Texts().back(),
+            "Key PARA1 is already set up; a key is kept once. Change that row instead.");
+  Press(form->wwDBGrid1, Qt::Key_Escape);
+  EXPECT_FALSE(m.Editing());
+  EXPECT_EQ(Stored(), before);
 }
 
 TEST_F(FormBatchTest, F4DeletesTheCurrentRowOnlyWhenTheAnswerIsYes) {
@@ -201,11 +228,12 @@ class FormBatchRefusingTest : public FormBatchTest {
 TEST_F(FormBatchRefusingTest, ARefusedSaveShowsItsMessageSavesNothingAndKeepsTheWindowOpen) {
   auto form = Open();
   ASSERT_TRUE(Type(*form, 4, kParameter, "BAD"));
+  env_.messages.QueueAnswer(ui::Answer::kYes);
   EXPECT_FALSE(form->FormCloseQuery());
-  ASSERT_EQ(env_.messages.Records().size(), 1u);
-  EXPECT_EQ(env_.messages.Records()[0].kind, ui::MessageKind::kError);
-  EXPECT_EQ(env_.messages.Records()[0].caption, "GL Parameter Setup");
-  EXPECT_NE(env_.messages.Records()[0].text.find("Value BAD is refused"), std::string::npos);
+  ASSERT_EQ(env_.messages.Records().size(), 2u);
+  EXPECT_EQ(env_.messages.Records()[1].kind, ui::MessageKind::kError);
+  EXPECT_EQ(env_.messages.Records()[1].caption, "GL Parameter Setup");
+  EXPECT_NE(env_.messages.Records()[1].text.find("Value BAD is refused"), std::string::npos);
   EXPECT_NE(Stored().find("ISOCUR=SGD"), std::string::npos);
   EXPECT_TRUE(form->wwDBGrid1->Model().Editing());
   Press(form->wwDBGrid1, Qt::Key_Escape);

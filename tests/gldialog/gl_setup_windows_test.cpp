@@ -230,6 +230,7 @@ TEST_F(SetupWindowTest, BankWindowTitlesInsertAndCloseWithThePendingRowPosted) {
   ASSERT_TRUE(Type(*form.wwDBGrid1, 1, 1, "ABN"));
   ASSERT_TRUE(Type(*form.wwDBGrid1, 1, 2, "1000-200"));
   form.show();
+  env_.messages.QueueAnswer(ui::Answer::kYes);  // save the typed row
   form.BitBtn1->click();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(Query("SELECT COMPANY || ',' || BANKID || ',' || GLCODE AS V FROM GL_BANKSOURCE ORDER BY BANKID"),
@@ -265,11 +266,12 @@ TEST_F(SetupWindowRefusingTest, ARowTheDatabaseRefusesIsShownAndKeepsTheBankWind
   ASSERT_TRUE(form.wwDBGrid1->InsertRow());
   ASSERT_TRUE(Type(*form.wwDBGrid1, 0, 1, "BAD"));
   form.show();
+  env_.messages.QueueAnswer(ui::Answer::kYes);
   form.BitBtn1->click();
   EXPECT_TRUE(form.isVisible());
-  ASSERT_EQ(env_.messages.Records().size(), 1u);
-  EXPECT_EQ(env_.messages.Records()[0].kind, ui::MessageKind::kError);
-  EXPECT_NE(env_.messages.Records()[0].text.find("Bank BAD is refused"), std::string::npos);
+  ASSERT_EQ(env_.messages.Records().size(), 2u);
+  EXPECT_EQ(env_.messages.Records()[1].kind, ui::MessageKind::kError);
+  EXPECT_NE(env_.messages.Records()[1].text.find("Bank BAD is refused"), std::string::npos);
   EXPECT_TRUE(form.wwDBGrid1->Model().Editing());
   Press(form.wwDBGrid1, Qt::Key_Escape);
   form.BitBtn1->click();
@@ -320,6 +322,7 @@ TEST_F(SetupWindowTest, BonusPayItemsAreThoseOfThePayrollYearAndGLCodesAreOffere
   ASSERT_TRUE(Type(*form.wwDBGrid1, 0, 1, "BONUS"));
   ASSERT_TRUE(Type(*form.wwDBGrid1, 0, 2, "6200-300"));
   form.show();
+  env_.messages.QueueAnswer(ui::Answer::kYes);
   form.BitBtn1->click();  // posts the row, then closes
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(Query("SELECT ALLW_DED_CODE || ',' || GLCODE AS V FROM GLBONUCPFER"), "BONUS,6200-300");
@@ -341,13 +344,14 @@ TEST_F(SetupWindowTest, BonusFactorPageChangesOnlyTheFactorOfTheCategories) {
   EXPECT_FALSE(g.InsertRow());
   Press(&g, Qt::Key_F4);  // no question: nothing is deleted here
   form.show();
+  env_.messages.QueueAnswer(ui::Answer::kYes);
   form.BitBtn1->click();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(Query("SELECT CATEGORY || ',' || CODE || ',' || \"DESC\" || ',' || \"DAY\" AS V FROM CODE "
                   "WHERE CATEGORY IN ('CAT', 'DEP') ORDER BY CATEGORY, CODE"),
             "CAT,EXEC,Executive,1.5|CAT,MGR,Manager,2.75|CAT,OPR,Operator,1|CAT,TEMP,Temporary,0|"
             "DEP,ADM,Administration,9");
-  EXPECT_TRUE(env_.messages.Records().empty());
+  EXPECT_EQ(env_.messages.Texts(), Strings{grid::kSaveOnCloseQuestion});
 }
 
 // ---- The parameter window's menu and one look at each window.

@@ -168,9 +168,10 @@ TEST_F(ManualGLTest, ClosingPostsThePendingRowBeforeTheBalanceCheck) {
   ASSERT_TRUE(Type(*form->wwDBGrid1, 1, kCreditGL, "2100-200"));
   ASSERT_TRUE(Type(*form->wwDBGrid1, 1, kAmount, "100"));
   form->show();
+  env_.messages.QueueAnswer(ui::Answer::kYes);
   form->reject();
   EXPECT_FALSE(form->isVisible());
-  EXPECT_TRUE(env_.messages.Records().empty());
+  EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{grid::kSaveOnCloseQuestion});
   EXPECT_EQ(Stored(), "E001,AWS,,2100-200,100|E001,BONUS,6100-100,,100");
 }
 

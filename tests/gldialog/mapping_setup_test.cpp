@@ -174,6 +174,7 @@ TEST_F(MappingSetupTest, ClosingPostsThePendingRowAndTheDialogsButtonOpensTheWin
     auto form = Shown("EMP");
     ASSERT_TRUE(Type(*form->wwDBGrid1, 1, kAlias, "Employee name"));
     form->show();
+    env_.messages.QueueAnswer(ui::Answer::kYes);
     form->reject();
     EXPECT_FALSE(form->isVisible());
   }
@@ -183,7 +184,7 @@ TEST_F(MappingSetupTest, ClosingPostsThePendingRowAndTheDialogsButtonOpensTheWin
   d->ShowModal();
   d->btnEXCELMAP->click();
   EXPECT_EQ(env_.windows.Shown().back(), "frmMappingSetup");
-  EXPECT_TRUE(env_.messages.Records().empty());
+  EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{grid::kSaveOnCloseQuestion});
 }
 
 TEST_F(MappingSetupTest, OffscreenGrab) {

@@ -377,6 +377,29 @@ TEST_F(OtImportTest, TheTemplateWindowEditsTheOvertimeTemplates) {
   EXPECT_EQ(career.TargetTable(), "EMP_PROS");
 }
 
+// A row being typed is never dropped without a word: switching the template or closing asks first.
+TEST_F(OtImportTest, TheTemplateWindowAsksBeforeATypedRowIsLeft) {
+  Make();
+  TFormExcelTemplate f(env_->connection());
+  f.TemplateName = "OT1";
+  f.ShowModal();
+  grid::DatasetModel& m = f.wwDBGrid1->Model();
+  ASSERT_TRUE(f.wwDBGrid1->InsertRow());
+  m.setData(m.index(m.CurrentRow(), 0), "9", Qt::EditRole);
+  env_->messages.QueueAnswer(ui::Answer::kCancel);
+  f.wwDBComboBox1->setCurrentIndex(1);
+  f.wwDBComboBox1CloseUp();
+  EXPECT_EQ(f.TemplateName, "OT1");
+  EXPECT_EQ(f.wwDBComboBox1->currentIndex(), 0);
+  EXPECT_TRUE(m.Modified());
+  f.show();
+  env_->messages.QueueAnswer(ui::Answer::kYes);
+  f.reject();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(env_->messages.Texts(), std::vector<std::string>(2, grid::kSaveOnCloseQuestion));
+  EXPECT_EQ(env_->Value("SELECT TABLENAME FROM EXCELTEMPLATE WHERE SEQ_NO = 9"), "OT1");
+}
+
 TEST_F(OtImportTest, TheImportDialogRunsThePassesWithTheUsersRight) {
   Make("INSERT INTO PASS (ID, ENABLED_OT) VALUES ('U1', 'T');");
   const auto file = env_->Workbook("time.xls", "[[['E1', '01/09/2011', 2]]]");

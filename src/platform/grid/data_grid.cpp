@@ -97,6 +97,11 @@ void DataGrid::CommitEditor() {
   }
 }
 
+bool DataGrid::SettleOnClose() {
+  CommitEditor();
+  return model_->PostPendingOnClose();
+}
+
 void DataGrid::ApplyColumnLayout() {
   int count = model_->columnCount();
   for (int c = 0; c < count; ++c) {

@@ -48,6 +48,10 @@ class DataGrid : public QTableView {
   // handlers, which must post what was typed last.
   void CommitEditor();
 
+  // For a window's close handler: takes the open editor's text into the row, then settles the
+  // pending row as DatasetModel::PostPendingOnClose does. False: the window must stay open.
+  bool SettleOnClose();
+
   // Pixels of a column `chars` characters wide in the grid's font.
   int CharsToPixels(int chars) const;
   // Pixels the title of a column needs in the header.

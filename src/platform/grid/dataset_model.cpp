@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"
@@ -171,6 +172,56 @@ void DatasetModel::Resynced() {
 
 void DatasetModel::ShowError(const std::string& text) const { ui::Messages().Error(caption_, text); }
 
+void DatasetModel::PutBack(const Row& before, bool started_edit, bool was_modified) {
+  db::Dataset& ds = *dataset_;
+  if (started_edit && ds.state() == State::kEdit) {
+    ds.Cancel();
+  } else if (Editing()) {
+    // The field rule may have set other fields before it refused: every one goes back.
+    for (int i = 0; i < static_cast<int>(before.size()); ++i) {
+      try {
+        if (!(ds.Field(i) == before[static_cast<size_t>(i)])) ds.SetField(i, before[static_cast<size_t>(i)]);
+      } catch (const db::Error&) {
+        // a calculated field: the dataset fills it itself
+      }
+    }
+  }
+  modified_ = Editing() && was_modified;
+  const int row = CurrentRow();
+  if (row >= 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+  Resynced();
+}
+
+void DatasetModel::ReadAll() {
+  if (!at_end_) ReadBlock(std::numeric_limits<int>::max());
+}
+
+std::optional<std::string> DatasetModel::DuplicateKey() const {
+  if (unique_key_.empty()) return std::nullopt;
+  std::vector<int> fields;
+  for (const std::string& name : unique_key_) fields.push_back(dataset_->FieldIndex(name));
+  const auto key_of = [&fields](const std::function<db::Value(int)>& value) {
+    std::vector<std::string> key;
+    for (int f : fields) key.push_back(db::RightTrim(value(f).AsString()));
+    return key;
+  };
+  const std::vector<std::string> typed = key_of([this](int f) { return dataset_->Field(f); });
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (!new_row_ && static_cast<int>(r) == pos_) continue;
+    if (key_of([&](int f) { return rows_[r].at(static_cast<size_t>(f)); }) != typed) continue;
+    std::string named;
+    for (size_t k = 0; k < unique_key_.size(); ++k) {
+      const int c = ColumnOf(unique_key_[k]);
+      if (k > 0) named += ", ";
+      std::string title = c >= 0 ? columns_[static_cast<size_t>(c)].title : unique_key_[k];
+      std::replace(title.begin(), title.end(), '~', ' ');
+      named += title + " " + typed[k];
+    }
+    return named + " is already set up; a key is kept once. Change that row instead.";
+  }
+  return std::nullopt;
+}
+
 bool DatasetModel::MoveTo(int row) {
   if (dataset_ == nullptr || row < 0 || row >= rowCount()) return false;
   if (row == CurrentRow()) return true;
@@ -204,6 +255,7 @@ bool DatasetModel::Insert() {
     PostPending();
     if (Editing()) return false;
   }
+  if (!unique_key_.empty()) ReadAll();
   try {
     dataset_->Append();
   } catch (const ui::ScriptError&) {
@@ -252,6 +304,10 @@ bool DatasetModel::PostPending() {
         return false;
       }
     }
+    if (std::optional<std::string> duplicate = DuplicateKey()) {
+      ShowError(*duplicate);
+      return false;
+    }
     ds.Post();
   } catch (const ui::ScriptError&) {
     throw;
@@ -266,11 +322,19 @@ bool DatasetModel::PostPending() {
 }
 
 bool DatasetModel::PostPendingOnClose() {
-  if (new_row_ && new_row_on_close_ == NewRowOnClose::kDrop) {
+  if (!Modified()) {
     CancelPending();
     return true;
   }
-  return PostPending();
+  switch (ui::Messages().Confirm(caption_, kSaveOnCloseQuestion, ui::Buttons::kYesNoCancel)) {
+    case ui::Answer::kYes:
+      return PostPending();
+    case ui::Answer::kNo:
+      CancelPending();
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool DatasetModel::DeleteCurrent() {
@@ -433,18 +497,25 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
   std::string text = typed.toStdString();
   int field = FieldOf(index.column());
   db::Dataset& ds = *dataset_;
+  if (db::RightTrim(ds.Field(field).AsString()) == db::RightTrim(text)) return true;
+  if (!Editing() && !unique_key_.empty()) ReadAll();
+  const bool started_edit = !Editing();
+  const bool was_modified = modified_;
+  Row before;
   try {
-    if (db::RightTrim(ds.Field(field).AsString()) == db::RightTrim(text)) return true;
-    if (!Editing()) {
+    if (started_edit) {
       ds.Edit();
       modified_ = false;
     }
+    before = ReadRow();
     ds.SetField(field, db::Value(text));
     modified_ = true;
     if (on_field_changed_) on_field_changed_(ds, col.field);
   } catch (const ui::ScriptError&) {
     throw;
   } catch (const std::exception& e) {
+    // A refused value never stays in the row: a later post, or a close, would store it.
+    PutBack(before, started_edit, was_modified);
     ShowError(e.what());
     return false;
   }

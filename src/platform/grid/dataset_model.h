@@ -15,6 +15,8 @@
 
 namespace grid {
 
+inline constexpr const char* kSaveOnCloseQuestion = "Save the changes to the row being edited?";
+
 // Shows a db::Dataset (a table with its index and range, or a live query) row by row and keeps the
 // dataset's cursor on the grid's current row, as the original data-aware grids did:
 //
@@ -33,7 +35,6 @@ class DatasetModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum class NewRowOnClose { kPost, kDrop };
   struct Veto {
     std::string message;    // shown as an error; empty: the check showed its own messages
     bool drop_row = false;  // cancel the pending edit or new row instead of keeping it
@@ -65,8 +66,6 @@ class DatasetModel : public QAbstractTableModel {
   void SetCaption(std::string caption) { caption_ = std::move(caption); }
   void SetDeleteQuestion(std::string caption, std::string text);
   const std::string& DeleteQuestion() const { return delete_text_; }
-  // What PostPendingOnClose does with a new row not yet posted (default: post it).
-  void SetNewRowOnClose(NewRowOnClose what) { new_row_on_close_ = what; }
   // Rows read per block (at least 1).
   void SetFetchBlock(int rows) { fetch_block_ = rows < 1 ? 1 : rows; }
 
@@ -101,9 +100,14 @@ class DatasetModel : public QAbstractTableModel {
   void CancelPending();
   // Posts a pending row (an unchanged one is cancelled); false when vetoed or the write failed.
   bool PostPending();
-  // For a window's close handler: posts a pending edit; a new row is posted or dropped as set
-  // with SetNewRowOnClose. False when a post failed (the window may stay open).
+  // For a window's close handler: a pending row with typed changes is saved, dropped or kept open
+  // as the user answers kSaveOnCloseQuestion; one with nothing typed is dropped. False when the
+  // window must stay open (Cancel, or the post was refused).
   bool PostPendingOnClose();
+  // Rows are told apart by these fields within the rows shown (the range): a post that would give
+  // a second row the same values is refused with a message naming them. The grid reads all its rows
+  // before an edit starts, so that the check sees every one.
+  void SetUniqueKey(std::vector<std::string> fields) { unique_key_ = std::move(fields); }
   // Reads the rows again from the dataset's cursor (after the window moved, reopened or changed it).
   void Refresh();
 
@@ -142,6 +146,9 @@ class DatasetModel : public QAbstractTableModel {
   void Reload(int min_rows);
   void Resynced();
   void ShowError(const std::string& text) const;
+  void PutBack(const Row& before, bool started_edit, bool was_modified);
+  void ReadAll();
+  std::optional<std::string> DuplicateKey() const;
   std::string LookupText(int column, const db::Value& key) const;
 
   db::Dataset* dataset_ = nullptr;
@@ -157,10 +164,10 @@ class DatasetModel : public QAbstractTableModel {
   std::string caption_;
   std::string delete_caption_ = "Confirmation";
   std::string delete_text_ = "Are you sure to delete this record ?";
-  NewRowOnClose new_row_on_close_ = NewRowOnClose::kPost;
   BeforePost before_post_;
   DatasetHook on_row_changed_, after_post_, after_delete_;
   FieldHook on_field_changed_;
+  std::vector<std::string> unique_key_;
   mutable std::vector<std::map<std::string, std::string>> lookup_cache_;
 };
 

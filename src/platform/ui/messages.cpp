@@ -40,6 +40,8 @@ bool Offers(Buttons buttons, Answer answer) {
       return answer == Answer::kOk || answer == Answer::kCancel;
     case Buttons::kNoOk:
       return answer == Answer::kNo || answer == Answer::kOk;
+    case Buttons::kYesNoCancel:
+      return answer == Answer::kYes || answer == Answer::kNo || answer == Answer::kCancel;
   }
   return false;
 }
@@ -55,6 +57,8 @@ Answer DefaultAnswer(Buttons buttons, bool affirmative) {
       return affirmative ? Answer::kOk : Answer::kNo;
     case Buttons::kNoYes:
       return Answer::kNo;
+    case Buttons::kYesNoCancel:
+      return affirmative ? Answer::kYes : Answer::kCancel;
   }
   return Answer::kNo;
 }
@@ -76,6 +80,11 @@ Answer QtMessages::Confirm(const std::string& caption, const std::string& text, 
         buttons == Buttons::kNoYes ? QMessageBox::No : QMessageBox::Yes;
     auto r = QMessageBox::question(nullptr, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, preset);
     return r == QMessageBox::Yes ? Answer::kYes : Answer::kNo;
+  }
+  if (buttons == Buttons::kYesNoCancel) {
+    auto r = QMessageBox::question(nullptr, Q(caption), Q(text),
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    return r == QMessageBox::Yes ? Answer::kYes : r == QMessageBox::No ? Answer::kNo : Answer::kCancel;
   }
   if (buttons == Buttons::kNoOk) {
     auto r = QMessageBox::information(nullptr, Q(caption), Q(text), QMessageBox::No | QMessageBox::Ok,

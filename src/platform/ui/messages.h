@@ -14,7 +14,7 @@ enum class MessageKind { kInform, kWarn, kError, kConfirm };
 // kNoOk: an information box offering No and OK ("Save Record ? "). kNoYes: Yes and No with No the
 // default button, for a question whose Yes must not be given by a stray Enter (exporting a journal that
 // does not balance); batch runs answer it No.
-enum class Buttons { kYesNo, kOkCancel, kNoOk, kNoYes };
+enum class Buttons { kYesNo, kOkCancel, kNoOk, kNoYes, kYesNoCancel };
 enum class Answer { kYes, kNo, kOk, kCancel };
 
 // True for Yes and OK.

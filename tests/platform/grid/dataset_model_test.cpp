@@ -1,5 +1,7 @@
 // The grid model's editing protocol over a parameter table: post, cancel, delete, veto, read-only,
 // pick lists, look-ups, close handling, ranges, live queries and block-wise reading.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "grid_fixture.h"
@@ -328,27 +330,123 @@ TEST_F(GridModel, LookupListCanShowChosenColumnsUnderTheirTitles) {
   EXPECT_EQ(model.LookupRows(kGl)[2], (Strings{"8000", "Bank"}));
 }
 
-TEST_F(GridModel, CloseHandlingPostsAnEditAndPostsOrDropsANewRow) {
+TEST_F(GridModel, CloseAsksAboutATypedRowAndDoesWhatTheAnswerSays) {
   struct Case {
-    grid::DatasetModel::NewRowOnClose new_row;
-    const char* key;
-    size_t added;
-  } cases[] = {{grid::DatasetModel::NewRowOnClose::kPost, "NEW1", 1},
-               {grid::DatasetModel::NewRowOnClose::kDrop, "NEW2", 0}};
+    bool new_row;
+    ui::Answer answer;
+    bool closes;
+    Strings stored;
+  } cases[] = {
+      {false, ui::Answer::kYes, true, {"FILE=/t/jn.rtm", "ID=UROK", "ISOCUR=USD"}},
+      {false, ui::Answer::kNo, true, {"FILE=/t/jn.rtm", "ID=UROK", "ISOCUR=SGD"}},
+      {false, ui::Answer::kCancel, false, {"FILE=/t/jn.rtm", "ID=UROK", "ISOCUR=SGD"}},
+      {true, ui::Answer::kYes, true, {"FILE=/t/jn.rtm", "ID=UROK", "ISOCUR=SGD", "NEW=USD"}},
+      {true, ui::Answer::kNo, true, {"FILE=/t/jn.rtm", "ID=UROK", "ISOCUR=SGD"}},
+      {true, ui::Answer::kCancel, false, {"FILE=/t/jn.rtm", "ID=UROK", "ISOCUR=SGD"}},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.new_row ? "new row, answer " : "edit, answer ") +
+                 std::to_string(static_cast<int>(c.answer)));
+    db::Query reset(fx_->connection());
+    reset.SetSql("UPDATE GLPARA SET PARAMETER = 'SGD' WHERE \"KEY\" = 'ISOCUR'");
+    reset.ExecSQL();
+    reset.SetSql("DELETE FROM GLPARA WHERE \"KEY\" = 'NEW'");
+    reset.ExecSQL();
+    table_->Close();
+    table_->Open();
+    table_->SetRange({"ACME"}, {"ACME"});
     grid::DatasetModel model;
     Attach(model);
-    model.SetNewRowOnClose(c.new_row);
-    size_t before = Stored().size();
-    ASSERT_TRUE(Put(model, 0, kParameter, c.key));
-    EXPECT_TRUE(model.PostPendingOnClose());
-    EXPECT_EQ(Stored()[0], std::string("FILE=") + c.key);
-    ASSERT_TRUE(model.Insert());
-    ASSERT_TRUE(Put(model, model.CurrentRow(), kKey, c.key));
-    EXPECT_TRUE(model.PostPendingOnClose());
-    EXPECT_FALSE(model.Editing());
-    EXPECT_EQ(Stored().size(), before + c.added);
+    if (c.new_row) {
+      ASSERT_TRUE(model.Insert());
+      ASSERT_TRUE(Put(model, model.CurrentRow(), kKey, "NEW"));
+      ASSERT_TRUE(Put(model, model.CurrentRow(), kParameter, "USD"));
+    } else {
+      ASSERT_TRUE(Put(model, 2, kParameter, "USD"));
+    }
+    messages_.QueueAnswer(c.answer);
+    EXPECT_EQ(model.PostPendingOnClose(), c.closes);
+    EXPECT_EQ(messages_.Texts().back(), grid::kSaveOnCloseQuestion);
+    EXPECT_EQ(model.Editing(), !c.closes);  // Cancel keeps the typing to go on with
+    EXPECT_EQ(Stored(), c.stored);
+    model.CancelPending();
   }
+}
+
+TEST_F(GridModel, CloseWithNothingTypedAsksNothing) {
+  grid::DatasetModel model;
+  Attach(model);
+  ASSERT_TRUE(model.Insert());
+  EXPECT_TRUE(model.PostPendingOnClose());
+  EXPECT_TRUE(model.PostPendingOnClose());
+  EXPECT_TRUE(messages_.Records().empty());
+  EXPECT_EQ(Stored().size(), 3u);
+}
+
+// Whatever a field rule refuses leaves the row as it was, so neither a later post nor a close can
+// store it: on a new row, on a row being edited, and where the rule set another field first.
+TEST_F(GridModel, RefusedValueNeverStaysInTheRow) {
+  struct Case {
+    const char* name;
+    bool new_row;
+    bool typed_before;  // the row already holds a typed change
+  } cases[] = {{"edit", false, false}, {"edit with typing", false, true}, {"new row", true, false},
+               {"new row with typing", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid::DatasetModel model;
+    Attach(model);
+    model.SetOnFieldChanged([](db::Dataset& ds, const std::string& field) {
+      if (field != "KEY") return;
+      ds.SetField("DESC", db::Value("looked up"));
+      if (db::RightTrim(ds.FieldByName("KEY").AsString()) == "YYY") throw db::Error("Invalid key !YYY");
+    });
+    int row = 2;
+    if (c.new_row) {
+      ASSERT_TRUE(model.Insert());
+      row = model.CurrentRow();
+    }
+    if (c.typed_before) {
+      ASSERT_TRUE(Put(model, row, kParameter, "typed"));
+    }
+    const std::string key_before = model.CellText(row, kKey);
+    const std::string desc_before = model.CellText(row, kDesc);
+    EXPECT_FALSE(Put(model, row, kKey, "YYY"));
+    EXPECT_EQ(messages_.Texts().back(), "Invalid key !YYY");
+    EXPECT_EQ(model.CellText(row, kKey), key_before);
+    EXPECT_EQ(model.CellText(row, kDesc), desc_before);
+    EXPECT_EQ(model.Modified(), c.typed_before);
+    if (c.typed_before) messages_.QueueAnswer(ui::Answer::kYes);
+    EXPECT_TRUE(model.PostPendingOnClose());
+    const Strings stored = Stored();
+    EXPECT_EQ(std::count_if(stored.begin(), stored.end(), [](const std::string& r) { return r.starts_with("YYY"); }),
+              0);
+    EXPECT_EQ(stored.size(), c.new_row && c.typed_before ? 4u : 3u);
+  }
+}
+
+TEST_F(GridModel, DuplicateKeyIsRefusedNamingItAndNoRowIsLost) {
+  grid::DatasetModel model;
+  Attach(model);
+  model.SetUniqueKey({"KEY"});
+  model.SetFetchBlock(1);  // the rows holding the other key are not read yet when the edit starts
+  // Typing a key over another row's key is a rename that would leave two rows of one key.
+  ASSERT_TRUE(Put(model, 0, kKey, "ISOCUR"));
+  EXPECT_FALSE(model.PostPending());
+  EXPECT_EQ(messages_.Texts().back(), "Key ISOCUR is already set up; a key is kept once. Change that row instead.");
+  EXPECT_TRUE(model.Editing());
+  model.CancelPending();
+  ASSERT_TRUE(model.Insert());
+  ASSERT_TRUE(Put(model, model.CurrentRow(), kKey, "ID"));
+  EXPECT_FALSE(model.PostPending());
+  EXPECT_EQ(messages_.Texts().back(), "Key ID is already set up; a key is kept once. Change that row instead.");
+  EXPECT_EQ(Stored(), (Strings{"FILE=/t/jn.rtm", "ID=UROK", "ISOCUR=SGD"}));
+  // The row's own key, and a key of another company, are no duplicates.
+  ASSERT_TRUE(Put(model, model.CurrentRow(), kKey, "FILE2"));
+  EXPECT_TRUE(model.PostPending());
+  ASSERT_TRUE(Put(model, 2, kParameter, "KL"));
+  EXPECT_TRUE(model.PostPending());
+  EXPECT_EQ(Stored(), (Strings{"FILE=/t/jn.rtm", "FILE2=", "ID=KL", "ISOCUR=SGD"}));
 }
 
 TEST_F(GridModel, CloseReportsAFailedPost) {
@@ -356,8 +454,10 @@ TEST_F(GridModel, CloseReportsAFailedPost) {
   Attach(model);
   model.SetBeforePost([](db::Dataset&) { return grid::DatasetModel::Veto{"No."}; });
   ASSERT_TRUE(Put(model, 0, kParameter, "x"));
+  messages_.QueueAnswer(ui::Answer::kYes);
   EXPECT_FALSE(model.PostPendingOnClose());
   EXPECT_TRUE(model.Editing());
+  EXPECT_EQ(messages_.Texts().back(), "No.");
 }
 
 TEST_F(GridModel, LiveQueryStampsItsConditionOnNewRows) {
