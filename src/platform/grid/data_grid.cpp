@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "platform/grid/delegate.h"
 
@@ -174,8 +175,16 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
   QTableView::currentChanged(current, previous);
   if (syncing_ || !current.isValid()) return;
   if (current.row() != model_->CurrentRow()) {
-    model_->MoveTo(current.row());
+    const bool moved = model_->MoveTo(current.row());
     SyncCurrent(model_->CurrentRow(), current.column());
+    if (!moved) {
+      // A mouse press selects its cell after this handler runs: select the row being edited again
+      // once it has, or the highlight stays on a row that is not current.
+      QTimer::singleShot(0, this, [this] {
+        const QModelIndex at = currentIndex();
+        if (at.isValid()) selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+      });
+    }
   }
 }
 

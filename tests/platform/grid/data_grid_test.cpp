@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QTableView>
+#include <QTest>
 #include <QValidator>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,15 @@ TEST_F(GridWidget, RefusedPostKeepsTheGridOnTheRowBeingEdited) {
   EXPECT_EQ(Current().row(), 0);
   EXPECT_TRUE(grid_->Model().Editing());
   EXPECT_EQ(messages_.Texts(), Strings{"Please key in Table Name!!!"});
+  // A click on another row selects the clicked cell after the refusal: the highlight must come back
+  // to the row being edited, or the clerk reads the wrong row as current.
+  grid_->show();
+  QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, grid_->visualRect(grid_->Model().index(2, kDesc)).center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Current().row(), 0);
+  const QModelIndexList selected = grid_->selectionModel()->selectedIndexes();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected.front().row(), 0);
 }
 
 TEST_F(GridWidget, PickListEditorStoresTheChosenValue) {
