@@ -7,7 +7,8 @@
 
 namespace workbook::detail {
 
-Workbook ReadCsv(std::string_view bytes) {
+Workbook ReadCsv(std::string_view bytes, size_t limit) {
+  ReadBudget budget(bytes.size(), limit);
   // Decided for the whole file: bytes that are all valid UTF-8 are UTF-8 (with or without the byte-order
   // mark); anything else is the Windows code page older files are saved in. A Windows-1252 text is hardly
   // ever valid UTF-8 by chance: an accented letter alone is a broken UTF-8 sequence.
@@ -20,7 +21,11 @@ Workbook ReadCsv(std::string_view bytes) {
   std::string cell;
   bool quoted = false, was_quoted = false;
   const auto end_cell = [&] {
-    if (!cell.empty() || was_quoted) sheet.SetText(row, col, cell);
+    if (!cell.empty() || was_quoted) {
+      CheckTextLength(sheet, row, col, cell);
+      budget.TakeText(cell);
+      budget.CellAt(sheet, row, col).value = Value::Text(cell);
+    }
     cell.clear();
     was_quoted = false;
     ++col;

@@ -59,6 +59,16 @@ TEST(CsvRead, QuotedFieldsAndEveryEncodingGiveTextCells) {
   }
 }
 
+// A .csv file has no row limit of its own: rows past the 65,536 of an .xls file read as well.
+TEST(CsvRead, RowsPastTheXlsLimitRead) {
+  testsupport::TempDir dir;
+  const auto path = WriteCsv(dir, "utf-8", "[[str(r)] for r in range(1, 70001)]");
+  const Workbook book = Workbook::Open(path);
+  EXPECT_EQ(book.sheet(0).RowCount(), 70000);
+  EXPECT_EQ(book.sheet(0).Text("A70000"), "70000");
+  EXPECT_EQ(book.sheet(0).Text("A70001"), "");
+}
+
 TEST(CsvRead, AnUnclosedQuoteIsAnErrorNamingTheFile) {
   testsupport::TempDir dir;
   const auto path = dir.path() / "broken.csv";

@@ -32,6 +32,18 @@ inline std::string LibreOfficeDisagreements(const std::filesystem::path& file) {
   return ScriptOn("libreoffice_check.py", "LibreOffice check", file);
 }
 
+// The workbook saved again by LibreOffice as `format` ("xlsx", "xls") into `dir`: every formula computed and
+// its result stored. Empty when the conversion fails.
+inline std::filesystem::path LibreOfficeSaved(const std::filesystem::path& file, const std::string& format,
+                                              const std::filesystem::path& dir) {
+  const int rc = testsupport::RunProgram(
+      {"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(), "--headless",
+       "--convert-to", format, "--outdir", dir.string(), file.string()},
+      nullptr);
+  const auto saved = dir / file.filename().replace_extension(format);
+  return rc == 0 && std::filesystem::exists(saved) ? saved : std::filesystem::path();
+}
+
 // Runs a small python program with arguments; returns its output (or the failure).
 inline std::string Python(const std::string& code, const std::vector<std::string>& args = {}) {
   std::vector<std::string> argv = {testsupport::kSystemPython, "-c", code};

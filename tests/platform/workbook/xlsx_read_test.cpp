@@ -1,9 +1,12 @@
 // Tests of the .xlsx reader on workbooks made by openpyxl, and on damaged packages.
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "oracle.h"
+#include "peak_memory.h"
+#include "platform/workbook/internal.h"
 #include "platform/workbook/workbook.h"
 #include "support/test_paths.h"
 
@@ -172,6 +175,74 @@ TEST(XlsxRead, FormulaCachedValuesAndInlineStrings) {
   EXPECT_EQ(book.names()[0].area, ParseRange("A1:B2"));
 }
 
+// openpyxl writes formulas without results: those the evaluator knows are computed on reading, the others
+// (and those using them) refuse to be read or saved rather than read as empty or 0. Saved by LibreOffice,
+// the same workbook carries results, which are read as they are.
+TEST(XlsxRead, FormulasWithoutResultsAreComputedOrRefused) {
+  testsupport::TempDir dir;
+  const auto path = dir / "formulas.xlsx";
+  ASSERT_EQ(wbtest::Python("import sys, openpyxl\n"
+                           "b = openpyxl.Workbook()\n"
+                           "s = b.active\n"
+                           "s['A1'] = 2\n"
+                           "s['B1'] = '=A1*2'\n"
+                           "s['C1'] = '=SUM(A1:B1)'\n"
+                           "s['D1'] = '=\"n\"&A1'\n"
+                           "s['E1'] = '=TODAY()'\n"
+                           "s['F1'] = '=E1+1'\n"
+                           "s['G1'] = '=IF(A1>1,\"\",1)'\n"
+                           "s['A2'] = '=SUM(A1:G1)'\n"
+                           "b.save(sys.argv[1])\n"
+                           "print('ok')\n",
+                           {path.string()}),
+            "ok\n");
+  {
+    Workbook book = Workbook::Open(path);
+    const Sheet& s = book.sheet(0);
+    EXPECT_EQ(s.Get("B1"), Value::Number(4));
+    EXPECT_EQ(s.Get("C1"), Value::Number(6));
+    EXPECT_EQ(s.Get("D1"), Value::Text("n2"));
+    EXPECT_EQ(s.Get("G1"), Value::Text(""));
+    EXPECT_EQ(s.FormulaText(0, 4), "=TODAY()");
+    for (const std::string cell : {"E1", "F1", "A2"}) {
+      SCOPED_TRACE(cell);
+      const std::string message = "Cell " + cell + " of sheet Sheet holds a formula without a computed value";
+      for (const auto& read : std::initializer_list<std::function<void()>>{
+               [&] { s.Get(cell); }, [&] { s.Text(cell); }, [&] { s.Get(ParseCellRef(cell).row, ParseCellRef(cell).col); }}) {
+        try {
+          read();
+          ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+          EXPECT_EQ(std::string(e.what()), message);
+        }
+      }
+    }
+    try {
+      book.Save(dir / "again.xls", SaveFormat::kXls);
+      ADD_FAILURE() << "saved";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("holds a formula without a computed value"), std::string::npos)
+          << e.what();
+    }
+  }
+  if (!wbtest::HaveLibreOffice()) GTEST_SKIP() << "no LibreOffice";
+  for (const std::string format : {"xlsx", "xls"}) {
+    SCOPED_TRACE(format);
+    const auto saved = wbtest::LibreOfficeSaved(path, format, dir / format);
+    ASSERT_FALSE(saved.empty());
+    const Workbook book = Workbook::Open(saved);
+    const Sheet& s = book.sheet(0);
+    EXPECT_EQ(s.Get("B1"), Value::Number(4));
+    EXPECT_EQ(s.Get("D1"), Value::Text("n2"));
+    EXPECT_EQ(s.Get("G1"), Value::Text(""));
+    // TODAY() is no formula of ours: its result can only have come from the file.
+    const Value today = s.Get("E1");
+    ASSERT_TRUE(today.IsNumber());
+    EXPECT_GT(today.number(), 40000);
+    EXPECT_EQ(s.Get("F1"), Value::Number(today.number() + 1));
+  }
+}
+
 TEST(XlsxRead, TextKeepsItsBlanks) {
   testsupport::TempDir dir;
   // openpyxl writes its texts as inline strings.
@@ -219,21 +290,79 @@ TEST(XlsxRead, TextKeepsItsBlanks) {
   EXPECT_EQ(shared_book.sheet(0).Get("B1"), Value::Text("GL  code "));
 }
 
-TEST(XlsxRead, RowsBeyondTheLimitsAreAClearError) {
+// An .xlsx sheet holds 1,048,576 rows: all of them read (and are read by their A1 names), though an .xls save
+// cannot hold them; a cell past the rows or the 256 columns is a clear error.
+TEST(XlsxRead, RowsUpToTheFormatsLimit) {
   testsupport::TempDir dir;
   const auto path = dir / "long.xlsx";
-  wbtest::Python(
-      "import sys, openpyxl\n"
-      "b = openpyxl.Workbook()\n"
-      "b.active['A70000'] = 1\n"
-      "b.save(sys.argv[1])\n",
-      {path.string()});
+  ASSERT_EQ(wbtest::Python("import sys, openpyxl\n"
+                           "b = openpyxl.Workbook()\n"
+                           "b.active['A70000'] = 1\n"
+                           "b.active['B1048576'] = 'last'\n"
+                           "b.save(sys.argv[1])\n"
+                           "print('ok')\n",
+                           {path.string()}),
+            "ok\n");
+  Workbook book = Workbook::Open(path);
+  const Sheet& s = book.sheet(0);
+  EXPECT_EQ(s.RowCount(), 1048576);
+  EXPECT_EQ(s.Text("A70000"), "1");
+  EXPECT_EQ(s.Get("B1048576"), Value::Text("last"));
+  EXPECT_EQ(s.Get(1048575, 1), Value::Text("last"));
   try {
-    Workbook::Open(path);
-    FAIL();
+    book.Save(dir / "long.xls", SaveFormat::kXls);
+    ADD_FAILURE() << "saved";
   } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("65536 rows"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("more rows than the 65536 an .xls file can hold"), std::string::npos)
+        << e.what();
+  }
+
+  const std::string ns = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  struct Case {
+    std::string rows;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"<row r=\"1\"><c r=\"IW1\"><v>1</v></c></row>", "has a cell IW1 beyond the 1048576 rows and 256 columns"},
+      {"<row r=\"1048577\"><c><v>1</v></c></row>", "has cells beyond the 1048576 rows and 256 columns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    const auto beyond = dir / "beyond.xlsx";
+    ASSERT_EQ(wbtest::HandMadeXlsx(beyond, ns + "<sheetData>" + c.rows + "</sheetData></worksheet>"), "ok\n");
+    try {
+      Workbook::Open(beyond);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(beyond.string()), std::string::npos) << e.what();
+    }
+  }
+}
+
+// One long shared string used by 20,000 cells is held once: the read takes the cells' memory, not 20,000
+// copies of the string (650 MB). A limit below what the cells take is refused with the limit named.
+TEST(XlsxRead, ASharedStringIsHeldOnce) {
+  testsupport::TempDir dir;
+  const auto path = dir / "shared.xlsx";
+  const std::string sheet =
+      "'<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>' + "
+      "''.join('<row r=\"%d\">' % r + ''.join('<c r=\"%s%d\" t=\"s\"><v>0</v></c>' % (c, r) "
+      "for c in 'ABCDEFGH') + '</row>' for r in range(1, 2501)) + '</sheetData></worksheet>'";
+  ASSERT_EQ(wbtest::HandMadeXlsx(path, "", "", "<si><t>" + std::string(32767, 'x') + "</t></si>", sheet), "ok\n");
+  const long kb = wbtest::PeakGrowthKb([&] {
+    const Workbook book = Workbook::Open(path);
+    if (book.sheet(0).Get("H2500").text().size() != 32767) throw Error("not read");
+  });
+  ASSERT_GE(kb, 0);
+  EXPECT_LT(kb, 100 * 1024);
+  EXPECT_EQ(detail::Open(path, 4 << 20).sheet(0).Get("A1").text().size(), 32767u);
+  try {
+    detail::Open(path, 1 << 20);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "The workbook " + path.string() +
+                                         " is too large to read: its cells would take more than 1 MB of memory");
   }
 }
 
