@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ inline std::filesystem::path LibreOfficeSaved(const std::filesystem::path& file,
       nullptr);
   const auto saved = dir / file.filename().replace_extension(format);
   return rc == 0 && std::filesystem::exists(saved) ? saved : std::filesystem::path();
+}
+
+// The text of the workbook::Error (or other exception) that `work` throws; "no error" when it throws none.
+inline std::string ErrorText(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no error";
 }
 
 // Runs a small python program with arguments; returns its output (or the failure).

@@ -6,7 +6,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "oracle.h"
+#include "platform/workbook/internal.h"
+#include "platform/workbook/workbook.h"
 
 namespace wbtest {
 
@@ -39,6 +47,21 @@ inline long PeakGrowthKb(const std::function<void()>& work) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? growth : -1;
+}
+
+// A workbook whose cells A1:H2500 all use one shared string of 32,767 characters reads in little memory
+// (20,000 copies of the string would be 650 MB), and the reader's own count of it is within 4 MB: a limit
+// of 1 MB is refused with the limit named.
+inline void ExpectOneSharedStringReadOnce(const std::filesystem::path& path) {
+  const long kb = PeakGrowthKb([&] {
+    const workbook::Workbook book = workbook::Workbook::Open(path);
+    if (book.sheet(0).Get("H2500").text().size() != 32767) throw workbook::Error("not read");
+  });
+  ASSERT_GE(kb, 0);
+  EXPECT_LT(kb, 100 * 1024);
+  EXPECT_EQ(workbook::detail::Open(path, 4 << 20).sheet(0).Get("A1").text().size(), 32767u);
+  EXPECT_EQ(ErrorText([&] { workbook::detail::Open(path, 1 << 20); }),
+            "The workbook " + path.string() + " is too large to read: its cells would take more than 1 MB of memory");
 }
 
 }  // namespace wbtest

@@ -92,20 +92,7 @@ TEST(XlsRead, ASharedStringIsHeldOnce) {
                            "print('ok')\n",
                            {path.string()}),
             "ok\n");
-  const long kb = wbtest::PeakGrowthKb([&] {
-    const Workbook book = Workbook::Open(path);
-    if (book.sheet(0).Get("H2500").text().size() != 32767) throw Error("not read");
-  });
-  ASSERT_GE(kb, 0);
-  EXPECT_LT(kb, 100 * 1024);
-  EXPECT_EQ(detail::Open(path, 4 << 20).sheet(0).Get("A1").text().size(), 32767u);
-  try {
-    detail::Open(path, 1 << 20);
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "The workbook " + path.string() +
-                                         " is too large to read: its cells would take more than 1 MB of memory");
-  }
+  wbtest::ExpectOneSharedStringReadOnce(path);
 }
 
 TEST(XlsRead, OurWorkbookRoundTrips) {

@@ -207,23 +207,14 @@ TEST(XlsxRead, FormulasWithoutResultsAreComputedOrRefused) {
     for (const std::string cell : {"E1", "F1", "A2"}) {
       SCOPED_TRACE(cell);
       const std::string message = "Cell " + cell + " of sheet Sheet holds a formula without a computed value";
-      for (const auto& read : std::initializer_list<std::function<void()>>{
-               [&] { s.Get(cell); }, [&] { s.Text(cell); }, [&] { s.Get(ParseCellRef(cell).row, ParseCellRef(cell).col); }}) {
-        try {
-          read();
-          ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-          EXPECT_EQ(std::string(e.what()), message);
-        }
-      }
+      const CellRef at = ParseCellRef(cell);
+      EXPECT_EQ(wbtest::ErrorText([&] { s.Get(cell); }), message);
+      EXPECT_EQ(wbtest::ErrorText([&] { s.Text(cell); }), message);
+      EXPECT_EQ(wbtest::ErrorText([&] { s.Get(at.row, at.col); }), message);
     }
-    try {
-      book.Save(dir / "again.xls", SaveFormat::kXls);
-      ADD_FAILURE() << "saved";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find("holds a formula without a computed value"), std::string::npos)
-          << e.what();
-    }
+    EXPECT_NE(wbtest::ErrorText([&] { book.Save(dir / "again.xls", SaveFormat::kXls); })
+                  .find("holds a formula without a computed value"),
+              std::string::npos);
   }
   if (!wbtest::HaveLibreOffice()) GTEST_SKIP() << "no LibreOffice";
   for (const std::string format : {"xlsx", "xls"}) {
@@ -309,13 +300,9 @@ TEST(XlsxRead, RowsUpToTheFormatsLimit) {
   EXPECT_EQ(s.Text("A70000"), "1");
   EXPECT_EQ(s.Get("B1048576"), Value::Text("last"));
   EXPECT_EQ(s.Get(1048575, 1), Value::Text("last"));
-  try {
-    book.Save(dir / "long.xls", SaveFormat::kXls);
-    ADD_FAILURE() << "saved";
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("more rows than the 65536 an .xls file can hold"), std::string::npos)
-        << e.what();
-  }
+  EXPECT_NE(wbtest::ErrorText([&] { book.Save(dir / "long.xls", SaveFormat::kXls); })
+                .find("more rows than the 65536 an .xls file can hold"),
+            std::string::npos);
 
   const std::string ns = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
   struct Case {
@@ -330,13 +317,9 @@ TEST(XlsxRead, RowsUpToTheFormatsLimit) {
     SCOPED_TRACE(c.rows);
     const auto beyond = dir / "beyond.xlsx";
     ASSERT_EQ(wbtest::HandMadeXlsx(beyond, ns + "<sheetData>" + c.rows + "</sheetData></worksheet>"), "ok\n");
-    try {
-      Workbook::Open(beyond);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(beyond.string()), std::string::npos) << e.what();
-    }
+    const std::string error = wbtest::ErrorText([&] { Workbook::Open(beyond); });
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_NE(error.find(beyond.string()), std::string::npos) << error;
   }
 }
 
@@ -350,20 +333,7 @@ TEST(XlsxRead, ASharedStringIsHeldOnce) {
       "''.join('<row r=\"%d\">' % r + ''.join('<c r=\"%s%d\" t=\"s\"><v>0</v></c>' % (c, r) "
       "for c in 'ABCDEFGH') + '</row>' for r in range(1, 2501)) + '</sheetData></worksheet>'";
   ASSERT_EQ(wbtest::HandMadeXlsx(path, "", "", "<si><t>" + std::string(32767, 'x') + "</t></si>", sheet), "ok\n");
-  const long kb = wbtest::PeakGrowthKb([&] {
-    const Workbook book = Workbook::Open(path);
-    if (book.sheet(0).Get("H2500").text().size() != 32767) throw Error("not read");
-  });
-  ASSERT_GE(kb, 0);
-  EXPECT_LT(kb, 100 * 1024);
-  EXPECT_EQ(detail::Open(path, 4 << 20).sheet(0).Get("A1").text().size(), 32767u);
-  try {
-    detail::Open(path, 1 << 20);
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "The workbook " + path.string() +
-                                         " is too large to read: its cells would take more than 1 MB of memory");
-  }
+  wbtest::ExpectOneSharedStringReadOnce(path);
 }
 
 TEST(XlsxRead, DamagedPackagesNameTheFile) {
