@@ -65,6 +65,13 @@ inline std::string Python(const std::string& code, const std::vector<std::string
   return out;
 }
 
+// A workbook saved by openpyxl: `lines` of python fill its active sheet `s`. Returns "ok\n" or the failure.
+inline std::string OpenpyxlSaved(const std::filesystem::path& path, const std::string& lines) {
+  return Python("import sys, openpyxl\nb = openpyxl.Workbook()\ns = b.active\n" + lines +
+                    "b.save(sys.argv[1])\nprint('ok')\n",
+                {path.string()});
+}
+
 // An .xlsx package of one sheet "S" with the given sheet XML, defined names (the inside of definedNames)
 // and shared strings (the inside of sst), as a spreadsheet program saves it with cached results, which
 // openpyxl cannot write. A sheet too large for a program argument is given as a python expression

@@ -181,20 +181,15 @@ TEST(XlsxRead, FormulaCachedValuesAndInlineStrings) {
 TEST(XlsxRead, FormulasWithoutResultsAreComputedOrRefused) {
   testsupport::TempDir dir;
   const auto path = dir / "formulas.xlsx";
-  ASSERT_EQ(wbtest::Python("import sys, openpyxl\n"
-                           "b = openpyxl.Workbook()\n"
-                           "s = b.active\n"
-                           "s['A1'] = 2\n"
-                           "s['B1'] = '=A1*2'\n"
-                           "s['C1'] = '=SUM(A1:B1)'\n"
-                           "s['D1'] = '=\"n\"&A1'\n"
-                           "s['E1'] = '=TODAY()'\n"
-                           "s['F1'] = '=E1+1'\n"
-                           "s['G1'] = '=IF(A1>1,\"\",1)'\n"
-                           "s['A2'] = '=SUM(A1:G1)'\n"
-                           "b.save(sys.argv[1])\n"
-                           "print('ok')\n",
-                           {path.string()}),
+  ASSERT_EQ(wbtest::OpenpyxlSaved(path,
+                                  "s['A1'] = 2\n"
+                                  "s['B1'] = '=A1*2'\n"
+                                  "s['C1'] = '=SUM(A1:B1)'\n"
+                                  "s['D1'] = '=\"n\"&A1'\n"
+                                  "s['E1'] = '=TODAY()'\n"
+                                  "s['F1'] = '=E1+1'\n"
+                                  "s['G1'] = '=IF(A1>1,\"\",1)'\n"
+                                  "s['A2'] = '=SUM(A1:G1)'\n"),
             "ok\n");
   {
     Workbook book = Workbook::Open(path);
@@ -286,14 +281,7 @@ TEST(XlsxRead, TextKeepsItsBlanks) {
 TEST(XlsxRead, RowsUpToTheFormatsLimit) {
   testsupport::TempDir dir;
   const auto path = dir / "long.xlsx";
-  ASSERT_EQ(wbtest::Python("import sys, openpyxl\n"
-                           "b = openpyxl.Workbook()\n"
-                           "b.active['A70000'] = 1\n"
-                           "b.active['B1048576'] = 'last'\n"
-                           "b.save(sys.argv[1])\n"
-                           "print('ok')\n",
-                           {path.string()}),
-            "ok\n");
+  ASSERT_EQ(wbtest::OpenpyxlSaved(path, "s['A70000'] = 1\ns['B1048576'] = 'last'\n"), "ok\n");
   Workbook book = Workbook::Open(path);
   const Sheet& s = book.sheet(0);
   EXPECT_EQ(s.RowCount(), 1048576);
