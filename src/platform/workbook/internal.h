@@ -48,6 +48,8 @@ CellRef ParseCellRef(std::string_view a1, long max_rows);
 // memory.
 inline constexpr size_t kReadAllowance = size_t{256} << 20;
 inline constexpr size_t kReadPerFileByte = 512;
+// The longest text a std::string holds without a heap block of its own.
+inline constexpr size_t kTextInCell = 15;
 
 // A file past its reader's limit. `what()` reads on its own; Workbook::Open puts the file's name in.
 class TooLarge : public Error {
@@ -65,9 +67,11 @@ class ReadBudget {
   ReadBudget(size_t file_size, size_t limit);
   // Throws TooLarge past the limit.
   void Take(size_t bytes);
-  // A text one cell holds (a short one sits in the cell), and a text shared by cells, taken once.
-  void TakeText(std::string_view text) { Take(text.size() > 15 ? text.size() + 1 : 0); }
-  std::shared_ptr<const std::string> SharedText(std::string text);
+  // A text one cell holds: a short one sits in the cell.
+  void TakeText(std::string_view text) { Take(text.size() > kTextInCell ? text.size() + 1 : 0); }
+  // A text of the file's shared-string table as the cells using it hold it: a short one each in its cell (a
+  // pointer would cost more), a longer one once for them all.
+  Value SharedText(std::string text);
   // The cell, made when new; the row and cell slots that adds are taken.
   Cell& CellAt(Sheet& sheet, int row, int col);
   size_t used() const { return used_; }

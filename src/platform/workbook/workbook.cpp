@@ -938,11 +938,12 @@ void detail::ReadBudget::Take(size_t bytes) {
   used_ += bytes;
 }
 
-std::shared_ptr<const std::string> detail::ReadBudget::SharedText(std::string text) {
-  // The string, its control block and the pointer each cell holds are about this much beside the text.
+Value detail::ReadBudget::SharedText(std::string text) {
+  if (text.size() <= kTextInCell) return Value::Text(std::move(text));
+  // The string and its control block are about this much beside the text.
   Take(64);
   TakeText(text);
-  return std::make_shared<const std::string>(std::move(text));
+  return Value::SharedText(std::make_shared<const std::string>(std::move(text)));
 }
 
 Cell& detail::ReadBudget::CellAt(Sheet& sheet, int row, int col) {

@@ -374,13 +374,11 @@ class XlsReader {
 
   Cell& CellAt(Sheet& sheet, uint16_t row, uint16_t col) { return budget_.CellAt(sheet, row, col); }
 
-  // A cell record's value and format; a text of the cell's own is taken from the budget, a shared one was.
+  // A cell record's value and format; a text of the cell's own is taken from the budget, a shared one was
+  // (Place).
   void Put(Sheet& sheet, std::string_view b, Value v) {
     if (v.IsText()) budget_.TakeText(v.text());
     Place(sheet, b, std::move(v));
-  }
-  void PutShared(Sheet& sheet, std::string_view b, std::shared_ptr<const std::string> text) {
-    Place(sheet, b, Value::SharedText(std::move(text)));
   }
   void Place(Sheet& sheet, std::string_view b, Value v) {
     const uint16_t row = Get16(b, 0), col = Get16(b, 2);
@@ -415,7 +413,7 @@ class XlsReader {
         case 0x00FD:  // LABELSST
           if (b.size() < 10) Damaged("LABELSST");
           if (Get32(b, 6) >= sst_.size()) Damaged("string index");
-          PutShared(sheet, b, sst_[Get32(b, 6)]);
+          Place(sheet, b, sst_[Get32(b, 6)]);
           break;
         case 0x0204:    // LABEL
         case 0x00D6: {  // RSTRING
@@ -641,7 +639,7 @@ class XlsReader {
   std::vector<SheetInfo> sheets_;
   std::vector<int> sheet_of_tab_;
   std::vector<DefinedName> names_;
-  std::vector<std::shared_ptr<const std::string>> sst_;
+  std::vector<Value> sst_;  // as the cells hold them (ReadBudget::SharedText)
   std::vector<uint16_t> extern_sheet_;
   std::vector<std::optional<std::string>> name_of_record_;
   std::vector<size_t> name_record_;  // the NAME record of each of names_

@@ -546,7 +546,7 @@ class XlsxReader {
     if (type == "s") {
       const unsigned long i = std::strtoul(text, nullptr, 10);
       if (i >= sst_.size()) Damaged("string index");
-      return Value::SharedText(sst_[i]);
+      return sst_[i];
     }
     if (type == "str") return OwnText(text);
     if (type == "b") return Value::Boolean(std::strcmp(text, "1") == 0 || std::strcmp(text, "true") == 0);
@@ -601,7 +601,7 @@ class XlsxReader {
 
   Package pkg_;
   Workbook book_;
-  std::vector<std::shared_ptr<const std::string>> sst_;
+  std::vector<Value> sst_;
   std::vector<uint32_t> xf_styles_;
   ReadBudget budget_;
 };
