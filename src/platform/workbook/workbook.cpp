@@ -40,12 +40,12 @@ void CheckFinite(const Sheet& sheet, int row, int col, const Value& value) {
   }
 }
 
-// Rows past the .xls limit come only from the readers of the other formats (max_rows above kMaxRows).
+// Rows past the .xls limit come only from the readers of the other formats (max_rows above kMaxRows), which
+// check their own: past the columns, the message stays the one every caller knows.
 void CheckCell(int row, int col, int max_rows = kMaxRows) {
   if (row < 0 || row >= max_rows || col < 0 || col >= kMaxColumns) {
     throw Error("Cell (row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1) +
-                (max_rows == kMaxRows ? ") is outside the workbook limits of 65536 rows and 256 columns (A to IV)"
-                                      : ") is outside the 256 columns (A to IV) a sheet can hold"));
+                ") is outside the workbook limits of 65536 rows and 256 columns (A to IV)");
   }
 }
 
@@ -142,8 +142,7 @@ CellRef detail::ParseCellRef(std::string_view a1, long max_rows) {
   }
   if (col > kMaxColumns || row < 1 || row > max_rows) {
     throw Error("Cell " + std::string(a1) +
-                (max_rows == kMaxRows ? " is outside the workbook limits of 65536 rows and 256 columns (A to IV)"
-                                      : " is outside the 256 columns (A to IV) a sheet can hold"));
+                " is outside the workbook limits of 65536 rows and 256 columns (A to IV)");
   }
   return {static_cast<int>(row - 1), static_cast<int>(col - 1)};
 }
@@ -209,7 +208,8 @@ Value& Value::operator=(Value&& other) noexcept {
 // padding.
 void Value::PlaceFrom(Value&& other) noexcept {
   if (other.shared_) {
-    new (&shared_text_) std::shared_ptr<const std::string>(std::move(other.shared_text_));
+    // Copied, not moved: the value moved from keeps a text to read.
+    new (&shared_text_) std::shared_ptr<const std::string>(other.shared_text_);
   } else {
     new (&own_text_) std::string(std::move(other.own_text_));
   }
