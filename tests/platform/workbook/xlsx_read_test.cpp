@@ -229,6 +229,42 @@ TEST(XlsxRead, FormulasWithoutResultsAreComputedOrRefused) {
   }
 }
 
+// Long chains of formulas without results, each using the next or the one before: computed through, or
+// refused in every link when the chain ends in a formula we cannot compute.
+TEST(XlsxRead, ChainsOfFormulasWithoutResults) {
+  testsupport::TempDir dir;
+  struct Case {
+    std::string name;
+    std::string python;  // the cell XML of rows 1 to 2000 (r), column A
+    std::string cell;
+    std::string value;  // Text of the cell, or the error
+  };
+  const std::string down = "'<c r=\"A%d\"><f>A%d+1</f><v/></c>' % (r, r - 1)";
+  const std::string up = "'<c r=\"A%d\"><f>A%d+1</f><v/></c>' % (r, r + 1)";
+  const Case cases[] = {
+      {"down from a number", "'<c r=\"A1\"><v>1</v></c>' if r == 1 else " + down, "A2000", "2000"},
+      {"down from TODAY()", "'<c r=\"A1\"><f>TODAY()</f><v/></c>' if r == 1 else " + down, "A2000",
+       "Cell A2000 of sheet S holds a formula without a computed value"},
+      {"up to a number", "'<c r=\"A2000\"><v>5</v></c>' if r == 2000 else " + up, "A1", "2004"},
+      {"up to TODAY()", "'<c r=\"A2000\"><f>TODAY()</f><v/></c>' if r == 2000 else " + up, "A1",
+       "Cell A1 of sheet S holds a formula without a computed value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir / "chain.xlsx";
+    ASSERT_EQ(wbtest::HandMadeXlsx(path, "", "", "",
+                                   "'<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                   "<sheetData>' + ''.join('<row r=\"%d\">' % r + (" +
+                                       c.python +
+                                       ") + '</row>' for r in range(1, 2001)) + '</sheetData></worksheet>'"),
+              "ok\n");
+    const Workbook book = Workbook::Open(path);
+    std::string text;
+    const std::string error = wbtest::ErrorText([&] { text = book.sheet(0).Text(c.cell); });
+    EXPECT_EQ(error == "no error" ? text : error, c.value);
+  }
+}
+
 TEST(XlsxRead, TextKeepsItsBlanks) {
   testsupport::TempDir dir;
   // openpyxl writes its texts as inline strings.
