@@ -939,6 +939,7 @@ void detail::ReadBudget::Take(size_t bytes) {
 }
 
 Value detail::ReadBudget::SharedText(std::string text) {
+  Take(sizeof(Value));  // its place in the reader's table
   if (text.size() <= kTextInCell) return Value::Text(std::move(text));
   // The string and its control block are about this much beside the text.
   Take(64);

@@ -374,8 +374,8 @@ class XlsReader {
 
   Cell& CellAt(Sheet& sheet, uint16_t row, uint16_t col) { return budget_.CellAt(sheet, row, col); }
 
-  // A cell record's value and format; a text of the cell's own is taken from the budget, a shared one was
-  // (Place).
+  // A cell record's value and format. Put takes a text of the cell's own from the budget; Place puts a value
+  // whose text was taken already (a shared string).
   void Put(Sheet& sheet, std::string_view b, Value v) {
     if (v.IsText()) budget_.TakeText(v.text());
     Place(sheet, b, std::move(v));
