@@ -201,7 +201,8 @@ std::optional<CellError> ErrorOf(std::string_view text) {
 class XlsxReader {
  public:
   XlsxReader(std::string_view bytes, size_t limit) : pkg_(bytes), budget_(bytes.size(), limit) {}
-  XlsxReader(const std::filesystem::path& file, size_t size, size_t limit) : pkg_(file), budget_(size, limit) {}
+  XlsxReader(const std::filesystem::path& file, size_t size, size_t limit)
+      : pkg_(file), budget_(size, limit) {}
 
   Workbook Read() {
     const std::string wb_xml = pkg_.Read("xl/workbook.xml");

@@ -1,14 +1,13 @@
 // How much memory a piece of work takes at its peak, measured in a child process.
 #pragma once
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +60,8 @@ inline void ExpectOneSharedStringReadOnce(const std::filesystem::path& path) {
   EXPECT_LT(kb, 100 * 1024);
   EXPECT_EQ(workbook::detail::Open(path, 4 << 20).sheet(0).Get("A1").text().size(), 32767u);
   EXPECT_EQ(ErrorText([&] { workbook::detail::Open(path, 1 << 20); }),
-            "The workbook " + path.string() + " is too large to read: its cells would take more than 1 MB of memory");
+            "The workbook " + path.string() +
+                " is too large to read: its cells would take more than 1 MB of memory");
 }
 
 }  // namespace wbtest

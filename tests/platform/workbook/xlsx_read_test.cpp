@@ -207,8 +207,9 @@ TEST(XlsxRead, FormulasWithoutResultsAreComputedOrRefused) {
       EXPECT_EQ(wbtest::ErrorText([&] { s.Text(cell); }), message);
       EXPECT_EQ(wbtest::ErrorText([&] { s.Get(at.row, at.col); }), message);
     }
-    EXPECT_NE(wbtest::ErrorText([&] { book.Save(dir / "again.xls", SaveFormat::kXls); })
-                  .find("holds a formula without a computed value"),
+    EXPECT_NE(wbtest::ErrorText([&] {
+                book.Save(dir / "again.xls", SaveFormat::kXls);
+              }).find("holds a formula without a computed value"),
               std::string::npos);
   }
   if (!wbtest::HaveLibreOffice()) GTEST_SKIP() << "no LibreOffice";
@@ -252,11 +253,11 @@ TEST(XlsxRead, ChainsOfFormulasWithoutResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto path = dir / "chain.xlsx";
-    ASSERT_EQ(wbtest::HandMadeXlsx(path, "", "", "",
-                                   "'<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                                   "<sheetData>' + ''.join('<row r=\"%d\">' % r + (" +
-                                       c.python +
-                                       ") + '</row>' for r in range(1, 2001)) + '</sheetData></worksheet>'"),
+    ASSERT_EQ(wbtest::HandMadeXlsx(
+                  path, "", "", "",
+                  "'<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                  "<sheetData>' + ''.join('<row r=\"%d\">' % r + (" +
+                      c.python + ") + '</row>' for r in range(1, 2001)) + '</sheetData></worksheet>'"),
               "ok\n");
     const Workbook book = Workbook::Open(path);
     std::string text;
@@ -324,8 +325,9 @@ TEST(XlsxRead, RowsUpToTheFormatsLimit) {
   EXPECT_EQ(s.Text("A70000"), "1");
   EXPECT_EQ(s.Get("B1048576"), Value::Text("last"));
   EXPECT_EQ(s.Get(1048575, 1), Value::Text("last"));
-  EXPECT_NE(wbtest::ErrorText([&] { book.Save(dir / "long.xls", SaveFormat::kXls); })
-                .find("more rows than the 65536 an .xls file can hold"),
+  EXPECT_NE(wbtest::ErrorText([&] {
+              book.Save(dir / "long.xls", SaveFormat::kXls);
+            }).find("more rows than the 65536 an .xls file can hold"),
             std::string::npos);
 
   const std::string ns = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
@@ -334,7 +336,8 @@ TEST(XlsxRead, RowsUpToTheFormatsLimit) {
     std::string error;
   };
   const Case cases[] = {
-      {"<row r=\"1\"><c r=\"IW1\"><v>1</v></c></row>", "has a cell IW1 beyond the 1048576 rows and 256 columns"},
+      {"<row r=\"1\"><c r=\"IW1\"><v>1</v></c></row>",
+       "has a cell IW1 beyond the 1048576 rows and 256 columns"},
       {"<row r=\"1048577\"><c><v>1</v></c></row>", "has cells beyond the 1048576 rows and 256 columns"},
   };
   for (const Case& c : cases) {
@@ -356,7 +359,8 @@ TEST(XlsxRead, ASharedStringIsHeldOnce) {
       "'<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>' + "
       "''.join('<row r=\"%d\">' % r + ''.join('<c r=\"%s%d\" t=\"s\"><v>0</v></c>' % (c, r) "
       "for c in 'ABCDEFGH') + '</row>' for r in range(1, 2501)) + '</sheetData></worksheet>'";
-  ASSERT_EQ(wbtest::HandMadeXlsx(path, "", "", "<si><t>" + std::string(32767, 'x') + "</t></si>", sheet), "ok\n");
+  ASSERT_EQ(wbtest::HandMadeXlsx(path, "", "", "<si><t>" + std::string(32767, 'x') + "</t></si>", sheet),
+            "ok\n");
   wbtest::ExpectOneSharedStringReadOnce(path);
 }
 
