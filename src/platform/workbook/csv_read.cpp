@@ -7,22 +7,25 @@
 
 namespace workbook::detail {
 
-Workbook ReadCsv(std::string_view bytes) {
-  // UTF-8 says so with its byte-order mark; anything else is the Windows code page the sheets are saved in.
+Workbook ReadCsv(std::string_view bytes, size_t limit) {
+  ReadBudget budget(bytes.size(), limit);
+  // Decided for the whole file: bytes that are all valid UTF-8 are UTF-8 (with or without the byte-order
+  // mark); anything else is the Windows code page older files are saved in. A Windows-1252 text is hardly
+  // ever valid UTF-8 by chance: an accented letter alone is a broken UTF-8 sequence.
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  std::string text;
-  if (bytes.starts_with(kBom)) {
-    text = std::string(bytes.substr(kBom.size()));
-  } else {
-    text = sys::Cp1252ToUtf8(bytes);
-  }
+  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+  const std::string text = sys::IsValidUtf8(bytes) ? std::string(bytes) : sys::Cp1252ToUtf8(bytes);
   Workbook book;
   Sheet& sheet = book.AddSheet("Sheet1");
   int row = 0, col = 0;
   std::string cell;
   bool quoted = false, was_quoted = false;
   const auto end_cell = [&] {
-    if (!cell.empty() || was_quoted) sheet.SetText(row, col, cell);
+    if (!cell.empty() || was_quoted) {
+      CheckTextLength(sheet, row, col, cell);
+      budget.TakeText(cell);
+      budget.CellAt(sheet, row, col).value = Value::Text(cell);
+    }
     cell.clear();
     was_quoted = false;
     ++col;

@@ -985,16 +985,19 @@ Value Evaluator::Compute(int sheet, int row, int col) {
   Sheet& s = book_.sheet(sheet);
   const Cell* c = s.Find(row, col);
   if (!c) return Value();
-  if (!c->formula) return c->value;
+  const bool computable = c->formula && c->formula->root;
+  if (c->no_result && !computable) detail::NoResult(s, row, col);
+  if (!c->formula || (keep_cached_ && !c->no_result)) return c->value;
   const uint64_t key =
       (static_cast<uint64_t>(sheet) << 32) | (static_cast<uint64_t>(row) << 8) | static_cast<uint64_t>(col);
   uint8_t& st = state_[key];
   if (st == 2) return c->value;
   if (st == 1) CircularReference(s, row, col);
-  if (!c->formula->root) {
+  if (!computable) {
     st = 2;
     return c->value;
   }
+  if (const auto failed = failed_.find(key); failed != failed_.end()) throw Error(failed->second);
   if (depth_ >= kMaxCellDepth) throw DeeperCell{sheet, row, col};
   st = 1;
   ++depth_;
@@ -1002,17 +1005,42 @@ Value Evaluator::Compute(int sheet, int row, int col) {
   Value v;
   try {
     v = Eval(*this, book_, sheet).Scalar(*f->root);
-  } catch (...) {
-    // Unwound to be computed again later (or for good on an error): not half-computed.
+  } catch (const Error& e) {
     --depth_;
-    st = 0;
+    state_[key] = 0;
+    failed_.emplace(key, e.what());
+    throw;
+  } catch (...) {
+    // Unwound to be computed again later: not half-computed.
+    --depth_;
+    state_[key] = 0;
     throw;
   }
   --depth_;
   if (v.IsEmpty()) v = Value::Number(0);
-  s.MutableCell(row, col).value = v;
-  st = 2;
+  Cell& m = s.MutableCell(row, col);
+  m.value = v;
+  m.no_result = false;
+  state_[key] = 2;
   return v;
+}
+
+void detail::ComputeMissingResults(Workbook& book) {
+  Evaluator evaluator(book, true);
+  for (int i = 0; i < book.SheetCount(); ++i) {
+    const Sheet& s = book.sheet(i);
+    for (int r = 0; r < s.RowCount(); ++r) {
+      const auto& row = s.Row(r);
+      for (size_t c = 0; c < row.size(); ++c) {
+        if (!row[c].no_result || !row[c].formula || !row[c].formula->root) continue;
+        try {
+          evaluator.CellValue(i, r, static_cast<int>(c));
+        } catch (const Error&) {
+          // left marked: reading the cell says it has no computed value
+        }
+      }
+    }
+  }
 }
 
 void Evaluator::RecalculateAll() {

@@ -62,17 +62,24 @@ std::string CompileFormula(const Formula& formula, const Workbook& book);
 // Computes the cached result of every formula cell of a workbook.
 class Evaluator {
  public:
-  explicit Evaluator(Workbook& book) : book_(book) {}
+  // With keep_cached, a formula cell that has a cached result gives it instead of being computed: only the
+  // cells without one (Cell::no_result) are.
+  explicit Evaluator(Workbook& book, bool keep_cached = false) : book_(book), keep_cached_(keep_cached) {}
   void RecalculateAll();
-  // The value of a cell, computing its formula first when needed. Throws Error on a circular reference.
+  // The value of a cell, computing its formula first when needed. Throws Error on a circular reference,
+  // and for a cell without a result that cannot be computed.
   Value CellValue(int sheet, int row, int col);
 
  private:
   Value Compute(int sheet, int row, int col);
 
   Workbook& book_;
+  bool keep_cached_;
   std::unordered_map<uint64_t, uint8_t> state_;  // 1 computing, 2 done
-  int depth_ = 0;                                // cells being computed inside one another
+  // Cells whose computation failed, with the error: met again, they fail at once instead of computing
+  // everything behind them again.
+  std::unordered_map<uint64_t, std::string> failed_;
+  int depth_ = 0;  // cells being computed inside one another
 };
 
 }  // namespace workbook

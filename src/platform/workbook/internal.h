@@ -36,16 +36,64 @@ CompoundFrame CompoundFileFrame(std::string_view stream_name, size_t stream_size
 std::string_view ReadCompoundStream(std::string_view file, std::string_view stream_name,
                                     std::string& storage);
 
+// Rows a sheet read from a file may have: an .xlsx holds 1,048,576, a .csv any number (as many as an A1
+// reference can name), an .xls 65,536.
+inline constexpr int kMaxXlsxRows = 1 << 20;
+inline constexpr long kMaxReadRows = 99'999'999;
+// ParseCellRef for rows up to max_rows.
+CellRef ParseCellRef(std::string_view a1, long max_rows);
+
+// What a reader lets one file's cells take in memory (cell and row slots, texts, shared strings counted
+// once): a fixed allowance and more for a larger file. A file past it is refused before it can exhaust the
+// memory.
+inline constexpr size_t kReadAllowance = size_t{256} << 20;
+inline constexpr size_t kReadPerFileByte = 512;
+// The longest text a std::string holds without a heap block of its own.
+inline constexpr size_t kTextInCell = 15;
+
+// A file past its reader's limit. `what()` reads on its own; Workbook::Open puts the file's name in.
+class TooLarge : public Error {
+ public:
+  explicit TooLarge(size_t limit);
+  const std::string& why() const { return why_; }  // "its cells would take more than 257 MB of memory"
+
+ private:
+  std::string why_;
+};
+
+class ReadBudget {
+ public:
+  // A limit of 0 is the one for a file of `file_size` bytes.
+  ReadBudget(size_t file_size, size_t limit);
+  // Throws TooLarge past the limit.
+  void Take(size_t bytes);
+  // A text one cell holds: a short one sits in the cell.
+  void TakeText(std::string_view text) { Take(text.size() > kTextInCell ? text.size() + 1 : 0); }
+  // A text of the file's shared-string table as the cells using it hold it: a short one each in its cell (a
+  // pointer would cost more), a longer one once for them all.
+  Value SharedText(std::string text);
+  // The cell, made when new; the row and cell slots that adds are taken.
+  Cell& CellAt(Sheet& sheet, int row, int col);
+  size_t used() const { return used_; }
+
+ private:
+  size_t limit_;
+  size_t used_ = 0;
+};
+
 // A saved file as pieces to be written one after the other.
 using FilePieces = std::vector<std::string>;
 FilePieces WriteXls(Workbook& book);
 std::string WriteText(const Workbook& book, SaveFormat format);
-Workbook ReadXls(std::string_view bytes);
-Workbook ReadXlsx(std::string_view bytes);
-// Comma-separated text, UTF-8 with a byte-order mark or else Windows-1252: one sheet of text cells.
-Workbook ReadCsv(std::string_view bytes);
+// The readers; `limit` is the ReadBudget's (0: the one for the file's size).
+Workbook ReadXls(std::string_view bytes, size_t limit = 0);
+Workbook ReadXlsx(std::string_view bytes, size_t limit = 0);
+// Comma-separated text, UTF-8 when valid, else Windows-1252: one sheet of text cells.
+Workbook ReadCsv(std::string_view bytes, size_t limit = 0);
 // The same from a file of `size` bytes, read where needed instead of held whole.
-Workbook ReadXlsxFile(const std::filesystem::path& file, size_t size);
+Workbook ReadXlsxFile(const std::filesystem::path& file, size_t size, size_t limit = 0);
+// Workbook::Open with a reader limit.
+Workbook Open(const std::filesystem::path& path, size_t limit);
 
 // What the token reader needs from the file's global tables: the name of the sheet, or its index in the
 // model, behind an EXTERNSHEET entry, and a name by its 1-based NAME record number; nullopt when the entry
@@ -65,6 +113,14 @@ std::shared_ptr<Formula> FormulaFromXls(std::string_view tokens, std::string_vie
 // count: -count rows deleted there); false when a reference would leave the sheet or point at a deleted
 // row, or a token cannot be stepped through.
 bool InsertRowsInXlsTokens(std::string& tokens, int sheet_of_formula, int sheet, int at_row, int count);
+
+// Texts longer than the .xls format holds are refused where they enter a sheet.
+void CheckTextLength(const Sheet& sheet, int row, int col, std::string_view text);
+// The Error for reading a cell whose formula has no computed result.
+[[noreturn]] void NoResult(const Sheet& sheet, int row, int col);
+// Computes the formulas that came without a result (cells marked no_result) where the evaluator can; the
+// cached results of the other cells are taken as they are. A cell that cannot be computed keeps its mark.
+void ComputeMissingResults(Workbook& book);
 
 // Built-in number formats of the .xls/.xlsx formats by index ("" when the index is not built in).
 std::string BuiltinNumberFormat(int index);

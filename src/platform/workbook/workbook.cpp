@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <new>
 
 #include "platform/sys/atomic_file.h"
 #include "platform/sys/codepage.h"
@@ -38,8 +40,10 @@ void CheckFinite(const Sheet& sheet, int row, int col, const Value& value) {
   }
 }
 
-void CheckCell(int row, int col) {
-  if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxColumns) {
+// Rows past the .xls limit come only from the readers of the other formats (max_rows above kMaxRows), which
+// check their own: past the columns, the message stays the one every caller knows.
+void CheckCell(int row, int col, int max_rows = kMaxRows) {
+  if (row < 0 || row >= max_rows || col < 0 || col >= kMaxColumns) {
     throw Error("Cell (row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1) +
                 ") is outside the workbook limits of 65536 rows and 256 columns (A to IV)");
   }
@@ -108,11 +112,13 @@ std::string ColumnName(int col) {
 }
 
 std::string CellName(int row, int col) {
-  CheckCell(row, col);
+  CheckCell(row, col, std::numeric_limits<int>::max());
   return ColumnName(col) + std::to_string(row + 1);
 }
 
-CellRef ParseCellRef(std::string_view a1) {
+CellRef ParseCellRef(std::string_view a1) { return detail::ParseCellRef(a1, kMaxRows); }
+
+CellRef detail::ParseCellRef(std::string_view a1, long max_rows) {
   const std::string_view s = Trim(a1);
   size_t i = 0;
   if (i < s.size() && s[i] == '$') ++i;
@@ -134,7 +140,7 @@ CellRef ParseCellRef(std::string_view a1) {
   if (letters == 0 || digits == 0 || i != s.size()) {
     throw Error("\"" + std::string(a1) + "\" is not a cell reference");
   }
-  if (col > kMaxColumns || row < 1 || row > kMaxRows) {
+  if (col > kMaxColumns || row < 1 || row > max_rows) {
     throw Error("Cell " + std::string(a1) +
                 " is outside the workbook limits of 65536 rows and 256 columns (A to IV)");
   }
@@ -174,10 +180,70 @@ std::string CellErrorText(CellError e) {
   return "#VALUE!";
 }
 
+Value::Value(const Value& other)
+    : number_(other.number_), kind_(other.kind_), error_(other.error_), shared_(other.shared_) {
+  if (shared_) {
+    new (&shared_text_) std::shared_ptr<const std::string>(other.shared_text_);
+  } else {
+    new (&own_text_) std::string(other.own_text_);
+  }
+}
+
+Value::Value(Value&& other) noexcept { PlaceFrom(std::move(other)); }
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) *this = Value(other);
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    DropText();
+    PlaceFrom(std::move(other));
+  }
+  return *this;
+}
+
+// Member by member, never a new object laid over this one: a cell keeps its own fields in the value's tail
+// padding.
+void Value::PlaceFrom(Value&& other) noexcept {
+  if (other.shared_) {
+    // Copied, not moved: the value moved from keeps a text to read.
+    new (&shared_text_) std::shared_ptr<const std::string>(other.shared_text_);
+  } else {
+    new (&own_text_) std::string(std::move(other.own_text_));
+  }
+  number_ = other.number_;
+  kind_ = other.kind_;
+  error_ = other.error_;
+  shared_ = other.shared_;
+}
+
+void Value::DropText() noexcept {
+  if (shared_) {
+    shared_text_.~shared_ptr();
+  } else {
+    own_text_.~basic_string();
+  }
+}
+
+bool Value::operator==(const Value& other) const {
+  return kind_ == other.kind_ && number_ == other.number_ && error_ == other.error_ && text() == other.text();
+}
+
 Value Value::Text(std::string text) {
   Value v;
   v.kind_ = Kind::kText;
-  v.text_ = std::move(text);
+  v.own_text_ = std::move(text);
+  return v;
+}
+
+Value Value::SharedText(std::shared_ptr<const std::string> text) {
+  Value v;
+  v.kind_ = Kind::kText;
+  v.DropText();
+  new (&v.shared_text_) std::shared_ptr<const std::string>(std::move(text));
+  v.shared_ = true;
   return v;
 }
 Value Value::Number(double number) {
@@ -223,7 +289,7 @@ std::string Value::ToText() const {
     case Kind::kEmpty:
       return "";
     case Kind::kText:
-      return text_;
+      return text();
     case Kind::kNumber:
       return NumberText(number_);
     case Kind::kBoolean:
@@ -265,8 +331,8 @@ bool IsDateFormat(std::string_view f) {
 
 // ---- sheets ----
 
-Cell& Sheet::At(int row, int col) {
-  CheckCell(row, col);
+Cell& Sheet::At(int row, int col, int max_rows) {
+  CheckCell(row, col, max_rows);
   if (static_cast<size_t>(row) >= rows_.size()) rows_.resize(static_cast<size_t>(row) + 1);
   auto& r = rows_[static_cast<size_t>(row)];
   if (static_cast<size_t>(col) >= r.size()) {
@@ -285,14 +351,19 @@ const Cell* Sheet::Find(int row, int col) const {
   return &r[static_cast<size_t>(col)];
 }
 
-void Sheet::Set(int row, int col, Value value) {
-  if (value.IsText() && value.text().size() > kMaxTextLength) {
-    throw Error("Text for cell " + CellName(row, col) + " of sheet " + name_ +
+void detail::CheckTextLength(const Sheet& sheet, int row, int col, std::string_view text) {
+  if (text.size() > kMaxTextLength) {
+    throw Error("Text for cell " + CellName(row, col) + " of sheet " + sheet.name() +
                 " is longer than 32767 characters");
   }
+}
+
+void Sheet::Set(int row, int col, Value value) {
+  if (value.IsText()) detail::CheckTextLength(*this, row, col, value.text());
   CheckFinite(*this, row, col, value);
   Cell& c = At(row, col);
   c.value = std::move(value);
+  c.no_result = false;
   c.formula.reset();
 }
 
@@ -311,6 +382,7 @@ void Sheet::SetFormulaObject(int row, int col, std::shared_ptr<Formula> formula)
   Cell& c = At(row, col);
   c.formula = std::move(formula);
   c.value = Value::Number(0);
+  c.no_result = false;
 }
 
 void Sheet::SetFormula(int row, int col, std::string_view formula) {
@@ -370,17 +442,24 @@ void Sheet::Clear(int row, int col) {
     Cell& m = At(row, col);
     (void)c;
     m.value = Value();
+    m.no_result = false;
     m.formula.reset();
   }
 }
 
-Value Sheet::Get(int row, int col) const {
+const Cell* Sheet::FindKnown(int row, int col) const {
   const Cell* c = Find(row, col);
+  if (c && c->no_result) detail::NoResult(*this, row, col);
+  return c;
+}
+
+Value Sheet::Get(int row, int col) const {
+  const Cell* c = FindKnown(row, col);
   return c ? c->value : Value();
 }
 
 Value Sheet::Get(std::string_view a1) const {
-  const CellRef r = ParseCellRef(a1);
+  const CellRef r = detail::ParseCellRef(a1, detail::kMaxReadRows);
   return Get(r.row, r.col);
 }
 
@@ -395,7 +474,7 @@ bool Sheet::IsDate(int row, int col) const {
 }
 
 std::string Sheet::Text(int row, int col, std::string_view date_picture) const {
-  const Cell* c = Find(row, col);
+  const Cell* c = FindKnown(row, col);
   if (!c) return "";
   if (IsDate(row, col) && c->value.number() >= 1 && c->value.number() < 2958466)
     return sys::FormatDateTime(date_picture,
@@ -404,7 +483,7 @@ std::string Sheet::Text(int row, int col, std::string_view date_picture) const {
 }
 
 std::string Sheet::Text(std::string_view a1, std::string_view date_picture) const {
-  const CellRef r = ParseCellRef(a1);
+  const CellRef r = detail::ParseCellRef(a1, detail::kMaxReadRows);
   return Text(r.row, r.col, date_picture);
 }
 
@@ -576,6 +655,11 @@ void Sheet::ShiftRows(int at, int delta) {
     }
   }
   row_heights_ = std::move(heights);
+}
+
+void detail::NoResult(const Sheet& sheet, int row, int col) {
+  throw Error("Cell " + CellName(row, col) + " of sheet " + sheet.name() +
+              " holds a formula without a computed value");
 }
 
 // ---- workbook ----
@@ -765,6 +849,8 @@ detail::FilePieces SavePieces(Workbook& book, SaveFormat format) {
       for (size_t c = 0; c < row.size(); ++c) {
         if (row[c].formula) {
           evaluator.CellValue(i, r, static_cast<int>(c));
+        } else if (row[c].no_result) {
+          detail::NoResult(sheet, r, static_cast<int>(c));
         } else {
           CheckFinite(sheet, r, static_cast<int>(c), row[c].value);
         }
@@ -835,7 +921,44 @@ void Workbook::Save(const std::filesystem::path& path, SaveFormat format) {
 Workbook Workbook::FromXlsBytes(std::string_view bytes) { return detail::ReadXls(bytes); }
 Workbook Workbook::FromXlsxBytes(std::string_view bytes) { return detail::ReadXlsx(bytes); }
 
-Workbook Workbook::Open(const std::filesystem::path& path) {
+namespace {
+std::string TooLargeWhy(size_t limit) {
+  return "its cells would take more than " + std::to_string((limit + (1 << 20) - 1) >> 20) + " MB of memory";
+}
+}  // namespace
+
+detail::TooLarge::TooLarge(size_t limit)
+    : Error("the workbook is too large to read: " + TooLargeWhy(limit)), why_(TooLargeWhy(limit)) {}
+
+detail::ReadBudget::ReadBudget(size_t file_size, size_t limit)
+    : limit_(limit != 0 ? limit : kReadAllowance + file_size * kReadPerFileByte) {}
+
+void detail::ReadBudget::Take(size_t bytes) {
+  if (bytes > limit_ - used_) throw TooLarge(limit_);
+  used_ += bytes;
+}
+
+Value detail::ReadBudget::SharedText(std::string text) {
+  Take(sizeof(Value));  // its place in the reader's table
+  if (text.size() <= kTextInCell) return Value::Text(std::move(text));
+  // The string and its control block are about this much beside the text.
+  Take(64);
+  TakeText(text);
+  return Value::SharedText(std::make_shared<const std::string>(std::move(text)));
+}
+
+Cell& detail::ReadBudget::CellAt(Sheet& sheet, int row, int col) {
+  const size_t rows = static_cast<size_t>(sheet.RowCount());
+  const size_t slots = static_cast<size_t>(row) < rows ? sheet.Row(row).capacity() : 0;
+  Cell& cell = sheet.MutableCell(row, col);
+  Take((static_cast<size_t>(sheet.RowCount()) - rows) * sizeof(std::vector<Cell>) +
+       (sheet.Row(row).capacity() - slots) * sizeof(Cell));
+  return cell;
+}
+
+Workbook Workbook::Open(const std::filesystem::path& path) { return detail::Open(path, 0); }
+
+Workbook detail::Open(const std::filesystem::path& path, size_t limit) {
   const std::string ext = Lower(path.extension().string());
   if (ext != ".xls" && ext != ".xlsx" && ext != ".csv") {
     throw Error("Cannot open " + path.string() + ": only .xls, .xlsx and .csv files can be opened");
@@ -849,13 +972,15 @@ Workbook Workbook::Open(const std::filesystem::path& path) {
   if (!in) throw Error("Cannot open " + path.string() + ": the file cannot be read");
   try {
     // A package is read part by part from the file.
-    if (ext == ".xlsx") return detail::ReadXlsxFile(path, static_cast<size_t>(size));
+    if (ext == ".xlsx") return detail::ReadXlsxFile(path, static_cast<size_t>(size), limit);
     // Read at its size in one piece: a growing buffer would hold up to twice the file for a moment.
     std::string bytes(static_cast<size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!in) throw Error("the file cannot be read");
-    if (ext == ".csv") return detail::ReadCsv(bytes);
-    return detail::ReadXls(bytes);
+    if (ext == ".csv") return detail::ReadCsv(bytes, limit);
+    return detail::ReadXls(bytes, limit);
+  } catch (const detail::TooLarge& e) {
+    throw Error("The workbook " + path.string() + " is too large to read: " + e.why());
   } catch (const Error& e) {
     throw Error("Cannot open " + path.string() + ": " + e.what());
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,8 +69,16 @@ class Value {
  public:
   enum class Kind : uint8_t { kEmpty, kText, kNumber, kBoolean, kError };
 
-  Value() = default;
+  Value() noexcept : own_text_() {}
+  Value(const Value& other);
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value() { DropText(); }
+
   static Value Text(std::string text);
+  // A text held once for every cell that refers to it (a reader's shared strings).
+  static Value SharedText(std::shared_ptr<const std::string> text);
   static Value Number(double number);
   static Value Boolean(bool b);
   static Value Err(CellError e);
@@ -80,7 +89,7 @@ class Value {
   bool IsNumber() const { return kind_ == Kind::kNumber; }
   bool IsBoolean() const { return kind_ == Kind::kBoolean; }
   bool IsError() const { return kind_ == Kind::kError; }
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return shared_ ? *shared_text_ : own_text_; }
   double number() const { return number_; }
   bool boolean() const { return number_ != 0; }
   CellError error() const { return error_; }
@@ -88,14 +97,22 @@ class Value {
   // The value as plain text: numbers in shortest general form ("1234.5", "0.1"), Booleans "True"/"False",
   // errors as "#N/A" and the like, empty as "".
   std::string ToText() const;
-  bool operator==(const Value&) const = default;
+  bool operator==(const Value& other) const;
 
  private:
-  // Largest first, the two one-byte members last: a sheet holds one per cell, so padding counts.
-  std::string text_;
+  void DropText() noexcept;
+  void PlaceFrom(Value&& other) noexcept;  // over a text already dropped or never made
+
+  // Largest first, the one-byte members last: a sheet holds one per cell, so padding counts. A text is the
+  // value's own or shared, never both: the two take the same place.
+  union {
+    std::string own_text_;
+    std::shared_ptr<const std::string> shared_text_;
+  };
   double number_ = 0;
   Kind kind_ = Kind::kEmpty;
   CellError error_ = CellError::kNull;
+  bool shared_ = false;
 };
 
 // Shortest general text of a number, at most 15 significant digits ("1234.5", "-0.01", "1E+20").
@@ -130,11 +147,14 @@ bool IsDateFormat(std::string_view number_format);
 class Workbook;
 struct Formula;
 
-// A sheet holds one per cell: the style sits in the value's tail padding, 64 bytes instead of 72.
+// A sheet holds one per cell: the flag and the style sit in the value's tail padding, 64 bytes instead of 72.
 struct Cell {
   [[no_unique_address]] Value value;  // for a formula: its cached result
-  uint32_t style = 0;                 // index into the workbook's style table
-  std::shared_ptr<Formula> formula;   // set for formula cells
+  // A formula read from a file without a computed result, which we could not compute either: its value is
+  // unknown, and reading it is an Error rather than an empty cell or 0.
+  bool no_result = false;
+  uint32_t style = 0;                // index into the workbook's style table
+  std::shared_ptr<Formula> formula;  // set for formula cells
 };
 
 class Sheet {
@@ -175,7 +195,8 @@ class Sheet {
   // nothing) when a formula refers to a deleted row.
   void DeleteRows(int at, int count);
 
-  // Read access; cells outside the used area are empty.
+  // Read access; cells outside the used area are empty. Get and Text throw Error for a cell whose formula
+  // has no computed result ("Cell B3 of sheet Sheet1 holds a formula without a computed value").
   const Cell* Find(int row, int col) const;
   Value Get(int row, int col) const;
   Value Get(std::string_view a1) const;
@@ -222,12 +243,14 @@ class Sheet {
   // Cells of one row, indexed by column (may be shorter than ColumnCount()).
   const std::vector<Cell>& Row(int row) const { return rows_[static_cast<size_t>(row)]; }
 
-  // Direct access for this layer's readers and evaluator: creates the cell, checks the limits.
-  Cell& MutableCell(int row, int col) { return At(row, col); }
+  // Direct access for this layer's readers and evaluator: creates the cell. Rows may pass the .xls limit
+  // (each reader checks its own format's); such a sheet reads, but an .xls save refuses it.
+  Cell& MutableCell(int row, int col) { return At(row, col, std::numeric_limits<int>::max()); }
 
  private:
   friend class Workbook;
-  Cell& At(int row, int col);
+  Cell& At(int row, int col, int max_rows = kMaxRows);
+  const Cell* FindKnown(int row, int col) const;
   void ShiftRows(int at, int delta);
   void SetFormulaObject(int row, int col, std::shared_ptr<Formula> formula);
   uint32_t StyleIndexOf(const Style& style);

@@ -146,10 +146,8 @@ struct Font {
 
 class XlsReader {
  public:
-  explicit XlsReader(std::string_view stream) : stream_(stream) {
+  XlsReader(std::string_view stream, size_t limit) : stream_(stream), budget_(stream.size(), limit) {
     palette_.assign(DefaultPalette().begin(), DefaultPalette().end());
-    // A generous allowance of cell slots for the file's size; only a damaged or hostile file reaches it.
-    budget_ = 2'000'000 + stream_.size() * 8;
   }
 
   Workbook Read() {
@@ -165,11 +163,13 @@ class XlsReader {
       }
     }
     for (size_t i = 0; i < sheets_.size(); ++i) {
-      Sheet& sheet = book_.sheet(static_cast<int>(i));
+      sheet_index_ = static_cast<int>(i);
+      Sheet& sheet = book_.sheet(sheet_index_);
       SheetRecords(sheet, sheets_[i].offset);
       if (date1904_) ShiftDates(sheet);
     }
     if (book_.SheetCount() == 0) throw Error("the workbook has no worksheet");
+    ComputeEmptyResults();
     book_.SetActiveSheet(0);
     if (active_tab_ < sheet_of_tab_.size() && sheet_of_tab_[active_tab_] >= 0) {
       book_.SetActiveSheet(sheet_of_tab_[active_tab_]);
@@ -286,7 +286,7 @@ class XlsReader {
           // Each string takes at least three bytes, which bounds the count by the stream's size.
           const size_t n = std::min<size_t>(unique2, stream_.size() / 3);
           sst_.reserve(n);
-          for (size_t i = 0; i < n && !seg.AtEnd(); ++i) sst_.push_back(seg.String());
+          for (size_t i = 0; i < n && !seg.AtEnd(); ++i) sst_.push_back(budget_.SharedText(seg.String()));
           break;
         }
         default:
@@ -372,19 +372,15 @@ class XlsReader {
     return std::nullopt;
   }
 
-  Cell& CellAt(Sheet& sheet, uint16_t row, uint16_t col) {
-    const size_t before =
-        static_cast<size_t>(row) < static_cast<size_t>(sheet.RowCount()) ? sheet.Row(row).size() : 0;
-    Cell& c = sheet.MutableCell(row, col);
-    const size_t after = sheet.Row(row).size();
-    if (after > before) {
-      if (after - before > budget_) throw Error("the workbook is damaged or too large to read");
-      budget_ -= after - before;
-    }
-    return c;
-  }
+  Cell& CellAt(Sheet& sheet, uint16_t row, uint16_t col) { return budget_.CellAt(sheet, row, col); }
 
+  // A cell record's value and format. Put takes a text of the cell's own from the budget; Place puts a value
+  // whose text was taken already (a shared string).
   void Put(Sheet& sheet, std::string_view b, Value v) {
+    if (v.IsText()) budget_.TakeText(v.text());
+    Place(sheet, b, std::move(v));
+  }
+  void Place(Sheet& sheet, std::string_view b, Value v) {
     const uint16_t row = Get16(b, 0), col = Get16(b, 2);
     if (col >= kMaxColumns) return;
     Cell& c = CellAt(sheet, row, col);
@@ -417,7 +413,7 @@ class XlsReader {
         case 0x00FD:  // LABELSST
           if (b.size() < 10) Damaged("LABELSST");
           if (Get32(b, 6) >= sst_.size()) Damaged("string index");
-          Put(sheet, b, Value::Text(sst_[Get32(b, 6)]));
+          Place(sheet, b, sst_[Get32(b, 6)]);
           break;
         case 0x0204:    // LABEL
         case 0x00D6: {  // RSTRING
@@ -611,10 +607,26 @@ class XlsReader {
       case 2:
         Put(sheet, b, Value::Err(static_cast<CellError>(b[8])));
         return pos;
+      case 3:
+        Put(sheet, b, Value::Text(""));
+        if (Get16(b, 2) < kMaxColumns) empty_results_.push_back({sheet_index_, Get16(b, 0), Get16(b, 2)});
+        return pos;
       default:
         Put(sheet, b, Value::Text(""));
         return pos;
     }
+  }
+
+  // An empty text result is a real result of a formula giving "", but it is also what writers that do not
+  // compute (xlwt) store for every formula. Such a formula is computed where we can; one we cannot compute
+  // keeps the empty text, since the file may well mean it.
+  void ComputeEmptyResults() {
+    const auto each = [&](auto&& f) {
+      for (const CellPos& at : empty_results_) f(book_.sheet(at.sheet).MutableCell(at.row, at.col));
+    };
+    each([](Cell& c) { c.no_result = c.formula && c.formula->root && c.value == Value::Text(""); });
+    ComputeMissingResults(book_);
+    each([](Cell& c) { c.no_result = false; });
   }
 
   std::string_view stream_;  // records are read where they lie
@@ -627,7 +639,7 @@ class XlsReader {
   std::vector<SheetInfo> sheets_;
   std::vector<int> sheet_of_tab_;
   std::vector<DefinedName> names_;
-  std::vector<std::string> sst_;
+  std::vector<Value> sst_;  // as the cells hold them (ReadBudget::SharedText)
   std::vector<uint16_t> extern_sheet_;
   std::vector<std::optional<std::string>> name_of_record_;
   std::vector<size_t> name_record_;  // the NAME record of each of names_
@@ -638,16 +650,21 @@ class XlsReader {
   };
   std::map<std::pair<uint16_t, uint8_t>, std::pair<std::string_view, std::string_view>> shared_;
   std::vector<SharedCell> shared_cells_;
+  struct CellPos {
+    int sheet, row, col;
+  };
+  std::vector<CellPos> empty_results_;  // formula cells whose cached result is an empty text
+  int sheet_index_ = 0;
   bool date1904_ = false;
   size_t active_tab_ = 0;
-  size_t budget_ = 0;
+  ReadBudget budget_;
 };
 
 }  // namespace
 
-Workbook ReadXls(std::string_view bytes) {
+Workbook ReadXls(std::string_view bytes, size_t limit) {
   std::string storage;
-  XlsReader reader(ReadCompoundStream(bytes, "Workbook", storage));
+  XlsReader reader(ReadCompoundStream(bytes, "Workbook", storage), limit);
   return reader.Read();
 }
 

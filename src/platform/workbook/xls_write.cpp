@@ -524,6 +524,11 @@ std::string SheetStream(const Workbook& book, int index, StringTable& sst) {
 }  // namespace
 
 FilePieces WriteXls(Workbook& book) {
+  // Only a sheet read from an .xlsx or .csv file can be longer.
+  for (int i = 0; i < book.SheetCount(); ++i) {
+    if (book.sheet(i).RowCount() > kMaxRows)
+      throw Error("Sheet " + book.sheet(i).name() + " has more rows than the 65536 an .xls file can hold");
+  }
   const auto& styles = book.styles();
 
   // Fonts: the four every workbook carries, then one per distinct font of the styles. Index 4 is not used.

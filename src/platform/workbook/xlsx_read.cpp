@@ -200,8 +200,9 @@ std::optional<CellError> ErrorOf(std::string_view text) {
 
 class XlsxReader {
  public:
-  explicit XlsxReader(std::string_view bytes) : pkg_(bytes), budget_(2'000'000 + bytes.size() * 8) {}
-  XlsxReader(const std::filesystem::path& file, size_t size) : pkg_(file), budget_(2'000'000 + size * 8) {}
+  XlsxReader(std::string_view bytes, size_t limit) : pkg_(bytes), budget_(bytes.size(), limit) {}
+  XlsxReader(const std::filesystem::path& file, size_t size, size_t limit)
+      : pkg_(file), budget_(size, limit) {}
 
   Workbook Read() {
     const std::string wb_xml = pkg_.Read("xl/workbook.xml");
@@ -229,6 +230,7 @@ class XlsxReader {
     const unsigned active = Attr(Child(Child(root, "bookViews"), "workbookView"), "activeTab").as_uint(0);
     book_.SetActiveSheet(active < sheets.size() ? static_cast<int>(active) : 0);
     EachChild(Child(root, "definedNames"), "definedName", [&](pugi::xml_node n) { DefineName(n); });
+    ComputeMissingResults(book_);
     return std::move(book_);
   }
 
@@ -249,7 +251,8 @@ class XlsxReader {
   void SharedStrings() {
     const pugi::xml_document doc =
         Parse(pkg_.Read("xl/sharedStrings.xml"), "xl/sharedStrings.xml", kTextParse);
-    EachChild(doc.document_element(), "si", [&](pugi::xml_node si) { sst_.push_back(TextOf(si)); });
+    EachChild(doc.document_element(), "si",
+              [&](pugi::xml_node si) { sst_.push_back(budget_.SharedText(TextOf(si))); });
   }
 
   void Styles() {
@@ -327,18 +330,11 @@ class XlsxReader {
   }
 
   Cell& CellAt(Sheet& sheet, int row, int col) {
-    if (row >= kMaxRows || col >= kMaxColumns) {
+    if (row >= kMaxXlsxRows || col >= kMaxColumns) {
       throw Error("the sheet " + sheet.name() +
-                  " has cells beyond the 65536 rows and 256 columns that can be read");
+                  " has cells beyond the 1048576 rows and 256 columns that can be read");
     }
-    const size_t before = row < sheet.RowCount() ? sheet.Row(row).size() : 0;
-    Cell& c = sheet.MutableCell(row, col);
-    const size_t after = sheet.Row(row).size();
-    if (after > before) {
-      if (after - before > budget_) throw Error("the workbook is damaged or too large to read");
-      budget_ -= after - before;
-    }
-    return c;
+    return budget_.CellAt(sheet, row, col);
   }
 
   // The start tag of sheetData (any prefix) in the XML read so far: where it starts and ends, and its prefix.
@@ -480,10 +476,10 @@ class XlsxReader {
       if (pugi::xml_attribute ref = Attr(c, "r")) {
         CellRef at;
         try {
-          at = ParseCellRef(ref.value());
+          at = ParseCellRef(ref.value(), kMaxXlsxRows);
         } catch (const Error&) {
           throw Error("the sheet " + sheet.name() + " has a cell " + ref.value() +
-                      " beyond the 65536 rows and 256 columns that can be read");
+                      " beyond the 1048576 rows and 256 columns that can be read");
         }
         cell_row = at.row;
         col = at.col;
@@ -493,7 +489,7 @@ class XlsxReader {
       Cell& cell = CellAt(sheet, cell_row, col);
       const unsigned s = Attr(c, "s").as_uint();
       if (s < xf_styles_.size()) cell.style = xf_styles_[s];
-      cell.value = CellValue(c);
+      cell.value = CellValue(c, cell.no_result);
       if (date1904 && cell.value.IsNumber() && sheet.IsDate(cell_row, col)) {
         cell.value = Value::Number(cell.value.number() + 1462);
       }
@@ -538,20 +534,22 @@ class XlsxReader {
     }
   }
 
-  Value CellValue(pugi::xml_node c) {
+  // The cell's value; `no_result` is set for a formula without a cached result.
+  Value CellValue(pugi::xml_node c, bool& no_result) {
     const std::string_view type = Attr(c, "t").value();
     const pugi::xml_node v = Child(c, "v");
     const char* text = v.text().get();
-    if (type == "inlineStr") return Value::Text(TextOf(Child(c, "is")));
-    // openpyxl writes formula cells with an empty <v/>: no cached result, as when <v> is missing.
-    if (!v || (*text == '\0' && Child(c, "f")))
-      return Child(c, "f") && type == "str" ? Value::Text("") : Value();
+    if (type == "inlineStr") return OwnText(TextOf(Child(c, "is")));
+    // openpyxl writes formula cells with an empty <v/>: no cached result, as when <v> is missing. An empty
+    // text result is written that way too, but marked as a text.
+    no_result = Child(c, "f") && (!v || (*text == '\0' && type != "str"));
+    if (!v || no_result) return Value();
     if (type == "s") {
       const unsigned long i = std::strtoul(text, nullptr, 10);
       if (i >= sst_.size()) Damaged("string index");
-      return Value::Text(sst_[i]);
+      return sst_[i];
     }
-    if (type == "str") return Value::Text(text);
+    if (type == "str") return OwnText(text);
     if (type == "b") return Value::Boolean(std::strcmp(text, "1") == 0 || std::strcmp(text, "true") == 0);
     if (type == "e") {
       const auto e = ErrorOf(text);
@@ -566,6 +564,11 @@ class XlsxReader {
     const double d = std::strtod(text, &end);
     if (end == text || !std::isfinite(d)) Damaged("number value");
     return Value::Number(d);
+  }
+
+  Value OwnText(std::string text) {
+    budget_.TakeText(text);
+    return Value::Text(std::move(text));
   }
 
   void DefineName(pugi::xml_node n) {
@@ -599,16 +602,16 @@ class XlsxReader {
 
   Package pkg_;
   Workbook book_;
-  std::vector<std::string> sst_;
+  std::vector<Value> sst_;
   std::vector<uint32_t> xf_styles_;
-  size_t budget_;
+  ReadBudget budget_;
 };
 
 }  // namespace
 
-Workbook ReadXlsx(std::string_view bytes) { return XlsxReader(bytes).Read(); }
-Workbook ReadXlsxFile(const std::filesystem::path& file, size_t size) {
-  return XlsxReader(file, size).Read();
+Workbook ReadXlsx(std::string_view bytes, size_t limit) { return XlsxReader(bytes, limit).Read(); }
+Workbook ReadXlsxFile(const std::filesystem::path& file, size_t size, size_t limit) {
+  return XlsxReader(file, size, limit).Read();
 }
 
 }  // namespace workbook::detail

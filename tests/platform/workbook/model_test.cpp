@@ -1,5 +1,6 @@
 // Tests of the workbook model: references, sheet names, limits, typed and as-typed setters, styles.
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -337,6 +338,36 @@ TEST(Values, NumberTextIsShortestGeneralForm) {
   EXPECT_EQ(NumberText(100), "100");
   EXPECT_EQ(NumberText(0), "0");
   EXPECT_EQ(NumberText(1e20), "1E+20");
+}
+
+// A shared text is one string for every value holding it, reads and compares as a text of its own, and
+// setting a cell's value leaves what the cell keeps beside it (its style, in the value's padding).
+TEST(Values, SharedTextIsOneStringAndLeavesTheCellsStyle) {
+  const std::string long_text(40, 'x');
+  const auto shared = std::make_shared<const std::string>(long_text);
+  Value a = Value::SharedText(shared);
+  EXPECT_TRUE(a.IsText());
+  EXPECT_EQ(a, Value::Text(long_text));
+  Value b = a;
+  EXPECT_EQ(b.text().data(), shared->data());
+  const Value c = std::move(b);
+  EXPECT_EQ(c.text().data(), shared->data());
+  EXPECT_EQ(b.text(), long_text);  // moved from, still readable
+  b = Value::Number(1);
+  EXPECT_EQ(b, Value::Number(1));
+
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  Cell& cell = s.MutableCell(0, 0);
+  cell.style = 7;
+  cell.no_result = true;
+  cell.value = a;
+  cell.value = Value::Text("own");
+  cell.value = Value::SharedText(shared);
+  EXPECT_EQ(cell.style, 7u);
+  EXPECT_TRUE(cell.no_result);
+  a = Value::Text("own");
+  EXPECT_EQ(shared.use_count(), 3);  // shared, c and the cell's value
 }
 
 TEST(DateFormats, AreToldApartFromAmountFormats) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,28 @@ inline std::string LibreOfficeDisagreements(const std::filesystem::path& file) {
   return ScriptOn("libreoffice_check.py", "LibreOffice check", file);
 }
 
+// The workbook saved again by LibreOffice as `format` ("xlsx", "xls") into `dir`: every formula computed and
+// its result stored. Empty when the conversion fails.
+inline std::filesystem::path LibreOfficeSaved(const std::filesystem::path& file, const std::string& format,
+                                              const std::filesystem::path& dir) {
+  const int rc = testsupport::RunProgram(
+      {"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(), "--headless",
+       "--convert-to", format, "--outdir", dir.string(), file.string()},
+      nullptr);
+  const auto saved = dir / file.filename().replace_extension(format);
+  return rc == 0 && std::filesystem::exists(saved) ? saved : std::filesystem::path();
+}
+
+// The text of the workbook::Error (or other exception) that `work` throws; "no error" when it throws none.
+inline std::string ErrorText(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
 // Runs a small python program with arguments; returns its output (or the failure).
 inline std::string Python(const std::string& code, const std::vector<std::string>& args = {}) {
   std::vector<std::string> argv = {testsupport::kSystemPython, "-c", code};
@@ -40,6 +63,13 @@ inline std::string Python(const std::string& code, const std::vector<std::string
   const int rc = testsupport::RunProgram(argv, &out);
   if (rc != 0) return "python failed with exit code " + std::to_string(rc) + ":\n" + out;
   return out;
+}
+
+// A workbook saved by openpyxl: `lines` of python fill its active sheet `s`. Returns "ok\n" or the failure.
+inline std::string OpenpyxlSaved(const std::filesystem::path& path, const std::string& lines) {
+  return Python("import sys, openpyxl\nb = openpyxl.Workbook()\ns = b.active\n" + lines +
+                    "b.save(sys.argv[1])\nprint('ok')\n",
+                {path.string()});
 }
 
 // An .xlsx package of one sheet "S" with the given sheet XML, defined names (the inside of definedNames)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "oracle.h"
+#include "peak_memory.h"
 #include "platform/workbook/internal.h"
 #include "platform/workbook/workbook.h"
 #include "support/test_paths.h"
@@ -39,6 +40,7 @@ TEST(XlsRead, WorkbookMadeByXlwt) {
       "s.write(3, 2, None, xlwt.easyxf('pattern: pattern solid, fore_colour yellow'))\n"
       "s.write(4, 0, 'bold', xlwt.easyxf('font: bold on, color red; align: horiz center'))\n"
       "s.write(5, 0, xlwt.Formula('B2*2'))\n"
+      "s.write(5, 1, xlwt.Formula('TODAY()'))\n"
       "s.write_merge(6, 6, 0, 2, 'merged')\n"
       "s.col(0).width = 256 * 20\n"
       "b.add_sheet('Second').write(0, 0, 'two')\n"
@@ -61,6 +63,9 @@ TEST(XlsRead, WorkbookMadeByXlwt) {
   EXPECT_EQ(s.Text("C2"), "12");
   EXPECT_EQ(s.Get("A3").text(), "Caf\xC3\xA9 \xE4\xB8\xAD");
   EXPECT_TRUE(s.Get("B4").IsEmpty());
+  // xlwt stores every formula's result as an empty text: ours is computed, another stays that text.
+  EXPECT_EQ(s.Get("A6"), Value::Number(15));
+  EXPECT_EQ(s.Get("B6"), Value::Text(""));
   EXPECT_EQ(s.StyleAt(3, 1).fill_colour, 0x00FFFFu);  // yellow as Windows RGB
   EXPECT_EQ(s.StyleAt(3, 2).fill_colour, 0x00FFFFu);
   EXPECT_TRUE(s.StyleAt(4, 0).bold);
@@ -70,6 +75,24 @@ TEST(XlsRead, WorkbookMadeByXlwt) {
   EXPECT_EQ(s.merges()[0], ParseRange("A7:C7"));
   EXPECT_DOUBLE_EQ(*s.ColumnWidth(0), 20);
   EXPECT_EQ(book.sheet(1).Get("A1"), Value::Text("two"));
+}
+
+// xlwt keeps one copy of a string in the file's string table, however many cells use it; the reader keeps
+// one in memory too, not 20,000 copies of 32 KB (650 MB).
+TEST(XlsRead, ASharedStringIsHeldOnce) {
+  testsupport::TempDir dir;
+  const auto path = dir / "shared.xls";
+  ASSERT_EQ(wbtest::Python("import sys, xlwt\n"
+                           "b = xlwt.Workbook()\n"
+                           "s = b.add_sheet('S')\n"
+                           "text = 'x' * 32767\n"
+                           "for r in range(2500):\n"
+                           "    for c in range(8): s.write(r, c, text)\n"
+                           "b.save(sys.argv[1])\n"
+                           "print('ok')\n",
+                           {path.string()}),
+            "ok\n");
+  wbtest::ExpectOneSharedStringReadOnce(path);
 }
 
 TEST(XlsRead, OurWorkbookRoundTrips) {

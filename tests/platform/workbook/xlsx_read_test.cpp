@@ -1,9 +1,12 @@
 // Tests of the .xlsx reader on workbooks made by openpyxl, and on damaged packages.
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "oracle.h"
+#include "peak_memory.h"
+#include "platform/workbook/internal.h"
 #include "platform/workbook/workbook.h"
 #include "support/test_paths.h"
 
@@ -172,6 +175,97 @@ TEST(XlsxRead, FormulaCachedValuesAndInlineStrings) {
   EXPECT_EQ(book.names()[0].area, ParseRange("A1:B2"));
 }
 
+// openpyxl writes formulas without results: those the evaluator knows are computed on reading, the others
+// (and those using them) refuse to be read or saved rather than read as empty or 0. Saved by LibreOffice,
+// the same workbook carries results, which are read as they are.
+TEST(XlsxRead, FormulasWithoutResultsAreComputedOrRefused) {
+  testsupport::TempDir dir;
+  const auto path = dir / "formulas.xlsx";
+  ASSERT_EQ(wbtest::OpenpyxlSaved(path,
+                                  "s['A1'] = 2\n"
+                                  "s['B1'] = '=A1*2'\n"
+                                  "s['C1'] = '=SUM(A1:B1)'\n"
+                                  "s['D1'] = '=\"n\"&A1'\n"
+                                  "s['E1'] = '=TODAY()'\n"
+                                  "s['F1'] = '=E1+1'\n"
+                                  "s['G1'] = '=IF(A1>1,\"\",1)'\n"
+                                  "s['A2'] = '=SUM(A1:G1)'\n"),
+            "ok\n");
+  {
+    Workbook book = Workbook::Open(path);
+    const Sheet& s = book.sheet(0);
+    EXPECT_EQ(s.Get("B1"), Value::Number(4));
+    EXPECT_EQ(s.Get("C1"), Value::Number(6));
+    EXPECT_EQ(s.Get("D1"), Value::Text("n2"));
+    EXPECT_EQ(s.Get("G1"), Value::Text(""));
+    EXPECT_EQ(s.FormulaText(0, 4), "=TODAY()");
+    for (const std::string cell : {"E1", "F1", "A2"}) {
+      SCOPED_TRACE(cell);
+      const std::string message = "Cell " + cell + " of sheet Sheet holds a formula without a computed value";
+      const CellRef at = ParseCellRef(cell);
+      EXPECT_EQ(wbtest::ErrorText([&] { s.Get(cell); }), message);
+      EXPECT_EQ(wbtest::ErrorText([&] { s.Text(cell); }), message);
+      EXPECT_EQ(wbtest::ErrorText([&] { s.Get(at.row, at.col); }), message);
+    }
+    EXPECT_NE(wbtest::ErrorText([&] {
+                book.Save(dir / "again.xls", SaveFormat::kXls);
+              }).find("holds a formula without a computed value"),
+              std::string::npos);
+  }
+  if (!wbtest::HaveLibreOffice()) GTEST_SKIP() << "no LibreOffice";
+  for (const std::string format : {"xlsx", "xls"}) {
+    SCOPED_TRACE(format);
+    const auto saved = wbtest::LibreOfficeSaved(path, format, dir / format);
+    ASSERT_FALSE(saved.empty());
+    const Workbook book = Workbook::Open(saved);
+    const Sheet& s = book.sheet(0);
+    EXPECT_EQ(s.Get("B1"), Value::Number(4));
+    EXPECT_EQ(s.Get("D1"), Value::Text("n2"));
+    EXPECT_EQ(s.Get("G1"), Value::Text(""));
+    // TODAY() is no formula of ours: its result can only have come from the file.
+    const Value today = s.Get("E1");
+    ASSERT_TRUE(today.IsNumber());
+    EXPECT_GT(today.number(), 40000);
+    EXPECT_EQ(s.Get("F1"), Value::Number(today.number() + 1));
+  }
+}
+
+// Long chains of formulas without results, each using the next or the one before: computed through, or
+// refused in every link when the chain ends in a formula we cannot compute.
+TEST(XlsxRead, ChainsOfFormulasWithoutResults) {
+  testsupport::TempDir dir;
+  struct Case {
+    std::string name;
+    std::string python;  // the cell XML of rows 1 to 2000 (r), column A
+    std::string cell;
+    std::string value;  // Text of the cell, or the error
+  };
+  const std::string down = "'<c r=\"A%d\"><f>A%d+1</f><v/></c>' % (r, r - 1)";
+  const std::string up = "'<c r=\"A%d\"><f>A%d+1</f><v/></c>' % (r, r + 1)";
+  const Case cases[] = {
+      {"down from a number", "'<c r=\"A1\"><v>1</v></c>' if r == 1 else " + down, "A2000", "2000"},
+      {"down from TODAY()", "'<c r=\"A1\"><f>TODAY()</f><v/></c>' if r == 1 else " + down, "A2000",
+       "Cell A2000 of sheet S holds a formula without a computed value"},
+      {"up to a number", "'<c r=\"A2000\"><v>5</v></c>' if r == 2000 else " + up, "A1", "2004"},
+      {"up to TODAY()", "'<c r=\"A2000\"><f>TODAY()</f><v/></c>' if r == 2000 else " + up, "A1",
+       "Cell A1 of sheet S holds a formula without a computed value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir / "chain.xlsx";
+    ASSERT_EQ(wbtest::HandMadeXlsx(
+                  path, "", "", "",
+                  "'<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                  "<sheetData>' + ''.join('<row r=\"%d\">' % r + (" +
+                      c.python + ") + '</row>' for r in range(1, 2001)) + '</sheetData></worksheet>'"),
+              "ok\n");
+    const Workbook book = Workbook::Open(path);
+    std::string text;
+    const std::string error = wbtest::ErrorText([&] { text = book.sheet(0).Text(c.cell); });
+    EXPECT_EQ(error == "no error" ? text : error, c.value);
+  }
+}
+
 TEST(XlsxRead, TextKeepsItsBlanks) {
   testsupport::TempDir dir;
   // openpyxl writes its texts as inline strings.
@@ -219,22 +313,55 @@ TEST(XlsxRead, TextKeepsItsBlanks) {
   EXPECT_EQ(shared_book.sheet(0).Get("B1"), Value::Text("GL  code "));
 }
 
-TEST(XlsxRead, RowsBeyondTheLimitsAreAClearError) {
+// An .xlsx sheet holds 1,048,576 rows: all of them read (and are read by their A1 names), though an .xls save
+// cannot hold them; a cell past the rows or the 256 columns is a clear error.
+TEST(XlsxRead, RowsUpToTheFormatsLimit) {
   testsupport::TempDir dir;
   const auto path = dir / "long.xlsx";
-  wbtest::Python(
-      "import sys, openpyxl\n"
-      "b = openpyxl.Workbook()\n"
-      "b.active['A70000'] = 1\n"
-      "b.save(sys.argv[1])\n",
-      {path.string()});
-  try {
-    Workbook::Open(path);
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("65536 rows"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+  ASSERT_EQ(wbtest::OpenpyxlSaved(path, "s['A70000'] = 1\ns['B1048576'] = 'last'\n"), "ok\n");
+  Workbook book = Workbook::Open(path);
+  const Sheet& s = book.sheet(0);
+  EXPECT_EQ(s.RowCount(), 1048576);
+  EXPECT_EQ(s.Text("A70000"), "1");
+  EXPECT_EQ(s.Get("B1048576"), Value::Text("last"));
+  EXPECT_EQ(s.Get(1048575, 1), Value::Text("last"));
+  EXPECT_NE(wbtest::ErrorText([&] {
+              book.Save(dir / "long.xls", SaveFormat::kXls);
+            }).find("more rows than the 65536 an .xls file can hold"),
+            std::string::npos);
+
+  const std::string ns = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  struct Case {
+    std::string rows;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"<row r=\"1\"><c r=\"IW1\"><v>1</v></c></row>",
+       "has a cell IW1 beyond the 1048576 rows and 256 columns"},
+      {"<row r=\"1048577\"><c><v>1</v></c></row>", "has cells beyond the 1048576 rows and 256 columns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    const auto beyond = dir / "beyond.xlsx";
+    ASSERT_EQ(wbtest::HandMadeXlsx(beyond, ns + "<sheetData>" + c.rows + "</sheetData></worksheet>"), "ok\n");
+    const std::string error = wbtest::ErrorText([&] { Workbook::Open(beyond); });
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_NE(error.find(beyond.string()), std::string::npos) << error;
   }
+}
+
+// One long shared string used by 20,000 cells is held once: the read takes the cells' memory, not 20,000
+// copies of the string (650 MB). A limit below what the cells take is refused with the limit named.
+TEST(XlsxRead, ASharedStringIsHeldOnce) {
+  testsupport::TempDir dir;
+  const auto path = dir / "shared.xlsx";
+  const std::string sheet =
+      "'<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>' + "
+      "''.join('<row r=\"%d\">' % r + ''.join('<c r=\"%s%d\" t=\"s\"><v>0</v></c>' % (c, r) "
+      "for c in 'ABCDEFGH') + '</row>' for r in range(1, 2501)) + '</sheetData></worksheet>'";
+  ASSERT_EQ(wbtest::HandMadeXlsx(path, "", "", "<si><t>" + std::string(32767, 'x') + "</t></si>", sheet),
+            "ok\n");
+  wbtest::ExpectOneSharedStringReadOnce(path);
 }
 
 TEST(XlsxRead, DamagedPackagesNameTheFile) {
