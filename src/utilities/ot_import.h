@@ -7,6 +7,7 @@
 
 #include "batchentry/entry_model.h"
 #include "platform/db/connection.h"
+#include "utilities/import_rules.h"
 
 namespace utilities {
 
@@ -14,6 +15,8 @@ inline constexpr const char* kTemplateEmpty = "Template is empty!";
 inline constexpr const char* kInvalidColumnNo = "Invalid ColumnNo!";
 inline constexpr const char* kImportCompleted = "- Import Excel completed. -";
 inline constexpr const char* kImportErrorLogTitle = "ERROR LOG";
+// Said after every import that stopped or refused what it read.
+inline constexpr const char* kNothingImported = "Nothing was imported.";
 // Followed by the template's field code.
 inline constexpr const char* kNotAnEntryColumn =
     "Template field is not an entry column the import may set : ";
@@ -55,7 +58,7 @@ class OtImport {
   bool NotStored(const std::string& upper) const;
   void Status(const std::string& text);
   void WriteCell(const std::string& emp_no, const sys::Date& date, const std::string& field,
-                 const std::string& text);
+                 const std::string& text, const CellPlace& place);
 
   db::Connection& connection_;
   batchentry::EntryModel& entry_;

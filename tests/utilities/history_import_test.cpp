@@ -51,7 +51,10 @@ TEST(HistoryImport, LinesBecomePayItemsHeaderAmountsAndWageRows) {
       "\""));
   env.form->Button1->click();
 
-  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{"Records : 13"});
+  ASSERT_EQ(env.messages.Texts().size(), 1u);
+  EXPECT_TRUE(env.messages.Texts()[0].starts_with(
+      "Records : 13\n12 rows stored, none refused. 1 row skipped. 1 heading row not imported. "))
+      << env.messages.Texts()[0];
   EXPECT_EQ(
       env.Rows("SELECT EMPCODE, PERIOD, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW ORDER BY EMPCODE, ALLW_DED_CODE"),
       "E1|201201|BONUS|500;E1|201201|CDAC|-2;E1|201201|LOAN|-50;E2|201201|MOSQ|3;E3|201201|ALW|100;"
@@ -68,8 +71,8 @@ TEST(HistoryImport, LinesBecomePayItemsHeaderAmountsAndWageRows) {
 }
 
 // A deduction is stored negative whether the sheet gives it with or without its sign; the fund codes
-// and other pay items keep the sign they are given. A pay item that is no number is reported and the
-// lines after it are still read.
+// and other pay items keep the sign they are given. A pay item that is no number is refused with its cell,
+// and then nothing of the file is kept.
 TEST(HistoryImport, PayItemAmountsAndTheirSigns) {
   struct Case {
     const char* Code;
@@ -98,9 +101,16 @@ TEST(HistoryImport, PayItemAmountsAndTheirSigns) {
             .string()));
     env.form->Button1->click();
     EXPECT_EQ(env.Rows("SELECT AMOUNT FROM P_DTRXAW WHERE EMPCODE = 'E1'"), c.Stored);
-    EXPECT_EQ(env.messages.Texts().back(), "Records : 2");
-    EXPECT_EQ(env.messages.Texts().size(), *c.Stored ? 1u : 2u);
-    EXPECT_EQ(env.Rows("SELECT BASIC FROM P_HTRX WHERE EMPCODE = 'E2'"), "100");
+    ASSERT_EQ(env.messages.Texts().size(), 1u);
+    const std::string said = env.messages.Texts()[0];
+    EXPECT_TRUE(said.starts_with(*c.Stored ? "Records : 2\n2 rows stored, none refused."
+                                           : "Records : 2\nNothing was imported: 1 row refused, 1 row not "
+                                             "stored with it."))
+        << said;
+    if (!*c.Stored) {
+      EXPECT_NE(said.find(" Row : 2 Cell : E2"), std::string::npos) << said;
+    }
+    EXPECT_EQ(env.Rows("SELECT BASIC FROM P_HTRX WHERE EMPCODE = 'E2'"), *c.Stored ? "100" : "");
   }
 }
 
@@ -187,7 +197,9 @@ TEST(HistoryImport, EscKeepsTheLinesReadBeforeIt) {
   env.form->CheckBox1->setChecked(true);
   env.progress.CancelAfter(1);
   env.form->Button1->click();
-  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{"Records : 1"});
+  ASSERT_EQ(env.messages.Texts().size(), 1u);
+  EXPECT_TRUE(env.messages.Texts()[0].starts_with("Records : 1\n1 row stored, none refused."))
+      << env.messages.Texts()[0];
   EXPECT_EQ(env.Rows("SELECT EMPCODE, BASIC, CPF_WAGE FROM P_HTRX"), "E1|100|0");
 }
 

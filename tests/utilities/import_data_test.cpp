@@ -60,7 +60,7 @@ TEST_F(ImportDataTest, EveryModeOfAnEmployeeTargetOnAFoundAndANewKey) {
     EXPECT_EQ(env_.Rows("SELECT EMP_NO, CHAR1, CHAR2 FROM EMPMISC ORDER BY EMP_NO, CHAR1"), c.rows);
     const std::string log = form->FormInit->Memo1->toPlainText().toStdString();
     EXPECT_EQ(log, c.log);
-    EXPECT_EQ(Texts().front(), "Total Record Count : 2");
+    EXPECT_TRUE(Texts().front().starts_with("Total Record Count : 2\n")) << Texts().front();
     EXPECT_EQ(Texts().size(), std::string(c.log).empty() ? 2u : 1u);
     if (std::string(c.log).empty()) {
       EXPECT_EQ(Texts().back(), utilities::kImportComplete);
@@ -90,7 +90,9 @@ TEST_F(ImportDataTest, APressDuringTheRunDoesNothing) {
   EXPECT_EQ(enabled, (std::vector<bool>{false, false, false}));
   EXPECT_EQ(steps, 4);
   EXPECT_EQ(finished, 0);
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Total Record Count : 4"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Total Record Count : 4\n1 row stored, none refused. 3 rows "
+                                               "skipped. 1 heading row not imported. The log window lists "
+                                               "3 lines."});
   EXPECT_EQ(form->FormInit->Memo1->toPlainText().toStdString(),
             "Unable to locate Employee : E7 skipped !\nUnable to locate Employee : E8 skipped !\n"
             "Unable to locate Employee : E9 skipped !");
@@ -124,11 +126,15 @@ TEST_F(ImportDataTest, TargetsWithoutRulesAreFoundByTheirKeysOrAppended) {
   env_.messages.Clear();
   Import(*form, "SETUP", "[['ID'], ['S1']]");
   EXPECT_EQ(form->FormInit->Memo1->toPlainText().toStdString(), "Unable to locate Employee : S1 skipped !");
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Total Record Count : 1"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Total Record Count : 1\n0 rows stored, none refused. 1 row "
+                                               "skipped. 1 heading row not imported. The log window lists "
+                                               "1 line."});
   // A sheet whose first key is empty imports nothing.
   env_.messages.Clear();
   Import(*form, "GLCODE", "[['GL'], ['']]");
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"Total Record Count : 0", utilities::kImportComplete}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Total Record Count : 0\n0 rows stored, none refused. 1 heading "
+                                               "row not imported. Nothing was logged.",
+                                               utilities::kImportComplete}));
   // Every run leaves a NONE code in each of the fourteen categories.
   EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM CODE WHERE CODE = 'NONE' AND \"DESC\" = 'NONE'"), "14");
   // EXRATE: the currency becomes a code, the date cell the period.
@@ -253,17 +259,22 @@ TEST_F(ImportDataTest, NumberCellsAreReadExactlyOrRefusedWithTheirCell) {
   EXPECT_EQ(Texts(), std::vector<std::string>{utilities::kNoFileChosen});
 }
 
-// A row that cannot be stored is dropped with the code row its map wrote; the rows around it stay.
-TEST_F(ImportDataTest, AKeyClashDropsOnlyThatRow) {
+// A row that cannot be stored is refused with the code row its map wrote, and the rows around it are not
+// kept either: the message names its row and key cell.
+TEST_F(ImportDataTest, AKeyClashImportsNothing) {
   Map("CTRSETUP", {{"A", "CODE"}, {"B", "COSTCTR", "C", "DEP"}});
   auto form = Form();
   Import(*form, "CTRSETUP",
          "[['C', 'D', 'N'], ['A1', 'X1', 'x one'], ['B1', 'X2', 'x two'], ['A1', 'X3', 'x three']]");
-  EXPECT_EQ(env_.Rows("SELECT CODE, COSTCTR FROM CTRSETUP ORDER BY CODE"), "A1|X1;B1|X2");
-  EXPECT_EQ(env_.Rows("SELECT CODE FROM CODE WHERE CATEGORY = 'DEP' ORDER BY CODE"), "D1;X1;X2");
-  ASSERT_EQ(Texts().size(), 3u);
-  EXPECT_NE(Texts()[0].find(" row : 4 value A1"), std::string::npos) << Texts()[0];
-  EXPECT_EQ(Texts()[1], "Total Record Count : 3");
+  EXPECT_EQ(env_.Rows("SELECT CODE, COSTCTR FROM CTRSETUP ORDER BY CODE"), "");
+  EXPECT_EQ(env_.Rows("SELECT CODE FROM CODE WHERE CATEGORY = 'DEP' ORDER BY CODE"), "D1");
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_TRUE(Texts()[0].starts_with("Total Record Count : 3\nNothing was imported: 1 row refused, 2 rows not "
+                                     "stored with it. 1 heading row not imported. The log window lists 1 "
+                                     "line; the first refusal: "))
+      << Texts()[0];
+  EXPECT_NE(Texts()[0].find(" Row : 4 Cell : A4 Value : A1"), std::string::npos) << Texts()[0];
+  EXPECT_EQ(env_.windows.Shown(), std::vector<std::string>{"FormInit"});
 }
 
 TEST_F(ImportDataTest, TheEmployeesBankRowAndBranchFollowTheEmployee) {
@@ -324,7 +335,9 @@ TEST_F(LeaveBalanceTest, TakenDaysAddThePreviousMonthOnce) {
   EXPECT_EQ(env_.Value("SELECT TXTAKE FROM EMP_LVTX WHERE \"MONTH\" = '03'"), "3.5");
   EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMP_LVTX"), "3");
   EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMPENT"), "1");
-  EXPECT_TRUE(env_.messages.Texts().empty());
+  EXPECT_EQ(env_.messages.Texts(),
+            std::vector<std::string>(4, "1 row stored, none refused. 1 heading row not imported. The log "
+                                        "window lists 1 line."));
 }
 
 TEST_F(LeaveBalanceTest, BlankCellsCountAsZeroAndAnEmptyEmployeeEndsTheSheet) {
@@ -357,8 +370,9 @@ TEST_F(LeaveBalanceTest, NumberCellsAreReadExactlyOrRefusedWithTheirCell) {
     env_.messages.Clear();
     ImportMonth(1, c.row);
     EXPECT_EQ(Balances(), c.balances);
+    ASSERT_EQ(env_.messages.Texts().size(), 1u);
     if (*c.message == '\0') {
-      EXPECT_TRUE(env_.messages.Texts().empty());
+      EXPECT_TRUE(env_.messages.Texts()[0].starts_with("1 row stored")) << env_.messages.Texts()[0];
       continue;
     }
     ASSERT_EQ(env_.messages.Texts().size(), 1u);

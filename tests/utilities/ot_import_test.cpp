@@ -275,7 +275,7 @@ TEST_F(OtImportTest, ErrorsEndTheRunBeforeWritingAndTheRangeIsSetAgain) {
     Import("[None, 'soon'], ['E1', None, 4]", "OT2", 2);
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Invalid date format :  Column : B1");
+    EXPECT_EQ(std::string(e.what()), "Invalid date format :  Column : B1\nNothing was imported.");
   }
   EXPECT_EQ(Entries(), "");
   EXPECT_THROW(Import("[]", "CSV"), db::Error);  // "Template is empty!"
@@ -333,7 +333,7 @@ TEST_F(OtImportTest, HoursAreADaysHoursOrTheRunStopsOnTheirCell) {
     unnamed.Run();
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), kNoFileChosen);
+    EXPECT_EQ(std::string(e.what()), std::string(kNoFileChosen) + "\n" + kNothingImported);
   }
 }
 
@@ -394,7 +394,7 @@ TEST_F(OtImportTest, TheImportDialogRunsThePassesWithTheUsersRight) {
   f.EditFilename->setText(QString::fromStdString(file.string()));
   utiltest::CheckGrab(f);
   f.BitBtn1->click();
-  EXPECT_EQ(env_->messages.Records().back().text, kImportCompleted);
+  EXPECT_TRUE(env_->messages.Records().back().text.starts_with(kImportCompleted));
   EXPECT_EQ(Entries(), "U1|201109|E|E1|01/09/2011|2|0");
 
   model_->OTRight = 'F';
@@ -424,7 +424,7 @@ TEST_F(OtImportTest, APressDuringTheImportDoesNothing) {
   EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
   EXPECT_EQ(finished, 0);
   ASSERT_EQ(env_->messages.Records().size(), 1u);
-  EXPECT_EQ(env_->messages.Records().back().text, kImportCompleted);
+  EXPECT_TRUE(env_->messages.Records().back().text.starts_with(kImportCompleted));
   EXPECT_EQ(Entries(), "U1|201109|E|E1|01/09/2011|2|0");
   EXPECT_TRUE(f.BitBtn1->isEnabled());
   EXPECT_TRUE(f.BitBtnClose->isEnabled());
