@@ -114,14 +114,14 @@ void TFormReadFile::Button1Click() {
   frame::CloseProgress();
   // Not asked, unlike the launcher's recalculation: the loaded headers carry the sheet's totals, not
   // those of the loaded pay items, until they are recalculated.
-  ui::Messages().Inform(kReadFileCaption,
-                        HistoryRecords(tally) + "\n" +
-                            ImportOutcome(tally, HasLog() ? "The window's log lists " +
-                                                                Counted(logged_, "line") + "."
-                                                          : "Nothing was logged.") +
-                            "\nRecalculated " + Counted(run.Recalculated, "pay header") +
-                            " of all periods: loaded history is only consistent once its pay headers are "
-                            "worked out from its pay items, so the import always recalculates.");
+  ui::Messages().Inform(
+      kReadFileCaption,
+      HistoryRecords(tally) + "\n" +
+          ImportOutcome(tally, HasLog() ? "The window's log lists " + Counted(logged_, "line") + "."
+                                        : "Nothing was logged.") +
+          "\nRecalculated " + Counted(run.Recalculated, "pay header") +
+          " of all periods: loaded history is only consistent once its pay headers are "
+          "worked out from its pay items, so the import always recalculates.");
 }
 
 ImportTally TFormReadFile::ImportHistoryWorkbook(const workbook::Workbook& book) {
@@ -184,9 +184,9 @@ ImportTally TFormReadFile::ImportHistoryWorkbook(const workbook::Workbook& book)
     ++tally.stored;
   }
   if (tally.refused > 0)
-    throw std::runtime_error(HistoryRecords(tally) + "\n" +
-                             ImportOutcome(tally, "The window's log lists the refusals; the first: " +
-                                                      first_refusal));
+    throw std::runtime_error(
+        HistoryRecords(tally) + "\n" +
+        ImportOutcome(tally, "The window's log lists the refusals; the first: " + first_refusal));
   return tally;
 }
 

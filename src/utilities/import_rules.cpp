@@ -507,7 +507,13 @@ void CheckImportText(const db::ColumnDef& column, const std::string& text) {
 }
 
 std::string ShownValue(const std::string& text) {
-  const std::string shown = frame::StrTran(text, std::string(1, '\0'), "\\0");
+  std::string shown;
+  for (char c : text) {
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
+  }
   const std::string cut = db::CutToWidth(shown, 60);
   return cut == db::RightTrim(shown) ? shown : cut + "...";
 }
@@ -544,7 +550,8 @@ std::string ImportOutcome(const ImportTally& tally, const std::string& where_log
   if (tally.refused > 0) {
     text = "Nothing was imported: " + Counted(tally.refused, "row") + " refused";
     if (tally.stored > 0)
-      text += ", " + Counted(tally.stored, "row") + " not stored with " + (tally.refused == 1 ? "it" : "them");
+      text +=
+          ", " + Counted(tally.stored, "row") + " not stored with " + (tally.refused == 1 ? "it" : "them");
     text += ".";
   } else {
     text = Counted(tally.stored, "row") + " stored, none refused.";

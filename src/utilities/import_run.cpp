@@ -124,7 +124,8 @@ void ReportMissingWeeklySetup(ImportContext& c) {
   const std::vector<std::string>& missing = c.WeeklySetupMissing;
   if (missing.empty()) return;
   c.Log(std::string(kWeeklySetupMissing) + " Employees : " + ShortList(missing, missing.size()));
-  ui::Messages().Inform("Information", std::string(kWeeklySetupMissing) + "\nEmployees : " + ShortList(missing));
+  ui::Messages().Inform("Information",
+                        std::string(kWeeklySetupMissing) + "\nEmployees : " + ShortList(missing));
 }
 
 class ColumnMapRun {
@@ -453,10 +454,10 @@ ImportSummary ColumnMapRun::Run() {
     transaction.Commit();
     ReportMissingWeeklySetup(c_);
   }
-  const std::string count =
-      target_ == "MEDICAL" ? kTotalRecordCount + std::to_string(c_.ClaimRowCount) + kTotalClaim +
-                                 sys::FormatFloat("0.00", c_.ClaimTotal.ToDouble())
-                           : kTotalRecordCount + std::to_string(rows_read);
+  const std::string count = target_ == "MEDICAL"
+                                ? kTotalRecordCount + std::to_string(c_.ClaimRowCount) + kTotalClaim +
+                                      sys::FormatFloat("0.00", c_.ClaimTotal.ToDouble())
+                                : kTotalRecordCount + std::to_string(rows_read);
   return {count + "\n" + ImportOutcome(tally, refusals.WhereLogged()), tally.refused > 0};
 }
 
@@ -570,7 +571,7 @@ ImportSummary ImportLeaveBalances(ImportContext& c, const workbook::Workbook& bo
   } close_log{hooks};
   static constexpr const char* kColumns[] = {"A", "B", "C", "D", "E", "F", "G"};
   // The EMP_LVTX column each cell is stored in (C goes to EMPENT's BF as well).
-  static constexpr const char* kStoredIn[] = {"EMPCODE", "LEAVE_CODE", "TXBF",    "TXENTITLE",
+  static constexpr const char* kStoredIn[] = {"EMPCODE", "LEAVE_CODE", "TXBF",     "TXENTITLE",
                                               "TXTOTAL", "TXTAKE",     "TXBALANCE"};
   ImportTally tally;
   tally.headings = 1;

@@ -49,7 +49,7 @@ void UpdateEmployeeBank(ImportContext& context);
 
 // The fixed-layout leave balances of the opened workbook into EMPENT and EMP_LVTX, all rows or none.
 ImportSummary ImportLeaveBalances(ImportContext& context, const workbook::Workbook& book,
-                         const ImportRunHooks& hooks = {});
+                                  const ImportRunHooks& hooks = {});
 // Taken days of the previous payroll month's EMP_LVTX row ("0" in month 1 or without the row).
 sys::Currency PreviousMonthTaken(ImportContext& context, db::Table& balances, const std::string& employee,
                                  const std::string& leave);

@@ -124,6 +124,28 @@ TEST_F(ImportRulesTest, ANewEmployeeGetsPatternCalendarAndCompanionRowsOnce) {
             std::vector<std::string>{std::string(utilities::kWeeklySetupMissing) + " Employees : N3"});
 }
 
+// New employees whose pay group has no weekly setup are named in one message after the run (the first 20),
+// and all of them in the log, instead of one message per employee.
+TEST_F(ImportRulesTest, NewEmployeesWithoutAWeeklySetupAreNamedInOneMessage) {
+  Map("EMPLOYEE", {{"A", "EMP_NO"}, {"B", "PAY_GROUP"}});
+  std::string sheet = "[['NO', 'GRP']";
+  std::string first20, all;
+  for (int i = 1; i <= 22; ++i) {
+    const std::string emp = "N" + std::to_string(i);
+    sheet += ", ['" + emp + "', 'NOGRP']";
+    (i <= 20 ? first20 : all) += (i == 1 ? "" : ", ") + emp;
+  }
+  all = first20 + all;
+  auto form = Form();
+  Import(*form, "EMPLOYEE", sheet + "]", 2);
+  EXPECT_EQ(Count("EMPLOYEE", "PAY_GROUP = 'NOGRP'"), "22");
+  ASSERT_EQ(Texts().size(), 2u);
+  EXPECT_EQ(Texts()[0],
+            std::string(utilities::kWeeklySetupMissing) + "\nEmployees : " + first20 + " and 2 more");
+  EXPECT_EQ(form->Context().LogLines,
+            std::vector<std::string>{std::string(utilities::kWeeklySetupMissing) + " Employees : " + all});
+}
+
 // A row that cannot be stored takes its calendar and companion rows with it, and the rows around it.
 TEST_F(ImportRulesTest, ARefusedEmployeeLeavesNoCompanionRows) {
   Map("EMPLOYEE", {{"A", "EMP_NO"}});

@@ -337,6 +337,52 @@ TEST_F(OtImportTest, HoursAreADaysHoursOrTheRunStopsOnTheirCell) {
   }
 }
 
+// An overtime file is written whole or not at all: a line the database refuses in the writing pass undoes
+// the lines stored before it and is named by its row and cell; a failed check says that nothing was
+// imported; the end message says what was stored.
+TEST_F(OtImportTest, AFileIsWrittenWholeOrNotAtAllAndTheEndSaysWhatWasDone) {
+  struct Case {
+    const char* name;
+    std::string sheet;
+    const char* entries;  // EMP_NO|OT1 afterwards
+    std::string said;     // a part of the end message or error; %F is the file
+  };
+  const Case cases[] = {
+      {"two lines", "['E1', '01/09/2011', 2], ['E5', '02/09/2011', 3]", "E1|2;E5|3",
+       std::string(kImportCompleted) + "\n2 rows stored, none refused. Nothing was logged."},
+      {"the database refuses line 3",
+       "['E1', '01/09/2011', 2], ['E1', '02/09/2011', 3], ['E5', '03/09/2011', 13]", "",
+       "] Value : 13 File : %F Row : 3 Cell : C3\nNothing was imported."},
+      {"an employee number longer than its column",
+       "['E1', '01/09/2011', 2], ['E123456789012345678901', '02/09/2011', 3]", "",
+       "Value 'E123456789012345678901' for column EMP_NO is longer than the column's 20 characters File : %F "
+       "Row : 2 Cell : A2\nNothing was imported."},
+      {"a failed check", "['E1', '01/09/2011', 2], ['E9', '01/09/2011', 2]", "",
+       "Nothing was imported. The check found 1 problem, listed in the ERROR LOG."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(
+        "CREATE TRIGGER refuse_13 BEFORE INSERT ON OTSHIFTREST WHEN NEW.OT1 = 13 "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the database'); END;");
+    const auto file = env_->Workbook("time.xls", "[[" + c.sheet + "]]");
+    OtImport import(env_->connection(), *model_, {"OT1", file.string(), 0, 'E'});
+    std::string said;
+    import.OnInform = [&](const std::string& message) { said = message;
+  };
+  try {
+    EXPECT_EQ(import.Run(), *c.entries != '\0');
+  } catch (const std::exception& e) {
+    said = e.what();
+  }
+  EXPECT_EQ(env_->Rows("SELECT EMP_NO, OT1 FROM OTSHIFTREST ORDER BY EMP_NO"), c.entries);
+  std::string want = c.said;
+  if (const size_t at = want.find("%F"); at != std::string::npos) want.replace(at, 2, file.string());
+  EXPECT_NE(said.find(want), std::string::npos) << said;
+  TearDown();
+}
+}  // namespace
+
 TEST_F(OtImportTest, TheTemplateWindowEditsTheOvertimeTemplates) {
   Make();
   TFormExcelTemplate f(env_->connection());
@@ -459,5 +505,5 @@ TEST(SchemaNames, TablesAndColumnsOfTheDatabaseOnly) {
   EXPECT_TRUE(SchemaColumns(c, "NOSUCH").empty());
 }
 
-}  // namespace
+}  // namespace utilities
 }  // namespace utilities
