@@ -39,11 +39,13 @@ class OtImport {
 
   // Called at the start of each line and with every status text ("Line : 12").
   std::function<void(const std::string& status)> OnStatus;
-  // Called when a pass ends with a message for the user ("- Import Excel completed. -").
+  // Called when a pass ends with a message for the user: "- Import Excel completed. -" and what was
+  // stored, or after a failed check that nothing was imported.
   std::function<void(const std::string& message)> OnInform;
 
   // The whole import: the user's ERRORLOG rows cleared, the entry table's range lifted, the checking
-  // pass and, when it found nothing, the writing pass; the range is set again on every path.
+  // pass and, when it found nothing, the writing pass in one transaction (all lines or none); the range
+  // is set again on every path. An error that ends it is raised with "Nothing was imported." after it.
   // Answers whether rows were written.
   bool Run();
   // One pass; true when it ends without problem rows. The checking pass previews the problem list.
