@@ -284,7 +284,9 @@ bool ColumnMapRun::Position() {
       }
       const std::string text = MapCell(1);
       const std::optional<sys::Date> date = db::ParseDate(text, c_.connection().GetDateFormat());
-      if (!date) throw db::Error("'" + text + "' is not a valid date (" + c_.CellAddress + ")");
+      if (!date)
+        throw db::Error("'" + ShownValue(text) + "' is not a valid date (" + c_.CellAddress + ")" +
+                        PlaceText({c_.FileName, c_.RowNumber, c_.CellAddress}));
       c_.PeriodText = sys::FormatDateTime("yyyymm", *date);
       c_.ExchangeCode = MapCell(2);
       edit_or_append({key, c_.PeriodText, c_.ExchangeCode},

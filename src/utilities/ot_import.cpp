@@ -2,6 +2,7 @@
 #include "utilities/ot_import.h"
 
 #include <cctype>
+#include <charconv>
 
 #include "frame/dates.h"
 #include "frame/sql.h"
@@ -36,6 +37,15 @@ sys::Date DateByPosition(std::string text) {
     return std::stoi(digits);
   };
   return sys::Date::FromYmd(part(6, 4), part(3, 2), part(0, 2));
+}
+
+// The row number of a cell address ("B1" is 1); 0 without one.
+int RowOfCell(const std::string& address) {
+  const size_t digits = address.find_first_of("0123456789");
+  if (digits == std::string::npos) return 0;
+  int row = 0;
+  std::from_chars(address.data() + digits, address.data() + address.size(), row);
+  return row;
 }
 
 // The import sets these itself: a template naming them could move rows into another batch.
@@ -158,6 +168,7 @@ bool OtImport::ProcessData(bool checking) {
   int empty = 0;
   int lines_stored = 0;
   std::string emp_no, date_text, date_cell;
+  int date_row = 0;  // the sheet row of date_cell
   for (;; ++line) {
     if (empty > 10) break;
     Status("Line : " + std::to_string(line));
@@ -166,7 +177,10 @@ bool OtImport::ProcessData(bool checking) {
       const std::string code = Upper(row.field_code);
       if (row.column_no.empty()) throw db::Error(kInvalidColumnNo + status_);
       const std::string address = code == "DATECOL" ? row.column_no : row.column_no + std::to_string(line);
-      if (code == "DATECOL") date_cell = address;
+      if (code == "DATECOL") {
+        date_cell = address;
+        date_row = RowOfCell(address);
+      }
       std::string text = sheet.Text(address);
       if (text.empty()) {
         ++empty;
@@ -204,12 +218,15 @@ bool OtImport::ProcessData(bool checking) {
         try {
           DateByPosition(normal);
         } catch (const sys::ConvertError&) {
-          throw db::Error("Invalid date format : " + date_text + " Column : " + date_cell);
+          throw db::Error("Invalid date format : " + date_text + " Column : " + date_cell +
+                          PlaceText({settings_.file, date_row, date_cell}));
         }
         date_text = normal;
         continue;
       } else if (code == "DATE") {
         date_text = text;
+        date_cell = address;
+        date_row = line;
         continue;
       }
       Status("Line : " + std::to_string(line) + " Column : " + address + " Value : " + text);
@@ -219,7 +236,8 @@ bool OtImport::ProcessData(bool checking) {
       try {
         date = DateByPosition(date_text);
       } catch (const sys::ConvertError& e) {
-        throw db::Error(std::string(e.what()) + " Date : " + date_text + " Columns : " + date_cell);
+        throw db::Error(std::string(e.what()) + " Date : " + date_text + " Columns : " + date_cell +
+                        PlaceText({settings_.file, date_row, date_cell}));
       }
       if (NotStored(code)) continue;
       // One row is one day: no hours or counts below 0 or above a day's 24.

@@ -253,7 +253,8 @@ TEST_F(OtImportTest, ErrorsEndTheRunBeforeWritingAndTheRangeIsSetAgain) {
       {"unknown field code", "('OT1', 4, 'NOSUCH', 'D')", "['E1', '01/09/2011', 2, 1]", "NOSUCH"},
       {"a column the import sets", "('OT1', 4, 'userid', 'D')", "['E1', '01/09/2011', 2, 'U2']", "userid"},
       {"missing column letters", "('OT1', 4, 'OT3', '')", "['E1', '01/09/2011', 2]", kInvalidColumnNo},
-      {"bad date", "('OT1', 0, 'OT3', 'D')", "['E1', '31/02/2011', 2, 1]", "Date : 31/02/2011"},
+      {"bad date", "('OT1', 0, 'OT3', 'D')", "['E1', '31/02/2011', 2, 1]",
+       "Date : 31/02/2011 Columns : B1 File : "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -275,7 +276,9 @@ TEST_F(OtImportTest, ErrorsEndTheRunBeforeWritingAndTheRangeIsSetAgain) {
     Import("[None, 'soon'], ['E1', None, 4]", "OT2", 2);
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Invalid date format :  Column : B1\nNothing was imported.");
+    EXPECT_EQ(std::string(e.what()),
+              "Invalid date format :  Column : B1 File : " + (env_->dir.path() / "time.xls").string() +
+                  " Row : 1 Cell : B1\nNothing was imported.");
   }
   EXPECT_EQ(Entries(), "");
   EXPECT_THROW(Import("[]", "CSV"), db::Error);  // "Template is empty!"
