@@ -20,7 +20,6 @@ namespace utilities {
 
 namespace {
 
-constexpr const char* kCaption = "IMPORT UTILITY";
 constexpr const char* kNotAColumn = "Template field is not a column of ";
 
 // How a sheet row finds or makes its target row.

@@ -111,6 +111,9 @@ bool OtImport::Run() {
   } catch (const std::exception& e) {
     entry_.SetCycle(settings_.cycle);
     throw db::Error(std::string(e.what()) + "\n" + kNothingImported);
+  } catch (...) {
+    entry_.SetCycle(settings_.cycle);
+    throw;
   }
   entry_.SetCycle(settings_.cycle);
   return written;

@@ -289,40 +289,40 @@ TEST_F(ImportDataTest, AColumnMapFileIsStoredWholeOrRefusedWithItsCell) {
     std::string rows;    // sheet rows below the heading, Python literals
     const char* stored;  // EMP_NO|ALLOW_CODE|AMT afterwards
     std::string said;    // a part of the end message
+    const char* cell;    // where the first refusal is
   };
   const std::string long_key(70, 'E');
   const Case cases[] = {
       {"two rows", "['E1', 'TRANS', 10], ['E2', 'MEAL', 5]", "E1|TRANS|10;E2|MEAL|5",
        "Total Record Count : 2\n2 rows stored, none refused. 1 heading row not imported. Nothing was "
-       "logged."},
+       "logged.",
+       ""},
       {"trailing blanks are never stored, so they fit", "['E1          ', 'TRANS     ', 10]", "E1|TRANS|10",
-       "1 row stored, none refused."},
+       "1 row stored, none refused.", ""},
+      {"a width counts characters, not bytes", "['ÉÉÉÉÉÉÉÉÉÉÉÉ', 'TRANS', 10]", "ÉÉÉÉÉÉÉÉÉÉÉÉ|TRANS|10",
+       "1 row stored, none refused.", ""},
       {"a key longer than its column", "['E1', 'TRANS', 10], ['E1234567890123456789', 'MEAL', 5]", "",
-       "Value 'E1234567890123456789' for column EMP_NO is longer than the column's 12 characters File : "},
+       "Value 'E1234567890123456789' for column EMP_NO is longer than the column's 12 characters File : ",
+       "Row : 3 Cell : A3"},
       {"a text longer than its column", "['E1', 'TRANSPORT', 10]", "",
-       "Value 'TRANSPORT' for column ALLOW_CODE is longer than the column's 8 characters"},
-      {"a NUL byte", "['E1', 'TR\\x00NS', 10]", "", "Value 'TR\\0NS' for column ALLOW_CODE holds a NUL byte"},
+       "Value 'TRANSPORT' for column ALLOW_CODE is longer than the column's 8 characters",
+       "Row : 2 Cell : B2"},
+      {"a NUL byte", "['E1', 'TR\\x00NS', 10]", "", "Value 'TR\\0NS' for column ALLOW_CODE holds a NUL byte",
+       "Row : 2 Cell : B2"},
       {"a long value cut in the message", "['" + long_key + "', 'T', 1]", "",
-       "Value '" + long_key.substr(0, 60) + "...' for column EMP_NO is longer than the column's 12"},
+       "Value '" + long_key.substr(0, 60) + "...' for column EMP_NO is longer than the column's 12",
+       "Row : 2 Cell : A2"},
       {"a bad number after a good row", "['E1', 'TRANS', 10], ['E2', 'MEAL', 'x']", "",
        "Nothing was imported: 1 row refused, 1 row not stored with it. 1 heading row not imported. The log "
-       "window lists 1 line; the first refusal: Value 'x' for column AMT is not a number"},
+       "window lists 1 line; the first refusal: Value 'x' for column AMT is not a number",
+       "Row : 3 Cell : C3"},
       {"every refusal is logged, the first said", "['E1', 'TRANSPORT', 1], ['E2', 'MEAL', 'x']", "",
        "Nothing was imported: 2 rows refused. 1 heading row not imported. The log window lists 2 lines; the "
-       "first refusal: Value 'TRANSPORT'"},
+       "first refusal: Value 'TRANSPORT'",
+       "Row : 2 Cell : B2"},
   };
-  // Where each refused case's first refusal is.
-  const char* const kFirstCell[] = {"",
-                                    "",
-                                    "Row : 3 Cell : A3",
-                                    "Row : 2 Cell : B2",
-                                    "Row : 2 Cell : B2",
-                                    "Row : 2 Cell : A2",
-                                    "Row : 3 Cell : C3",
-                                    "Row : 2 Cell : B2"};
   auto form = Form();
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     env_.connection().ExecScript("DELETE FROM EMP_ALW");
     env_.messages.Clear();
@@ -336,11 +336,10 @@ TEST_F(ImportDataTest, AColumnMapFileIsStoredWholeOrRefusedWithItsCell) {
       continue;
     }
     EXPECT_EQ(said.kind, ui::MessageKind::kWarn);
-    EXPECT_NE(said.text.find(" File : " + (env_.dir / "in.xls").string() + " " + kFirstCell[i]),
-              std::string::npos)
+    EXPECT_NE(said.text.find(" File : " + (env_.dir / "in.xls").string() + " " + c.cell), std::string::npos)
         << said.text;
     const std::string log = form->FormInit->Memo1->toPlainText().toStdString();
-    EXPECT_NE(log.find(kFirstCell[i]), std::string::npos) << log;
+    EXPECT_NE(log.find(c.cell), std::string::npos) << log;
   }
 }
 
@@ -458,22 +457,23 @@ TEST_F(LeaveBalanceTest, AFileIsStoredWholeOrRefusedWithItsCell) {
     std::string rows;
     const char* balances;  // EMPCODE|LEAVE_CODE of EMP_LVTX afterwards
     const char* said;
+    const char* cell;  // where the first refusal is
   };
   const Case cases[] = {
       {"two rows", "['E1', 'AL', 2, 14, 16, 1, 15], ['E2', 'SL', 0, 14, 14, 0, 14]", "E1|AL;E2|SL",
-       "2 rows stored, none refused. 1 heading row not imported. The log window lists 2 lines."},
+       "2 rows stored, none refused. 1 heading row not imported. The log window lists 2 lines.", ""},
       {"a bad number after a good row", "['E1', 'AL', 2, 14, 16, 1, 15], ['E2', 'SL', 0, 14, 14, 0, 'x']", "",
        "Nothing was imported: 1 row refused, 1 row not stored with it. 1 heading row not imported. The log "
-       "window lists 3 lines; the first refusal: Value 'x' for column TXBALANCE is not a number File : "},
+       "window lists 3 lines; the first refusal: Value 'x' for column TXBALANCE is not a number File : ",
+       "lv.xls Row : 3 Cell : G3"},
       {"an employee longer than its column", "['E1', 'AL', 2], ['E1234567890123', 'AL', 2]", "",
-       "Value 'E1234567890123' for column EMPCODE is longer than the column's 12 characters File : "},
+       "Value 'E1234567890123' for column EMPCODE is longer than the column's 12 characters File : ",
+       "lv.xls Row : 3 Cell : A3"},
       {"a leave code longer than its column", "['E1', 'ANNUALLEAVE', 2]", "",
-       "Value 'ANNUALLEAVE' for column LEAVE_CODE is longer than the column's 8 characters File : "},
+       "Value 'ANNUALLEAVE' for column LEAVE_CODE is longer than the column's 8 characters File : ",
+       "lv.xls Row : 2 Cell : B2"},
   };
-  const char* const kCell[] = {"", "lv.xls Row : 3 Cell : G3", "lv.xls Row : 3 Cell : A3",
-                               "lv.xls Row : 2 Cell : B2"};
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     env_.connection().ExecScript("DELETE FROM EMP_LVTX; DELETE FROM EMPENT");
     env_.messages.Clear();
@@ -487,12 +487,12 @@ TEST_F(LeaveBalanceTest, AFileIsStoredWholeOrRefusedWithItsCell) {
     const ui::MessageRecord said = env_.messages.Records()[0];
     EXPECT_EQ(said.kind, *c.balances ? ui::MessageKind::kInform : ui::MessageKind::kWarn);
     EXPECT_NE(said.text.find(c.said), std::string::npos) << said.text;
-    EXPECT_NE(said.text.find(kCell[i]), std::string::npos) << said.text;
+    EXPECT_NE(said.text.find(c.cell), std::string::npos) << said.text;
     // The log is shown after the message: the employees read and the refusal.
     ASSERT_EQ(env_.windows.Shown().size(), shown + 1);
     EXPECT_EQ(env_.windows.Shown().back(), "FormInit");
     EXPECT_TRUE(log.starts_with(" Process Employee : E1")) << log;
-    EXPECT_NE(log.find(kCell[i]), std::string::npos) << log;
+    EXPECT_NE(log.find(c.cell), std::string::npos) << log;
   }
 }
 
