@@ -22,6 +22,7 @@
 #include "platform/ui/files.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
+#include "utilities/import_rules.h"
 
 namespace utilities {
 
@@ -81,10 +82,6 @@ PaymentSplit SplitNettWage(Currency nett, PaymentSplit stored) {
     split.Cash = nett;
   }
   return split;
-}
-
-std::string Counted(int count, const std::string& noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 std::string RangeText(const std::string& from_period, const std::string& to_period) {

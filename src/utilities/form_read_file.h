@@ -13,6 +13,7 @@
 #include "platform/db/table.h"
 #include "platform/sys/currency.h"
 #include "platform/sys/date.h"
+#include "utilities/import_rules.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -78,8 +79,10 @@ class TFormReadFile : public QDialog {
 
   // ---- Pay history import ("Process"): the load and its recalculation under one HoldPayroll.
   void Button1Click();
-  // Stores the lines of the workbook's first sheet; answers how many carried an employee number.
-  int ImportHistoryWorkbook(const workbook::Workbook& book);
+  // Stores the lines of the workbook's first sheet and answers what it did with them. A line it refuses
+  // is logged with its file, row and cell and the lines after it are still read; then it raises the
+  // end message, so that the caller's transaction keeps nothing.
+  ImportTally ImportHistoryWorkbook(const workbook::Workbook& book);
   void ImportHistoryAmount(const std::string& code, const std::string& period,
                            const std::string& amount_text);
   // Sets every floating-point and currency column of the pay header being appended to 0.

@@ -12,6 +12,8 @@
 #include "platform/ui/messages.h"
 #include "platform/workbook/workbook.h"
 #include "utilities/form_read_file.h"
+#include "utilities/import_context.h"
+#include "utilities/import_rules.h"
 
 namespace utilities {
 
@@ -78,14 +80,20 @@ Currency PayItemAmount(const std::string& code, const std::string& paycode, Curr
 
 Currency Cents(Currency amount) { return Currency::FromDouble(frame::RoundDec(amount.ToLongDouble(), 2)); }
 
+// "Records : " counts every line with an employee number, skipped and refused ones too.
+std::string HistoryRecords(const utilities::ImportTally& tally) {
+  return "Records : " + std::to_string(tally.stored + tally.refused + tally.skipped);
+}
+
 }  // namespace
 
 void TFormReadFile::Button1Click() {
   const std::string file = FileName();
   RichEdit1->clear();
   // Read before anything is cleared: a workbook that cannot be read leaves the history as it was.
-  const workbook::Workbook book = workbook::Workbook::Open(file);
-  int records = 0;
+  const workbook::Workbook book = OpenImportWorkbook(file);
+  ImportTally tally;
+  RecalculationResult run;
   {
     // No GL build reads the headers between the load and their recalculation.
     const PayrollHold payroll(*this);
@@ -98,47 +106,88 @@ void TFormReadFile::Button1Click() {
       CYCLE_.Close();
       CYCLE_.SetIndexFields("PERIOD;CYCLE");
       CYCLE_.Open();
-      records = ImportHistoryWorkbook(book);
+      tally = ImportHistoryWorkbook(book);
       load.Commit();
     }
-    RecalculatePayroll("", "", "");
+    run = RecalculatePayroll("", "", "");
   }
   frame::CloseProgress();
-  ui::Messages().Inform(kReadFileCaption, "Records : " + std::to_string(records));
+  // Not asked, unlike the launcher's recalculation: the loaded headers carry the sheet's totals, not
+  // those of the loaded pay items, until they are recalculated.
+  ui::Messages().Inform(
+      kReadFileCaption,
+      HistoryRecords(tally) + "\n" +
+          ImportOutcome(tally, HasLog() ? "The window's log lists " + Counted(logged_, "line") + "."
+                                        : "Nothing was logged.") +
+          "\nRecalculated " + Counted(run.Recalculated, "pay header") +
+          " of all periods: loaded history is only consistent once its pay headers are "
+          "worked out from its pay items, so the import always recalculates.");
 }
 
-int TFormReadFile::ImportHistoryWorkbook(const workbook::Workbook& book) {
+ImportTally TFormReadFile::ImportHistoryWorkbook(const workbook::Workbook& book) {
   if (book.SheetCount() == 0) throw std::runtime_error("The workbook has no worksheet");
   const workbook::Sheet& sheet = book.sheet(0);
   const std::string year = Edit2->text().toStdString().substr(0, 4);
-  int records = 0;
+  const std::string file = FileName();
+  ImportTally tally;
+  tally.headings = kFirstHistoryRow - 1;
+  std::string first_refusal;
   for (int row = kFirstHistoryRow; frame::StepProgress(); ++row) {
-    const auto cell = [&](const char* column) { return sheet.Text(column + std::to_string(row)); };
+    const auto address = [&](const char* column) { return column + std::to_string(row); };
+    const auto cell = [&](const char* column) { return sheet.Text(address(column)); };
     employee_ = cell("B");
     if (employee_.empty()) break;
-    ++records;
     frame::ShowProgress(1000, "Employee# " + employee_ + " Updating record in progress!");
     const std::string description = cell("D");
     const std::string code = frame::StrTran(db::ToUpper(cell("C")), "MBMF", "MOSQ");
-    if (description.find("(DAYS)") != std::string::npos || description.find("(HOURS)") != std::string::npos)
+    if (description.find("(DAYS)") != std::string::npos || description.find("(HOURS)") != std::string::npos) {
+      ++tally.skipped;
       continue;
-    if (!ALLOWNCE_.FindKey({code, year})) {
-      ALLOWNCE_.Append();
-      ALLOWNCE_.SetField("ALLOW_CODE", code);
-      ALLOWNCE_.SetField("YEAR", year);
-      ALLOWNCE_.SetField("DESC", description);
-      const bool additional = description.find("(A)") != std::string::npos;
-      const bool ordinary = description.find("(O)") != std::string::npos;
-      ALLOWNCE_.SetField("IS_FUND", additional ? "A" : ordinary ? "O" : "N");
-      ALLOWNCE_.Post();
     }
-    allow_code_ = ALLOWNCE_.FieldByName("ALLOW_CODE").AsString();
-    allow_paycode_ = ALLOWNCE_.FieldByName("PAYCODE").AsString();
-    for (size_t month = 0; month < std::size(kMonthColumns); ++month)
-      ImportHistoryAmount(code, year + frame::ZeroPad2(static_cast<int32_t>(month + 1)),
-                          cell(kMonthColumns[month]));
+    // A line's master row and its months go in together or not at all.
+    db::Savepoint line(connection_);
+    std::string at = address("B");
+    try {
+      for (db::Table* t : {&P_DTRXAW_, &P_HTRX_, &YTDEMPL_})
+        ImportCellValue(*t, "EMPCODE", employee_, {file, row, at});
+      at = address("C");
+      ImportCellValue(ALLOWNCE_, "ALLOW_CODE", code, {file, row, at});
+      at = address("D");
+      ImportCellValue(ALLOWNCE_, "DESC", description, {file, row, at});
+      if (!ALLOWNCE_.FindKey({code, year})) {
+        PendingRowGuard pending(ALLOWNCE_);
+        ALLOWNCE_.Append();
+        ALLOWNCE_.SetField("ALLOW_CODE", code);
+        ALLOWNCE_.SetField("YEAR", year);
+        ALLOWNCE_.SetField("DESC", description);
+        const bool additional = description.find("(A)") != std::string::npos;
+        const bool ordinary = description.find("(O)") != std::string::npos;
+        ALLOWNCE_.SetField("IS_FUND", additional ? "A" : ordinary ? "O" : "N");
+        ALLOWNCE_.Post();
+      }
+      allow_code_ = ALLOWNCE_.FieldByName("ALLOW_CODE").AsString();
+      allow_paycode_ = ALLOWNCE_.FieldByName("PAYCODE").AsString();
+      for (size_t month = 0; month < std::size(kMonthColumns); ++month) {
+        at = address(kMonthColumns[month]);
+        ImportHistoryAmount(code, year + frame::ZeroPad2(static_cast<int32_t>(month + 1)),
+                            cell(kMonthColumns[month]));
+      }
+    } catch (const std::exception& e) {
+      // The lines after it are still read, so that the log lists every refusal of the file.
+      const std::string refusal = RefusalText(e, {file, row, at});
+      Log(refusal);
+      if (first_refusal.empty()) first_refusal = refusal;
+      ++tally.refused;
+      continue;
+    }
+    line.Commit();
+    ++tally.stored;
   }
-  return records;
+  if (tally.refused > 0)
+    throw std::runtime_error(
+        HistoryRecords(tally) + "\n" +
+        ImportOutcome(tally, "The window's log lists the refusals; the first: " + first_refusal));
+  return tally;
 }
 
 void TFormReadFile::ImportHistoryAmount(const std::string& code_text, const std::string& period_text,
@@ -159,18 +208,15 @@ void TFormReadFile::ImportHistoryAmount(const std::string& code_text, const std:
   const SummaryCode* summary = FindSummary(code);
   if (summary == nullptr) {
     if (P_DTRXAW_.FindKey({employee_, period, kHistoryCycle, allow_code_})) return;
-    try {
-      P_DTRXAW_.Append();
-      P_DTRXAW_.SetField("EMPCODE", employee_);
-      P_DTRXAW_.SetField("PERIOD", period);
-      P_DTRXAW_.SetField("CYCLE", kHistoryCycle);
-      P_DTRXAW_.SetField("ALLW_DED_CODE", allow_code_);
-      P_DTRXAW_.SetField("AMOUNT", PayItemAmount(code, allow_paycode_, ParseAmount(amount_text)));
-      P_DTRXAW_.Post();
-    } catch (const std::exception& e) {
-      P_DTRXAW_.Cancel();
-      ui::Messages().Error(kReadFileCaption, e.what());
-    }
+    const Currency amount = PayItemAmount(code, allow_paycode_, ParseAmount(amount_text));
+    PendingRowGuard pending(P_DTRXAW_);
+    P_DTRXAW_.Append();
+    P_DTRXAW_.SetField("EMPCODE", employee_);
+    P_DTRXAW_.SetField("PERIOD", period);
+    P_DTRXAW_.SetField("CYCLE", kHistoryCycle);
+    P_DTRXAW_.SetField("ALLW_DED_CODE", allow_code_);
+    P_DTRXAW_.SetField("AMOUNT", amount);
+    P_DTRXAW_.Post();
     return;
   }
 

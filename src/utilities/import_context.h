@@ -85,6 +85,8 @@ class ImportContext {
   // Upper-cased columns the field loop gave a value on the current row: a new row's numbers start at 0,
   // so only this tells a value imported as 0 from none.
   std::set<std::string> AssignedColumns;
+  // New employees whose pay group has no weekly setup for the year: one message after the run.
+  std::vector<std::string> WeeklySetupMissing;
 
   // ---- The log window's lines; OnLog sees each line as it is added.
   std::vector<std::string> LogLines;

@@ -300,13 +300,15 @@ void TFormIMPORT_DATA::Import() {
         form.wwDBGrid1->SetDataset(&form.context_.wwTableTEMPLATE);
     }
   } reattach{*this};
-  const std::string summary = RunImport(context_, hooks);
-  if (summary.empty()) return;  // the leave balances show no summary
-  ui::Messages().Inform(kImportDataCaption, summary);
-  if (context_.LogLines.empty())
-    ui::Messages().Inform(kImportDataCaption, kImportComplete);
+  const ImportSummary summary = RunImport(context_, hooks);
+  if (summary.refused)
+    ui::Messages().Warn(kImportDataCaption, summary.text);
   else
+    ui::Messages().Inform(kImportDataCaption, summary.text);
+  if (!context_.LogLines.empty())
     FormInit->ShowModal();
+  else if (!summary.refused)
+    ui::Messages().Inform(kImportDataCaption, kImportComplete);
 }
 
 }  // namespace utilities

@@ -133,7 +133,8 @@ void SetUpNewEmployee(ImportContext& c, db::Dataset& e) {
   {
     PendingRowGuard pending_pattern(c.wwTableEmpWeeklySetup);
     PendingRowGuard pending_day(c.wwTableCalendar);
-    CopyWeeklySetup(e, c.wwTableCoPayGrpWeeklySetup, c.wwTableEmpWeeklySetup, c.CalendarPeriod, year);
+    if (!CopyWeeklySetup(e, c.wwTableCoPayGrpWeeklySetup, c.wwTableEmpWeeklySetup, c.CalendarPeriod, year))
+      c.WeeklySetupMissing.push_back(e.FieldByName("EMP_NO").AsString());
     BuildEmployeeCalendar(year, e, true, c.wwTableEmpWeeklySetup, c.wwTableCalendar, c.wwTableGroup, 0,
                           c.CalendarPeriod, "F", c.TablePH);
   }
@@ -455,11 +456,8 @@ void AdsTable1BeforePost(ImportContext& context, db::Dataset& target) {
 
 namespace {
 
-// A refused value in a message: long texts cut so one bad cell cannot flood the log.
-std::string Shown(const std::string& text) { return text.size() > 60 ? text.substr(0, 60) + "..." : text; }
-
 [[noreturn]] void Refuse(const db::ColumnDef& column, const std::string& text, const std::string& why) {
-  throw db::Error("Value '" + Shown(text) + "' for column " + column.name + " " + why);
+  throw db::Error("Value '" + ShownValue(text) + "' for column " + column.name + " " + why);
 }
 
 }  // namespace
@@ -500,16 +498,74 @@ std::string ImportNumberText(const db::ColumnDef& column, const std::string& tex
   return plain == "-0" ? "0" : plain;
 }
 
-std::string ImportCellNumber(const db::Dataset& target, const std::string& field, const std::string& text,
-                             const CellPlace& place, bool day_entry) {
+void CheckImportText(const db::ColumnDef& column, const std::string& text) {
+  if (text.find('\0') != std::string::npos) Refuse(column, text, "holds a NUL byte");
+  // Trailing blanks are never stored, so only what is left of them must fit.
+  if (column.kind == db::ColumnKind::kText && column.width > 0 &&
+      db::CutToWidth(text, column.width) != db::RightTrim(text))
+    Refuse(column, text, "is longer than the column's " + std::to_string(column.width) + " characters");
+}
+
+std::string ShownValue(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
+  }
+  const std::string cut = db::CutToWidth(shown, 60);
+  return cut == db::RightTrim(shown) ? shown : cut + "...";
+}
+
+std::string PlaceText(const CellPlace& place) {
+  return " File : " + place.file + " Row : " + std::to_string(place.row) + " Cell : " + place.cell;
+}
+
+std::string RefusalText(const std::exception& error, const CellPlace& place, const std::string& value) {
+  const std::string text = error.what();
+  if (text.find(" File : ") != std::string::npos) return text;
+  return text + PlaceText(place) + (value.empty() ? "" : " Value : " + ShownValue(value));
+}
+
+std::string ImportCellValue(const db::Dataset& target, const std::string& field, const std::string& text,
+                            const CellPlace& place, bool day_entry) {
   const int index = target.FieldIndex(field);
   if (index < 0) return text;
   try {
-    return ImportNumberText(target.FieldDef(index), text, day_entry);
+    const db::ColumnDef& column = target.FieldDef(index);
+    CheckImportText(column, text);
+    return ImportNumberText(column, text, day_entry);
   } catch (const std::exception& e) {
-    throw db::Error(std::string(e.what()) + " File : " + place.file + " Row : " + std::to_string(place.row) +
-                    " Cell : " + place.cell);
+    throw db::Error(std::string(e.what()) + PlaceText(place));
   }
+}
+
+std::string Counted(int count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::string ImportOutcome(const ImportTally& tally, const std::string& where_logged) {
+  std::string text;
+  if (tally.refused > 0) {
+    text = "Nothing was imported: " + Counted(tally.refused, "row") + " refused";
+    if (tally.stored > 0)
+      text +=
+          ", " + Counted(tally.stored, "row") + " not stored with " + (tally.refused == 1 ? "it" : "them");
+    text += ".";
+  } else {
+    text = Counted(tally.stored, "row") + " stored, none refused.";
+  }
+  if (tally.skipped > 0) text += " " + Counted(tally.skipped, "row") + " skipped.";
+  if (tally.headings > 0) text += " " + Counted(tally.headings, "heading row") + " not imported.";
+  return where_logged.empty() ? text : text + " " + where_logged;
+}
+
+std::string ShortList(const std::vector<std::string>& names, size_t shown) {
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < shown; ++i) text += (i == 0 ? "" : ", ") + names[i];
+  if (names.size() > shown) text += " and " + std::to_string(names.size() - shown) + " more";
+  return text;
 }
 
 workbook::Workbook OpenImportWorkbook(const std::string& file_name) {

@@ -14,12 +14,12 @@
 #include "utilities/import_rules.h"
 #include "utilities/ot_import.h"
 #include "utilities/schema_names.h"
+#include "utilities/work_calendar.h"
 
 namespace utilities {
 
 namespace {
 
-constexpr const char* kCaption = "IMPORT UTILITY";
 constexpr const char* kNotAColumn = "Template field is not a column of ";
 
 // How a sheet row finds or makes its target row.
@@ -96,6 +96,37 @@ void EditOrAppend(db::Dataset& t, const std::vector<db::Value>& seek, NewRow new
   for (const auto& [field, value] : new_row) t.SetField(field, value);
 }
 
+// The refusals of one run: each is a log line naming its file, row and cell; the first is repeated in
+// the end message.
+class Refusals {
+ public:
+  explicit Refusals(ImportContext& c) : c_(c) {}
+  // A refusal that names no cell of its own (the row's store failed) names the row's key cell.
+  void Add(const std::exception& e, const CellPlace& key, const std::string& key_value) {
+    const std::string line = RefusalText(e, key, key_value);
+    c_.Log(line);
+    if (first_.empty()) first_ = line;
+  }
+  // Where the run's log is, for its end message.
+  std::string WhereLogged() const {
+    if (c_.LogLines.empty()) return "Nothing was logged.";
+    const std::string lines = "The log window lists " + Counted(static_cast<int>(c_.LogLines.size()), "line");
+    return first_.empty() ? lines + "." : lines + "; the first refusal: " + first_;
+  }
+
+ private:
+  ImportContext& c_;
+  std::string first_;
+};
+
+void ReportMissingWeeklySetup(ImportContext& c) {
+  const std::vector<std::string>& missing = c.WeeklySetupMissing;
+  if (missing.empty()) return;
+  c.Log(std::string(kWeeklySetupMissing) + " Employees : " + ShortList(missing, missing.size()));
+  ui::Messages().Inform("Information",
+                        std::string(kWeeklySetupMissing) + "\nEmployees : " + ShortList(missing));
+}
+
 class ColumnMapRun {
  public:
   ColumnMapRun(ImportContext& context, const ImportRunHooks& hooks, std::string table)
@@ -106,9 +137,12 @@ class ColumnMapRun {
         rule_(RuleOf(target_)),
         date_picture_(db::DatePicture(context.connection().GetDateFormat())) {}
 
-  std::string Run();
+  ImportSummary Run();
 
  private:
+  // Stores the current sheet row; false when the target's rule skips it. Raises on a refusal.
+  bool StoreRow();
+  CellPlace KeyPlace() const { return {c_.FileName, c_.RowNumber, key_cell_}; }
   std::vector<MapRow> ReadMap();
   std::string Cell(const std::string& column);
   std::string MapCell(size_t map_row) {
@@ -128,6 +162,7 @@ class ColumnMapRun {
   const TargetRule& rule_;
   const std::string date_picture_;
   std::string category_;
+  std::string key_cell_;
   std::vector<MapRow> map_;
   const workbook::Sheet* sheet_ = nullptr;
 };
@@ -248,7 +283,9 @@ bool ColumnMapRun::Position() {
       }
       const std::string text = MapCell(1);
       const std::optional<sys::Date> date = db::ParseDate(text, c_.connection().GetDateFormat());
-      if (!date) throw db::Error("'" + text + "' is not a valid date (" + c_.CellAddress + ")");
+      if (!date)
+        throw db::Error("'" + ShownValue(text) + "' is not a valid date (" + c_.CellAddress + ")" +
+                        PlaceText({c_.FileName, c_.RowNumber, c_.CellAddress}));
       c_.PeriodText = sys::FormatDateTime("yyyymm", *date);
       c_.ExchangeCode = MapCell(2);
       edit_or_append({key, c_.PeriodText, c_.ExchangeCode},
@@ -304,12 +341,16 @@ void ColumnMapRun::FieldLoop() {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
     const std::string cell = Cell(m.column);
+    const std::string address = c_.CellAddress;
     const std::string value =
-        ImportCellNumber(c_.AdsTable1, m.field_code, cell, {c_.FileName, c_.RowNumber, c_.CellAddress});
+        ImportCellValue(c_.AdsTable1, m.field_code, cell, {c_.FileName, c_.RowNumber, address});
     map.Edit();
     map.SetField("VALUE", value);
     if (!m.map_column.empty()) {
+      // The cell's value is a code of the map's category as well, and the next cell its description.
+      ImportCellValue(c_.AdsTablecode, "CODE", value, {c_.FileName, c_.RowNumber, address});
       const std::string description = Cell(m.map_column);
+      ImportCellValue(c_.AdsTablecode, "DESC", description, {c_.FileName, c_.RowNumber, c_.CellAddress});
       map.SetField("MAPDESC", description);
       FindOrAppendCode(m.map_code, value);
       c_.AdsTablecode.SetField("DESC", description);
@@ -335,13 +376,28 @@ void ColumnMapRun::EnsureNoneCodes() {
   }
 }
 
-std::string ColumnMapRun::Run() {
+bool ColumnMapRun::StoreRow() {
+  // The key finds rows on its first width characters: a longer one would edit another row.
+  ImportCellValue(c_.AdsTable1, map_[0].field_code, c_.KeyValue, KeyPlace());
+  if (!Position()) return false;
+  FieldLoop();
+  AdsTable1BeforePost(c_, c_.AdsTable1);
+  c_.AdsTable1.Post();
+  if (target_ == "EMPLOYEE" && c_.BankColumns) UpdateEmployeeBank(c_);
+  if (target_ == "MEDICAL") {
+    ++c_.ClaimRowCount;
+    c_.ClaimTotal += c_.AdsTable1.FieldByName("CLAIM_AMOUNT").AsCurrency();
+  }
+  return true;
+}
+
+ImportSummary ColumnMapRun::Run() {
   category_ = frame::AllTrim(c_.BatchText);
   if (target_ == "MEDICAL" && category_.empty()) throw db::Error(kInvalidBlankBatch);
   if ((target_ == "CODE" || target_ == "PSMAPCODE") && category_.empty()) throw db::Error(kInvalidCategory);
 
-  // One transaction: a run that stops leaves the table as it was, the batch or category it replaces
-  // included. Everything is checked before the first delete.
+  // One transaction: a run that stops or refuses a row leaves the tables as they were, the batch or
+  // category it replaces included. Everything is checked before the first delete.
   db::Transaction transaction(c_.connection());
   map_ = ReadMap();
   const workbook::Workbook book = OpenImportWorkbook(c_.FileName);
@@ -359,42 +415,51 @@ std::string ColumnMapRun::Run() {
   PendingRowGuard pending_map(c_.wwTableTEMPLATE);
   PendingRowGuard pending_code(c_.AdsTablecode);
   c_.BankColumns = false;
+  c_.WeeklySetupMissing.clear();
   c_.RowNumber = 1;
+  ImportTally tally;
+  tally.headings = 1;
+  Refusals refusals(c_);
   int rows_read = 0;
   for (;;) {
     ++c_.RowNumber;
     c_.KeyValue = Cell(map_[0].column);
+    key_cell_ = c_.CellAddress;
     if (c_.KeyValue.empty()) break;
     ++rows_read;
     if (hooks_.Step) hooks_.Step();
     db::Savepoint row(c_.connection());
     c_.AssignedColumns.clear();
-    if (!Position()) continue;
-    FieldLoop();
+    const size_t missing_before = c_.WeeklySetupMissing.size();
     try {
-      AdsTable1BeforePost(c_, c_.AdsTable1);
-      c_.AdsTable1.Post();
+      if (!StoreRow()) {
+        ++tally.skipped;
+        continue;
+      }
     } catch (const std::exception& e) {
-      // The row is dropped with whatever its rules wrote; the run goes on.
+      // The row is undone with whatever its rules wrote; the rows after it are still checked, so that
+      // the log lists every refusal of the file, and nothing is kept.
       pending_target.Drop();
+      pending_map.Drop();
       pending_code.Drop();
-      ui::Messages().Error(kCaption, std::string(e.what()) + " row : " + std::to_string(c_.RowNumber) +
-                                         " value " + c_.KeyValue);
+      c_.WeeklySetupMissing.resize(missing_before);
+      ++tally.refused;
+      refusals.Add(e, KeyPlace(), c_.KeyValue);
       continue;
     }
-    if (target_ == "EMPLOYEE" && c_.BankColumns) UpdateEmployeeBank(c_);
-    if (target_ == "MEDICAL") {
-      ++c_.ClaimRowCount;
-      c_.ClaimTotal += c_.AdsTable1.FieldByName("CLAIM_AMOUNT").AsCurrency();
-    }
     row.Commit();
+    ++tally.stored;
   }
-  EnsureNoneCodes();
-  transaction.Commit();
-  if (target_ == "MEDICAL")
-    return kTotalRecordCount + std::to_string(c_.ClaimRowCount) + kTotalClaim +
-           sys::FormatFloat("0.00", c_.ClaimTotal.ToDouble());
-  return kTotalRecordCount + std::to_string(rows_read);
+  if (tally.refused == 0) {
+    EnsureNoneCodes();
+    transaction.Commit();
+    ReportMissingWeeklySetup(c_);
+  }
+  const std::string count = target_ == "MEDICAL"
+                                ? kTotalRecordCount + std::to_string(c_.ClaimRowCount) + kTotalClaim +
+                                      sys::FormatFloat("0.00", c_.ClaimTotal.ToDouble())
+                                : kTotalRecordCount + std::to_string(rows_read);
+  return {count + "\n" + ImportOutcome(tally, refusals.WhereLogged()), tally.refused > 0};
 }
 
 // A blank cell counts as "0".
@@ -435,15 +500,14 @@ std::string ResolveTarget(db::Connection& connection, const std::string& typed) 
   return table;
 }
 
-std::string RunImport(ImportContext& context, const ImportRunHooks& hooks) {
+ImportSummary RunImport(ImportContext& context, const ImportRunHooks& hooks) {
   context.ClaimRowCount = 0;
   context.ClaimTotal = {};
   context.ClearLog();
   const std::string typed = frame::AllTrim(context.Target);
   if (db::ToUpper(typed) == kLeaveBalanceTarget) {
     const workbook::Workbook book = OpenImportWorkbook(context.FileName);
-    ImportLeaveBalances(context, book, hooks);
-    return {};
+    return ImportLeaveBalances(context, book, hooks);
   }
   ColumnMapRun run(context, hooks, ResolveTarget(context.connection(), typed));
   return run.Run();
@@ -489,7 +553,10 @@ sys::Currency PreviousMonthTaken(ImportContext& c, db::Table& balances, const st
   return balances.FieldByName("TXTAKE").AsCurrency();
 }
 
-void ImportLeaveBalances(ImportContext& c, const workbook::Workbook& book, const ImportRunHooks& hooks) {
+ImportSummary ImportLeaveBalances(ImportContext& c, const workbook::Workbook& book,
+                                  const ImportRunHooks& hooks) {
+  // All rows or none: a file refused half way is mended and imported again, never half kept.
+  db::Transaction transaction(c.connection());
   if (!c.AdsTableENT.Active()) c.AdsTableENT.Open();
   // A cursor of its own: the window's LEAV_TRX dataset stays on the day rows.
   db::Table balances(c.connection(), "EMP_LVTX");
@@ -504,24 +571,39 @@ void ImportLeaveBalances(ImportContext& c, const workbook::Workbook& book, const
     }
   } close_log{hooks};
   static constexpr const char* kColumns[] = {"A", "B", "C", "D", "E", "F", "G"};
-  // The EMP_LVTX column each number cell is stored in (C goes to EMPENT's BF as well).
-  static constexpr const char* kStoredIn[] = {"", "", "TXBF", "TXENTITLE", "TXTOTAL", "TXTAKE", "TXBALANCE"};
+  // The EMP_LVTX column each cell is stored in (C goes to EMPENT's BF as well).
+  static constexpr const char* kStoredIn[] = {"EMPCODE", "LEAVE_CODE", "TXBF",     "TXENTITLE",
+                                              "TXTOTAL", "TXTAKE",     "TXBALANCE"};
+  ImportTally tally;
+  tally.headings = 1;
+  Refusals refusals(c);
   for (c.RowNumber = 2;; ++c.RowNumber) {
-    std::vector<std::string> cells;
-    for (size_t i = 0; i < std::size(kColumns); ++i) {
-      const std::string address = kColumns[i] + std::to_string(c.RowNumber);
-      std::string text = sheet.Text(address);
-      if (i == 0 && text.empty()) return;
-      if (i == 0) c.Log(" Process Employee : " + text);
-      cells.push_back(i >= 2 ? ImportCellNumber(balances, kStoredIn[i], ZeroIfBlank(text),
-                                                {c.FileName, c.RowNumber, address})
-                             : text);
-    }
-    // An employee's two rows go in together; the rows before an error stay.
+    const std::string employee_cell = "A" + std::to_string(c.RowNumber);
+    const std::string employee = sheet.Text(employee_cell);
+    if (employee.empty()) break;
+    c.Log(" Process Employee : " + employee);
+    // An employee's two rows go in together.
     db::Savepoint row(c.connection());
-    StoreLeaveBalance(c, balances, cells);
+    try {
+      std::vector<std::string> cells;
+      for (size_t i = 0; i < std::size(kColumns); ++i) {
+        const std::string address = kColumns[i] + std::to_string(c.RowNumber);
+        const std::string text = sheet.Text(address);
+        const CellPlace place{c.FileName, c.RowNumber, address};
+        if (i < 2) ImportCellValue(c.AdsTableENT, kStoredIn[i], text, place);
+        cells.push_back(ImportCellValue(balances, kStoredIn[i], i >= 2 ? ZeroIfBlank(text) : text, place));
+      }
+      StoreLeaveBalance(c, balances, cells);
+    } catch (const std::exception& e) {
+      ++tally.refused;
+      refusals.Add(e, {c.FileName, c.RowNumber, employee_cell}, employee);
+      continue;
+    }
     row.Commit();
+    ++tally.stored;
   }
+  if (tally.refused == 0) transaction.Commit();
+  return {ImportOutcome(tally, refusals.WhereLogged()), tally.refused > 0};
 }
 
 }  // namespace utilities

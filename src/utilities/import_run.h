@@ -28,21 +28,28 @@ struct ImportRunHooks {
   std::function<void()> CloseLog;
 };
 
+// The end message of a run and whether it refused rows (then nothing was stored).
+struct ImportSummary {
+  std::string text;
+  bool refused = false;
+};
+
 // The target table named by a user, in the schema's spelling; raises naming the name when it is no table
 // of the database (an sqlite_ table never is).
 std::string ResolveTarget(db::Connection& connection, const std::string& typed);
 
 // The whole run: checks the target, the column map, the batch or category and the workbook before anything
-// changes, then writes in one transaction. Returns the summary message ("Total Record Count : ..."); the
-// leave balance import returns an empty text (it shows no summary).
-std::string RunImport(ImportContext& context, const ImportRunHooks& hooks = {});
+// changes, then writes in one transaction, committed only when no row was refused (each refusal is a log
+// line naming its file, row and cell). Returns the end message ("Total Record Count : ..." and what was
+// stored, refused and logged).
+ImportSummary RunImport(ImportContext& context, const ImportRunHooks& hooks = {});
 
 // The employee's first EMP_BNK row and the PAY_BANK branch, from the stored EMPLOYEE row of AdsTable1.
 void UpdateEmployeeBank(ImportContext& context);
 
-// The fixed-layout leave balances of the opened workbook into EMPENT and EMP_LVTX.
-void ImportLeaveBalances(ImportContext& context, const workbook::Workbook& book,
-                         const ImportRunHooks& hooks = {});
+// The fixed-layout leave balances of the opened workbook into EMPENT and EMP_LVTX, all rows or none.
+ImportSummary ImportLeaveBalances(ImportContext& context, const workbook::Workbook& book,
+                                  const ImportRunHooks& hooks = {});
 // Taken days of the previous payroll month's EMP_LVTX row ("0" in month 1 or without the row).
 sys::Currency PreviousMonthTaken(ImportContext& context, db::Table& balances, const std::string& employee,
                                  const std::string& leave);

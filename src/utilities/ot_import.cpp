@@ -2,6 +2,7 @@
 #include "utilities/ot_import.h"
 
 #include <cctype>
+#include <charconv>
 
 #include "frame/dates.h"
 #include "frame/sql.h"
@@ -36,6 +37,15 @@ sys::Date DateByPosition(std::string text) {
     return std::stoi(digits);
   };
   return sys::Date::FromYmd(part(6, 4), part(3, 2), part(0, 2));
+}
+
+// The row number of a cell address ("B1" is 1); 0 without one.
+int RowOfCell(const std::string& address) {
+  const size_t digits = address.find_first_of("0123456789");
+  if (digits == std::string::npos) return 0;
+  int row = 0;
+  std::from_chars(address.data() + digits, address.data() + address.size(), row);
+  return row;
 }
 
 // The import sets these itself: a template naming them could move rows into another batch.
@@ -92,7 +102,15 @@ bool OtImport::Run() {
   ot.CancelRange();
   bool written = false;
   try {
-    if (ProcessData(true)) written = ProcessData(false);
+    if (ProcessData(true)) {
+      // All lines or none: a line the entry rules refuse undoes the lines stored before it.
+      db::Transaction transaction(connection_);
+      written = ProcessData(false);
+      transaction.Commit();
+    }
+  } catch (const std::exception& e) {
+    entry_.SetCycle(settings_.cycle);
+    throw db::Error(std::string(e.what()) + "\n" + kNothingImported);
   } catch (...) {
     entry_.SetCycle(settings_.cycle);
     throw;
@@ -102,7 +120,7 @@ bool OtImport::Run() {
 }
 
 void OtImport::WriteCell(const std::string& emp_no, const sys::Date& date, const std::string& field,
-                         const std::string& text) {
+                         const std::string& text, const CellPlace& place) {
   db::Table& ot = entry_.Ot();
   const std::string cycle(1, settings_.cycle);
   if (ot.FindKey({entry_.UserId, entry_.PeriodText, cycle, emp_no, date})) {
@@ -117,11 +135,11 @@ void OtImport::WriteCell(const std::string& emp_no, const sys::Date& date, const
   }
   try {
     entry_.SetOtField(field, text);
+    entry_.PostOt();
   } catch (const std::exception& e) {
-    ot.Cancel();
-    throw db::Error(std::string(e.what()) + " Value : " + text);
+    if (ot.state() != db::Dataset::State::kBrowse) ot.Cancel();
+    throw db::Error(std::string(e.what()) + " Value : " + ShownValue(text) + PlaceText(place));
   }
-  entry_.PostOt();
 }
 
 bool OtImport::ProcessData(bool checking) {
@@ -151,15 +169,21 @@ bool OtImport::ProcessData(bool checking) {
 
   int line = settings_.start_row == 0 ? 1 : settings_.start_row;
   int empty = 0;
+  int lines_stored = 0;
   std::string emp_no, date_text, date_cell;
+  int date_row = 0;  // the sheet row of date_cell
   for (;; ++line) {
     if (empty > 10) break;
     Status("Line : " + std::to_string(line));
+    bool line_stored = false;
     for (const TemplateRow& row : rows) {
       const std::string code = Upper(row.field_code);
       if (row.column_no.empty()) throw db::Error(kInvalidColumnNo + status_);
       const std::string address = code == "DATECOL" ? row.column_no : row.column_no + std::to_string(line);
-      if (code == "DATECOL") date_cell = address;
+      if (code == "DATECOL") {
+        date_cell = address;
+        date_row = RowOfCell(address);
+      }
       std::string text = sheet.Text(address);
       if (text.empty()) {
         ++empty;
@@ -177,7 +201,8 @@ bool OtImport::ProcessData(bool checking) {
           text = codes.FieldByName("MAPCODE").AsString();
         }
       } else if (code == "EMP_NO") {
-        emp_no = text;
+        // Employees are found on their number's first width characters: a longer one is another's.
+        emp_no = ImportCellValue(entry_.Ot(), "EMP_NO", text, {settings_.file, line, address});
         if (frame::AllTrim(emp_no).empty()) {
           ++empty;
           break;
@@ -196,12 +221,15 @@ bool OtImport::ProcessData(bool checking) {
         try {
           DateByPosition(normal);
         } catch (const sys::ConvertError&) {
-          throw db::Error("Invalid date format : " + date_text + " Column : " + date_cell);
+          throw db::Error("Invalid date format : " + date_text + " Column : " + date_cell +
+                          PlaceText({settings_.file, date_row, date_cell}));
         }
         date_text = normal;
         continue;
       } else if (code == "DATE") {
         date_text = text;
+        date_cell = address;
+        date_row = line;
         continue;
       }
       Status("Line : " + std::to_string(line) + " Column : " + address + " Value : " + text);
@@ -211,26 +239,40 @@ bool OtImport::ProcessData(bool checking) {
       try {
         date = DateByPosition(date_text);
       } catch (const sys::ConvertError& e) {
-        throw db::Error(std::string(e.what()) + " Date : " + date_text + " Columns : " + date_cell);
+        throw db::Error(std::string(e.what()) + " Date : " + date_text + " Columns : " + date_cell +
+                        PlaceText({settings_.file, date_row, date_cell}));
       }
       if (NotStored(code)) continue;
       // One row is one day: no hours or counts below 0 or above a day's 24.
-      text = ImportCellNumber(entry_.Ot(), row.field_code, text, {settings_.file, line, address}, true);
+      const CellPlace place{settings_.file, line, address};
+      text = ImportCellValue(entry_.Ot(), row.field_code, text, place, true);
       if (checking) continue;
-      WriteCell(emp_no, date, row.field_code, text);
+      WriteCell(emp_no, date, row.field_code, text, place);
+      line_stored = true;
     }
+    if (line_stored) ++lines_stored;
   }
 
   if (checking) {
     log.Close();
     log.Open();
-    if (log.RecordCount() <= notes) return true;
+    const int problems = log.RecordCount() - notes;
+    if (problems <= 0) return true;
     report::ShowPreview(glengine::ErrorLogDocument(glengine::ErrorLogMessages(connection_, entry_.UserId),
                                                    kImportErrorLogTitle),
                         kImportErrorLogTitle);
+    if (OnInform)
+      OnInform(std::string(kNothingImported) + " The check found " + Counted(problems, "problem") +
+               ", listed in the ERROR LOG.");
     return false;
   }
-  if (OnInform) OnInform(kImportCompleted);
+  if (OnInform) {
+    ImportTally tally;
+    tally.stored = lines_stored;
+    OnInform(std::string(kImportCompleted) + "\n" +
+             ImportOutcome(tally, notes > 0 ? "The ERROR LOG keeps " + Counted(notes, "note") + "."
+                                            : "Nothing was logged."));
+  }
   return true;
 }
 

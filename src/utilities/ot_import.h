@@ -7,6 +7,7 @@
 
 #include "batchentry/entry_model.h"
 #include "platform/db/connection.h"
+#include "utilities/import_rules.h"
 
 namespace utilities {
 
@@ -14,6 +15,8 @@ inline constexpr const char* kTemplateEmpty = "Template is empty!";
 inline constexpr const char* kInvalidColumnNo = "Invalid ColumnNo!";
 inline constexpr const char* kImportCompleted = "- Import Excel completed. -";
 inline constexpr const char* kImportErrorLogTitle = "ERROR LOG";
+// Said after every import that stopped or refused what it read.
+inline constexpr const char* kNothingImported = "Nothing was imported.";
 // Followed by the template's field code.
 inline constexpr const char* kNotAnEntryColumn =
     "Template field is not an entry column the import may set : ";
@@ -36,11 +39,13 @@ class OtImport {
 
   // Called at the start of each line and with every status text ("Line : 12").
   std::function<void(const std::string& status)> OnStatus;
-  // Called when a pass ends with a message for the user ("- Import Excel completed. -").
+  // Called when a pass ends with a message for the user: "- Import Excel completed. -" and what was
+  // stored, or after a failed check that nothing was imported.
   std::function<void(const std::string& message)> OnInform;
 
   // The whole import: the user's ERRORLOG rows cleared, the entry table's range lifted, the checking
-  // pass and, when it found nothing, the writing pass; the range is set again on every path.
+  // pass and, when it found nothing, the writing pass in one transaction (all lines or none); the range
+  // is set again on every path. An error that ends it is raised with "Nothing was imported." after it.
   // Answers whether rows were written.
   bool Run();
   // One pass; true when it ends without problem rows. The checking pass previews the problem list.
@@ -55,7 +60,7 @@ class OtImport {
   bool NotStored(const std::string& upper) const;
   void Status(const std::string& text);
   void WriteCell(const std::string& emp_no, const sys::Date& date, const std::string& field,
-                 const std::string& text);
+                 const std::string& text, const CellPlace& place);
 
   db::Connection& connection_;
   batchentry::EntryModel& entry_;

@@ -7,7 +7,6 @@
 #include "frame/progress.h"
 #include "frame/strings.h"
 #include "platform/db/table.h"
-#include "platform/ui/messages.h"
 
 namespace utilities {
 
@@ -148,16 +147,13 @@ std::string WeeklyPatternCode(sys::Date d, WeekState& state, const WeekPattern& 
   return code;
 }
 
-void CopyWeeklySetup(db::Dataset& employee, db::Dataset& pgrp_hdr, db::Dataset& emp_oth,
+bool CopyWeeklySetup(db::Dataset& employee, db::Dataset& pgrp_hdr, db::Dataset& emp_oth,
                      std::string_view period_text, std::string_view year_text) {
   const std::string pay_group = employee.FieldByName("PAY_GROUP").AsString();
   const std::string emp_no = employee.FieldByName("EMP_NO").AsString();
   pgrp_hdr.SetIndexFields("PAY_GROUP;YEAR");
   const std::optional<int> year = YearNumber(period_text);
-  if (!year || !pgrp_hdr.FindKey({pay_group, *year})) {
-    ui::Messages().Inform("Information", kWeeklySetupMissing);
-    return;
-  }
+  if (!year || !pgrp_hdr.FindKey({pay_group, *year})) return false;
   emp_oth.SetIndexFields("EMP_NO;YEAR");
   if (emp_oth.FindKey({emp_no, year_text})) {
     emp_oth.Edit();
@@ -179,6 +175,7 @@ void CopyWeeklySetup(db::Dataset& employee, db::Dataset& pgrp_hdr, db::Dataset& 
   emp_oth.Post();
   if (employee.state() == db::Dataset::State::kBrowse) employee.Edit();
   employee.SetField("DAY_WORK_PERWEEK", pgrp_hdr.FieldByName("DAY_WORKPERWEEK"));
+  return true;
 }
 
 void BuildEmployeeCalendar(std::string_view year_text, db::Dataset& employee, bool show_progress,

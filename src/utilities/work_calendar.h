@@ -11,7 +11,7 @@
 
 namespace utilities {
 
-// The message when the pay group has no weekly setup for the year.
+// The message when the pay group has no weekly setup for the year (the caller shows it, once per run).
 inline constexpr const char* kWeeklySetupMissing = "Weekly Setup in Misc Parameter not defined yet !";
 
 // The four pattern weeks of MON_1 .. SUN_4 and the setting that switches weeks 3 and 4 on.
@@ -41,7 +41,8 @@ std::string PatternColumn(int day, int week);
 
 // Copies the pay group's pattern of the period's year to the employee's EMP_OTH row of the year and sets
 // DAY_WORK_PERWEEK on the employee row (put into edit when it is browsed); the caller stores that row.
-void CopyWeeklySetup(db::Dataset& employee, db::Dataset& pgrp_hdr, db::Dataset& emp_oth,
+// False, and nothing copied, when the pay group has no weekly setup for the year.
+bool CopyWeeklySetup(db::Dataset& employee, db::Dataset& pgrp_hdr, db::Dataset& emp_oth,
                      std::string_view period_text, std::string_view year_text);
 
 // Writes the employee's EMP_CLD rows from the period's month to December of the year. Built from the

@@ -7,11 +7,13 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "frame/run_lock_wait.h"
 #include "platform/db/run_lock.h"
+#include "utilities/import_rules.h"
 #include "utilities_test_util.h"
 
 namespace {
@@ -51,7 +53,10 @@ TEST(HistoryImport, LinesBecomePayItemsHeaderAmountsAndWageRows) {
       "\""));
   env.form->Button1->click();
 
-  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{"Records : 13"});
+  ASSERT_EQ(env.messages.Texts().size(), 1u);
+  EXPECT_TRUE(env.messages.Texts()[0].starts_with(
+      "Records : 13\n12 rows stored, none refused. 1 row skipped. 1 heading row not imported. "))
+      << env.messages.Texts()[0];
   EXPECT_EQ(
       env.Rows("SELECT EMPCODE, PERIOD, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW ORDER BY EMPCODE, ALLW_DED_CODE"),
       "E1|201201|BONUS|500;E1|201201|CDAC|-2;E1|201201|LOAN|-50;E2|201201|MOSQ|3;E3|201201|ALW|100;"
@@ -68,8 +73,8 @@ TEST(HistoryImport, LinesBecomePayItemsHeaderAmountsAndWageRows) {
 }
 
 // A deduction is stored negative whether the sheet gives it with or without its sign; the fund codes
-// and other pay items keep the sign they are given. A pay item that is no number is reported and the
-// lines after it are still read.
+// and other pay items keep the sign they are given. A pay item that is no number is refused with its cell,
+// and then nothing of the file is kept.
 TEST(HistoryImport, PayItemAmountsAndTheirSigns) {
   struct Case {
     const char* Code;
@@ -98,9 +103,16 @@ TEST(HistoryImport, PayItemAmountsAndTheirSigns) {
             .string()));
     env.form->Button1->click();
     EXPECT_EQ(env.Rows("SELECT AMOUNT FROM P_DTRXAW WHERE EMPCODE = 'E1'"), c.Stored);
-    EXPECT_EQ(env.messages.Texts().back(), "Records : 2");
-    EXPECT_EQ(env.messages.Texts().size(), *c.Stored ? 1u : 2u);
-    EXPECT_EQ(env.Rows("SELECT BASIC FROM P_HTRX WHERE EMPCODE = 'E2'"), "100");
+    ASSERT_EQ(env.messages.Texts().size(), 1u);
+    const std::string said = env.messages.Texts()[0];
+    EXPECT_TRUE(said.starts_with(*c.Stored ? "Records : 2\n2 rows stored, none refused."
+                                           : "Records : 2\nNothing was imported: 1 row refused, 1 row not "
+                                             "stored with it."))
+        << said;
+    if (!*c.Stored) {
+      EXPECT_NE(said.find(" Row : 2 Cell : E2"), std::string::npos) << said;
+    }
+    EXPECT_EQ(env.Rows("SELECT BASIC FROM P_HTRX WHERE EMPCODE = 'E2'"), *c.Stored ? "100" : "");
   }
 }
 
@@ -158,6 +170,71 @@ TEST(HistoryImport, UnreadableFileOrErrorMidwayLeavesTheTablesUnchanged) {
   }
 }
 
+// A history file is loaded whole or not at all: a line whose text does not fit its column or whose amount
+// is no number is refused with its cell, the lines after it are still read and logged, and nothing is kept
+// (the cleared history included). The end message says what was stored and that the import recalculated.
+TEST(HistoryImport, AFileIsLoadedWholeOrRefusedWithItsCell) {
+  struct Case {
+    const char* name;
+    std::string rows;
+    const char* stored;  // EMPCODE|ALLW_DED_CODE|AMOUNT of P_DTRXAW afterwards
+    std::string said;    // %F is the file
+  };
+  const Case cases[] = {
+      {"two lines", "['', 'E1', 'BONUS', 'Bonus', 10], ['', 'E2', 'BASIC', 'Basic', 20]", "E1|BONUS|10",
+       "Records : 2\n2 rows stored, none refused. 1 heading row not imported. The window's log lists 1 "
+       "line.\n"
+       "Recalculated 1 pay header of all periods: loaded history is only consistent once its pay headers "
+       "are worked out from its pay items, so the import always recalculates."},
+      {"an employee longer than its column",
+       "['', 'E1', 'BONUS', 'Bonus', 10], ['', 'E1234567890123', 'BONUS', 'Bonus', 20]", "E0|X|1",
+       "Records : 2\nNothing was imported: 1 row refused, 1 row not stored with it. 1 heading row not "
+       "imported. The window's log lists the refusals; the first: Value 'E1234567890123' for column EMPCODE "
+       "is longer than the column's 12 characters File : %F Row : 3 Cell : B3"},
+      {"a pay item code longer than its column", "['', 'E1', 'TRANSPORTX', 'Transport', 10]", "E0|X|1",
+       "for column ALLOW_CODE is longer than the column's 8 characters File : %F Row : 2 Cell : C2"},
+      {"a description longer than its column", "['', 'E1', 'BONUS', '" + std::string(40, 'B') + "', 10]",
+       "E0|X|1", "for column DESC is longer than the column's 30 characters File : %F Row : 2 Cell : D2"},
+      {"two amounts that are no numbers",
+       "['', 'E1', 'BONUS', 'Bonus', 'abc'], ['', 'E2', 'BASIC', 'B', 0, 'x']", "E0|X|1",
+       "Nothing was imported: 2 rows refused. 1 heading row not imported."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UtilitiesEnv env(
+        "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E0', '201112', 'E', "
+        "'X', 1);");
+    const auto file = env.Workbook("history.xls", std::string("[[") + kTitles + ", " + c.rows + "]]");
+    env.form->Edit1->setText(QString::fromStdString(file.string()));
+    env.form->CheckBox1->setChecked(true);
+    env.form->Button1->click();
+    EXPECT_EQ(env.Rows("SELECT EMPCODE, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW ORDER BY EMPCODE"), c.stored);
+    ASSERT_EQ(env.messages.Records().size(), 1u);
+    const ui::MessageRecord said = env.messages.Records()[0];
+    EXPECT_EQ(said.kind, c.stored[1] == '0' ? ui::MessageKind::kError : ui::MessageKind::kInform);
+    std::string want = c.said;
+    if (const size_t at = want.find("%F"); at != std::string::npos) want.replace(at, 2, file.string());
+    EXPECT_NE(said.text.find(want), std::string::npos) << said.text;
+  }
+  // Every refusal is in the window's log.
+  UtilitiesEnv env;
+  env.form->Edit1->setText(QString::fromStdString(
+      env.Workbook("history.xls",
+                   std::string("[[") + kTitles +
+                       ", ['', 'E1', 'BONUS', 'Bonus', 'abc'], ['', 'E2', 'BASIC', 'B', 0, 'x']]]")
+          .string()));
+  env.form->Button1->click();
+  const std::string log = env.form->RichEdit1->toPlainText().toStdString();
+  EXPECT_NE(log.find("'abc' is not a valid floating point value File : "), std::string::npos) << log;
+  EXPECT_NE(log.find(" Row : 2 Cell : E2\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Row : 3 Cell : F3"), std::string::npos) << log;
+  // No name: nothing was chosen, rather than a wrong file type.
+  env.messages.Clear();
+  env.form->Edit1->setText("");
+  env.form->Button1->click();
+  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{utilities::kNoFileChosen});
+}
+
 // While a GL build reads the payroll the import neither loads nor recalculates: a build between the load
 // and the recalculation would read headers whose totals are not worked out yet.
 TEST(HistoryImport, WhileAGLBuildReadsThePayrollNothingIsLoadedAndTheUserIsTold) {
@@ -187,7 +264,9 @@ TEST(HistoryImport, EscKeepsTheLinesReadBeforeIt) {
   env.form->CheckBox1->setChecked(true);
   env.progress.CancelAfter(1);
   env.form->Button1->click();
-  EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{"Records : 1"});
+  ASSERT_EQ(env.messages.Texts().size(), 1u);
+  EXPECT_TRUE(env.messages.Texts()[0].starts_with("Records : 1\n1 row stored, none refused."))
+      << env.messages.Texts()[0];
   EXPECT_EQ(env.Rows("SELECT EMPCODE, BASIC, CPF_WAGE FROM P_HTRX"), "E1|100|0");
 }
 

@@ -60,7 +60,7 @@ TEST_F(ImportDataTest, EveryModeOfAnEmployeeTargetOnAFoundAndANewKey) {
     EXPECT_EQ(env_.Rows("SELECT EMP_NO, CHAR1, CHAR2 FROM EMPMISC ORDER BY EMP_NO, CHAR1"), c.rows);
     const std::string log = form->FormInit->Memo1->toPlainText().toStdString();
     EXPECT_EQ(log, c.log);
-    EXPECT_EQ(Texts().front(), "Total Record Count : 2");
+    EXPECT_TRUE(Texts().front().starts_with("Total Record Count : 2\n")) << Texts().front();
     EXPECT_EQ(Texts().size(), std::string(c.log).empty() ? 2u : 1u);
     if (std::string(c.log).empty()) {
       EXPECT_EQ(Texts().back(), utilities::kImportComplete);
@@ -90,7 +90,9 @@ TEST_F(ImportDataTest, APressDuringTheRunDoesNothing) {
   EXPECT_EQ(enabled, (std::vector<bool>{false, false, false}));
   EXPECT_EQ(steps, 4);
   EXPECT_EQ(finished, 0);
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Total Record Count : 4"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Total Record Count : 4\n1 row stored, none refused. 3 rows "
+                                              "skipped. 1 heading row not imported. The log window lists "
+                                              "3 lines."});
   EXPECT_EQ(form->FormInit->Memo1->toPlainText().toStdString(),
             "Unable to locate Employee : E7 skipped !\nUnable to locate Employee : E8 skipped !\n"
             "Unable to locate Employee : E9 skipped !");
@@ -124,11 +126,16 @@ TEST_F(ImportDataTest, TargetsWithoutRulesAreFoundByTheirKeysOrAppended) {
   env_.messages.Clear();
   Import(*form, "SETUP", "[['ID'], ['S1']]");
   EXPECT_EQ(form->FormInit->Memo1->toPlainText().toStdString(), "Unable to locate Employee : S1 skipped !");
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Total Record Count : 1"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Total Record Count : 1\n0 rows stored, none refused. 1 row "
+                                              "skipped. 1 heading row not imported. The log window lists "
+                                              "1 line."});
   // A sheet whose first key is empty imports nothing.
   env_.messages.Clear();
   Import(*form, "GLCODE", "[['GL'], ['']]");
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"Total Record Count : 0", utilities::kImportComplete}));
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{"Total Record Count : 0\n0 rows stored, none refused. 1 heading "
+                                      "row not imported. Nothing was logged.",
+                                      utilities::kImportComplete}));
   // Every run leaves a NONE code in each of the fourteen categories.
   EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM CODE WHERE CODE = 'NONE' AND \"DESC\" = 'NONE'"), "14");
   // EXRATE: the currency becomes a code, the date cell the period.
@@ -253,17 +260,87 @@ TEST_F(ImportDataTest, NumberCellsAreReadExactlyOrRefusedWithTheirCell) {
   EXPECT_EQ(Texts(), std::vector<std::string>{utilities::kNoFileChosen});
 }
 
-// A row that cannot be stored is dropped with the code row its map wrote; the rows around it stay.
-TEST_F(ImportDataTest, AKeyClashDropsOnlyThatRow) {
+// A row that cannot be stored is refused with the code row its map wrote, and the rows around it are not
+// kept either: the message names its row and key cell.
+TEST_F(ImportDataTest, AKeyClashImportsNothing) {
   Map("CTRSETUP", {{"A", "CODE"}, {"B", "COSTCTR", "C", "DEP"}});
   auto form = Form();
   Import(*form, "CTRSETUP",
          "[['C', 'D', 'N'], ['A1', 'X1', 'x one'], ['B1', 'X2', 'x two'], ['A1', 'X3', 'x three']]");
-  EXPECT_EQ(env_.Rows("SELECT CODE, COSTCTR FROM CTRSETUP ORDER BY CODE"), "A1|X1;B1|X2");
-  EXPECT_EQ(env_.Rows("SELECT CODE FROM CODE WHERE CATEGORY = 'DEP' ORDER BY CODE"), "D1;X1;X2");
-  ASSERT_EQ(Texts().size(), 3u);
-  EXPECT_NE(Texts()[0].find(" row : 4 value A1"), std::string::npos) << Texts()[0];
-  EXPECT_EQ(Texts()[1], "Total Record Count : 3");
+  EXPECT_EQ(env_.Rows("SELECT CODE, COSTCTR FROM CTRSETUP ORDER BY CODE"), "");
+  EXPECT_EQ(env_.Rows("SELECT CODE FROM CODE WHERE CATEGORY = 'DEP' ORDER BY CODE"), "D1");
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_TRUE(
+      Texts()[0].starts_with("Total Record Count : 3\nNothing was imported: 1 row refused, 2 rows not "
+                             "stored with it. 1 heading row not imported. The log window lists 1 "
+                             "line; the first refusal: "))
+      << Texts()[0];
+  EXPECT_NE(Texts()[0].find(" Row : 4 Cell : A4 Value : A1"), std::string::npos) << Texts()[0];
+  EXPECT_EQ(env_.windows.Shown(), std::vector<std::string>{"FormInit"});
+}
+
+// A column-map file is stored whole or not at all: a text longer than its column (stored cut, it would
+// be another value, a key another row's) or holding a NUL is refused like a bad number, every refusal names
+// its file, row and cell, and the end message says what was stored, refused and logged.
+TEST_F(ImportDataTest, AColumnMapFileIsStoredWholeOrRefusedWithItsCell) {
+  Map("EMP_ALW", {{"A", "EMP_NO"}, {"B", "ALLOW_CODE"}, {"C", "AMT"}});
+  struct Case {
+    const char* name;
+    std::string rows;    // sheet rows below the heading, Python literals
+    const char* stored;  // EMP_NO|ALLOW_CODE|AMT afterwards
+    std::string said;    // a part of the end message
+    const char* cell;    // where the first refusal is
+  };
+  const std::string long_key(70, 'E');
+  const Case cases[] = {
+      {"two rows", "['E1', 'TRANS', 10], ['E2', 'MEAL', 5]", "E1|TRANS|10;E2|MEAL|5",
+       "Total Record Count : 2\n2 rows stored, none refused. 1 heading row not imported. Nothing was "
+       "logged.",
+       ""},
+      {"trailing blanks are never stored, so they fit", "['E1          ', 'TRANS     ', 10]", "E1|TRANS|10",
+       "1 row stored, none refused.", ""},
+      {"a width counts characters, not bytes", "['ÉÉÉÉÉÉÉÉÉÉÉÉ', 'TRANS', 10]", "ÉÉÉÉÉÉÉÉÉÉÉÉ|TRANS|10",
+       "1 row stored, none refused.", ""},
+      {"a key longer than its column", "['E1', 'TRANS', 10], ['E1234567890123456789', 'MEAL', 5]", "",
+       "Value 'E1234567890123456789' for column EMP_NO is longer than the column's 12 characters File : ",
+       "Row : 3 Cell : A3"},
+      {"a text longer than its column", "['E1', 'TRANSPORT', 10]", "",
+       "Value 'TRANSPORT' for column ALLOW_CODE is longer than the column's 8 characters",
+       "Row : 2 Cell : B2"},
+      {"a NUL byte", "['E1', 'TR\\x00NS', 10]", "", "Value 'TR\\0NS' for column ALLOW_CODE holds a NUL byte",
+       "Row : 2 Cell : B2"},
+      {"a long value cut in the message", "['" + long_key + "', 'T', 1]", "",
+       "Value '" + long_key.substr(0, 60) + "...' for column EMP_NO is longer than the column's 12",
+       "Row : 2 Cell : A2"},
+      {"a bad number after a good row", "['E1', 'TRANS', 10], ['E2', 'MEAL', 'x']", "",
+       "Nothing was imported: 1 row refused, 1 row not stored with it. 1 heading row not imported. The log "
+       "window lists 1 line; the first refusal: Value 'x' for column AMT is not a number",
+       "Row : 3 Cell : C3"},
+      {"every refusal is logged, the first said", "['E1', 'TRANSPORT', 1], ['E2', 'MEAL', 'x']", "",
+       "Nothing was imported: 2 rows refused. 1 heading row not imported. The log window lists 2 lines; the "
+       "first refusal: Value 'TRANSPORT'",
+       "Row : 2 Cell : B2"},
+  };
+  auto form = Form();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.connection().ExecScript("DELETE FROM EMP_ALW");
+    env_.messages.Clear();
+    Import(*form, "EMP_ALW", "[['E', 'A', 'M'], " + c.rows + "]");
+    EXPECT_EQ(env_.Rows("SELECT EMP_NO, ALLOW_CODE, AMT FROM EMP_ALW ORDER BY EMP_NO"), c.stored);
+    ASSERT_FALSE(env_.messages.Records().empty());
+    const ui::MessageRecord said = env_.messages.Records().front();
+    EXPECT_NE(said.text.find(c.said), std::string::npos) << said.text;
+    if (*c.stored) {
+      EXPECT_EQ(said.kind, ui::MessageKind::kInform);
+      continue;
+    }
+    EXPECT_EQ(said.kind, ui::MessageKind::kWarn);
+    EXPECT_NE(said.text.find(" File : " + (env_.dir / "in.xls").string() + " " + c.cell), std::string::npos)
+        << said.text;
+    const std::string log = form->FormInit->Memo1->toPlainText().toStdString();
+    EXPECT_NE(log.find(c.cell), std::string::npos) << log;
+  }
 }
 
 TEST_F(ImportDataTest, TheEmployeesBankRowAndBranchFollowTheEmployee) {
@@ -324,7 +401,10 @@ TEST_F(LeaveBalanceTest, TakenDaysAddThePreviousMonthOnce) {
   EXPECT_EQ(env_.Value("SELECT TXTAKE FROM EMP_LVTX WHERE \"MONTH\" = '03'"), "3.5");
   EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMP_LVTX"), "3");
   EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMPENT"), "1");
-  EXPECT_TRUE(env_.messages.Texts().empty());
+  EXPECT_EQ(env_.messages.Texts(),
+            std::vector<std::string>(4,
+                                     "1 row stored, none refused. 1 heading row not imported. The log "
+                                     "window lists 1 line."));
 }
 
 TEST_F(LeaveBalanceTest, BlankCellsCountAsZeroAndAnEmptyEmployeeEndsTheSheet) {
@@ -357,14 +437,62 @@ TEST_F(LeaveBalanceTest, NumberCellsAreReadExactlyOrRefusedWithTheirCell) {
     env_.messages.Clear();
     ImportMonth(1, c.row);
     EXPECT_EQ(Balances(), c.balances);
+    ASSERT_EQ(env_.messages.Texts().size(), 1u);
     if (*c.message == '\0') {
-      EXPECT_TRUE(env_.messages.Texts().empty());
+      EXPECT_TRUE(env_.messages.Texts()[0].starts_with("1 row stored")) << env_.messages.Texts()[0];
       continue;
     }
     ASSERT_EQ(env_.messages.Texts().size(), 1u);
     EXPECT_NE(env_.messages.Texts()[0].find(c.message), std::string::npos) << env_.messages.Texts()[0];
     EXPECT_NE(env_.messages.Texts()[0].find("lv.xls Row : 2 Cell : "), std::string::npos)
         << env_.messages.Texts()[0];
+  }
+}
+
+// The leave balances are stored all or none (a refused row no longer keeps the rows before it), a refusal
+// names its row and cell, and the end message and the log window say what was done.
+TEST_F(LeaveBalanceTest, AFileIsStoredWholeOrRefusedWithItsCell) {
+  struct Case {
+    const char* name;
+    std::string rows;
+    const char* balances;  // EMPCODE|LEAVE_CODE of EMP_LVTX afterwards
+    const char* said;
+    const char* cell;  // where the first refusal is
+  };
+  const Case cases[] = {
+      {"two rows", "['E1', 'AL', 2, 14, 16, 1, 15], ['E2', 'SL', 0, 14, 14, 0, 14]", "E1|AL;E2|SL",
+       "2 rows stored, none refused. 1 heading row not imported. The log window lists 2 lines.", ""},
+      {"a bad number after a good row", "['E1', 'AL', 2, 14, 16, 1, 15], ['E2', 'SL', 0, 14, 14, 0, 'x']", "",
+       "Nothing was imported: 1 row refused, 1 row not stored with it. 1 heading row not imported. The log "
+       "window lists 3 lines; the first refusal: Value 'x' for column TXBALANCE is not a number File : ",
+       "lv.xls Row : 3 Cell : G3"},
+      {"an employee longer than its column", "['E1', 'AL', 2], ['E1234567890123', 'AL', 2]", "",
+       "Value 'E1234567890123' for column EMPCODE is longer than the column's 12 characters File : ",
+       "lv.xls Row : 3 Cell : A3"},
+      {"a leave code longer than its column", "['E1', 'ANNUALLEAVE', 2]", "",
+       "Value 'ANNUALLEAVE' for column LEAVE_CODE is longer than the column's 8 characters File : ",
+       "lv.xls Row : 2 Cell : B2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.connection().ExecScript("DELETE FROM EMP_LVTX; DELETE FROM EMPENT");
+    env_.messages.Clear();
+    const size_t shown = env_.windows.Shown().size();
+    const std::string log = ImportMonth(1, c.rows);
+    EXPECT_EQ(env_.Rows("SELECT EMPCODE, LEAVE_CODE FROM EMP_LVTX ORDER BY EMPCODE"), c.balances);
+    if (!*c.balances) {
+      EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM EMPENT"), "0");
+    }
+    ASSERT_EQ(env_.messages.Records().size(), 1u);
+    const ui::MessageRecord said = env_.messages.Records()[0];
+    EXPECT_EQ(said.kind, *c.balances ? ui::MessageKind::kInform : ui::MessageKind::kWarn);
+    EXPECT_NE(said.text.find(c.said), std::string::npos) << said.text;
+    EXPECT_NE(said.text.find(c.cell), std::string::npos) << said.text;
+    // The log is shown after the message: the employees read and the refusal.
+    ASSERT_EQ(env_.windows.Shown().size(), shown + 1);
+    EXPECT_EQ(env_.windows.Shown().back(), "FormInit");
+    EXPECT_TRUE(log.starts_with(" Process Employee : E1")) << log;
+    EXPECT_NE(log.find(c.cell), std::string::npos) << log;
   }
 }
 

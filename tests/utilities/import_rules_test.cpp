@@ -41,7 +41,7 @@ TEST_F(ImportRulesTest, ANewEmployeesIdentityNumberIsCheckedAndRewritten) {
   auto form = Form();
   Import(
       *form, "EMPLOYEE",
-      "[['NO', 'IC', 'NAT', 'PR'], ['N1', 'S1234567X', 'SINGAPORE', None], ['N2', 'T1234567A', 'SIN', None], "
+      "[['NO', 'IC', 'NAT', 'PR'], ['N1', 'S1234567X', 'SINGAPOR', None], ['N2', 'T1234567A', 'SIN', None], "
       "['N3', 'S12A45678', 'SING', None], ['N4', 'G1234567X', 'SING', None], "
       "['N5', 'S1234567', 'MAL', datetime.date(2011, 5, 1)], ['N6', 'F1234567N', '', None]]");
   struct Case {
@@ -60,8 +60,11 @@ TEST_F(ImportRulesTest, ANewEmployeesIdentityNumberIsCheckedAndRewritten) {
     SCOPED_TRACE(c.emp);
     EXPECT_EQ(Employee(c.emp, "NEW_IC, FUND_AC_NO, INCOME_TAX_AC_NO, PASSPORT_NO, FUND_LEVY"), c.row);
   }
-  EXPECT_EQ(Texts(), (std::vector<std::string>{utilities::kInvalidIcNumber, utilities::kInvalidIcDigits,
-                                               "Total Record Count : 6", utilities::kImportComplete}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{
+                         utilities::kInvalidIcNumber, utilities::kInvalidIcDigits,
+                         "Total Record Count : 6\n6 rows stored, none refused. 1 heading row not imported. "
+                         "Nothing was logged.",
+                         utilities::kImportComplete}));
   EXPECT_EQ(Employee("N1",
                      "HIDE_WAGE, DAYRATE_FMLR_CODE, NPLRATE_FMLR_CODE, HRS_WORK_PERYEAR, JOB_GRADE_CODE, "
                      "LEAVE_SCHEME, BENEFIT_SCHEME, DEPARTMENT_CODE, SECTION_CODE, CATEGORY_CODE, "
@@ -113,11 +116,37 @@ TEST_F(ImportRulesTest, ANewEmployeeGetsPatternCalendarAndCompanionRowsOnce) {
   EXPECT_EQ(Employee("N3", "DAY_WORK_PERWEEK"), "0");
   EXPECT_EQ(Count("EMP_OTH", "EMP_NO = 'N3'") + Count("EMP_CLD", "EMP_NO = 'N3'"), "00");
   EXPECT_EQ(Count("EMPLOYMT", "EMP_NO = 'N3'") + Count("EMPMISC", "EMP_NO = 'N3'"), "11");
-  EXPECT_EQ(Texts(), (std::vector<std::string>{utilities::kWeeklySetupMissing, "Total Record Count : 4",
-                                               utilities::kImportComplete}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{
+                         std::string(utilities::kWeeklySetupMissing) + "\nEmployees : N3",
+                         "Total Record Count : 4\n4 rows stored, none refused. 1 heading row not imported. "
+                         "The log window lists 1 line."}));
+  EXPECT_EQ(form->Context().LogLines,
+            std::vector<std::string>{std::string(utilities::kWeeklySetupMissing) + " Employees : N3"});
 }
 
-// A row that cannot be stored takes its calendar and companion rows with it.
+// New employees whose pay group has no weekly setup are named in one message after the run (the first 20),
+// and all of them in the log, instead of one message per employee.
+TEST_F(ImportRulesTest, NewEmployeesWithoutAWeeklySetupAreNamedInOneMessage) {
+  Map("EMPLOYEE", {{"A", "EMP_NO"}, {"B", "PAY_GROUP"}});
+  std::string sheet = "[['NO', 'GRP']";
+  std::string first20, all;
+  for (int i = 1; i <= 22; ++i) {
+    const std::string emp = "N" + std::to_string(i);
+    sheet += ", ['" + emp + "', 'NOGRP']";
+    (i <= 20 ? first20 : all) += (i == 1 ? "" : ", ") + emp;
+  }
+  all = first20 + all;
+  auto form = Form();
+  Import(*form, "EMPLOYEE", sheet + "]", 2);
+  EXPECT_EQ(Count("EMPLOYEE", "PAY_GROUP = 'NOGRP'"), "22");
+  ASSERT_EQ(Texts().size(), 2u);
+  EXPECT_EQ(Texts()[0],
+            std::string(utilities::kWeeklySetupMissing) + "\nEmployees : " + first20 + " and 2 more");
+  EXPECT_EQ(form->Context().LogLines,
+            std::vector<std::string>{std::string(utilities::kWeeklySetupMissing) + " Employees : " + all});
+}
+
+// A row that cannot be stored takes its calendar and companion rows with it, and the rows around it.
 TEST_F(ImportRulesTest, ARefusedEmployeeLeavesNoCompanionRows) {
   Map("EMPLOYEE", {{"A", "EMP_NO"}});
   auto form = Form();
@@ -126,16 +155,16 @@ TEST_F(ImportRulesTest, ARefusedEmployeeLeavesNoCompanionRows) {
   for (const char* table : {"EMPLOYMT", "EMPMISC", "EMP_OTH", "EMP_CLD"})
     EXPECT_EQ(Count(table, "EMP_NO = 'E1'"), "0") << table;
   EXPECT_EQ(Count("EMP_PROS", "EMP_CODE = 'E1'"), "0");
-  EXPECT_EQ(Count("EMP_CLD", "EMP_NO = 'N1'"), "31");
-  ASSERT_EQ(Texts().size(), 3u);
-  EXPECT_NE(Texts()[0].find(" row : 2 value E1"), std::string::npos) << Texts()[0];
+  EXPECT_EQ(Count("EMP_CLD", "EMP_NO = 'N1'") + Count("EMPLOYEE", "EMP_NO = 'N1'"), "00");
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_NE(Texts()[0].find(" Row : 2 Cell : A2 Value : E1"), std::string::npos) << Texts()[0];
   // A rule naming a column the table lacks fails each row the same way.
   env_.connection().ExecScript("ALTER TABLE EMPLOYEE DROP COLUMN HIDE_WAGE");
   env_.messages.Clear();
   Import(*form, "EMPLOYEE", "[['NO'], ['N2']]");
-  ASSERT_EQ(Texts().size(), 3u);
+  ASSERT_EQ(Texts().size(), 1u);
   EXPECT_NE(Texts()[0].find("HIDE_WAGE"), std::string::npos) << Texts()[0];
-  EXPECT_NE(Texts()[0].find(" row : 2 value N2"), std::string::npos) << Texts()[0];
+  EXPECT_NE(Texts()[0].find(" Row : 2 Cell : A2 Value : N2"), std::string::npos) << Texts()[0];
   EXPECT_EQ(Count("EMPLOYEE", "EMP_NO = 'N2'") + Count("EMPLOYMT", "EMP_NO = 'N2'"), "00");
 }
 
@@ -232,7 +261,9 @@ TEST_F(ImportRulesTest, ClaimsOfABatchWithTheSplitOff) {
     env_.messages.Clear();
     Import(*form, "MEDICAL", sheet, 0, "B1");
     EXPECT_EQ(env_.Rows(claims_sql), kClaims);
-    EXPECT_EQ(Texts().front(), "Total Record Count : 3 Total Claim $ 180.25");
+    EXPECT_EQ(Texts().front(),
+              "Total Record Count : 3 Total Claim $ 180.25\n3 rows stored, none refused. 1 heading row not "
+              "imported. Nothing was logged.");
   }
   // A re-import that stops on a cell keeps the batch as it was.
   Import(*form, "MEDICAL", "[['E'], ['E1', 'GP', 'abc']]", 0, "B1");

@@ -253,7 +253,8 @@ TEST_F(OtImportTest, ErrorsEndTheRunBeforeWritingAndTheRangeIsSetAgain) {
       {"unknown field code", "('OT1', 4, 'NOSUCH', 'D')", "['E1', '01/09/2011', 2, 1]", "NOSUCH"},
       {"a column the import sets", "('OT1', 4, 'userid', 'D')", "['E1', '01/09/2011', 2, 'U2']", "userid"},
       {"missing column letters", "('OT1', 4, 'OT3', '')", "['E1', '01/09/2011', 2]", kInvalidColumnNo},
-      {"bad date", "('OT1', 0, 'OT3', 'D')", "['E1', '31/02/2011', 2, 1]", "Date : 31/02/2011"},
+      {"bad date", "('OT1', 0, 'OT3', 'D')", "['E1', '31/02/2011', 2, 1]",
+       "Date : 31/02/2011 Columns : B1 File : "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -275,7 +276,9 @@ TEST_F(OtImportTest, ErrorsEndTheRunBeforeWritingAndTheRangeIsSetAgain) {
     Import("[None, 'soon'], ['E1', None, 4]", "OT2", 2);
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Invalid date format :  Column : B1");
+    EXPECT_EQ(std::string(e.what()),
+              "Invalid date format :  Column : B1 File : " + (env_->dir.path() / "time.xls").string() +
+                  " Row : 1 Cell : B1\nNothing was imported.");
   }
   EXPECT_EQ(Entries(), "");
   EXPECT_THROW(Import("[]", "CSV"), db::Error);  // "Template is empty!"
@@ -333,9 +336,55 @@ TEST_F(OtImportTest, HoursAreADaysHoursOrTheRunStopsOnTheirCell) {
     unnamed.Run();
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), kNoFileChosen);
+    EXPECT_EQ(std::string(e.what()), std::string(kNoFileChosen) + "\n" + kNothingImported);
   }
 }
+
+// An overtime file is written whole or not at all: a line the database refuses in the writing pass undoes
+// the lines stored before it and is named by its row and cell; a failed check says that nothing was
+// imported; the end message says what was stored.
+TEST_F(OtImportTest, AFileIsWrittenWholeOrNotAtAllAndTheEndSaysWhatWasDone) {
+  struct Case {
+    const char* name;
+    std::string sheet;
+    const char* entries;  // EMP_NO|OT1 afterwards
+    std::string said;     // a part of the end message or error; %F is the file
+  };
+  const Case cases[] = {
+      {"two lines", "['E1', '01/09/2011', 2], ['E5', '02/09/2011', 3]", "E1|2;E5|3",
+       std::string(kImportCompleted) + "\n2 rows stored, none refused. Nothing was logged."},
+      {"the database refuses line 3",
+       "['E1', '01/09/2011', 2], ['E1', '02/09/2011', 3], ['E5', '03/09/2011', 13]", "",
+       "] Value : 13 File : %F Row : 3 Cell : C3\nNothing was imported."},
+      {"an employee number longer than its column",
+       "['E1', '01/09/2011', 2], ['E123456789012345678901', '02/09/2011', 3]", "",
+       "Value 'E123456789012345678901' for column EMP_NO is longer than the column's 20 characters File : %F "
+       "Row : 2 Cell : A2\nNothing was imported."},
+      {"a failed check", "['E1', '01/09/2011', 2], ['E9', '01/09/2011', 2]", "",
+       "Nothing was imported. The check found 1 problem, listed in the ERROR LOG."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(
+        "CREATE TRIGGER refuse_13 BEFORE INSERT ON OTSHIFTREST WHEN NEW.OT1 = 13 "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the database'); END;");
+    const auto file = env_->Workbook("time.xls", "[[" + c.sheet + "]]");
+    OtImport import(env_->connection(), *model_, {"OT1", file.string(), 0, 'E'});
+    std::string said;
+    import.OnInform = [&](const std::string& message) { said = message;
+  };
+  try {
+    EXPECT_EQ(import.Run(), *c.entries != '\0');
+  } catch (const std::exception& e) {
+    said = e.what();
+  }
+  EXPECT_EQ(env_->Rows("SELECT EMP_NO, OT1 FROM OTSHIFTREST ORDER BY EMP_NO"), c.entries);
+  std::string want = c.said;
+  if (const size_t at = want.find("%F"); at != std::string::npos) want.replace(at, 2, file.string());
+  EXPECT_NE(said.find(want), std::string::npos) << said;
+  TearDown();
+}
+}  // namespace
 
 TEST_F(OtImportTest, TheTemplateWindowEditsTheOvertimeTemplates) {
   Make();
@@ -417,7 +466,7 @@ TEST_F(OtImportTest, TheImportDialogRunsThePassesWithTheUsersRight) {
   f.EditFilename->setText(QString::fromStdString(file.string()));
   utiltest::CheckGrab(f);
   f.BitBtn1->click();
-  EXPECT_EQ(env_->messages.Records().back().text, kImportCompleted);
+  EXPECT_TRUE(env_->messages.Records().back().text.starts_with(kImportCompleted));
   EXPECT_EQ(Entries(), "U1|201109|E|E1|01/09/2011|2|0");
 
   model_->OTRight = 'F';
@@ -447,7 +496,7 @@ TEST_F(OtImportTest, APressDuringTheImportDoesNothing) {
   EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
   EXPECT_EQ(finished, 0);
   ASSERT_EQ(env_->messages.Records().size(), 1u);
-  EXPECT_EQ(env_->messages.Records().back().text, kImportCompleted);
+  EXPECT_TRUE(env_->messages.Records().back().text.starts_with(kImportCompleted));
   EXPECT_EQ(Entries(), "U1|201109|E|E1|01/09/2011|2|0");
   EXPECT_TRUE(f.BitBtn1->isEnabled());
   EXPECT_TRUE(f.BitBtnClose->isEnabled());
@@ -482,5 +531,5 @@ TEST(SchemaNames, TablesAndColumnsOfTheDatabaseOnly) {
   EXPECT_TRUE(SchemaColumns(c, "NOSUCH").empty());
 }
 
-}  // namespace
+}  // namespace utilities
 }  // namespace utilities

@@ -206,8 +206,9 @@ TEST(WorkCalendar, MissingHeaderBuildsOnlyFromTheEmployeesOwnPattern) {
                      "UPDATE PGRP_HDR SET \"YEAR\" = 2011;\n");
     Calendar cal(env);
     cal.emp_oth.First();
-    CopyWeeklySetup(cal.employee, cal.pgrp_hdr, cal.emp_oth, "201201", "2012");
-    EXPECT_EQ(env.messages.Texts(), std::vector<std::string>{kWeeklySetupMissing});
+    // The caller says so, once for all its employees.
+    EXPECT_FALSE(CopyWeeklySetup(cal.employee, cal.pgrp_hdr, cal.emp_oth, "201201", "2012"));
+    EXPECT_TRUE(env.messages.Texts().empty());
     EXPECT_EQ(cal.employee.state(), db::Dataset::State::kBrowse);
     cal.Build("201201");
     EXPECT_EQ(Codes(env), c.Codes);
