@@ -1,4 +1,4 @@
-// The "GL" module entry: run values from the development set-up or from a database, dialog and export window.
+// The "GL" module entry: run values from a database, dialog and export window.
 #include "app/gl_entry.h"
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <QDialog>
 
 #include "frame/caller_params.h"
-#include "frame/secrets.h"
 #include "gldialog/qrjn_dialog.h"
 #include "glexport/form_export.h"
 #include "platform/db/connection.h"
@@ -39,18 +38,6 @@ bool IsPeriod(const std::string& text) {
 }
 
 }  // namespace
-
-GlRunValues DevelopmentGlValues(const std::string& connect_path) {
-  GlRunValues values;
-  values.ConnectPath = connect_path;
-  values.Company = "PUVANE";
-  values.Year = 2012;
-  values.RecordMonth = 1;
-  values.Month = 10;
-  values.UserId = frame::CurrentSecrets().Require(frame::secret::kSuperUserId);
-  values.UseTestParameters = true;
-  return values;
-}
 
 GlRunValues DatabaseGlValues(const std::filesystem::path& database, const std::string& company,
                              const std::string& period, const std::string& user) {
@@ -109,7 +96,7 @@ void EnterGl(const GlRunValues& values, const GlEntryHooks& hooks) {
   entry.DataModule = hooks.DataModule;
   frame::TCallerParams& record = entry.CallerParams;
   record.Year = values.Year;
-  record.Month = values.RecordMonth != 0 ? values.RecordMonth : values.Month;
+  record.Month = values.Month;
   record.Period = record.Year * 100 + record.Month;
   record.UserId = values.UserId;
   record.EmpFilterSQL = values.EmpFilterSQL;
@@ -121,19 +108,6 @@ void EnterGl(const GlRunValues& values, const GlEntryHooks& hooks) {
     dm.GLType.clear();
     dm.CompanyCode = values.Company;
   };
-  if (values.UseTestParameters) {
-    entry.AfterConnect = [&values](frame::TDataModule1& dm) {
-      dm.InitTestParameters();
-      dm.CallerParams.HideWageMode.clear();
-      dm.CallerParams.CustomFilterSQL.clear();
-      dm.GLType.clear();
-      dm.CompanyCode = values.Company;
-      dm.CallerParams.Year = values.Year;
-      dm.CallerParams.Month = values.Month;
-      dm.CallerParams.Period = values.Year * 100 + values.Month;
-      dm.CallerParams.UserId = values.UserId;
-    };
-  }
   frame::EnterModule(entry, [&](frame::TDataModule1& dm) {
     // The journal-export window exports the run the dialog made: its record and company code.
     frame::TCallerParams run;
@@ -145,7 +119,7 @@ void EnterGl(const GlRunValues& values, const GlEntryHooks& hooks) {
       dialog.CallerParams.Month = values.Month;
       dialog.CallerParams.Period = values.Year * 100 + values.Month;
       dialog.CallerParams.UserId = values.UserId;
-      if (!values.UseTestParameters) dialog.CallerParams.EmpFilterSQL = values.EmpFilterSQL;
+      dialog.CallerParams.EmpFilterSQL = values.EmpFilterSQL;
       dialog.CompanyCode = values.Company;
       dialog.GLID = values.Company;
       dialog.PeriodText = std::to_string(values.Year * 100 + values.Month);
@@ -161,6 +135,7 @@ void EnterGl(const GlRunValues& values, const GlEntryHooks& hooks) {
       hooks.AfterDialog(dm);
       return;
     }
+    if (!glexport::HasAccountingTarget(client_code)) return;
     glexport::TFormExport form(nullptr, hooks.MakeProgress);
     form.SetRun(run, dm.AdsConnection1.ConnectPath(), client_code);
     ui::DialogWindow window(form, [] { return static_cast<int>(QDialog::Rejected); });

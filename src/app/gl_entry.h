@@ -20,18 +20,11 @@ struct GlRunValues {
   std::string Company;
   int32_t Year = 0;
   int32_t Month = 0;
-  int32_t RecordMonth = 0;  // month of the record written before connecting (0: Month)
   std::string UserId;
   std::string EmpFilterSQL;
   std::string SystemName;  // the system label of the record (reports' headings)
   char PayRun = 'E';       // cycle letter of the run to pick in the dialog
-  // The development button's way: InitTestParameters after connecting, then its fixed slots again.
-  bool UseTestParameters = false;
 };
-
-// The values the "GL" button carries for development: company PUVANE, period 201210, the super-user
-// and a one-employee test filter.
-GlRunValues DevelopmentGlValues(const std::string& connect_path);
 
 // The values of a payroll database: company (the given one, else the first company with a GL layout
 // id), the given period (YYYYMM, else the latest period with a pay run) and its last pay run, the given
@@ -52,7 +45,8 @@ struct GlEntryHooks {
   frame::DataModuleOptions DataModule;
   // What is done with the dialog once it is made and filled (default: shown modally).
   std::function<void(TQRJNDia&)> RunDialog;
-  // After the dialog is gone: the journal-export window (default: shown modally and destroyed).
+  // After the dialog is gone: the journal-export window (default: shown modally and destroyed, for a
+  // company with an accounting target only).
   std::function<void(frame::TDataModule1&)> AfterDialog;
 };
 

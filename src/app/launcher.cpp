@@ -2,6 +2,7 @@
 #include "app/launcher.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,19 +29,25 @@
 namespace {
 
 constexpr const char* kCaption = "Utility";
+constexpr int kButtonColumns = 6;  // the columns the rows below the folder field span
 
 }  // namespace
 
-TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent)
-    : QWidget(parent), demo_(std::move(demo)) {
+TFormSH::TFormSH(std::optional<app::GlRunValues> values, QWidget* parent)
+    : QWidget(parent), values_(std::move(values)) {
   setObjectName("FormSH");
   setWindowTitle(kCaption);
   resize(957, 398);
   auto* layout = new QGridLayout(this);
   Label1 = new QLabel("Database folder", this);
   Edit1 = new QLineEdit("C:\\MIRLOCK\\COMPANY\\GUMELDA\\GUMELDA.ADD", this);
+  Edit1->setObjectName("Edit1");
   btn6 = new QPushButton("OPEN GRID", this);
+  btn6->setObjectName("btn6");
+  Label2 = new QLabel(this);
+  Label2->setObjectName("Label2");
   wwDBGrid1 = new grid::DataGrid(this);
+  wwDBGrid1->setObjectName("wwDBGrid1");
   wwDBGrid1->SetColumns({grid::Column("PERIOD", "PERIOD", 6), grid::Column("CYCLE", "CYCLE", 1),
                          grid::Column("EMPCODE", "EMPCODE", 12),
                          grid::Column("ALLW_DED_CODE", "ALLW_DED_CODE", 8), grid::Column("NO", "NO", 10),
@@ -48,47 +55,65 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent)
   // The titles are left-aligned; the cells keep their own (numbers right).
   wwDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   layout->addWidget(Label1, 0, 0);
-  layout->addWidget(Edit1, 0, 1);
-  layout->addWidget(btn6, 0, 2);
+  layout->addWidget(Edit1, 0, 1, 1, 4);
+  layout->addWidget(btn6, 0, 5);
+  layout->addWidget(Label2, 1, 0, 1, kButtonColumns);
 
-  const auto button = [this, layout](QPushButton*& b, const char* name, const char* caption, int column) {
-    b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setVisible(false);
-    layout->addWidget(b, 1, column);
+  struct NamedButton {
+    QPushButton*& button;
+    const char* name;
+    const char* caption;
   };
-  button(Button4, "Button4", "GL", 0);
-  button(Button2, "Button2", "RECALCULATE LEAVE", 1);
-  button(Button3, "Button3", "Check Career", 2);
-  button(Button6, "Button6", "Re-Calculate Payroll", 3);
-  button(BitBtn1, "BitBtn1", "ns", 4);
-  button(Button8, "Button8", "Button8", 5);
-  button(Button1, "Button1", "RE-CALCULATE PAYROLL", 6);
-  button(Button7, "Button7", "UPLOAD ", 7);
-  button(btn2, "btn2", "btn2", 8);
-  button(btn3, "btn3", "CHECK", 9);
-  button(btn5, "btn5", "CAREER", 10);
-  button(btn1, "btn1", "FormGL2", 11);
-  button(btn4, "btn4", "btn4", 12);
-  button(BitBtn2, "BitBtn2", "BitBtn2", 13);
-  button(Button5, "Button5", "Button5", 14);
-  layout->addWidget(wwDBGrid1, 2, 0, 1, 15);
+  // The buttons in the row, or hidden without one.
+  const auto make = [this](std::initializer_list<NamedButton> buttons, QHBoxLayout* row) {
+    for (const NamedButton& b : buttons) {
+      b.button = new QPushButton(b.caption, this);
+      b.button->setObjectName(b.name);
+      if (row != nullptr) {
+        row->addWidget(b.button);
+      } else {
+        b.button->setVisible(false);
+      }
+    }
+  };
+  // The modules a payroll office works from, each captioned by the window it opens, in reading order.
+  auto* modules = new QHBoxLayout;
+  make({{Button4, "Button4", "General Ledger"},
+        {BitBtn1, "BitBtn1", "Batch Entry"},
+        {Button1, "Button1", "Re-Calculate Payroll"},
+        {Button2, "Button2", "Overtime Import, Recalculate Leave"},
+        {Button3, "Button3", "MOM Survey"},
+        {Button7, "Button7", "Import Utility"}},
+       modules);
+  modules->addStretch();
+  layout->addLayout(modules, 2, 0, 1, kButtonColumns);
+  layout->addWidget(wwDBGrid1, 3, 0, 1, kButtonColumns);
+  // The development checks, and the development form's second buttons of the modules above.
+  make({{Button6, "Button6", "Re-Calculate Payroll"},
+        {Button8, "Button8", "Button8"},
+        {btn2, "btn2", "btn2"},
+        {btn3, "btn3", "CHECK"},
+        {btn5, "btn5", "CAREER"},
+        {btn1, "btn1", "FormGL2"},
+        {btn4, "btn4", "btn4"},
+        {BitBtn2, "BitBtn2", "BitBtn2"},
+        {Button5, "Button5", "Button5"}},
+       nullptr);
 
   const auto hidden_edit = [this](QLineEdit*& e, const char* text) {
     e = new QLineEdit(text, this);
     e->setVisible(false);
   };
-  hidden_edit(Edit3, "201001");
-  hidden_edit(Edit4, "201012");
-  hidden_edit(edtcom, "ABC");
+  hidden_edit(Edit3, "");
+  hidden_edit(Edit4, "");
+  hidden_edit(edtcom, "");
   hidden_edit(Edit2, "");
   hidden_edit(edtREMOTE, "");
   mmo1 = new QPlainTextEdit(this);
   mmo1->setVisible(false);
-  Label2 = new QLabel(this);
-  Label2->setVisible(false);
   lbl1 = new QLabel(this);
   lbl1->setVisible(false);
+  gldialog::SetTabOrder({Edit1, btn6, Button4, BitBtn1, Button1, Button2, Button3, Button7, wwDBGrid1});
 
   const auto on = [this](QPushButton* b, std::function<void()> handler) {
     connect(b, &QPushButton::clicked, this,
@@ -109,10 +134,9 @@ TFormSH::TFormSH(std::optional<app::GlRunValues> demo, QWidget* parent)
   on(btn3, [this] { btn3Click(); });
   utilities::ConnectEntryWindows();
 
-  if (demo_) {
-    Edit1->setText(QString::fromStdString(demo_->ConnectPath));
-    Button4->setVisible(true);
-    BitBtn1->setVisible(true);
+  if (values_) {
+    Edit1->setText(QString::fromStdString(values_->ConnectPath));
+    ShowRunValues(*values_);
   }
   if (QScreen* screen = QWidget::screen()) move(screen->availableGeometry().center() - rect().center());
 }
@@ -126,27 +150,38 @@ void TFormSH::WriteRecord(int32_t year, int32_t month, const std::string& user) 
   CallerParams.UserId = user;
 }
 
-frame::ModuleEntry TFormSH::MasterUserEntry(int32_t year, int32_t month) {
-  WriteRecord(year, month, frame::CurrentSecrets().Require(frame::secret::kMasterUserId));
-  frame::ModuleEntry entry;
-  entry.ConnectPath = Edit1->text().toStdString();
-  entry.CallerParams = CallerParams;
-  entry.DataModule = DataModuleOptions;
-  return entry;
+app::GlRunValues TFormSH::RunValues() {
+  const std::string path = Edit1->text().toStdString();
+  // The values given on the command line are those of their database; another one names its own.
+  app::GlRunValues values = values_ && values_->ConnectPath == path ? *values_ : app::DatabaseGlValues(path);
+  ShowRunValues(values);
+  return values;
 }
 
-frame::ModuleEntry TFormSH::PayrollUtilityEntry() {
-  frame::ModuleEntry entry = MasterUserEntry(2007, 1);
-  entry.BeforeConnect = [](frame::TDataModule1& dm) { dm.CompanyCode = "TOLMAR"; };
-  entry.AfterConnect = [](frame::TDataModule1& dm) { dm.InitTestParameters(); };
+void TFormSH::ShowRunValues(const app::GlRunValues& values) {
+  Label2->setText(QString::fromStdString("Company : " + values.Company +
+                                         "   Period : " + std::to_string(values.Year * 100 + values.Month) +
+                                         "   User : " + values.UserId));
+}
+
+frame::ModuleEntry TFormSH::ModuleEntryOf(const app::GlRunValues& values) {
+  // The record the host hands a module: no filter, HideWageMode or CustomFilterSQL.
+  CallerParams = frame::TCallerParams{};
+  WriteRecord(values.Year, values.Month, values.UserId);
+  CallerParams.EmpFilterSQL = values.EmpFilterSQL;
+  CallerParams.SystemName = values.SystemName;
+  frame::ModuleEntry entry;
+  entry.ConnectPath = values.ConnectPath;
+  entry.CallerParams = CallerParams;
+  entry.DataModule = DataModuleOptions;
+  entry.BeforeConnect = [company = values.Company](frame::TDataModule1& dm) { dm.CompanyCode = company; };
   return entry;
 }
 
 void TFormSH::Button4Click() {
   CloseGrid();
-  app::GlRunValues values = demo_ ? *demo_ : app::DevelopmentGlValues(Edit1->text().toStdString());
-  values.ConnectPath = Edit1->text().toStdString();
-  WriteRecord(values.Year, values.RecordMonth != 0 ? values.RecordMonth : values.Month, values.UserId);
+  const app::GlRunValues values = RunValues();
+  WriteRecord(values.Year, values.Month, values.UserId);
   app::GlEntryHooks hooks;
   hooks.DataModule = DataModuleOptions;
   app::EnterGl(values, hooks);
@@ -154,22 +189,17 @@ void TFormSH::Button4Click() {
 
 void TFormSH::btn2Click() {
   CloseGrid();
-  frame::ModuleEntry entry = MasterUserEntry(2009, 12);
-  entry.BeforeConnect = [](frame::TDataModule1& dm) {
-    dm.CompanyCode = "VOZ";
-    dm.GLType.clear();
-  };
-  entry.AfterConnect = [this](frame::TDataModule1& dm) {
-    dm.InitTestParameters();
-    dm.CallerParams = CallerParams;
-  };
-  frame::EnterModule(entry, [](frame::TDataModule1&) {});
+  frame::EnterModule(ModuleEntryOf(RunValues()), [](frame::TDataModule1&) {});
 }
 
 void TFormSH::Button1Click() {
   CloseGrid();
-  const frame::ModuleEntry entry = PayrollUtilityEntry();
-  frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
+  const app::GlRunValues values = RunValues();
+  const std::string period = std::to_string(values.Year * 100 + values.Month);
+  edtcom->setText(QString::fromStdString(values.Company));
+  Edit3->setText(QString::fromStdString(period));
+  Edit4->setText(QString::fromStdString(period));
+  frame::EnterModule(ModuleEntryOf(values), [this](frame::TDataModule1& dm) {
     utilities::TFormReadFile form(dm.AdsConnection1);
     // Asks before it writes, closes the progress window and reports.
     if (!form.RecalculatePayrollAsked(edtcom->text().toStdString(), Edit3->text().toStdString(),
@@ -178,34 +208,21 @@ void TFormSH::Button1Click() {
     // The run's problems would be lost with the unshown window: show them when there are any.
     if (form.HasLog()) form.ShowModal();
   });
-  close();
 }
 
 void TFormSH::Button7Click() {
   CloseGrid();
-  const frame::ModuleEntry entry = PayrollUtilityEntry();
-  frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
+  frame::EnterModule(ModuleEntryOf(RunValues()), [this](frame::TDataModule1& dm) {
     // After the year's date format: the import reads and writes dates as CCYY-MM-DD.
     dm.AdsConnection1.SetDateFormat(db::DateFormat::kCcyyMmDd);
     utilities::TFormIMPORT_DATA form(dm.AdsConnection1, dm.CallerParams, dm.YearText, this);
     form.ShowModal();
   });
-  close();
 }
 
 void TFormSH::BitBtn1Click() {
   CloseGrid();
-  // The record's filters, HideWageMode and CustomFilterSQL stay empty.
-  CallerParams = frame::TCallerParams{};
-  if (demo_)
-    WriteRecord(demo_->Year, demo_->Month, demo_->UserId);
-  else
-    WriteRecord(2011, 9, frame::CurrentSecrets().Require(frame::secret::kSuperUserId));
-  frame::ModuleEntry entry;
-  entry.ConnectPath = Edit1->text().toStdString();
-  entry.CallerParams = CallerParams;
-  entry.DataModule = DataModuleOptions;
-  frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
+  frame::EnterModule(ModuleEntryOf(RunValues()), [this](frame::TDataModule1& dm) {
     TDataEntry form(dm, this);
     form.CallerParams = CallerParams;
     form.ShowModal();
@@ -214,15 +231,11 @@ void TFormSH::BitBtn1Click() {
 
 void TFormSH::SurveyClick() {
   CloseGrid();
-  CallerParams.CompanyId = "#TOLMAR";
-  CallerParams.EmpFilterSQL.clear();
-  CallerParams.EmpFilterSQL2.clear();
-  frame::ModuleEntry entry = MasterUserEntry(2012, 7);
-  entry.BeforeConnect = [](frame::TDataModule1& dm) { dm.CompanyCode = "TOLMAR"; };
-  frame::EnterModule(entry, [](frame::TDataModule1& dm) {
+  const app::GlRunValues values = RunValues();
+  frame::EnterModule(ModuleEntryOf(values), [&values](frame::TDataModule1& dm) {
     utilities::TFormSurvey form(dm.AdsConnection1);
-    form.PeriodText = "201207";
-    form.UserId = frame::CurrentSecrets().Require(frame::secret::kSuperUserId);
+    form.PeriodText = std::to_string(values.Year * 100 + values.Month);
+    form.UserId = values.UserId;
     form.ShowModal();
   });
 }
@@ -242,7 +255,6 @@ void TFormSH::btn3Click() {
     frame::DataModule1 = nullptr;
     throw;
   }
-  close();
   dm.reset();
   frame::DataModule1 = nullptr;
 }
@@ -313,8 +325,7 @@ void TFormSH::CloseGrid() {
 
 void TFormSH::Button2Click() {
   CloseGrid();
-  frame::ModuleEntry entry = MasterUserEntry(2008, 1);
-  frame::EnterModule(entry, [this](frame::TDataModule1& dm) {
+  frame::EnterModule(ModuleEntryOf(RunValues()), [this](frame::TDataModule1& dm) {
     {
       // The entry's model, never shown: the import writes through its tables and rules.
       batchentry::EntryModel model(dm.AdsConnection1, CallerParams);
@@ -323,11 +334,6 @@ void TFormSH::Button2Click() {
       form.CycleCode = model.CycleCode;
       form.ShowModal();
     }
-    dm.CompanyCode = "0TOLMAR";
-    dm.CallerParams.EmpFilterSQL.clear();
-    dm.CallerParams.EmpFilterSQL2.clear();
-    dm.CallerParams.Year = 2006;
-    dm.CallerParams.Period = 200601;
     // The import utility's datasets without its window.
     utilities::ImportContext context(dm.AdsConnection1, dm.CallerParams, dm.YearText);
     utilities::RecalculateLeave(context);

@@ -1,5 +1,5 @@
-// TFormSH, the "Utility" launcher: points the program at a payroll database and enters a module the way
-// the host payroll application does.
+// TFormSH, the "Utility" launcher: the host a payroll office works from. It points the program at a payroll
+// database and enters each module with that database's company, period and user.
 #pragma once
 
 #include <memory>
@@ -25,24 +25,27 @@ class DataGrid;
 
 class TFormSH : public QWidget {
  public:
-  // demo: the run values of a demo database; the "GL" button is then shown and enters the GL module
-  // with them instead of its development values.
-  explicit TFormSH(std::optional<app::GlRunValues> demo = std::nullopt, QWidget* parent = nullptr);
+  // values: the company, period and user of the database given on the command line; without them (or
+  // for another database typed into the folder field) each button reads them from the database in the
+  // folder field (app::DatabaseGlValues).
+  explicit TFormSH(std::optional<app::GlRunValues> values = std::nullopt, QWidget* parent = nullptr);
   ~TFormSH() override;
   TFormSH(const TFormSH&) = delete;
   TFormSH& operator=(const TFormSH&) = delete;
 
-  // ---- Handlers (each shows its failure in a message box, never throws).
-  void Button4Click();  // "GL"
-  void btn6Click();     // "OPEN GRID" (and "FormGL2")
-  void btn2Click();     // connection test
-  void btn3Click();     // "CHECK": e-mail rows for employees hired since 2012
-  void btn5Click();     // "CAREER": salary-history check into mmo1
-  void Button1Click();  // "RE-CALCULATE PAYROLL"
-  void Button2Click();  // "RECALCULATE LEAVE": the overtime workbook import, then the leave rebuild
-  void BitBtn1Click();  // "ns" (and "Button8"): the batch entry
-  void SurveyClick();   // "Check Career" and "Re-Calculate Payroll": the labour market survey
-  void Button7Click();  // "UPLOAD ": the import utility
+  // ---- Handlers (each shows its failure in a message box, never throws). Every module is entered with
+  // the run values, and its window closed returns to the launcher; no button closes the launcher.
+  void Button4Click();  // "General Ledger": the GL dialog, then the journal-export window
+  void btn6Click();     // "OPEN GRID" (and the hidden "FormGL2")
+  void btn2Click();     // hidden: connection test
+  void btn3Click();     // hidden "CHECK": e-mail rows for employees hired since 2012
+  void btn5Click();     // hidden "CAREER": salary-history check into mmo1
+  void Button1Click();  // "Re-Calculate Payroll" of the run's period
+  void Button2Click();  // "Overtime Import, Recalculate Leave": the overtime workbook import, then the
+                        // leave rebuild
+  void BitBtn1Click();  // "Batch Entry" (and the hidden "Button8")
+  void SurveyClick();   // "MOM Survey" (and the hidden "Button6"): the labour market survey
+  void Button7Click();  // "Import Utility"
 
   // The grid's data module and query while the grid is open (after OPEN GRID).
   bool GridOpen() const { return grid_module_ != nullptr; }
@@ -57,27 +60,27 @@ class TFormSH : public QWidget {
   QLabel* Label1;
   QLineEdit* Edit1;
   QPushButton* btn6;
+  QLabel* Label2;  // company, period and user the buttons run with, once known
   grid::DataGrid* wwDBGrid1;
-  // ---- Hidden controls.
   QPushButton* Button4;
+  QPushButton* BitBtn1;
+  QPushButton* Button1;
   QPushButton* Button2;
   QPushButton* Button3;
-  QPushButton* Button6;
-  QPushButton* BitBtn1;
-  QPushButton* Button8;
-  QPushButton* Button1;
   QPushButton* Button7;
+  // ---- Hidden controls: development checks and second buttons of the modules above.
+  QPushButton* Button6;
+  QPushButton* Button8;
   QPushButton* btn2;
   QPushButton* btn3;
   QPushButton* btn5;
   QPushButton* btn1;
-  QLineEdit* Edit3;
+  QLineEdit* Edit3;  // the recalculation's first and last period
   QLineEdit* Edit4;
-  QLineEdit* edtcom;
+  QLineEdit* edtcom;  // the recalculation's company
   QPlainTextEdit* mmo1;
   QLineEdit* Edit2;
   QLineEdit* edtREMOTE;
-  QLabel* Label2;
   QLabel* lbl1;
   QPushButton* btn4;
   QPushButton* BitBtn2;
@@ -87,18 +90,12 @@ class TFormSH : public QWidget {
 
  private:
   void WriteRecord(int32_t year, int32_t month, const std::string& user);
-  // The record of the period written for the master user, and an entry on the database of Edit1.
-  frame::ModuleEntry MasterUserEntry(int32_t year, int32_t month);
-  // The payroll recalculation's and the upload's: 200701 for the master user, company TOLMAR, the test
-  // parameters after connecting.
-  frame::ModuleEntry PayrollUtilityEntry();
-  std::optional<app::GlRunValues> demo_;
+  // The run values of the database in the folder field, shown in Label2.
+  app::GlRunValues RunValues();
+  void ShowRunValues(const app::GlRunValues& values);
+  // The record written from the values and an entry on their database with their company code.
+  frame::ModuleEntry ModuleEntryOf(const app::GlRunValues& values);
+  std::optional<app::GlRunValues> values_;
   std::unique_ptr<ui::Progress> grid_progress_;
   std::unique_ptr<frame::TDataModule1> grid_module_;
 };
-
-namespace app {
-
-// The text a button of a module this program does not contain shows.
-
-}  // namespace app

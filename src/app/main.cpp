@@ -16,10 +16,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: utility [--db FILE [--company CODE] [--period YYYYMM] [--user ID]] [--batch --out DIR]\n"
-    "  no options: the launcher with its development buttons\n"
-    "  --db FILE:  the launcher on a payroll database with the \"GL\" button shown; the GL run is of\n"
-    "              --company, --period and --user (default: the database's first company, latest\n"
-    "              period and its run user)\n"
+    "  no options: the launcher; its modules run on the database typed into its folder field\n"
+    "  --db FILE:  the launcher on a payroll database; every module runs with --company, --period and\n"
+    "              --user (default: the database's first company, latest period and its run user)\n"
     "  --batch:    the GL run of --db without windows; reports and export go to --out\n"
     "exit status of --batch: 0 the journal balances, 1 the run failed, 2 usage, 3 the journal does not "
     "balance\n";
@@ -91,10 +90,10 @@ int main(int argc, char** argv) {
       }
       return RunBatch(*options);
     }
-    std::optional<app::GlRunValues> demo;
+    std::optional<app::GlRunValues> values;
     if (!options->db.empty())
-      demo = app::DatabaseGlValues(options->db, options->company, options->period, options->user);
-    TFormSH launcher(demo);
+      values = app::DatabaseGlValues(options->db, options->company, options->period, options->user);
+    TFormSH launcher(values);
     launcher.show();
     return QApplication::exec();
   } catch (const std::exception& e) {

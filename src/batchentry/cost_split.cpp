@@ -121,19 +121,14 @@ void UpdateCostCentres(db::Connection& connection, std::string_view period) {
   employees.SetParam("PERIOD", std::string(period));
   employees.Open();
   const int count = static_cast<int>(employees.RecordCount());
-  try {
-    for (; !employees.Eof() && frame::StepProgress(); employees.Next()) {
-      const std::string pay_type = frame::AllTrim(employees.FieldByName("PAY_TYPE").AsString());
-      if (!pay_type.empty() && pay_type[0] == 'S') continue;
-      const std::string emp_no = employees.FieldByName("EMP_NO").AsString();
-      frame::ShowProgress(count, "Employee# " + emp_no + " update Cost Centre in progress!");
-      UpdateEmployee(connection, hours, period, emp_no);
-    }
-  } catch (...) {
-    frame::CloseProgressIfAny();
-    throw;
+  frame::ProgressScope progress;
+  for (; !employees.Eof() && frame::StepProgress(); employees.Next()) {
+    const std::string pay_type = frame::AllTrim(employees.FieldByName("PAY_TYPE").AsString());
+    if (!pay_type.empty() && pay_type[0] == 'S') continue;
+    const std::string emp_no = employees.FieldByName("EMP_NO").AsString();
+    frame::ShowProgress(count, "Employee# " + emp_no + " update Cost Centre in progress!");
+    UpdateEmployee(connection, hours, period, emp_no);
   }
-  frame::CloseProgress();
 }
 
 }  // namespace batchentry

@@ -48,14 +48,6 @@ std::string Upper(std::string text) {
 
 bool IsZero(const db::Value& value) { return value.IsNull() || value.AsFloat() == 0.0; }
 
-// Ends the progress window on every path of a bulk command.
-struct ProgressScope {
-  ProgressScope(int max, const std::string& msg) { frame::ShowProgress(max, msg); }
-  ~ProgressScope() { frame::CloseProgressIfAny(); }
-  ProgressScope(const ProgressScope&) = delete;
-  ProgressScope& operator=(const ProgressScope&) = delete;
-};
-
 }  // namespace
 
 Rights ReadRights(db::Connection& connection, std::string_view user_id) {
@@ -476,7 +468,7 @@ int EntryModel::CreateOtEntries() {
   int created = 0;
   bool stopped = false;
   {
-    ProgressScope progress(static_cast<int>(employee_list_->RecordCount()), kCreating);
+    frame::ProgressScope progress(static_cast<int>(employee_list_->RecordCount()), kCreating);
     for (employee_list_->First(); !employee_list_->Eof(); employee_list_->Next()) {
       if (!frame::StepProgress()) {
         stopped = true;
@@ -504,7 +496,7 @@ int EntryModel::CreateOtEntries() {
 void EntryModel::DeleteOtEntries(Tab active) {
   RequireRight(Command::kDeleteOtEntry);
   if (!ui::IsAffirmative(ui::Messages().Confirm(Caption(), kAskDelete, ui::Buttons::kYesNo))) return;
-  ProgressScope progress(static_cast<int>(ot_->RecordCount()), kDeleting);
+  frame::ProgressScope progress(static_cast<int>(ot_->RecordCount()), kDeleting);
   ot_->First();
   while (!ot_->IsEmpty() && frame::StepProgress()) DeleteOt(active);
 }

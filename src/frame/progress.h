@@ -22,4 +22,19 @@ void CloseProgress();
 // CloseProgress when the module has a progress window (a step that may run without one).
 void CloseProgressIfAny();
 
+// The progress window of one piece of work: closed on every path out of it (a return, a failure, a
+// cancel), so that no modal progress window outlives the loop that could close it. Close() closes it
+// earlier, before the work's closing message.
+class ProgressScope {
+ public:
+  ProgressScope() = default;
+  // Shows the window (ShowProgress) when the work starts.
+  ProgressScope(int max, const std::string& msg) { ShowProgress(max, msg); }
+  ~ProgressScope() { Close(); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+
+  void Close() { CloseProgressIfAny(); }
+};
+
 }  // namespace frame

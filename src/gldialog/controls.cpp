@@ -40,15 +40,25 @@ RadioGroup::RadioGroup(const QString& title, QWidget* parent)
 }
 
 void RadioGroup::SetItems(const std::vector<std::string>& items) {
-  for (QRadioButton* button : buttons_) {
-    group_->removeButton(button);
-    delete button;
+  // The buttons there are keep their place in the Tab order: only the missing ones are made, after them.
+  while (buttons_.size() > items.size()) {
+    group_->removeButton(buttons_.back());
+    delete buttons_.back();
+    buttons_.pop_back();
   }
-  buttons_.clear();
+  group_->setExclusive(false);
+  for (QRadioButton* button : buttons_) button->setChecked(false);
+  group_->setExclusive(true);
   for (size_t i = 0; i < items.size(); ++i) {
-    auto* button = new QRadioButton(QString::fromStdString(items[i]), this);
+    const QString text = QString::fromStdString(items[i]);
+    if (i < buttons_.size()) {
+      buttons_[i]->setText(text);
+      continue;
+    }
+    auto* button = new QRadioButton(text, this);
     group_->addButton(button, static_cast<int>(i));
     layout()->addWidget(button);
+    if (!buttons_.empty()) QWidget::setTabOrder(buttons_.back(), button);
     buttons_.push_back(button);
   }
 }
@@ -71,6 +81,14 @@ void RadioGroup::SetItemIndex(int index) {
     group_->setExclusive(false);
     checked->setChecked(false);
     group_->setExclusive(true);
+  }
+}
+
+void SetTabOrder(std::initializer_list<QWidget*> widgets) {
+  QWidget* previous = nullptr;
+  for (QWidget* widget : widgets) {
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
   }
 }
 

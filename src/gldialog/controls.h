@@ -58,6 +58,10 @@ class RadioGroup : public QGroupBox {
 
 using frame::IsOneOf;
 
+// Tab moves through widgets in the order given (the window's reading order), whatever order they were
+// made in; widgets not named keep their places after them.
+void SetTabOrder(std::initializer_list<QWidget*> widgets);
+
 // Runs a handler started from the event loop: a failure is shown as an error box with the caption,
 // never thrown through Qt.
 void RunShowingErrors(const std::string& caption, const std::function<void()>& handler);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "frame/export_folder.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
 #include "frame/strings.h"
@@ -132,8 +133,8 @@ class BalancedTargets : public TRunTargets {
   void WriteUploadFile(TQRJNDia& d, char mode) override {
     if (MayExport()) inner_.WriteUploadFile(d, mode);
   }
-  void WriteTabPayrollFile(TQRJNDia& d) override {
-    if (MayExport()) inner_.WriteTabPayrollFile(d);
+  bool WriteTabPayrollFile(TQRJNDia& d, const std::string& path) override {
+    return MayExport() && inner_.WriteTabPayrollFile(d, path);
   }
   void RunGLListing(TQRJNDia& d) override {
     if (MayExport()) inner_.RunGLListing(d);
@@ -322,8 +323,11 @@ void ExportFinalStep(TQRJNDia& d, TRunTargets& targets) {
   if (!d.ArchivePath.empty()) {
     const std::string archive = sys::MapStoredPath(d.ArchivePath + d.TabFileName, d.Drives);
     if (d.GLID == "MELKORAS" && !std::filesystem::exists(archive)) {
-      targets.WriteTabPayrollFile(d);
-      ui::Messages().Inform("Information", "Export Completed\n" + archive);
+      // The archive only tells whether the period went out before; the file goes to the outbound folder.
+      if (const auto outbound = Param(d, "OUTBPATH")) d.OutboundPath = frame::AllTrim(*outbound);
+      const std::string path = TabPayrollFilePath(d);
+      if (targets.WriteTabPayrollFile(d, path))
+        ui::Messages().Inform("Information", "Export Completed\n" + path);
     } else {
       ui::Messages().Warn("Warning", "File Exist.");
     }
@@ -451,15 +455,19 @@ void TRunTargets::WriteUploadFile(TQRJNDia& d, char mode) {
   gldialog::WriteUploadFile(d.Upload, mode);
 }
 
-void TRunTargets::WriteTabPayrollFile(TQRJNDia& d) {
-  if (const auto outbound = Param(d, "OUTBPATH")) d.OutboundPath = frame::AllTrim(*outbound);
+std::string TabPayrollFilePath(const TQRJNDia& d) {
+  return frame::ExportPath(d.OutboundPath + d.TabFileName, d.DataModule.ExportFolderSetting, d.Drives);
+}
+
+bool TRunTargets::WriteTabPayrollFile(TQRJNDia& d, const std::string& path) {
   // Reopened without the amount filter: the file has a line for every journal line.
   const bool filtered = std::exchange(d.wwTableGLFiltered, false);
   d.SetJournalQuery();
   d.wwTableGLFiltered = filtered;
   d.wwTableGL.Open();
   LinkUploadContext(d);
-  gldialog::WriteTabPayrollFile(d.Upload, sys::MapStoredPath(d.OutboundPath + d.TabFileName, d.Drives));
+  gldialog::WriteTabPayrollFile(d.Upload, path);
+  return true;
 }
 
 void TRunTargets::RunGLListing(TQRJNDia& d) {
@@ -528,6 +536,8 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
   d.LastBalance = {};
   const RunInProgress in_progress(d);
   RunButtons buttons(d);
+  // No step of the run, however it ends, leaves its progress window up.
+  frame::ProgressScope progress;
   // 1.
   d.JournalSource = "GPY";
   d.wwTableGL.Close();

@@ -79,7 +79,8 @@ class TRunTargets {
   virtual void ShowExportProgram(TQRJNDia& dialog);
   // Links the dialog's upload context to the run and writes the file of mode (' ', 'H' or 'D').
   virtual void WriteUploadFile(TQRJNDia& dialog, char mode);
-  virtual void WriteTabPayrollFile(TQRJNDia& dialog);
+  // Writes MELKORAS's tab-separated payroll file at path; false when the run's balance check refused it.
+  virtual bool WriteTabPayrollFile(TQRJNDia& dialog, const std::string& path);
   virtual void RunGLListing(TQRJNDia& dialog);
   virtual void CallExportLibrary(TQRJNDia& dialog);
   virtual void RunExactProgram(TQRJNDia& dialog);
@@ -91,6 +92,10 @@ class TRunTargets {
 // Points the dialog's upload context at the dialog's run state, connection, journal query (wwTableGL),
 // reference window and report viewer; the run values and counters are already the dialog's own.
 void LinkUploadContext(TQRJNDia& dialog);
+
+// Where MELKORAS's payroll file goes: the outbound folder (GLPARA OUTBPATH) with the file's name; a folder
+// that is not on this machine, or none, gives the export folder.
+std::string TabPayrollFilePath(const TQRJNDia& dialog);
 
 // Layout ids whose preview or export opens the Export Program window without the EXPORT flag.
 bool OpensExportProgram(const std::string& glid);

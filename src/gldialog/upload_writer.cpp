@@ -101,6 +101,8 @@ void TUploadWriter::WriteFile(const std::string& path, bool to_viewer, const std
   } discard{out_};
   out_ = std::make_unique<sys::AtomicFile>(path);
   to_viewer_ = to_viewer;
+  // The viewer shows this file alone, whatever an earlier file that stopped half-way left in it.
+  if (to_viewer_ && context_.Viewer != nullptr) context_.Viewer->wwDBRichEdit1->clear();
   lines();
   out_->Commit();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "frame/progress.h"
 #include "frame/run_lock_wait.h"
 #include "glengine/errors.h"
 #include "glengine/work_tables.h"
@@ -27,6 +28,8 @@ void RunRecordedBuild(TDataGL1& data, std::vector<std::string> tables,
     rows.Publish();
     data.WorkTablesToEmpty.clear();
   };
+  // Whatever way the build ends, its progress window goes with it.
+  frame::ProgressScope progress;
   try {
     data.LastBuild.Outcome = build();
   } catch (const BuildError& e) {

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "frame/export_folder.h"
-#include "frame/secrets.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
 #include "glexport/form_glexcel2.h"
@@ -80,8 +79,9 @@ std::string TFormGLexcel2::GenerateExcelReport(const std::string& group, const s
   MapDataQuery(group);
   if (AdsQuerySupport.Active()) DumpQueryToSheet(AdsQuerySupport, sheet, "A", info, "", "", {}, 0, 2);
   AdsQuerySupport.Close();
-  // The group names the file: it stays a name in the program's folder whatever the group holds.
-  const std::string path = (frame::ExecutableDir() / frame::FileNameInFolder(file_name)).string();
+  // The group names the file: it stays a name in the export folder whatever the group holds.
+  const std::string path =
+      frame::ExportFolder(data_module_.ExportFolderSetting) + frame::FileNameInFolder(file_name);
   SaveWorkbook(path, 2);
   FreeWorkbook();
   OpenInExcel(path);

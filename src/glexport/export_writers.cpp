@@ -324,7 +324,7 @@ void TFormExport::CompleteLine(Writer writer, odbc::TableRecord& record) {
 }
 
 void TFormExport::RunLines(Writer writer, Target& target) {
-  frame::ShowProgress(LineTotal, kInProgress);
+  frame::ProgressScope progress(LineTotal, kInProgress);
   try {
     // Without step commits the header and the lines share the one transaction.
     if (target.transactional && !target.commit_every_50 && !target.connection->InTransaction())
@@ -372,13 +372,14 @@ void TFormExport::RunLines(Writer writer, Target& target) {
     }
     if (target.connection != nullptr && target.connection->InTransaction()) target.connection->Commit();
   } catch (const std::exception& e) {
+    progress.Close();
     ui::Messages().Error(kError, std::string(kProcessFunction) + e.what());
     // The number stays used while rows carrying it may remain.
     if (UndoExport(target)) RestoreBatchCounter();
     return;
   }
   batch_before_.reset();
-  frame::CloseProgress();
+  progress.Close();
   ui::Messages().Inform(kInformation, "-- EXPORT COMPLETED --  Credit$ " +
                                           sys::FormatCurrency("0.00", CreditTotal) + " Debit$ " +
                                           sys::FormatCurrency("0.00", DebitTotal) + " Total Records " +

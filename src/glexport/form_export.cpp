@@ -153,6 +153,12 @@ void TFormExport::Button1Click() {
   }
 }
 
+bool HasAccountingTarget(const std::string& client_code) {
+  for (const char* code : {"QI", "DROMIK", "MUB", "BEK"})
+    if (client_code == code) return true;
+  return false;
+}
+
 void TFormExport::ConnectWithPrompt(TargetConnection& target, const std::string& connection_string,
                                     const odbc::Login& login, const std::string& what) {
   target.Connection.Disconnect();

@@ -152,6 +152,11 @@ class TFormExport : public QDialog {
   ui::Progress* previous_progress_ = nullptr;
 };
 
+// Whether the window has an accounting system to post a client code's journal to: QI and DROMIK with
+// writers of their own, MUB and BEK through the BDE writer (exact, case-sensitive codes). For any other
+// code "Export Journal" could only fail, so the launcher does not open the window.
+bool HasAccountingTarget(const std::string& client_code);
+
 // What a run of the entry needs besides the arguments.
 struct ExportOptions {
   // The export window's progress window; empty: the Qt TFormMsg.

@@ -322,18 +322,17 @@ void TFormGLexcel2::Button1Click() {
   const Route& route = ChooseRoute();
   written_.clear();
   cancelled_ = false;
+  // A route that ends in any way, its own early closes aside, leaves no progress window.
+  frame::ProgressScope progress;
   try {
     route.Run(*this);
     if (!route.Completion.empty()) ui::Messages().Inform("Information", WithWrittenPaths(route.Completion));
   } catch (const NothingSaved&) {
     Discard();
-    return;
   } catch (const std::exception& e) {
     Discard();
     ui::Messages().Error("Error", e.what());
-    return;
   }
-  frame::CloseProgressIfAny();
 }
 
 void TFormGLexcel2::Discard() {

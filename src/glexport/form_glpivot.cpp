@@ -10,6 +10,7 @@
 #include "frame/strings.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "platform/sys/format.h"
 #include "platform/workbook/listing_template.h"
 
 namespace glexport {
@@ -18,12 +19,6 @@ namespace {
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-std::string TwoDecimals(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
 }
 
 // Each missing level made in turn; a failure names the folder.
@@ -124,12 +119,13 @@ void TFormGLPivot::ExportGLListing(const std::string& company_code, const std::s
   sums.SetSql("select SUM(DEBIT) AS DEBIT,SUM(CREDIT) AS CREDIT FROM GLCOST WHERE USERID=:USERID");
   sums.SetParam("USERID", db::Value(caller.UserId));
   sums.Open();
-  const double debit = sums.FieldByName("DEBIT").IsNull() ? 0 : sums.FieldByName("DEBIT").AsFloat();
-  const double credit = sums.FieldByName("CREDIT").IsNull() ? 0 : sums.FieldByName("CREDIT").AsFloat();
+  // Amounts to the cent as every other amount is written: halves away from zero on the exact sum.
+  const std::string debit = sys::FormatCurrency("0.00", sums.FieldByName("DEBIT").AsCurrency());
+  const std::string credit = sys::FormatCurrency("0.00", sums.FieldByName("CREDIT").AsCurrency());
   sums.Close();
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", ymd.year, ymd.month, ymd.day);
-  Params["DESC"] = std::string(buf) + "," + Params["CURRENCY"] + ", CR(-" + TwoDecimals(credit) + ")" +
-                   " ,DR(-" + TwoDecimals(debit) + ")";
+  Params["DESC"] =
+      std::string(buf) + "," + Params["CURRENCY"] + ", CR(-" + credit + ")" + " ,DR(-" + debit + ")";
 
   TemplatePath = ProgramFolder / "RPT" / sys::MapStoredPath(template_name, {});
 

@@ -241,6 +241,7 @@ void DumpQueryToSheet(db::Dataset& query, std::string_view sheet, std::string_vi
   std::string reached(start_column);
   int row = start_row;
   int64_t number = 0;
+  frame::ProgressScope progress;
   query.First();
   while (!query.Eof() && frame::StepProgress()) {
     frame::ShowProgress(static_cast<int>(count), "Preparing Excel Report... Please Wait");
@@ -267,7 +268,7 @@ void DumpQueryToSheet(db::Dataset& query, std::string_view sheet, std::string_vi
     query.Next();
   }
   info.assign({reached, std::to_string(count)});
-  frame::CloseProgress();
+  progress.Close();
   query.Close();
 }
 

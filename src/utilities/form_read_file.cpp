@@ -103,9 +103,12 @@ std::string StopAccount(const RecalculationResult& run) {
 }
 
 void RunShowingErrors(const std::function<void()>& handler) {
+  // A handler stopped by a failure leaves no progress window over the form.
+  frame::ProgressScope progress;
   try {
     handler();
   } catch (const std::exception& e) {
+    progress.Close();
     ui::Messages().Error(kReadFileCaption, e.what());
   }
 }

@@ -136,6 +136,7 @@ void RecalculateLeave(ImportContext& c) {
   int processed = 0;
   bool cancelled = false;
   std::string failure;
+  frame::ProgressScope progress;
   try {
     for (db::Table* t : {&c.wwTableCode, &c.wwTableLvset}) t->Close();
     for (db::Table* t : {&c.wwTableCode, &c.wwTableLvset, &c.AdsTableEmployment, &c.AdsTableEmp,
@@ -181,7 +182,7 @@ void RecalculateLeave(ImportContext& c) {
     failure = e.what();
     cancelled = true;
   }
-  frame::CloseProgress();
+  progress.Close();
   if (!failure.empty()) ui::Messages().Error("Error", failure);
   ui::Messages().Inform("Information", "PROCESSED RECORDS : " + std::to_string(cancelled ? 0 : processed));
 }

@@ -212,23 +212,17 @@ void SurveyCount::OpenData() {
 SurveyCountResult SurveyCount::Run(const std::function<void(int64_t)>& on_count) {
   OpenData();
   SurveyCountResult result;
-  frame::ShowProgress(100, "Processing...");
-  try {
-    result.Employees = employees_->RecordCount();
-    if (on_count) on_count(result.Employees);
-    for (employees_->First(); !employees_->Eof(); employees_->Next()) {
-      if (!frame::StepProgress()) {
-        result.Cancelled = true;
-        break;
-      }
-      CountEmployee();
-      ++result.Counted;
+  const frame::ProgressScope progress(100, "Processing...");
+  result.Employees = employees_->RecordCount();
+  if (on_count) on_count(result.Employees);
+  for (employees_->First(); !employees_->Eof(); employees_->Next()) {
+    if (!frame::StepProgress()) {
+      result.Cancelled = true;
+      break;
     }
-  } catch (...) {
-    frame::CloseProgress();
-    throw;
+    CountEmployee();
+    ++result.Counted;
   }
-  frame::CloseProgress();
   return result;
 }
 

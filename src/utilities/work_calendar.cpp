@@ -190,7 +190,8 @@ void BuildEmployeeCalendar(std::string_view year_text, db::Dataset& employee, bo
   CalendarBuild build(emp_cld.connection(), emp_no, pay_group, std::string(year_text),
                       WeekPattern::FromRow(emp_oth), alternate_saturdays != 0, emp_cld);
   const int first_month = MonthNumber(period_text);
-  if (show_progress) frame::ShowProgress(12 - first_month + 1, "Calendar Setup in progress");
+  std::optional<frame::ProgressScope> progress;
+  if (show_progress) progress.emplace(12 - first_month + 1, "Calendar Setup in progress");
   pgrp_trx.Close();
   pgrp_trx.SetIndexFields("PAY_GROUP;PERIOD");
   pgrp_trx.Open();
@@ -207,7 +208,6 @@ void BuildEmployeeCalendar(std::string_view year_text, db::Dataset& employee, bo
     for (sys::Date d = *start; d <= *end; d = d + 1) build.SetCalendarDay(d);
   }
   if (holiday_flag == "T") MarkPublicHolidays(year_text, emp_no, public_holidays, emp_cld);
-  if (show_progress) frame::CloseProgress();
 }
 
 void MarkPublicHolidays(std::string_view year_text, std::string_view emp_no, db::Dataset& public_holidays,

@@ -1,5 +1,5 @@
-// The "Utility" launcher offscreen: the GL button's run and the journal export after it, the grid of
-// pay items, the buttons of modules not in this program and a database that is not there.
+// The "Utility" launcher offscreen: its module buttons on the database's company, period and user, the GL
+// run and the journal export after it, the grid of pay items and a database that is not there.
 #include "app/launcher.h"
 
 #include <fstream>
@@ -23,6 +23,7 @@
 #include "platform/odbc/statement.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
+#include "support/tab_chain.h"
 #include "support/test_paths.h"
 #include "utilities/form_survey.h"
 #include "utilities/import_data_form.h"
@@ -42,7 +43,7 @@ class PersonAtTheLauncher : public ui::WindowService {
       dialog_run = QRJNDia->CompanyCode + " " + QRJNDia->GLID + " " + QRJNDia->PeriodText + " " +
                    QRJNDia->CallerParams.UserId;
       QRJNDia->RadioGroup1->SetItemIndex(pay_run);
-      QRJNDia->BitBtn2->click();
+      if (press_preview) QRJNDia->BitBtn2->click();
     } else if (name == "DataEntry") {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* form = dynamic_cast<TDataEntry*>(w)) {
@@ -74,6 +75,7 @@ class PersonAtTheLauncher : public ui::WindowService {
     return QDialog::Rejected;
   }
   int pay_run = 3;
+  bool press_preview = true;
   bool press_export = true;
   std::vector<std::string> shown;
   std::string dialog_run;  // company, layout id, period and user the dialog was given
@@ -96,9 +98,16 @@ class LauncherTest : public ::testing::Test {
     std::ofstream(dir_ / "VARDO.Ini").close();
   }
 
-  std::unique_ptr<TFormSH> Launcher(std::optional<app::GlRunValues> demo = std::nullopt) {
-    auto launcher = std::make_unique<TFormSH>(std::move(demo));
+  std::unique_ptr<TFormSH> Launcher(std::optional<app::GlRunValues> values = std::nullopt) {
+    auto launcher = std::make_unique<TFormSH>(std::move(values));
     launcher->DataModuleOptions.settings_file = dir_ / "VARDO.Ini";
+    return launcher;
+  }
+  // A shown launcher whose folder field names the generated company (period 202403, run user ADMIN).
+  std::unique_ptr<TFormSH> ShownLauncher() {
+    auto launcher = Launcher();
+    launcher->Edit1->setText(QString::fromStdString(database_.string()));
+    launcher->show();
     return launcher;
   }
   void Exec(const std::string& sql) {
@@ -175,17 +184,88 @@ TEST_F(LauncherTest, GlButtonRunsTheDatabasesPeriodAndTheExportWindowPostsThatRu
   ExpectNothingLeft(*launcher);
 }
 
-TEST_F(LauncherTest, GlButtonWithoutADatabaseRunCarriesTheDevelopmentValuesToBothWindows) {
-  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('PUVANE', 1, 'ID', 'PUVANE')");
-  person_.press_export = false;
-  auto launcher = Launcher();
-  launcher->Edit1->setText(QString::fromStdString(database_.string()));
-  launcher->Button4Click();
-  EXPECT_EQ(person_.dialog_run, "PUVANE PUVANE 201210 ROOT");
-  EXPECT_EQ(person_.export_run, "Company : PUVANE   Period : 201210   User : ROOT");
-  // The record is written before connecting with the first month.
-  EXPECT_EQ(launcher->CallerParams.Period, 201201);
+// The launcher is the host: every module it opens is shown, captioned by what it opens; the development
+// checks and the second buttons of a module stay hidden.
+TEST_F(LauncherTest, EveryModuleButtonIsShownCaptionedByTheWindowItOpens) {
+  auto launcher = ShownLauncher();
+  const std::vector<std::pair<QPushButton*, std::string>> shown = {
+      {launcher->Button4, "General Ledger"},
+      {launcher->BitBtn1, "Batch Entry"},
+      {launcher->Button1, "Re-Calculate Payroll"},
+      {launcher->Button2, "Overtime Import, Recalculate Leave"},
+      {launcher->Button3, "MOM Survey"},
+      {launcher->Button7, "Import Utility"},
+      {launcher->btn6, "OPEN GRID"}};
+  for (const auto& [button, caption] : shown) {
+    EXPECT_TRUE(button->isVisible()) << caption;
+    EXPECT_EQ(button->text().toStdString(), caption);
+  }
+  for (QPushButton* button :
+       {launcher->Button6, launcher->Button8, launcher->btn1, launcher->btn2, launcher->btn3, launcher->btn5,
+        launcher->btn4, launcher->BitBtn2, launcher->Button5})
+    EXPECT_FALSE(button->isVisible()) << button->objectName().toStdString();
+}
+
+// Tab follows the reading order: the folder field, its button, the module buttons, then the grid (made
+// before the buttons, it used to come between the field and them).
+TEST_F(LauncherTest, TabFollowsTheReadingOrder) {
+  auto launcher = ShownLauncher();
+  EXPECT_EQ(testsupport::TabChainNames(launcher.get()),
+            (std::vector<std::string>{"Edit1", "btn6", "Button4", "BitBtn1", "Button1", "Button2", "Button3",
+                                      "Button7", "wwDBGrid1"}));
+}
+
+// Without values from the command line the GL run is of the database in the folder field: its first
+// company with a layout, its latest period and run user. A company with no accounting system to post to
+// gets no journal-export window, whose "Export Journal" could only fail.
+TEST_F(LauncherTest, GlButtonRunsTheFolderFieldsDatabaseAndOpensNoExportWindowWithoutATarget) {
+  Exec("INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('ACME', 1, 'ID', 'ACME')");
+  person_.press_preview = false;
+  auto launcher = ShownLauncher();
+  launcher->Button4->click();
+  EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts().front();
+  EXPECT_EQ(person_.dialog_run, "ACME ACME 202403 ADMIN");
+  EXPECT_EQ(person_.shown, std::vector<std::string>{"QRJNDia"});
+  EXPECT_EQ(launcher->Label2->text().toStdString(), "Company : ACME   Period : 202403   User : ADMIN");
+  EXPECT_EQ(launcher->CallerParams.Period, 202403);
+  EXPECT_TRUE(launcher->isVisible());
   ExpectNothingLeft(*launcher);
+}
+
+// Each module is entered with the database's period and user, never a development period, and closing
+// its window leaves the launcher up: no button closes the program.
+TEST_F(LauncherTest, EveryModuleRunsWithTheDatabasesPeriodAndUserAndReturnsToTheLauncher) {
+  struct Case {
+    QPushButton* TFormSH::*button;
+    std::string window;  // the first window shown
+  };
+  const Case cases[] = {{&TFormSH::Button4, "QRJNDia"},         {&TFormSH::BitBtn1, "DataEntry"},
+                        {&TFormSH::Button2, "FormImportExcel"}, {&TFormSH::Button3, "FormSurvey"},
+                        {&TFormSH::Button7, "FormIMPORT_DATA"}, {&TFormSH::Button1, ""}};
+  person_.press_preview = false;
+  person_.press_export = false;
+  auto launcher = ShownLauncher();
+  for (const Case& c : cases) {
+    QPushButton* button = (*launcher).*c.button;
+    SCOPED_TRACE(button->text().toStdString());
+    person_.shown.clear();
+    messages_.Clear();
+    messages_.QueueAnswer(ui::Answer::kNo);  // the recalculation's question
+    button->click();
+    for (const auto& record : messages_.Records())
+      EXPECT_NE(record.kind, ui::MessageKind::kError) << record.text;
+    if (!c.window.empty()) {
+      ASSERT_FALSE(person_.shown.empty());
+      EXPECT_EQ(person_.shown.front(), c.window);
+    }
+    EXPECT_EQ(launcher->CallerParams.Period, 202403);
+    EXPECT_EQ(launcher->CallerParams.UserId, "ADMIN");
+    EXPECT_TRUE(launcher->isVisible());
+    ExpectNothingLeft(*launcher);
+  }
+  EXPECT_EQ(person_.survey, "ADMIN 202403");
+  EXPECT_EQ(person_.entry_caption, "BATCH ENTRY FOR PERIOD 202403 END MONTH");
+  EXPECT_EQ(person_.entry_user, "ADMIN");
 }
 
 TEST_F(LauncherTest, OpenGridListsThePayItemsOfTheDatabaseAndKeepsTheConnection) {
@@ -241,14 +321,18 @@ TEST_F(LauncherTest, OpenGridReadsTheDateFormatOfTheYearsPayrollParameters) {
 TEST_F(LauncherTest, MissingDatabaseIsNamedAndTheNextPressWorks) {
   auto launcher = Launcher();
   const std::string missing = (dir_ / "no-such-company").string();
-  for (QPushButton* button : {launcher->btn6, launcher->Button4}) {
+  const std::vector<std::pair<QPushButton*, std::string>> cases = {
+      {launcher->btn6, "database not found: " + missing},
+      {launcher->Button4, "The payroll database " + missing + " does not exist."},
+      {launcher->BitBtn1, "The payroll database " + missing + " does not exist."}};
+  for (const auto& [button, error] : cases) {
     SCOPED_TRACE(button->text().toStdString());
     messages_.Clear();
     launcher->Edit1->setText(QString::fromStdString(missing));
     button->click();
     ASSERT_EQ(messages_.Records().size(), 1u);
     EXPECT_EQ(messages_.Records()[0].kind, ui::MessageKind::kError);
-    EXPECT_EQ(messages_.Records()[0].text, "database not found: " + missing);
+    EXPECT_EQ(messages_.Records()[0].text, error);
     EXPECT_FALSE(launcher->GridOpen());
     ExpectNothingLeft(*launcher);
   }
@@ -257,69 +341,60 @@ TEST_F(LauncherTest, MissingDatabaseIsNamedAndTheNextPressWorks) {
   EXPECT_TRUE(launcher->GridOpen());
 }
 
-// "RE-CALCULATE PAYROLL" asks first with the hidden period fields' range and its number of headers: No
-// changes nothing; Yes recalculates the headers of the range, the others keep their totals, and says how
-// many. The launcher closes afterwards either way.
-TEST_F(LauncherTest, RecalculatePayrollAsksThenRunsTheRangeOfTheHiddenFieldsAndClosesTheLauncher) {
+// "Re-Calculate Payroll" asks first with the run's period and its number of headers: No changes nothing;
+// Yes recalculates the headers of that period, the others keep their totals, and says how many. The
+// launcher stays either way.
+TEST_F(LauncherTest, RecalculatePayrollAsksThenRunsTheDatabasesPeriodAndKeepsTheLauncher) {
   Exec(
       "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC, TOTAL_ALLOWANCE) "
       "SELECT p.PERIOD, 'E', h.EMPCODE, h.BASIC, 12345 FROM P_HTRX h, "
       "(SELECT '201005' AS PERIOD UNION SELECT '201101') p WHERE h.PERIOD = '202403';"
       "UPDATE P_HTRX SET TOTAL_ALLOWANCE = 12345;");
   const std::string question =
-      "Recalculate 6 pay headers of periods 201001 to 201012?\nTheir totals and CPF wage rows are rewritten "
-      "from the pay items.";
+      "Recalculate 6 pay headers of period 202403?\nTheir totals and CPF wage rows are rewritten from the "
+      "pay "
+      "items.";
   const std::string untouched =
       "SELECT group_concat(PERIOD || ':' || n) FROM (SELECT PERIOD, count(*) AS n FROM "
       "P_HTRX WHERE TOTAL_ALLOWANCE = 12345 GROUP BY PERIOD ORDER BY PERIOD)";
-  {
-    auto launcher = Launcher();
-    launcher->Edit1->setText(QString::fromStdString(database_.string()));
-    launcher->show();
-    messages_.QueueAnswer(ui::Answer::kNo);
-    launcher->Button1->click();
-    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{question});
-    EXPECT_FALSE(launcher->isVisible());
-    EXPECT_EQ(Value(untouched), "201005:6,201101:6,202403:6");
-    ExpectNothingLeft(*launcher);
-  }
+  auto launcher = ShownLauncher();
+  messages_.QueueAnswer(ui::Answer::kNo);
+  launcher->Button1->click();
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{question});
+  EXPECT_TRUE(launcher->isVisible());
+  EXPECT_EQ(Value(untouched), "201005:6,201101:6,202403:6");
+  ExpectNothingLeft(*launcher);
+
   messages_.Clear();
-  auto launcher = Launcher();
-  launcher->Edit1->setText(QString::fromStdString(database_.string()));
-  launcher->show();
   messages_.QueueAnswer(ui::Answer::kYes);
   launcher->Button1->click();
   EXPECT_EQ(messages_.Texts(),
             (std::vector<std::string>{question,
-                                      "Recalculated 6 pay headers of periods 201001 to 201012."
+                                      "Recalculated 6 pay headers of period 202403."
                                       "\nAdditional wage paid corrected on 0 CPF wage rows."}));
-  EXPECT_FALSE(launcher->isVisible());
-  EXPECT_EQ(Value(untouched), "201101:6,202403:6");
-  EXPECT_EQ(Value("SELECT count(*) FROM P_HTRX WHERE PERIOD = '201005' AND TOTAL_ALLOWANCE = 0 AND "
-                  "NETT_WAGE = BASIC AND BANKAMT = BASIC"),
-            "6");
-  EXPECT_EQ(launcher->CallerParams.Period, 200701);
+  EXPECT_TRUE(launcher->isVisible());
+  EXPECT_EQ(Value(untouched), "201005:6,201101:6");
+  EXPECT_EQ(launcher->CallerParams.Period, 202403);
   EXPECT_TRUE(person_.shown.empty());
   ExpectNothingLeft(*launcher);
 }
 
 // Problems the run logged would be lost with the unshown window: the window is shown with them.
 TEST_F(LauncherTest, RecalculatePayrollShowsItsWindowWhenTheRunLoggedProblems) {
-  Exec("INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE) VALUES ('201005', 'E', 'NOBODY');");
+  Exec("DELETE FROM P_HTRX; INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE) VALUES ('202403', 'E', 'NOBODY');");
   auto launcher = Launcher();
   launcher->Edit1->setText(QString::fromStdString(database_.string()));
   messages_.QueueAnswer(ui::Answer::kYes);
   launcher->Button1->click();
-  EXPECT_EQ(
-      messages_.Texts().back(),
-      "Recalculated 1 pay header of periods 201001 to 201012.\nAdditional wage paid corrected on 0 CPF wage "
-      "rows.\n1 problem logged.");
+  EXPECT_EQ(messages_.Texts().back(),
+            "Recalculated 1 pay header of period 202403.\nAdditional wage paid corrected on 0 CPF wage "
+            "rows.\n1 problem logged.");
   EXPECT_EQ(person_.shown, std::vector<std::string>{"FormReadFile"});
   ExpectNothingLeft(*launcher);
 }
 
 // "CHECK": employees hired since 2012 without an EMAIL row get one with their password as stored; an
-// existing row, and employees hired before, are left alone; the launcher closes.
+// existing row, and employees hired before, are left alone; the launcher stays.
 TEST_F(LauncherTest, CheckAddsTheMissingEmailRowsOfEmployeesHiredSince2012) {
   Exec(
       "DELETE FROM EMAIL;\n"
@@ -333,7 +408,7 @@ TEST_F(LauncherTest, CheckAddsTheMissingEmailRowsOfEmployeesHiredSince2012) {
   launcher->show();
   launcher->btn3->click();
   EXPECT_EQ(messages_.Texts(), std::vector<std::string>{database_.string() + " ok"});
-  EXPECT_FALSE(launcher->isVisible());
+  EXPECT_TRUE(launcher->isVisible());
   EXPECT_EQ(Value("SELECT group_concat(EMP_NO || ' ' || PERIOD || ' ' || E_PASS, ', ') FROM "
                   "(SELECT * FROM EMAIL ORDER BY PERIOD, EMP_NO)"),
             Value("SELECT '" + first +
@@ -348,37 +423,27 @@ TEST_F(LauncherTest, CheckAddsTheMissingEmailRowsOfEmployeesHiredSince2012) {
   ExpectNothingLeft(*again);
 }
 
-// "UPLOAD " enters the import utility with its development period and closes the launcher afterwards.
-TEST_F(LauncherTest, UploadShowsTheImportUtilityAndClosesTheLauncher) {
-  auto launcher = Launcher();
-  launcher->Edit1->setText(QString::fromStdString(database_.string()));
-  launcher->show();
+// The import utility reads and writes dates as CCYY-MM-DD; closing it returned to no launcher.
+TEST_F(LauncherTest, ImportUtilityUsesIsoDatesAndKeepsTheLauncher) {
+  auto launcher = ShownLauncher();
   launcher->Button7->click();
   EXPECT_EQ(person_.shown, std::vector<std::string>{"FormIMPORT_DATA"});
   EXPECT_EQ(person_.import_date_format, "CCYY-MM-DD");
   EXPECT_TRUE(messages_.Texts().empty());
-  EXPECT_FALSE(launcher->isVisible());
-  EXPECT_EQ(launcher->CallerParams.Period, 200701);
+  EXPECT_TRUE(launcher->isVisible());
   ExpectNothingLeft(*launcher);
 }
 
-// Both survey buttons open the survey of 2012 for the super user; "Survey Report" counts and previews.
-TEST_F(LauncherTest, SurveyButtonsOpenTheSurveyWindowForTheSuperUser) {
-  auto launcher = Launcher();
-  launcher->Edit1->setText(QString::fromStdString(database_.string()));
-  for (QPushButton* button : {launcher->Button3, launcher->Button6}) {
-    SCOPED_TRACE(button->text().toStdString());
-    person_.shown.clear();
-    button->click();
-    EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts().front();
-    ASSERT_FALSE(person_.shown.empty());
-    EXPECT_EQ(person_.shown.front(), "FormSurvey");
-    EXPECT_EQ(person_.shown.back(), utilities::kSurveyReturnCaption);
-    EXPECT_EQ(person_.survey, "ROOT 201207");
-    EXPECT_EQ(launcher->CallerParams.Period, 201207);
-    EXPECT_EQ(launcher->CallerParams.CompanyId, "#TOLMAR");
-    ExpectNothingLeft(*launcher);
-  }
+// The survey counts and previews for the run user and period.
+TEST_F(LauncherTest, SurveyButtonOpensTheSurveyOfTheRunUserAndPreviewsIt) {
+  auto launcher = ShownLauncher();
+  launcher->Button3->click();
+  EXPECT_TRUE(messages_.Texts().empty()) << messages_.Texts().front();
+  ASSERT_FALSE(person_.shown.empty());
+  EXPECT_EQ(person_.shown.front(), "FormSurvey");
+  EXPECT_EQ(person_.shown.back(), utilities::kSurveyReturnCaption);
+  EXPECT_EQ(person_.survey, "ADMIN 202403");
+  ExpectNothingLeft(*launcher);
 }
 
 TEST_F(LauncherTest, RecalculateLeaveShowsTheOvertimeImportThenRebuildsTheLeaveDays) {
@@ -399,34 +464,26 @@ TEST_F(LauncherTest, RecalculateLeaveShowsTheOvertimeImportThenRebuildsTheLeaveD
   ExpectNothingLeft(*launcher);
 }
 
-TEST_F(LauncherTest, NsAndButton8EnterTheBatchEntryOfTheirPeriodAsTheSuperUser) {
-  auto launcher = Launcher();
-  launcher->Edit1->setText(QString::fromStdString(database_.string()));
+TEST_F(LauncherTest, BatchEntryCreatesTheOvertimeRowsOfTheRunsPeriodForTheRunUser) {
+  Exec("INSERT INTO PASS (ID, ENABLED_OT, ENABLED_SHIFT, ENABLED_ALLOW) VALUES ('ADMIN', 'T', 'T', 'T')");
+  auto launcher = ShownLauncher();
   person_.create_ot_entries = true;
   messages_.QueueAnswer(ui::Answer::kYes);
   launcher->BitBtn1->click();
   EXPECT_EQ(person_.shown, std::vector<std::string>{"DataEntry"});
-  EXPECT_EQ(person_.entry_caption, "BATCH ENTRY FOR PERIOD 201109 END MONTH");
-  EXPECT_EQ(person_.entry_user, "ROOT");
-  // One row for every employee of the full list but the self-employed and those gone before September 2011.
+  EXPECT_EQ(person_.entry_caption, "BATCH ENTRY FOR PERIOD 202403 END MONTH");
+  EXPECT_EQ(person_.entry_user, "ADMIN");
+  // One row for every employee of the full list but the self-employed and those gone before March 2024.
   const std::string expected = Value(
       "SELECT COUNT(*) FROM EMPLOYEE WHERE PAY_TYPE <> 'SE' AND (TERMINATION_DATE IS NULL OR "
-      "TERMINATION_DATE >= "
-      "'2011-09-01')");
+      "TERMINATION_DATE >= '2024-03-01')");
   ASSERT_NE(expected, "0");
-  // The question of "&Create OT Entry" and its count, nothing else: no "not part of the program" message.
+  // The question of "&Create OT Entry" and its count, nothing else.
   EXPECT_EQ(messages_.Texts(),
             (std::vector<std::string>{batchentry::kAskCreate, expected + batchentry::kCreatedRows}));
   EXPECT_EQ(
-      Value("SELECT COUNT(*) FROM OTSHIFTREST WHERE USERID = 'ROOT' AND PERIOD = '201109' AND CYCLE = 'E'"),
+      Value("SELECT COUNT(*) FROM OTSHIFTREST WHERE USERID = 'ADMIN' AND PERIOD = '202403' AND CYCLE = 'E'"),
       expected);
-  ExpectNothingLeft(*launcher);
-
-  person_.create_ot_entries = false;
-  messages_.Clear();
-  launcher->Button8->click();
-  EXPECT_EQ(person_.shown.size(), 2u);
-  EXPECT_TRUE(messages_.Texts().empty());
   ExpectNothingLeft(*launcher);
 }
 

@@ -44,6 +44,27 @@ TEST(ProgressRoutines, WithoutAProgressWindowTheyRaise) {
   EXPECT_THROW(CloseProgress(), std::logic_error);
 }
 
+// A piece of work that fails half-way leaves no window up (a modal one nobody could close); without a
+// window the guard has nothing to close.
+TEST(ProgressScope, ClosesTheWindowOnEveryWayOutOfTheWork) {
+  ui::HeadlessProgress form;
+  {
+    UseForm use(&form);
+    try {
+      ProgressScope progress(3, "Export in progress");
+      EXPECT_TRUE(form.Visible());
+      throw std::runtime_error("the target refused the line");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(form.Visible());
+    ProgressScope progress(3, "again");
+    progress.Close();
+    EXPECT_FALSE(form.Visible()) << "closed before the closing message";
+  }
+  ASSERT_EQ(FormMsg, nullptr);
+  EXPECT_NO_THROW(ProgressScope{});
+}
+
 // The Qt window, offscreen, driven only through the frame routines.
 TEST(ProgressRoutines, DriveTheQtWindowWhichWrapsPastItsMaximum) {
   ui::TFormMsg form;

@@ -15,6 +15,7 @@
 #include "gldialog/reference.h"
 #include "gldialog/viewer.h"
 #include "glengine/errors.h"
+#include "support/tab_chain.h"
 
 namespace {
 
@@ -496,6 +497,28 @@ TEST_F(DialogTest, AccrualButtonOpensTheAccrualEntryWindow) {
   d->BitBtnAccrual->click();
   EXPECT_EQ(env_.windows.Shown(), (Strings{"FormGLENTRY"}));
   EXPECT_TRUE(env_.messages.Records().empty());
+}
+
+// Tab follows the reading order: the pay-run choice first, then the choices beside it, the check boxes and
+// the buttons. TOLMAR's weeks replace the pay runs at show: made anew, they came last.
+TEST_F(DialogTest, TabFollowsTheReadingOrder) {
+  const Strings rest = {"wwDBComboBox1",
+                        "Check trail balance ?",
+                        "Print Subtotal for each Cost Centre?",
+                        "&Preview",
+                        "&Export",
+                        "&Setup",
+                        "&Close"};
+  const std::pair<const char*, Strings> cases[] = {
+      {"ACME", {"Mid Month", "bonus Run", "Special Run", "End month", "Mid+End Month", "All Pay Run"}},
+      {"TOLMAR", {"Week1", "Week2", "Week3", "Week4", "Week5", "Week6"}}};
+  for (const auto& [company, pay_runs] : cases) {
+    SCOPED_TRACE(company);
+    auto dialog = Shown(company);
+    Strings expected = pay_runs;
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(testsupport::TabChainNames(dialog.get()), expected);
+  }
 }
 
 // One grab of the shown window: a real window's size with its controls painted. Set

@@ -39,12 +39,17 @@ class RecordingTargets : public gldialog::TRunTargets {
   void WriteUploadFile(TQRJNDia&, char mode) override {
     calls_.push_back(std::string("Upload[") + mode + "]");
   }
-  void WriteTabPayrollFile(TQRJNDia&) override { calls_.push_back("TabFile"); }
+  bool WriteTabPayrollFile(TQRJNDia&, const std::string& path) override {
+    calls_.push_back("TabFile");
+    tab_file = path;
+    return true;
+  }
   void RunGLListing(TQRJNDia&) override { calls_.push_back("GLListing"); }
   void CallExportLibrary(TQRJNDia&) override { calls_.push_back("POVAK8"); }
   void RunExactProgram(TQRJNDia&) override { calls_.push_back("EXACT"); }
   void CheckClaimTally(TQRJNDia&) override { ++claim_tallies; }
   int claim_tallies = 0;
+  std::string tab_file;  // where the tab-separated payroll file was to go
 
  private:
   std::vector<std::string>& calls_;
@@ -505,17 +510,35 @@ TEST_F(RunTest, AnArchiveFolderOfAnotherLayoutEndsWithFileExist) {
   EXPECT_EQ(d->TabFileName, "PAYROLL072012.txt");
 }
 
-TEST_F(RunTest, MelkorasArchiveFileIsWrittenAndItsCompletionNamesThePath) {
-  const std::string folder = env_.dir.path().string() + "/arc/";
-  Exec(
-      "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('MELKORAS', 1, 'ID', 'MELKORAS'), "
-      "('MELKORAS', 2, 'ARCPATH', '" +
-      folder + "')");
-  auto d = Dialog("MELKORAS");
-  d->BitBtn2Click(d->BitBtn3);
-  EXPECT_EQ(calls_, std::vector<std::string>{"TabFile"});
-  EXPECT_EQ(env_.messages.Texts(),
-            std::vector<std::string>{"Export Completed\n" + folder + "PAYROLL072012.txt"});
+// The completion named the archive while the file went to the outbound folder, or, without one, to
+// wherever the program was started from.
+TEST_F(RunTest, MelkorasFileGoesWhereItsCompletionSays) {
+  const std::string outbound = env_.dir.path().string() + "/out/";
+  struct Case {
+    const char* what;
+    std::string outbpath;  // empty: no OUTBPATH row
+    std::string file;
+  };
+  const Case cases[] = {
+      {"the outbound folder", " " + outbound + " ", outbound + "PAYROLL072012.txt"},
+      {"no outbound folder: the export folder", "", (env_.dir / "export").string() + "/PAYROLL072012.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exec(
+        "DELETE FROM GLPARA WHERE CODE = 'MELKORAS';"
+        "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('MELKORAS', 1, 'ID', 'MELKORAS'), "
+        "('MELKORAS', 2, 'ARCPATH', '" +
+        env_.dir.path().string() + "/arc/')" +
+        (c.outbpath.empty() ? "" : ", ('MELKORAS', 3, 'OUTBPATH', '" + c.outbpath + "')"));
+    calls_.clear();
+    env_.messages.Clear();
+    auto d = Dialog("MELKORAS");
+    d->BitBtn2Click(d->BitBtn3);
+    EXPECT_EQ(calls_, std::vector<std::string>{"TabFile"});
+    EXPECT_EQ(static_cast<RecordingTargets&>(*d->Targets).tab_file, c.file);
+    EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"Export Completed\n" + c.file});
+  }
 }
 
 TEST_F(RunTest, Davri2ExportStartsTheExternalProgram) {

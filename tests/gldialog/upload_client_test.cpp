@@ -107,8 +107,7 @@ TEST_F(UploadClientTest, MelkorasTabFileHoldsEveryJournalLine) {
                 "\t\t-12.50\tCC02\t31/07/2012\r\n"
                 "L\t6100\tZero item - Jul'12" +
                 pad32 + "\t0.00\t\tCC02\t31/07/2012\r\n");
-  EXPECT_EQ(env_.messages.Texts(),
-            std::vector<std::string>{"Export Completed\n" + Out("arc/PAYROLL072012.txt").string()});
+  EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"Export Completed\n" + file.string()});
   EXPECT_EQ(d->OutboundPath, "C:\\out\\");
 
   const std::string fields = CsvFields(file, "\t");

@@ -233,6 +233,23 @@ INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('GARVIL', 'BATCH', '9');
   }
 }
 
+// The viewer kept the lines of a file that stopped half-way and showed them above the next file's.
+TEST_F(UploadWriterTest, TheViewerShowsOnlyTheFileJustWritten) {
+  Make("ACME",
+       std::string(kFixedLayout) + "UPDATE OUTGL_D SET FORMULA_CODE = 'CUR' WHERE FIELDTYPE = 'D06';");
+  env->files.QueueAnswer(Out("failed.txt").string());
+  EXPECT_THROW(gldialog::WriteUploadFile(env->context, ' '), std::exception);
+  env->db->connection().ExecScript("UPDATE OUTGL_D SET FORMULA_CODE = 'DESCR' WHERE FIELDTYPE = 'D06';");
+  env->files.QueueAnswer(Out("fixed.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  ASSERT_EQ(viewer.ScriptedTexts.size(), 1u);
+  // The failed file wrote the layout's header ("HDR42 ..."), which a run writes once: the second file
+  // starts with its lines.
+  const std::string& shown = viewer.ScriptedTexts[0];
+  EXPECT_EQ(shown.rfind("6100", 0), 0u) << shown;
+  EXPECT_EQ(shown.find("HDR"), std::string::npos) << shown;
+}
+
 // Stands in for the client pieces: each writes its mark through the writer's line output.
 class MarkingSteps : public gldialog::TUploadClientSteps {
  public:

@@ -107,7 +107,7 @@ TEST(ExportProgramDispatch, TheGroupCodeOfTheColumnMapLayoutComesFromItsParamete
 
 // Layout XXX: the group's columns of its first table (a second table's rows are ignored) in
 // COLUMN_ORDER under their titles, typed cells, in the program's folder under the group's name, opened.
-TEST(ColumnMapWorkbook, AGroupWritesItsSheetBesideTheProgramAndOpensIt) {
+TEST(ColumnMapWorkbook, AGroupWritesItsSheetIntoTheExportFolderAndOpensIt) {
   const std::string rows =
       "DELETE FROM EMPLOYEE;"
       "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, DAY_WORK_PERWEEK) VALUES ('E1', 'Tan', 5.5), ('E2', 'Lim', 6);"
@@ -119,7 +119,9 @@ TEST(ColumnMapWorkbook, AGroupWritesItsSheetBesideTheProgramAndOpensIt) {
   ProgramEnv env(rows);
   env.form->GroupCode = "EMP";
   env.Generate("XXX", "unused.xls");
-  const std::filesystem::path file = frame::ExecutableDir() / "EMP.xls";
+  // The program's folder is often not writable: the workbook goes where every export goes.
+  const std::filesystem::path file = env.dir / "export" / "EMP.xls";
+  EXPECT_FALSE(std::filesystem::exists(frame::ExecutableDir() / "EMP.xls"));
   ASSERT_TRUE(std::filesystem::exists(file)) << testing::PrintToString(env.messages.Texts());
   const std::string d = wbtest::XlrdDump(file);
   std::filesystem::remove(file);
@@ -149,7 +151,7 @@ TEST(ColumnMapWorkbook, AGroupWritesItsSheetBesideTheProgramAndOpensIt) {
     env.messages.Clear();
     env.form->GroupCode = c.group;
     env.Generate("XXX", "unused.xls");
-    const std::filesystem::path out = frame::ExecutableDir() / (std::string(c.group) + ".xls");
+    const std::filesystem::path out = env.dir / "export" / (std::string(c.group) + ".xls");
     EXPECT_EQ(std::filesystem::exists(out), *c.dump != '\0');
     if (std::filesystem::exists(out)) {
       EXPECT_THAT(wbtest::XlrdDump(out), HasSubstr(c.dump));

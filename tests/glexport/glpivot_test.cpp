@@ -132,6 +132,16 @@ TEST(GLListing, EdgeCasesOfParametersAndFolders) {
   }
 }
 
+// Sums ending in half a cent (2500.625 is exact in binary): printf's half-to-even wrote 2500.62.
+TEST(GLListing, TotalsRoundHalfCentsAwayFromZeroLikeEveryOtherAmount) {
+  PivotEnv env(
+      "INSERT INTO GLCOST (USERID, EMPCODE, GLCODE, GLDESC, DEBIT, CREDIT, AMOUNT) VALUES "
+      "('U1', 'E4', '6000', 'Bonus', 0.125, 0, 0.125), ('U1', 'E5', '2100', 'Net pay', 0, 0.125, -0.125);");
+  auto form = env.Form();
+  form->ExportGLListing("ACME", "listing.xlsx");
+  EXPECT_EQ(form->Params["DESC"], "18991230,SGD, CR(-2500.63) ,DR(-2500.63)");
+}
+
 TEST(GLListing, AnEarlierJournalIsReplacedAndFailuresNameTheirCause) {
   PivotEnv env("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'DOC', '31/13/2012');");
   std::filesystem::create_directories(env.Journal().parent_path());

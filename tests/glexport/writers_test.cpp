@@ -44,21 +44,27 @@ Rows Select(odbc::Connection& connection, const std::string& sql) {
   return rows;
 }
 
-// Keeps every progress message, also after the export window released its progress window, and lets
-// a test act while the export runs.
+// Keeps every progress message and whether the window was left open, also after the export window
+// released its progress window, and lets a test act while the export runs.
 class RecordingProgress : public ui::HeadlessProgress {
  public:
-  RecordingProgress(std::vector<std::string>* log, std::function<void()>* on_show)
-      : log_(log), on_show_(on_show) {}
+  RecordingProgress(std::vector<std::string>* log, std::function<void()>* on_show, bool* open)
+      : log_(log), on_show_(on_show), open_(open) {}
   void ShowProgress(int max, const std::string& msg) override {
     log_->push_back(msg);
+    *open_ = true;
     if (*on_show_) (*on_show_)();
     HeadlessProgress::ShowProgress(max, msg);
+  }
+  void CloseProgress() override {
+    *open_ = false;
+    HeadlessProgress::CloseProgress();
   }
 
  private:
   std::vector<std::string>* log_;
   std::function<void()>* on_show_;
+  bool* open_;
 };
 
 class ExportTest : public ::testing::Test {
@@ -70,7 +76,7 @@ class ExportTest : public ::testing::Test {
     params.Period = 201204;
     glexport::ExportOptions options;
     options.MakeProgress = [this] {
-      auto progress = std::make_unique<RecordingProgress>(&progress_log_, &on_progress_);
+      auto progress = std::make_unique<RecordingProgress>(&progress_log_, &on_progress_, &progress_open_);
       if (cancel_after_) progress->CancelAfter(*cancel_after_);
       return progress;
     };
@@ -105,16 +111,21 @@ class ExportTest : public ::testing::Test {
   std::string database1_ = "DSN=ORACLE1";
   std::optional<int> cancel_after_;
   std::vector<std::string> progress_log_;
+  bool progress_open_ = false;  // a modal progress window nobody could close any more
   std::function<void()> on_progress_;
   std::optional<odbc::Login> typed_login_;
   std::vector<std::string> prompts_;
 };
 
+// The failure used to leave "General Ledger Export in progress" up, modal, with no loop to close it.
 TEST_F(ExportTest, ClientCodeWithoutTargetFailsAndKeepsTheBatch) {
   payroll_ = exporttest::PayrollDatabase();
+  EXPECT_FALSE(glexport::HasAccountingTarget("qi"));
   Run("qi");  // lower case is not the QI target
   EXPECT_EQ(messages_.Texts(),
             std::vector<std::string>{"Process Function : The client code 'qi' has no accounting target"});
+  EXPECT_FALSE(progress_log_.empty());
+  EXPECT_FALSE(progress_open_);
   EXPECT_EQ(GLPara("qi", "BATCH"), "1");
   EXPECT_EQ(GLPara("QI", "BATCH"), "41");
 }
