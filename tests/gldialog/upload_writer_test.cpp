@@ -142,25 +142,20 @@ TEST_F(UploadWriterTest, JournalOfZeroAmountsGivesHeaderAndTrailerOnly) {
   EXPECT_EQ(env->context.JournalLineCount, 3);
 }
 
+// TOSK used to write under its proposed name after a cancel: a cancel writes nothing for any layout.
 TEST_F(UploadWriterTest, CancelledSaveDialogWritesNothingAndRaisesNoBatch) {
-  Make("GARVIL", std::string(kFixedLayout) + R"SQL(
-UPDATE OUTGL_D SET CODE = 'GARVIL';
-INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('GARVIL', 'BATCH', '9');
-)SQL");
-  env->files.QueueAnswer(std::nullopt);
-  EXPECT_FALSE(gldialog::WriteUploadFile(env->context, ' '));
-  EXPECT_EQ(env->Param("GARVIL", "BATCH"), "9");
-  ASSERT_EQ(env->messages.Records().size(), 1u);
-  EXPECT_EQ(env->messages.Records()[0].text, "Unable to generate the Export file!");
-  EXPECT_TRUE(fs::is_empty(env->dir.path()));
-}
-
-TEST_F(UploadWriterTest, LayoutToskWritesUnderTheProposedNameWhenCancelled) {
-  Make("TOSK", std::string(kFixedLayout) + "UPDATE OUTGL_D SET CODE = 'TOSK';");
-  env->files.QueueAnswer(std::nullopt);
-  EXPECT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
-  EXPECT_TRUE(fs::exists(Out("PAYSYS0302.txt")));
-  EXPECT_TRUE(env->messages.Records().empty());
+  for (const char* layout : {"GARVIL", "TOSK"}) {
+    SCOPED_TRACE(layout);
+    env.reset();  // the earlier layout's database goes first
+    Make(layout, std::string(kFixedLayout) + "UPDATE OUTGL_D SET CODE = '" + layout +
+                     "';\nINSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" + layout + "', 'BATCH', '9');\n");
+    env->files.QueueAnswer(std::nullopt);
+    EXPECT_FALSE(gldialog::WriteUploadFile(env->context, ' '));
+    EXPECT_EQ(env->Param(layout, "BATCH"), "9");
+    ASSERT_EQ(env->messages.Records().size(), 1u);
+    EXPECT_EQ(env->messages.Records()[0].text, "Unable to generate the Export file!");
+    EXPECT_TRUE(fs::is_empty(env->dir.path()));
+  }
 }
 
 TEST_F(UploadWriterTest, ExistingFileIsReplaced) {
