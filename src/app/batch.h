@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ struct BatchResult {
   glengine::JournalNature Journal = glengine::JournalNature::kMoney;
   std::vector<std::filesystem::path> Reports;  // PDF files of the journal reports
   std::vector<std::filesystem::path> Exports;  // files the export wrote
+  // The run was to export a balanced journal and no export file was written.
+  bool ExportMissing = false;
+};
+
+// An error the run showed through its messages; the text is the message's.
+class ShownError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Enters the GL module on the database the way the "GL" button does, picks the period's pay run,
@@ -55,12 +64,13 @@ glengine::JournalBalance BatchBalance(const BatchResult& result);
 bool Balanced(const BatchResult& result);
 // "GL run of DEMO for 202403 by ADMIN: debit 1,038,229.38, credit 1,038,229.38, balanced" ("statistical
 // journal" for one that is exempt; "NOT balanced", then the difference text and "Nothing was exported."),
-// then a line per report and export file.
+// then "No export file was written." when the export wrote none, then a line per report and export file.
 std::string BatchSummary(const BatchResult& result);
-// 0 when the journal balances or is statistical, else kBatchNotBalanced.
+// kBatchNotBalanced for a money journal that does not balance, kBatchFailed when its export wrote no
+// file, else 0.
 int BatchExitStatus(const BatchResult& result);
-// The program's batch run: the summary to out and BatchExitStatus; a failed run's text to err and
-// kBatchFailed.
+// The program's batch run: the summary to out and BatchExitStatus; a failed run's text to err (once: an
+// error the message log already printed to err is not repeated) and kBatchFailed.
 int RunGlBatchCommand(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -21,7 +21,8 @@ constexpr const char* kUsage =
     "              --company, --period and --user (default: the database's first company, latest\n"
     "              period and its run user)\n"
     "  --batch:    the GL run of --db without windows; reports and export go to --out\n"
-    "exit status of --batch: 0 the journal balances, 1 the run failed, 2 usage, 3 the journal does not "
+    "exit status of --batch: 0 the journal balances, 1 the run failed or wrote no export file, 2 usage, "
+    "3 the journal does not "
     "balance\n";
 
 struct Options {
