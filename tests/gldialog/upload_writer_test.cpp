@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/export_folder.h"
 #include "gldialog/upload_env_test.h"
 #include "gldialog/upload_layout.h"
 #include "gldialog/viewer.h"
@@ -343,21 +344,36 @@ TEST_F(UploadFileNameTest, TagsOfTheFileNameParameterAndItsMappedPath) {
   EXPECT_EQ(name, "{dir}/exports/GL_A1_31012024JANUARY.txt");
 }
 
+// A company text that empties a folder or the name is refused: it used to leave "{dir}/out//x.txt".
 TEST_F(UploadFileNameTest, NameBuiltFromDataStaysInsideTheFolder) {
-  company_text = "../../etc/passwd";
-  EXPECT_EQ(Proposed("ACME",
-                     "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', "
-                     "'D:\\out\\<#COMPANY>.txt');"),
-            "{dir}/out/....etcpasswd.txt");
-  company_text = "..";
-  EXPECT_EQ(Proposed("ACME",
-                     "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', "
-                     "'D:\\out\\<#COMPANY>\\x.txt');"),
-            "{dir}/out//x.txt");
-  EXPECT_EQ(Proposed("ACME",
-                     "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', "
-                     "'D:\\out\\<#COMPANY>');"),
-            "{dir}/out/");
+  struct Case {
+    const char* company;
+    const char* filename;
+    std::string proposed;  // empty: refused with refusal
+    std::string refusal = {};
+  } cases[] = {
+      {"../../etc/passwd", "D:\\out\\<#COMPANY>.txt", "{dir}/out/etcpasswd.txt"},
+      {"..", "D:\\out\\<#COMPANY>\\x.txt", "",
+       "The folder name made from \"D:\\out\\<#COMPANY>\\x.txt\" is empty; nothing was written."},
+      {"..", "D:\\out\\<#COMPANY>", "",
+       "The file name made from \"D:\\out\\<#COMPANY>\" is empty; nothing was written."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filename);
+    company_text = c.company;
+    const std::string rows = std::string("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', '") +
+                             c.filename + "');";
+    if (!c.proposed.empty()) {
+      EXPECT_EQ(Proposed("ACME", rows), c.proposed);
+      continue;
+    }
+    try {
+      Proposed("ACME", rows);
+      ADD_FAILURE() << "not refused";
+    } catch (const frame::UnsafePathError& e) {
+      EXPECT_EQ(std::string(e.what()), c.refusal);
+    }
+  }
 }
 
 TEST_F(UploadFileNameTest, WithoutAnExportFolderSettingTheDocumentsFolderIsProposedNeverTheProgramsFolder) {
