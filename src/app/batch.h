@@ -49,8 +49,10 @@ class ShownError : public std::runtime_error {
 // Enters the GL module on the database the way the "GL" button does, picks the period's pay run,
 // presses Preview and then Export. Reports go to PDF files, the export to its layout's file, both in
 // OutDir. A money journal that does not balance is not exported: the question before its export is
-// answered No and Export is not pressed. A run that shows an error, or a handler that is missing,
-// raises std::runtime_error with its text.
+// answered No and Export is not pressed; so is Export after a Preview that opened the Export Program (it
+// had its export then). A run that shows an error raises ShownError with the error's text; a handler
+// that is missing raises std::runtime_error with its text. Reports and Exports list every file the run
+// committed, wherever a setting sent it, and the new files of OutDir.
 BatchResult RunGlBatch(const BatchOptions& options);
 
 // Exit status of the program's batch run besides 0 (the journal balances).
