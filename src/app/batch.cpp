@@ -14,6 +14,7 @@
 #include "gldialog/controls.h"
 #include "gldialog/qrjn_dialog.h"
 #include "platform/report/preview.h"
+#include "platform/sys/atomic_file.h"
 #include "platform/ui/files.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/progress.h"
@@ -48,10 +49,37 @@ class WorkingFolder {
   std::filesystem::path previous_;
 };
 
+constexpr const char* kExportProgramWindow = "Export Program";
+
+// The files the run wrote: every file committed, wherever a setting sent it, and the new files of the
+// output folder (an outside program's among them), in that order, each once.
+std::vector<std::filesystem::path> NewFiles(const std::vector<std::filesystem::path>& committed,
+                                            const std::set<std::filesystem::path>& before,
+                                            const std::filesystem::path& out) {
+  std::vector<std::filesystem::path> files;
+  std::set<std::filesystem::path> seen;
+  const auto add = [&](const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec) && seen.insert(file).second) files.push_back(file);
+  };
+  for (const auto& file : committed) add(file);
+  for (const auto& file : FilesIn(out))
+    if (before.count(file) == 0) add(file);
+  return files;
+}
+
+std::vector<std::filesystem::path> ExportFiles(const std::vector<std::filesystem::path>& committed,
+                                               const std::set<std::filesystem::path>& before,
+                                               const std::filesystem::path& out) {
+  std::vector<std::filesystem::path> files = NewFiles(committed, before, out);
+  std::erase_if(files, [](const auto& file) { return file.extension() == ".pdf"; });
+  return files;
+}
+
 }  // namespace
 
 BatchResult RunGlBatch(const BatchOptions& options) {
-  std::filesystem::create_directories(options.OutDir);
+  sys::MakeFolders(options.OutDir);
   const std::filesystem::path out = std::filesystem::absolute(options.OutDir);
   GlRunValues values = DatabaseGlValues(std::filesystem::absolute(options.Database), options.Company,
                                         options.Period, options.UserId);
@@ -69,9 +97,11 @@ BatchResult RunGlBatch(const BatchOptions& options) {
   ui::ScopedService<ui::FileDialogs> files_guard(&files);
   report::SetScriptedPreviewFolder(out.string());
   const auto before = FilesIn(out);
+  const sys::WrittenFiles written;
 
   BatchResult result;
   bool unmapped = false;
+  bool export_asked = false;
   result.Company = values.Company;
   result.Period = std::to_string(values.Year * 100 + values.Month);
   result.UserId = values.UserId;
@@ -104,17 +134,17 @@ BatchResult RunGlBatch(const BatchOptions& options) {
       result.TotalCredit =
           balance.Nature == glengine::JournalNature::kMoneyCreditsNegative ? -balance.Credit : balance.Credit;
       if (!balance.Balanced()) return;
-      // A company whose Preview already opens the Export Program has its file: Export would run the
-      // build and write the same file again.
-      const auto after_preview = FilesIn(out);
-      const bool exported = std::any_of(after_preview.begin(), after_preview.end(), [&](const auto& file) {
-        return before.count(file) == 0 && file.extension() != ".pdf";
-      });
+      // A company whose Preview already opens the Export Program has had its export, written or refused:
+      // Export would run the build and the same export again.
+      const auto& shown = windows.Shown();
+      const bool exported = std::find(shown.begin(), shown.end(), kExportProgramWindow) != shown.end() ||
+                            !ExportFiles(written.Files(), before, out).empty();
       // A Preview that failed ends the run: nothing is exported after an error.
       const auto& records = messages.Records();
       const bool failed = std::any_of(records.begin(), records.end(), [](const auto& record) {
         return record.kind == ui::MessageKind::kError;
       });
+      if (!failed) export_asked = true;
       if (!exported && !failed) press(dialog.BitBtn3);
     };
     EnterGl(values, hooks);
@@ -124,13 +154,11 @@ BatchResult RunGlBatch(const BatchOptions& options) {
         "The GL run stopped on pay items without a GL mapping; nothing was exported. The error report lists "
         "them.");
   for (const auto& record : messages.Records()) {
-    if (record.kind == ui::MessageKind::kError)
-      throw std::runtime_error("The GL run ended with an error: " + record.text);
+    if (record.kind == ui::MessageKind::kError) throw ShownError(record.text);
   }
-  for (const auto& file : FilesIn(out)) {
-    if (before.count(file) != 0) continue;
+  for (const auto& file : NewFiles(written.Files(), before, out))
     (file.extension() == ".pdf" ? result.Reports : result.Exports).push_back(file);
-  }
+  result.ExportMissing = export_asked && result.Exports.empty();
   return result;
 }
 
@@ -150,17 +178,26 @@ std::string BatchSummary(const BatchResult& result) {
                                 : "NOT balanced")
        << '\n';
   if (!balance.Balanced()) text << glengine::UnbalancedText(balance) << "\nNothing was exported.\n";
+  if (balance.Balanced() && result.ExportMissing) text << "No export file was written.\n";
   for (const auto& f : result.Reports) text << "report: " << f.string() << '\n';
   for (const auto& f : result.Exports) text << "export: " << f.string() << '\n';
   return text.str();
 }
 
-int BatchExitStatus(const BatchResult& result) { return Balanced(result) ? 0 : kBatchNotBalanced; }
+int BatchExitStatus(const BatchResult& result) {
+  if (!Balanced(result)) return kBatchNotBalanced;
+  return result.ExportMissing ? kBatchFailed : 0;
+}
 
 int RunGlBatchCommand(const BatchOptions& options, std::ostream& out, std::ostream& err) {
   BatchResult result;
   try {
     result = RunGlBatch(options);
+  } catch (const ShownError& e) {
+    // The message log has printed it already when it goes to the same stream.
+    if ((options.Log != nullptr ? options.Log : &std::cerr) != &err)
+      err << "utility: The GL run ended with an error: " << e.what() << '\n';
+    return kBatchFailed;
   } catch (const std::exception& e) {
     err << "utility: " << e.what() << '\n';
     return kBatchFailed;

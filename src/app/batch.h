@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,23 @@ struct BatchResult {
   glengine::JournalNature Journal = glengine::JournalNature::kMoney;
   std::vector<std::filesystem::path> Reports;  // PDF files of the journal reports
   std::vector<std::filesystem::path> Exports;  // files the export wrote
+  // The run was to export a balanced journal and no export file was written.
+  bool ExportMissing = false;
+};
+
+// An error the run showed through its messages; the text is the message's.
+class ShownError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Enters the GL module on the database the way the "GL" button does, picks the period's pay run,
 // presses Preview and then Export. Reports go to PDF files, the export to its layout's file, both in
 // OutDir. A money journal that does not balance is not exported: the question before its export is
-// answered No and Export is not pressed. A run that shows an error, or a handler that is missing,
-// raises std::runtime_error with its text.
+// answered No and Export is not pressed; so is Export after a Preview that opened the Export Program (it
+// had its export then). A run that shows an error raises ShownError with the error's text; a handler
+// that is missing raises std::runtime_error with its text. Reports and Exports list every file the run
+// committed, wherever a setting sent it, and the new files of OutDir.
 BatchResult RunGlBatch(const BatchOptions& options);
 
 // Exit status of the program's batch run besides 0 (the journal balances).
@@ -55,12 +66,13 @@ glengine::JournalBalance BatchBalance(const BatchResult& result);
 bool Balanced(const BatchResult& result);
 // "GL run of DEMO for 202403 by ADMIN: debit 1,038,229.38, credit 1,038,229.38, balanced" ("statistical
 // journal" for one that is exempt; "NOT balanced", then the difference text and "Nothing was exported."),
-// then a line per report and export file.
+// then "No export file was written." when the export wrote none, then a line per report and export file.
 std::string BatchSummary(const BatchResult& result);
-// 0 when the journal balances or is statistical, else kBatchNotBalanced.
+// kBatchNotBalanced for a money journal that does not balance, kBatchFailed when its export wrote no
+// file, else 0.
 int BatchExitStatus(const BatchResult& result);
-// The program's batch run: the summary to out and BatchExitStatus; a failed run's text to err and
-// kBatchFailed.
+// The program's batch run: the summary to out and BatchExitStatus; a failed run's text to err (once: an
+// error the message log already printed to err is not repeated) and kBatchFailed.
 int RunGlBatchCommand(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -20,7 +20,8 @@ constexpr const char* kUsage =
     "  --db FILE:  the launcher on a payroll database; every module runs with --company, --period and\n"
     "              --user (default: the database's first company, latest period and its run user)\n"
     "  --batch:    the GL run of --db without windows; reports and export go to --out\n"
-    "exit status of --batch: 0 the journal balances, 1 the run failed, 2 usage, 3 the journal does not "
+    "exit status of --batch: 0 the journal balances, 1 the run failed or wrote no export file, 2 usage, "
+    "3 the journal does not "
     "balance\n";
 
 struct Options {

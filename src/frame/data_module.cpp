@@ -7,6 +7,7 @@
 #include "frame/export_folder.h"
 #include "frame/ini_file.h"
 #include "frame/secrets.h"
+#include "platform/sys/atomic_file.h"
 #include "platform/ui/messages.h"
 
 namespace frame {
@@ -54,6 +55,8 @@ void TDataModule1::DataModuleCreate() {
   const IniFile ini(settings_file_);  // released at the end of the scope, also on failure
   DictionaryPath = ini.ReadString("PATH", "DICTIONARY");
   ExportFolderSetting = ini.ReadString(kExportFolderSection, kExportFolderKey);
+  ProgramFolderSetting = ini.ReadString(kExportFolderSection, kProgramFolderKey);
+  sys::SetSharedFiles(SettingIsOn(ini.ReadString("SETTING", kSharedFilesKey)));
   FormState = ini.ReadString("SETTING", "FORMSTATE");
   GTEnabled = ini.ReadString("SETTING", "GTENABLED");
   DocFolder = ini.ReadString("SETTING", "DOC_FOLDER");

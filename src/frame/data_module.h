@@ -80,6 +80,8 @@ class TDataModule1 {
   std::string GTEnabled;
   // [PATH] EXPORT_FOLDER as written; frame::ExportFolder makes the folder of it.
   std::string ExportFolderSetting;
+  // [PATH] PROGRAM_FOLDER as written; frame::ProgramFolder gives the folder outside programs start from.
+  std::string ProgramFolderSetting;
   bool JobGradeMode = false;
   bool ClassMode = false;
   bool GLTypeMode = false;

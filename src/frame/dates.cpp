@@ -112,7 +112,7 @@ std::string ShortDateFormat() { return ShortDateFormatSetting(); }
 
 sys::Date StrToDate(std::string_view text) {
   const std::string trimmed = AllTrim(text);
-  const auto fail = [&]() { return sys::ConvertError("'" + std::string(text) + "' is not a valid date"); };
+  const auto fail = [&]() { return sys::ConvertError("'" + sys::CutForMessage(text) + "' is not a valid date"); };
 
   // Three runs of digits with one separator between each.
   std::array<std::string, 3> fields;

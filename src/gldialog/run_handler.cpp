@@ -490,10 +490,14 @@ void TRunTargets::CallExportLibrary(TQRJNDia& d) {
 }
 
 void TRunTargets::RunExactProgram(TQRJNDia& d) {
-  // A program that cannot be started is not reported; the run goes on as after its end.
-  sys::RunProgramAndWait(ExactProgramArguments(std::filesystem::current_path().string(),
-                                               d.DataModule.AdsConnection1.ConnectPath(), d.CompanyCode,
-                                               d.CallerParams.UserId));
+  // From the configured folder, never the working one; an export that did not happen is said.
+  const std::vector<std::string> argv =
+      ExactProgramArguments(frame::ProgramFolder(d.DataModule.ProgramFolderSetting),
+                            d.DataModule.AdsConnection1.ConnectPath(), d.CompanyCode, d.CallerParams.UserId);
+  const sys::ProgramResult result = sys::RunProgramAndWait(argv, sys::ProgramInput{});
+  if (result.ExitCode == 0) return;
+  throw std::runtime_error(sys::ProgramFailure("export program", argv[0], result) +
+                           (result.ExitCode ? "." : ": " + result.ErrorText + "."));
 }
 
 void TRunTargets::ProcessAccrualGL(TQRJNDia& d, const std::string& pay_code) {

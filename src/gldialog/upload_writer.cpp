@@ -29,7 +29,7 @@ int64_t CounterValue(const std::string& text) {
   if (t.empty()) return 0;
   const bool negative = t[0] == '-';
   if (!frame::IsAllDigits(negative ? t.substr(1) : t) || t.size() > 18)
-    throw std::runtime_error("'" + t + "' is not a valid integer value");
+    throw std::runtime_error("'" + sys::CutForMessage(t) + "' is not a valid integer value");
   return std::stoll(t);
 }
 
@@ -368,13 +368,11 @@ bool TUploadWriter::WriteUploadFile(char mode) {
   }
 
   const TUploadFileName proposal = ProposedFileName(mode);
-  std::optional<std::string> chosen = ChooseFile(proposal);
+  // A cancelled dialog writes nothing, TOSK's proposed name included.
+  const std::optional<std::string> chosen = ChooseFile(proposal);
   if (!chosen) {
-    if (id != "TOSK") {
-      ui::Messages().Inform("Information", kExportFileNotGenerated);
-      return false;
-    }
-    chosen = WithExtension(proposal.Path(), proposal.DefaultExtension);
+    ui::Messages().Inform("Information", kExportFileNotGenerated);
+    return false;
   }
   context_.ChosenFileName = *chosen;
   WriteFile(*chosen, true, [&] {

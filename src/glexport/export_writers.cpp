@@ -64,7 +64,7 @@ int ParseWhole(const std::string& text, const std::string& what) {
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-    throw sys::ConvertError("'" + text + "' is not a valid " + what);
+    throw sys::ConvertError("'" + sys::CutForMessage(text) + "' is not a valid " + what);
   return value;
 }
 
@@ -202,7 +202,8 @@ void TFormExport::PrepareBDE(Target& target) {
                       "GL interface (BEK)");
     target.connection = &connection;
     // The earlier rows of the period and the new lines form one transaction, so an export that fails
-    // leaves the earlier one in place.
+    // leaves the earlier one in place. Earlier rows that stay (no right to delete, a trigger) would be
+    // doubled by the new lines: then nothing is exported.
     connection.Begin();
     try {
       odbc::Statement erase(connection);
@@ -211,8 +212,8 @@ void TFormExport::PrepareBDE(Target& target) {
       erase.Execute();
     } catch (const std::exception& e) {
       connection.Rollback();
-      ui::Messages().Error(kError, std::string("Delete ") + e.what());
-      connection.Begin();
+      throw std::runtime_error(std::string("Delete ") + e.what() + "\nNothing was exported: the earlier rows of " +
+                               PayDesc + " could not be deleted.");
     }
     target.lines = std::make_unique<odbc::TableRecord>(connection, "GL.GL_INTERFACE");
     target.line_columns = kGLInterfaceColumns;

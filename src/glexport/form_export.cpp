@@ -176,7 +176,7 @@ void TFormExport::ConnectWithPrompt(TargetConnection& target, const std::string&
 
 std::string NextBatchText(const std::string& parameter) {
   std::optional<sys::Currency> value = sys::Currency::Parse(parameter);
-  if (!value) throw sys::ConvertError("'" + parameter + "' is not a valid number");
+  if (!value) throw sys::ConvertError("'" + sys::CutForMessage(parameter) + "' is not a valid number");
   return frame::Justify(sys::FormatCurrency("####0", *value + sys::Currency::FromUnits(1)), 12, 'L');
 }
 

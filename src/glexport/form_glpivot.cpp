@@ -10,6 +10,7 @@
 #include "frame/strings.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "platform/sys/atomic_file.h"
 #include "platform/sys/format.h"
 #include "platform/workbook/listing_template.h"
 
@@ -19,14 +20,6 @@ namespace {
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-// Each missing level made in turn; a failure names the folder.
-void MakeFolder(const std::filesystem::path& folder) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(folder, ec)) return;
-  std::filesystem::create_directory(folder, ec);
-  if (ec) throw std::runtime_error("Cannot create the folder " + folder.string() + ": " + ec.message());
 }
 
 workbook::ListingData ReadListing(db::Dataset& query) {
@@ -132,9 +125,7 @@ void TFormGLPivot::ExportGLListing(const std::string& company_code, const std::s
   const std::filesystem::path reports = sys::MapStoredPath("C:\\REPORTS", Drives);
   const std::filesystem::path company = reports / CompanyFolderName();
   const std::filesystem::path period = company / std::to_string(caller.Period);
-  MakeFolder(reports);
-  MakeFolder(company);
-  MakeFolder(period);
+  sys::MakeFolders(period);
   // An earlier JOURNAL.xls is replaced only by a complete new one (the save writes it whole): a listing
   // that fails leaves it as it was.
   OutputPath = period / "JOURNAL.xls";

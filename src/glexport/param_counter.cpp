@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/sys/date.h"
 #include "platform/ui/messages.h"
+#include "platform/sys/format.h"
 
 namespace glexport {
 
@@ -60,7 +61,7 @@ std::optional<int64_t> RaiseParamCounter(db::Connection& connection, std::string
                                          std::string_view key) {
   const std::optional<CounterRead> read = ReadAndRaise(connection, code, key);
   if (!read) return std::nullopt;
-  if (!read->number) throw sys::ConvertError("'" + read->text + "' is not a valid integer value");
+  if (!read->number) throw sys::ConvertError("'" + sys::CutForMessage(read->text) + "' is not a valid integer value");
   return read->number;
 }
 

@@ -78,6 +78,20 @@ std::string MonthYear(const frame::TCallerParams& params) {
          frame::PadLeftTo(std::to_string(params.Year % 100), '0', 2);
 }
 
+// The encrypted copy gets the mode of every payroll file (the encryption program makes it by the umask);
+// the plain journal beside it then goes. A copy written over the journal itself keeps it.
+void RemovePlainJournal(const std::string& journal, const std::string& encrypted) {
+  std::error_code ec;
+  // A program that said success without writing the copy leaves the journal where it is.
+  const auto size = std::filesystem::file_size(encrypted, ec);
+  if (ec || size == 0 || std::filesystem::equivalent(journal, encrypted, ec) || ec) return;
+  if (!sys::SharedFiles()) {
+    std::filesystem::permissions(encrypted, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+                                 std::filesystem::perm_options::remove, ec);
+  }
+  std::filesystem::remove(journal, ec);
+}
+
 }  // namespace
 
 std::string TFormGLexcel2::TextFilePath(const std::string& stored) {
@@ -138,11 +152,7 @@ void TFormGLexcel2::WriteHeadcountFile() {
 void TFormGLexcel2::DOILDRAV() {
   const std::string stored = frame::AllTrim(DirectoryEdit1->text().toStdString());
   std::filesystem::path folder = TextFilePath(stored);
-  std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) {
-    std::filesystem::create_directories(folder, ec);
-    if (ec) throw std::runtime_error("Cannot create the folder " + folder.string() + ": " + ec.message());
-  }
+  sys::MakeFolders(folder);
   const frame::TCallerParams& params = data_module_.CallerParams;
   const std::string month_year = MonthYear(params);
   const std::string header =
@@ -286,6 +296,7 @@ void TFormGLexcel2::EncryptJournal(const std::string& journal_path) {
                              " was not encrypted: the encryption setup (PGPSETUP) has no row.");
   }
   const std::string program = sys::MapStoredPath(TrimmedField(setup, "PGPEXEPATH"), Drives);
+  const std::string output = OutputPath(TrimmedField(setup, "OUTPUTTO"));
   // The pass phrase travels only on descriptor 3: never in the arguments, the environment or a message.
   std::string passphrase = frame::CurrentSecrets()
                                .Find("PGP_PASSPHRASE")
@@ -295,16 +306,18 @@ void TFormGLexcel2::EncryptJournal(const std::string& journal_path) {
                                          "loopback",    "--passphrase-fd",
                                          "3",           "--armor",
                                          "--recipient", TrimmedField(setup, "CLIENTPUBLICKEYID"),
-                                         "--output",    OutputPath(TrimmedField(setup, "OUTPUTTO")),
+                                         "--output",    output,
                                          "--encrypt",   "--sign",
                                          journal_path};
   setup.Close();
   const sys::ProgramResult result =
       sys::RunProgramAndWait(argv, sys::ProgramInput{std::move(passphrase), /*CaptureErrorText=*/true});
-  if (result.ExitCode == 0) return;
-  const std::string what = result.ExitCode ? "The encryption program " + program + " ended with exit code " +
-                                                 std::to_string(*result.ExitCode) + ":"
-                                           : "The encryption program " + program + " could not be run:";
+  if (result.ExitCode == 0) {
+    // The plain journal is no longer needed once its encrypted copy is complete.
+    RemovePlainJournal(journal_path, output);
+    return;
+  }
+  const std::string what = sys::ProgramFailure("encryption program", program, result) + ":";
   throw std::runtime_error(what + "\n" + frame::AllTrim(result.ErrorText) + "\nThe journal " + journal_path +
                            " was not encrypted.");
 }

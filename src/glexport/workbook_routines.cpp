@@ -9,6 +9,7 @@
 #include "platform/sys/date.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/messages.h"
+#include "platform/sys/format.h"
 
 namespace glexport {
 
@@ -39,7 +40,7 @@ int SkipCount(const std::string& rest) {
     used = 0;
   }
   if (used == 0 || used != rest.size())
-    throw sys::ConvertError("'" + rest + "' is not a valid integer value");
+    throw sys::ConvertError("'" + sys::CutForMessage(rest) + "' is not a valid integer value");
   return n;
 }
 

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "app/batch.h"
@@ -309,6 +311,65 @@ TEST(GlBatchRun, UnbalancedJournalIsNotExportedAndTheRunSaysByHowMuch) {
   EXPECT_NE(run.log.str().find("answered No to: " + difference), std::string::npos) << run.log.str();
   for (const auto& e : std::filesystem::recursive_directory_iterator(run.dir / "out"))
     EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// An export the run was to write and did not: the run printed "File path cannot blank" twice, then
+// "balanced", and exited 0. Now each message is printed once (the log and the error text share stderr
+// in the program), and the exit status says the run failed.
+TEST(GlBatchRun, AnExportFileNotWrittenFailsTheRunAndEachMessageIsPrintedOnce) {
+  struct Case {
+    const char* file_name;  // DEMO's FILENAME
+    std::string message;
+    bool summary;  // the run ends with its summary (a warning), else with the error
+  } cases[] = {
+      {"", "Warning [Warning]: File path cannot blank", true},
+      {"../../DEMOGL.XLS", "leads out of the folder", false},
+      {"/proc/nosuchfolder/DEMOGL.XLS",
+       "Cannot write the file /proc/nosuchfolder/DEMOGL.XLS: No such file or directory", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file_name);
+    gen::CompanyOptions company;
+    company.employees = 2;
+    BatchRun run(company);
+    run.Exec(std::string("UPDATE GLPARA SET PARAMETER = '") + c.file_name +
+             "' WHERE CODE = 'DEMO' AND \"KEY\" = 'FILENAME'");
+    app::BatchOptions options = run.Options();
+    std::ostringstream out, err;
+    options.Log = &err;  // as in the program: messages and errors on one stream
+    EXPECT_EQ(app::RunGlBatchCommand(options, out, err), app::kBatchFailed) << err.str();
+    EXPECT_EQ(Occurrences(err.str(), c.message), 1u) << err.str();
+    EXPECT_EQ(out.str().find("export:"), std::string::npos) << out.str();
+    if (c.summary) {
+      EXPECT_NE(out.str().find(", balanced\nNo export file was written.\n"), std::string::npos) << out.str();
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(run.dir / "out"))
+      EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
+  }
+}
+
+// A setting that sends the export outside the output folder: the summary still lists it.
+TEST(GlBatchRun, TheSummaryListsAnExportWrittenOutsideTheOutputFolder) {
+  gen::CompanyOptions company;
+  company.employees = 2;
+  BatchRun run(company);
+  // Folders of a stored name are cleaned like names: this one has no character cleaning drops.
+  const std::filesystem::path elsewhere =
+      std::filesystem::temp_directory_path() / ("glbatchelsewhere" + std::to_string(::getpid()));
+  std::filesystem::create_directory(elsewhere);
+  const std::filesystem::path file = elsewhere / "DEMOGL.XLS";
+  run.Exec("UPDATE GLPARA SET PARAMETER = '" + file.string() + "' WHERE CODE = 'DEMO' AND \"KEY\" = 'FILENAME'");
+  std::ostringstream out, err;
+  ASSERT_EQ(app::RunGlBatchCommand(run.Options(), out, err), 0) << err.str() << run.log.str();
+  EXPECT_NE(out.str().find("\nexport: " + file.string() + "\n"), std::string::npos) << out.str();
+  EXPECT_TRUE(std::filesystem::exists(file));
+  std::filesystem::remove_all(elsewhere);
 }
 
 // A statistical journal (VOB's leave taken in dollars) is exempt: its run exits 0 and says what it is.

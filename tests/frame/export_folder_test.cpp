@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/secrets.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -95,14 +96,17 @@ TEST_F(ExportFolderTest, StoredPathsWithoutAFolderLandInTheExportFolder) {
   for (const Case& c : cases) EXPECT_EQ(frame::ExportPath(c.stored, setting, drives), c.path) << c.stored;
 }
 
-// Values from data fill names only: separators, drive colons and names of dots alone go; the template's
-// own folders (dots included) stay, cleaned like every name.
+// Values from data fill names only: separators, drive colons and leading dots go; the template's own
+// folders (dots included) stay, cleaned like every name. A folder or name the data empty is refused: it
+// used to leave "/" behind, so "<#COMID>/T2.XLS" with COMID "" or ".." became the root's "/T2.XLS".
 TEST(NamesFromData, FillNamesAndNeverFolders) {
   const auto expand = [](std::string_view part) {
     std::string out(part);
     for (const auto& [tag, value] : {std::pair<std::string, std::string>{"<#ID>", "../victim/pwn"},
                                      {"<#DOTS>", ".."},
+                                     {"<#EMPTY>", ""},
                                      {"<#DRIVE>", "C:x"},
+                                     {"<#HIDDEN>", ".profile"},
                                      {"<#CO>", "A-1"}}) {
       if (const size_t at = out.find(tag); at != std::string::npos) out.replace(at, tag.size(), value);
     }
@@ -111,24 +115,89 @@ TEST(NamesFromData, FillNamesAndNeverFolders) {
   struct Case {
     const char* path;
     const char* folder;
-    const char* name;
+    const char* name;  // nullptr: refused with this message
+    const char* refusal = nullptr;
   };
   const Case cases[] = {
-      {"<#ID>.xls", "", "..victimpwn.xls"},
-      {"D:\\out\\<#ID>\\x.txt", "D:\\out\\..victimpwn\\", "x.txt"},
-      {"D:\\out\\<#DOTS>\\<#DOTS>", "D:\\out\\\\", ""},
+      {"<#ID>.xls", "", "victimpwn.xls"},
+      {"D:\\out\\<#ID>\\x.txt", "D:\\out\\victimpwn\\", "x.txt"},
       {"../up/<#CO>.txt", "../up/", "A1.txt"},
       {"<#DRIVE>.xls", "", "Cx.xls"},
       {"GL-<#CO>.txt", "", "GLA1.txt"},
+      {"<#HIDDEN>", "", "profile"},
+      {"<#COMID>/T2.XLS", "", nullptr, "The folder name made from \"<#COMID>/T2.XLS\" is empty; nothing was written."},
+      {"<#DOTS>/T2.XLS", "", nullptr, "The folder name made from \"<#DOTS>/T2.XLS\" is empty; nothing was written."},
+      {"<#EMPTY>/T2.XLS", "", nullptr, "The folder name made from \"<#EMPTY>/T2.XLS\" is empty; nothing was written."},
+      {"D:\\out\\<#DOTS>", "", nullptr, "The file name made from \"D:\\out\\<#DOTS>\" is empty; nothing was written."},
+  };
+  const auto expand_tags = [&](std::string_view part) {
+    // <#COMID> stands for a tag whose value is empty.
+    return part == "<#COMID>" ? std::string() : expand(part);
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(frame::ExpandPathTemplate(c.path, expand),
-              std::make_pair(std::string(c.folder), std::string(c.name)))
-        << c.path;
+    SCOPED_TRACE(c.path);
+    if (c.name != nullptr) {
+      EXPECT_EQ(frame::ExpandPathTemplate(c.path, expand_tags),
+                std::make_pair(std::string(c.folder), std::string(c.name)));
+      continue;
+    }
+    try {
+      frame::ExpandPathTemplate(c.path, expand_tags);
+      ADD_FAILURE() << "not refused";
+    } catch (const frame::UnsafePathError& e) {
+      EXPECT_EQ(std::string(e.what()), c.refusal);
+    }
   }
   EXPECT_EQ(frame::FileNameInFolder("a/b\\c:d.txt"), "abcd.txt");
   EXPECT_EQ(frame::FileNameInFolder("./.."), "");
-  EXPECT_EQ(frame::FileNameInFolder("...x"), "...x");
+  EXPECT_EQ(frame::FileNameInFolder("...x"), "x");
+}
+
+// Stored names (GLPARA, layouts) that would climb out of their folder after normalisation are refused,
+// naming the name and the folder; those that stay in it are written there. "../../RT_up.XLS" used to
+// climb out of the export folder.
+TEST_F(ExportFolderTest, StoredPathsThatLeaveTheirFolderAreRefused) {
+  const sys::DriveMap drives = {{'D', Dir() + "/d"}};
+  const std::string setting = Dir() + "/export";
+  const std::string folder = Dir() + "/export/";
+  struct Case {
+    std::string stored;
+    std::string path;  // empty: refused, leading out of refused_folder
+    std::string refused_folder = {};
+  };
+  const Case cases[] = {
+      {"../../RT_up.XLS", "", folder},
+      {"..\\RT_up.XLS", "", folder},
+      {"sub\\..\\..\\RT_up.XLS", "", folder},
+      {"sub\\..\\g.xls", Dir() + "/export/g.xls"},
+      {"C:\\gl\\..", "", folder},  // a drive not mapped here: only its name is kept
+      {"D:\\..\\..\\etc\\g.xls", "", Dir() + "/d"},
+      {"/srv/gl/../../etc/passwd", "", "/srv/gl"},
+      {"D:\\gl\\g.xls", Dir() + "/d/gl/g.xls"},
+      {"/srv/gl/g.xls", "/srv/gl/g.xls"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    if (!c.path.empty()) {
+      EXPECT_EQ(frame::ExportPath(c.stored, setting, drives), c.path);
+      continue;
+    }
+    try {
+      frame::ExportPath(c.stored, setting, drives);
+      ADD_FAILURE() << "not refused";
+    } catch (const frame::UnsafePathError& e) {
+      EXPECT_EQ(std::string(e.what()), "The file name \"" + c.stored + "\" leads out of the folder " +
+                                           c.refused_folder + "; nothing was written.");
+    }
+  }
+}
+
+// Outside programs start from the configured folder, never the working one.
+TEST_F(ExportFolderTest, ProgramFolderIsTheSettingsOrTheProgramsOwn) {
+  EXPECT_EQ(frame::ProgramFolder("/opt/gl"), "/opt/gl/");
+  EXPECT_EQ(frame::ProgramFolder("~/bin"), Dir() + "/home/bin/");
+  EXPECT_EQ(frame::ProgramFolder(""), (frame::ExecutableDir() / "").lexically_normal().string());
+  EXPECT_EQ(frame::ProgramFolder("tools"), (frame::ExecutableDir() / "tools/").lexically_normal().string());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -464,6 +465,42 @@ TEST_F(RunTest, ExportLibraryThatCannotBeLoadedIsShownAndTheRunGoesOnToTheRoutin
   EXPECT_EQ(d->TotalDebit, sys::Currency::Parse("1500.25"));
   EXPECT_EQ(d->LastRoute, 15);
   EXPECT_EQ(calls_, (std::vector<std::string>{"POVAK8", "Upload[ ]"}));
+}
+
+// DAVRI2's program came from the working folder, and its failure to start and its exit code went
+// unseen: an Export could end with no file and no message.
+TEST_F(RunTest, ExportProgramStartsFromTheProgramFolderAndItsFailureIsAnError) {
+  const std::filesystem::path folder = env_.dir / "programs";
+  std::filesystem::create_directory(folder);
+  const std::string program = (folder / "EXACT.exe").string();
+  env_.data_module->ProgramFolderSetting = folder.string();
+  auto d = Dialog("BARE");
+  struct Case {
+    const char* script;  // nullptr: no program there
+    std::string error;
+  } cases[] = {
+      {nullptr, "The export program " + program + " could not be run: No such file or directory."},
+      {"#!/bin/sh\nexit 3\n", "The export program " + program + " ended with exit code 3."},
+      {"#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    if (c.script != nullptr) {
+      std::ofstream(program) << c.script;
+      std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    std::string error;
+    try {
+      gldialog::TRunTargets().RunExactProgram(*d);
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+  }
+  std::ifstream args(folder / "args.txt");
+  std::string text((std::istreambuf_iterator<char>(args)), {});
+  EXPECT_EQ(text, d->DataModule.AdsConnection1.ConnectPath() + "|" + d->CompanyCode + "|" +
+                      d->CallerParams.UserId + "|");
 }
 
 TEST_F(RunTest, ExportFinalStepClosesTheProgressWindow) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/export_folder.h"
 #include "gldialog/upload_env_test.h"
 #include "gldialog/upload_layout.h"
 #include "gldialog/viewer.h"
@@ -142,25 +143,20 @@ TEST_F(UploadWriterTest, JournalOfZeroAmountsGivesHeaderAndTrailerOnly) {
   EXPECT_EQ(env->context.JournalLineCount, 3);
 }
 
+// TOSK used to write under its proposed name after a cancel: a cancel writes nothing for any layout.
 TEST_F(UploadWriterTest, CancelledSaveDialogWritesNothingAndRaisesNoBatch) {
-  Make("GARVIL", std::string(kFixedLayout) + R"SQL(
-UPDATE OUTGL_D SET CODE = 'GARVIL';
-INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('GARVIL', 'BATCH', '9');
-)SQL");
-  env->files.QueueAnswer(std::nullopt);
-  EXPECT_FALSE(gldialog::WriteUploadFile(env->context, ' '));
-  EXPECT_EQ(env->Param("GARVIL", "BATCH"), "9");
-  ASSERT_EQ(env->messages.Records().size(), 1u);
-  EXPECT_EQ(env->messages.Records()[0].text, "Unable to generate the Export file!");
-  EXPECT_TRUE(fs::is_empty(env->dir.path()));
-}
-
-TEST_F(UploadWriterTest, LayoutToskWritesUnderTheProposedNameWhenCancelled) {
-  Make("TOSK", std::string(kFixedLayout) + "UPDATE OUTGL_D SET CODE = 'TOSK';");
-  env->files.QueueAnswer(std::nullopt);
-  EXPECT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
-  EXPECT_TRUE(fs::exists(Out("PAYSYS0302.txt")));
-  EXPECT_TRUE(env->messages.Records().empty());
+  for (const char* layout : {"GARVIL", "TOSK"}) {
+    SCOPED_TRACE(layout);
+    env.reset();  // the earlier layout's database goes first
+    Make(layout, std::string(kFixedLayout) + "UPDATE OUTGL_D SET CODE = '" + layout +
+                     "';\nINSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" + layout + "', 'BATCH', '9');\n");
+    env->files.QueueAnswer(std::nullopt);
+    EXPECT_FALSE(gldialog::WriteUploadFile(env->context, ' '));
+    EXPECT_EQ(env->Param(layout, "BATCH"), "9");
+    ASSERT_EQ(env->messages.Records().size(), 1u);
+    EXPECT_EQ(env->messages.Records()[0].text, "Unable to generate the Export file!");
+    EXPECT_TRUE(fs::is_empty(env->dir.path()));
+  }
 }
 
 TEST_F(UploadWriterTest, ExistingFileIsReplaced) {
@@ -365,21 +361,36 @@ TEST_F(UploadFileNameTest, TagsOfTheFileNameParameterAndItsMappedPath) {
   EXPECT_EQ(name, "{dir}/exports/GL_A1_31012024JANUARY.txt");
 }
 
+// A company text that empties a folder or the name is refused: it used to leave "{dir}/out//x.txt".
 TEST_F(UploadFileNameTest, NameBuiltFromDataStaysInsideTheFolder) {
-  company_text = "../../etc/passwd";
-  EXPECT_EQ(Proposed("ACME",
-                     "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', "
-                     "'D:\\out\\<#COMPANY>.txt');"),
-            "{dir}/out/....etcpasswd.txt");
-  company_text = "..";
-  EXPECT_EQ(Proposed("ACME",
-                     "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', "
-                     "'D:\\out\\<#COMPANY>\\x.txt');"),
-            "{dir}/out//x.txt");
-  EXPECT_EQ(Proposed("ACME",
-                     "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', "
-                     "'D:\\out\\<#COMPANY>');"),
-            "{dir}/out/");
+  struct Case {
+    const char* company;
+    const char* filename;
+    std::string proposed;  // empty: refused with refusal
+    std::string refusal = {};
+  } cases[] = {
+      {"../../etc/passwd", "D:\\out\\<#COMPANY>.txt", "{dir}/out/etcpasswd.txt"},
+      {"..", "D:\\out\\<#COMPANY>\\x.txt", "",
+       "The folder name made from \"D:\\out\\<#COMPANY>\\x.txt\" is empty; nothing was written."},
+      {"..", "D:\\out\\<#COMPANY>", "",
+       "The file name made from \"D:\\out\\<#COMPANY>\" is empty; nothing was written."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filename);
+    company_text = c.company;
+    const std::string rows = std::string("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', '") +
+                             c.filename + "');";
+    if (!c.proposed.empty()) {
+      EXPECT_EQ(Proposed("ACME", rows), c.proposed);
+      continue;
+    }
+    try {
+      Proposed("ACME", rows);
+      ADD_FAILURE() << "not refused";
+    } catch (const frame::UnsafePathError& e) {
+      EXPECT_EQ(std::string(e.what()), c.refusal);
+    }
+  }
 }
 
 TEST_F(UploadFileNameTest, WithoutAnExportFolderSettingTheDocumentsFolderIsProposedNeverTheProgramsFolder) {

@@ -275,11 +275,12 @@ TEST(ExportProgramNames, NamesFromDataStayInsideTheChosenFolder) {
     env.form->Drives = {{'D', env.dir.path().string()}};
     env.form->ClientCode = "GUMRA";
     env.form->FormShow();
-    EXPECT_THAT(env.form->Edit1->text().toStdString(), testing::EndsWith("..victimpwn.xls"));
+    EXPECT_THAT(env.form->Edit1->text().toStdString(), testing::EndsWith("victimpwn.xls"));
     env.form->Button1Click();
     EXPECT_EQ(testsupport::ReadFile(env.dir / "victim" / "pwn.xls"), "not yours");
-    EXPECT_TRUE(std::filesystem::exists(env.dir / c.folder / "..victimpwn.xls"));
-    EXPECT_THAT(env.Dump(std::string(c.folder) + "/..victimpwn.xls"), HasSubstr("sheet Journal"));
+    // Leading dots go too: a dot name would hide the file.
+    EXPECT_TRUE(std::filesystem::exists(env.dir / c.folder / "victimpwn.xls"));
+    EXPECT_THAT(env.Dump(std::string(c.folder) + "/victimpwn.xls"), HasSubstr("sheet Journal"));
   }
 }
 

@@ -339,8 +339,26 @@ TEST(TextExports, ThePassPhraseReachesTheProgramOnlyOnDescriptor3) {
       EXPECT_THAT(run.File(other), Not(HasSubstr("Pass-1")));
       EXPECT_THAT(run.File(other), Not(HasSubstr("Pass-2")));
     }
+    // No encrypted copy was made: the plain journal stays.
     EXPECT_THAT(run.File("GLREPORT.CSV"), HasSubstr(",0000041,S\r\n"));
   }
+}
+
+// The program got the whole environment, secrets included, and the plain journal stayed beside its
+// encrypted copy. Now: no GL_SECRET_* variable reaches it, the copy is owner-only, the plain text goes.
+TEST(TextExports, TheEncryptionProgramSeesNoSecretAndThePlainJournalGoesOnceTheCopyIsComplete) {
+  setenv("GL_SECRET_DB_PASSWORD", "Env-Pass-3", 1);
+  EncryptionRun run(kSetup, "cat \"$d/GLREPORT.CSV\" > \"$d/out.asc\"\nchmod 644 \"$d/out.asc\"\nexit 0\n",
+                    std::nullopt);
+  unsetenv("GL_SECRET_DB_PASSWORD");
+  EXPECT_TRUE(run.env.messages.Texts().empty()) << run.env.messages.Texts().front();
+  EXPECT_THAT(run.File("env.txt"), Not(HasSubstr("GL_SECRET")));
+  EXPECT_THAT(run.File("env.txt"), Not(HasSubstr("Env-Pass-3")));
+  EXPECT_THAT(run.File("env.txt"), HasSubstr("PATH="));
+  EXPECT_FALSE(std::filesystem::exists(run.env.Path("GLREPORT.CSV")));
+  EXPECT_THAT(run.File("out.asc"), HasSubstr(",0000041,S\r\n"));
+  EXPECT_EQ(std::filesystem::status(run.env.Path("out.asc")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(TextExports, AFailedEncryptionShowsTheProgramsErrorText) {
@@ -392,10 +410,12 @@ TEST(TextExports, GpgEncryptsAndSignsTheDrumonJournal) {
   EXPECT_TRUE(run.env.messages.Texts().empty()) << run.env.messages.Texts().front();
   ASSERT_TRUE(std::filesystem::exists(run.env.Path("journal.asc")));
   EXPECT_THAT(run.File("journal.asc"), HasSubstr("-----BEGIN PGP MESSAGE-----"));
+  // The plain journal is gone once its encrypted copy is complete.
+  EXPECT_FALSE(std::filesystem::exists(run.env.Path("GLREPORT.CSV")));
   const auto decrypted = gpg.Gpg({"--status-fd", "2", "--output", run.env.Path("decrypted.csv"), "--decrypt",
                                   run.env.Path("journal.asc")});
   ASSERT_EQ(decrypted.ExitCode, 0) << decrypted.ErrorText;
-  EXPECT_EQ(run.File("decrypted.csv"), run.File("GLREPORT.CSV"));
+  EXPECT_THAT(run.File("decrypted.csv"), HasSubstr(",0000041,S\r\n"));
   EXPECT_THAT(decrypted.ErrorText, HasSubstr("[GNUPG:] GOODSIG"));
   EXPECT_THAT(decrypted.ErrorText, HasSubstr("Sender <sender@example.com>"));
 }

@@ -624,6 +624,39 @@ TEST_P(AllOrNothingTest, FailedOrCancelledExportLeavesTheTargetAsItWas) {
   }
 }
 
+// The period's earlier interface rows cannot be deleted (a trigger refuses it): the new lines would
+// double them, so nothing is inserted and the message says why (the export used to go on and end
+// "-- EXPORT COMPLETED --" with the period's rows doubled).
+TEST_P(AllOrNothingTest, BekReExportWhoseEarlierRowsCannotBeDeletedInsertsNothing) {
+  UseAllLayouts();
+  ResetTargets();
+  if (GetParam() == Driver::kPostgres) {
+    admin_.Execute(
+        "CREATE FUNCTION GL.refuse_delete() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused_delete'; "
+        "END $$ LANGUAGE plpgsql");
+    admin_.Execute(
+        "CREATE TRIGGER refuse_delete BEFORE DELETE ON GL.GL_INTERFACE FOR EACH ROW EXECUTE FUNCTION "
+        "GL.refuse_delete()");
+  } else {
+    admin_.Execute(
+        "CREATE TRIGGER GL.refuse_delete BEFORE DELETE ON GL_INTERFACE BEGIN SELECT RAISE(ABORT, "
+        "'refused_delete'); END");
+  }
+  const std::map<std::string, Rows> before = Snapshot();
+  const std::string batch = GLPara("BEK", "BATCH");
+  Run("BEK");
+  EXPECT_EQ(Snapshot(), before);
+  ASSERT_EQ(messages_.Texts().size(), 1u);
+  const std::string shown = messages_.Texts()[0];
+  EXPECT_EQ(shown.rfind("Process Function : Delete ", 0), 0u) << shown;
+  EXPECT_NE(shown.find("refused_delete"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nNothing was exported: the earlier rows of EXTERNAL PAYROLL - Apr-12 could not be "
+                       "deleted."),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(GLPara("BEK", "BATCH"), batch);
+}
+
 // A user without journal lines: no target is touched (not even the link header), nothing claims
 // success, the counter stays.
 TEST_P(AllOrNothingTest, EmptyJournalExportsNothing) {

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -47,5 +48,10 @@ class FaultyFolder {
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+
+// Runs write in a forked child whose file-size limit is limit bytes, with SIGXFSZ ignored, so that a
+// write past it fails with EFBIG as on a full disk, without root and without touching this process.
+// Gives the text of what write threw ("" when nothing), or "<child ended abnormally>".
+std::string ErrorInChildWithFileSizeLimit(rlim_t limit, const std::function<void()>& write);
 
 }  // namespace testsupport

@@ -1,5 +1,6 @@
 // Declared column types and the conversion of values to and from their stored form.
 #include "platform/db/column.h"
+#include "platform/sys/format.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -146,7 +147,7 @@ Stored ToStored(const Value& value, const ColumnDef& column, DateFormat format) 
         std::string s = ToUpper(RightTrim(value.AsString()));
         if (s == "T" || s == "Y" || s == "TRUE" || s == "YES" || s == "1") return int64_t{1};
         if (s.empty() || s == "F" || s == "N" || s == "FALSE" || s == "NO" || s == "0") return int64_t{0};
-        WrongType(column, "'" + value.AsString() + "' is not a logical value");
+        WrongType(column, "'" + sys::CutForMessage(value.AsString()) + "' is not a logical value");
       }
       return int64_t{value.AsBoolean() ? 1 : 0};
     }
@@ -163,7 +164,7 @@ Stored ToStored(const Value& value, const ColumnDef& column, DateFormat format) 
       } catch (const Error& e) {
         WrongType(column, e.what());
       }
-      if (!t) WrongType(column, "'" + value.AsString() + "' is not a valid date");
+      if (!t) WrongType(column, "'" + sys::CutForMessage(value.AsString()) + "' is not a valid date");
       return column.kind == ColumnKind::kDate ? t->date().ToIso() : t->ToIso();
     }
     case ColumnKind::kAny:

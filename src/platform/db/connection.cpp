@@ -128,10 +128,29 @@ void ThrowIfMissingColumn(sqlite3* db, std::string_view message, std::string_vie
   }
 }
 
+// The table a statement writes (or else reads first): what a busy database keeps it from.
+std::string StatementTable(std::string_view sql) {
+  std::string upper(sql);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string_view keyword : {"INTO ", "UPDATE ", "FROM "}) {
+    const size_t at = upper.find(keyword);
+    if (at == std::string::npos) continue;
+    // Read as the first table after FROM, whatever keyword named it.
+    const std::vector<NamedTable> tables = NamedTables("FROM " + std::string(sql.substr(at + keyword.size())));
+    if (!tables.empty()) return tables.front().name;
+  }
+  return {};
+}
+
+void ThrowIfBusy(int code, std::string_view sql) {
+  if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) throw BusyError(StatementTable(sql));
+}
+
 }  // namespace
 
 void ThrowEngineError(sqlite3* db, std::string_view sql) {
   std::string message = db ? sqlite3_errmsg(db) : "database is not connected";
+  if (db != nullptr) ThrowIfBusy(sqlite3_extended_errcode(db), sql);
   ThrowIfMissingColumn(db, message, sql);
   size_t b = sql.find_first_not_of(" \t\r\n");
   if (b == std::string_view::npos) b = sql.size();
@@ -198,7 +217,10 @@ bool Step(sqlite3_stmt* stmt) {
   sqlite3* db = sqlite3_db_handle(stmt);
   std::string sql = sqlite3_sql(stmt) ? sqlite3_sql(stmt) : "";
   std::string message = sqlite3_errmsg(db);
+  // The code of the step, not of the reset, which reports it again in legacy mode only.
+  const int code = sqlite3_extended_errcode(db);
   sqlite3_reset(stmt);
+  ThrowIfBusy(code, sql);
   ThrowIfMissingColumn(db, message, sql);
   std::string first = sql.substr(0, sql.find('\n'));
   throw Error(message + (first.empty() ? "" : " [SQL: " + first + "]"));

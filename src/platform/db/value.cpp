@@ -1,5 +1,6 @@
 // Conversions of field values between the types the business code reads and writes.
 #include "platform/db/value.h"
+#include "platform/sys/format.h"
 
 #include <cerrno>
 #include <cmath>
@@ -18,7 +19,7 @@ std::string Trim(std::string_view text) {
 }
 
 [[noreturn]] void NotA(std::string_view what, std::string_view text) {
-  throw Error("'" + std::string(text) + "' is not a valid " + std::string(what));
+  throw Error("'" + sys::CutForMessage(text) + "' is not a valid " + std::string(what));
 }
 
 std::optional<int64_t> ParseInteger(std::string_view text) {

@@ -37,6 +37,20 @@ class MissingColumnError : public Error {
   std::string column_;
 };
 
+// Another connection holds the write lock past the busy timeout: said in the user's words, with the
+// table the statement wanted, never the engine's text or the SQL.
+class BusyError : public Error {
+ public:
+  explicit BusyError(std::string table)
+      : Error("The payroll database is busy (another user is writing); try again." +
+              (table.empty() ? std::string() : " Table: " + table)),
+        table_(std::move(table)) {}
+  const std::string& Table() const { return table_; }
+
+ private:
+  std::string table_;
+};
+
 // How a connection writes dates where they become text (AsString of a date, a date put into a
 // text column) and which text it accepts back besides ISO 'YYYY-MM-DD'.
 enum class DateFormat { kDdMmCcyy, kMmDdCcyy, kCcyyMmDd };

@@ -10,6 +10,7 @@
 #include "platform/odbc/error.h"
 #include "platform/odbc/statement.h"
 #include "platform/odbc/text.h"
+#include "platform/sys/format.h"
 
 namespace odbc {
 namespace {
@@ -32,7 +33,7 @@ bool ReadNumber(std::string_view text, size_t* pos, size_t max_digits, int* valu
 }
 
 [[noreturn]] void NotConvertible(const ColumnInfo& column, std::string_view text, const char* what) {
-  throw sys::ConvertError("'" + std::string(text) + "' is not a valid " + what + " for column " +
+  throw sys::ConvertError("'" + sys::CutForMessage(text) + "' is not a valid " + what + " for column " +
                           column.name);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/odbc/handles.h"
 #include "platform/odbc/text.h"
 #include "platform/sys/codepage.h"
+#include "platform/sys/format.h"
 
 namespace odbc {
 namespace {
@@ -364,7 +365,7 @@ std::string Statement::GetText(std::string_view column) const { return Get(colum
 namespace {
 
 [[noreturn]] void NotA(std::string_view column, const Value& v, const char* what) {
-  throw Error("read column " + std::string(column), "'" + v.ToText() + "' is not " + what);
+  throw Error("read column " + std::string(column), "'" + sys::CutForMessage(v.ToText()) + "' is not " + what);
 }
 
 }  // namespace

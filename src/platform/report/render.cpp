@@ -6,12 +6,13 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include "platform/report/source.h"
+#include "platform/sys/atomic_file.h"
 
 namespace report {
 namespace {
@@ -67,22 +68,24 @@ void PaintPage(QPainter& painter, const Page& page) {
 }
 
 void WritePdf(const Document& doc, const std::string& path) {
-  // The pages go to a temporary file beside the target, renamed only once complete: a failed write
-  // (no folder, no rights, disk full) never leaves a cut-off PDF under the report's name.
-  QSaveFile file(QString::fromStdString(path));
-  const auto fail = [&] {
-    throw ReportError("Cannot write the report to " + path + ": " + file.errorString().toStdString());
-  };
-  if (!file.open(QIODevice::WriteOnly)) fail();
+  // The PDF is made in memory and written by the one file writer: QPdfWriter does not see a failed write
+  // of its device, so a full disk could leave a cut-off PDF under the report's name.
+  QByteArray bytes;
   {
-    QPdfWriter writer(&file);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setResolution(300);
     writer.setTitle(QString::fromStdString(doc.title));
     writer.setCreator("Payroll GL");
     writer.setPageLayout(LayoutFor(doc));
     PaintAll(writer, doc, [&] { return writer.newPage(); });
   }
-  if (file.error() != QFileDevice::NoError || !file.commit()) fail();
+  try {
+    sys::WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  } catch (const sys::FileError& e) {
+    throw ReportError("Cannot write the report to " + path + ": " + e.Cause());
+  }
 }
 
 void PrintDocument(const Document& doc, QPrinter& printer) {

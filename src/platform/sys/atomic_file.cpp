@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <atomic>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,18 @@ namespace sys {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+
+std::atomic<bool> g_shared_files{false};
+
+std::mutex g_written_mutex;
+int g_written_listeners = 0;
+std::vector<std::filesystem::path> g_written;
+
+void NoteWritten(const std::filesystem::path& target) {
+  const std::lock_guard<std::mutex> lock(g_written_mutex);
+  std::error_code ec;
+  if (g_written_listeners > 0) g_written.push_back(std::filesystem::absolute(target, ec).lexically_normal());
+}
 
 std::string Cause(int error) { return std::strerror(error); }
 
@@ -28,17 +42,32 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+void SetSharedFiles(bool shared) { g_shared_files = shared; }
+bool SharedFiles() { return g_shared_files; }
+
+void MakeFolders(const std::filesystem::path& folder) {
+  if (folder.empty()) return;
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return;
+  const std::filesystem::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder) MakeFolders(parent);
+  if (::mkdir(folder.c_str(), SharedFiles() ? 0777 : 0700) != 0 && errno != EEXIST) {
+    const int error = errno;
+    throw FileError("Cannot create the folder " + folder.string() + ": " + Cause(error), Cause(error));
+  }
+}
+
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
   const std::string name = target_.filename().string();
   if (name.empty() || name == "." || name == "..")
-    throw FileError("Cannot write the file " + target_.string() + ": it names no file");
+    throw FileError("Cannot write the file " + target_.string() + ": it names no file", "it names no file");
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
     // A dot name keeps the unfinished file out of the users' file lists.
     temporary_ = target_.parent_path() / ("." + name + "." + suffix + ".tmp");
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, SharedFiles() ? 0666 : 0600);
     if (fd_ >= 0) break;
     if (errno != EEXIST) break;
   }
@@ -48,7 +77,8 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
     Fail(error);
   }
   struct stat earlier {};
-  if (::stat(target_.c_str(), &earlier) == 0) ::fchmod(fd_, earlier.st_mode & 07777);
+  if (::stat(target_.c_str(), &earlier) == 0)
+    ::fchmod(fd_, earlier.st_mode & (SharedFiles() ? 07777 : 0700));
   buffer_.reserve(kBufferSize);
 }
 
@@ -56,7 +86,7 @@ AtomicFile::~AtomicFile() { Discard(); }
 
 void AtomicFile::Fail(int error) {
   Discard();
-  throw FileError("Cannot write the file " + target_.string() + ": " + Cause(error));
+  throw FileError("Cannot write the file " + target_.string() + ": " + Cause(error), Cause(error));
 }
 
 void AtomicFile::Discard() noexcept {
@@ -85,7 +115,8 @@ void AtomicFile::Flush() {
 
 void AtomicFile::Write(std::string_view bytes) {
   if (committed_) throw std::logic_error("The file " + target_.string() + " is already complete.");
-  if (fd_ < 0) throw FileError("Cannot write the file " + target_.string() + ": an earlier write failed");
+  if (fd_ < 0) throw FileError("Cannot write the file " + target_.string() + ": an earlier write failed",
+                              "an earlier write failed");
   if (buffer_.size() + bytes.size() > kBufferSize) {
     Flush();
     if (bytes.size() >= kBufferSize) {
@@ -98,7 +129,8 @@ void AtomicFile::Write(std::string_view bytes) {
 
 void AtomicFile::Commit() {
   if (committed_) return;
-  if (fd_ < 0) throw FileError("Cannot write the file " + target_.string() + ": an earlier write failed");
+  if (fd_ < 0) throw FileError("Cannot write the file " + target_.string() + ": an earlier write failed",
+                              "an earlier write failed");
   Flush();
   if (::fsync(fd_) != 0) Fail(errno);
   const int closed = ::close(fd_);
@@ -107,6 +139,22 @@ void AtomicFile::Commit() {
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
   committed_ = true;
   SyncFolder(target_.parent_path());
+  NoteWritten(target_);
+}
+
+WrittenFiles::WrittenFiles() {
+  const std::lock_guard<std::mutex> lock(g_written_mutex);
+  if (g_written_listeners++ == 0) g_written.clear();
+}
+
+WrittenFiles::~WrittenFiles() {
+  const std::lock_guard<std::mutex> lock(g_written_mutex);
+  if (--g_written_listeners == 0) g_written.clear();
+}
+
+std::vector<std::filesystem::path> WrittenFiles::Files() const {
+  const std::lock_guard<std::mutex> lock(g_written_mutex);
+  return g_written;
 }
 
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {

@@ -5,19 +5,37 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace sys {
+
+// Payroll files are owner-only (files 0600, folders 0700) unless the office opens them to others
+// (the setting [SETTING] SHARED_FILES): then the user's umask decides, as for any other program.
+// Set once from the settings; every file and folder made afterwards follows it.
+void SetSharedFiles(bool shared);
+bool SharedFiles();
+
+// Makes folder and every missing parent with the folder mode above; an existing folder keeps its mode.
+// Throws FileError naming the folder and the system's reason.
+void MakeFolders(const std::filesystem::path& folder);
 
 // A file that could not be written; the text names the file and the cause.
 class FileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  FileError(const std::string& text, std::string cause) : std::runtime_error(text), cause_(std::move(cause)) {}
+  // The system's reason alone ("No space left on device").
+  const std::string& Cause() const { return cause_; }
+
+ private:
+  std::string cause_;
 };
 
 // The bytes go to a new file in the target's folder; Commit() makes them durable and renames that file
 // over the target in one step. Until then the target keeps its earlier content, and a file never
 // committed (an error, a cancel, an exception in the caller) is removed again: a reader only ever sees
-// the earlier file or the complete new one. A target that exists keeps its permissions.
+// the earlier file or the complete new one. A new file is owner-only unless files are shared; a target
+// that exists keeps its permissions, less those for others when files are not shared.
 class AtomicFile {
  public:
   // Creates the temporary file; throws FileError when the folder cannot take it.
@@ -45,6 +63,17 @@ class AtomicFile {
   std::string buffer_;
   int fd_ = -1;
   bool committed_ = false;
+};
+
+// While one lives, the target of every file committed (by any thread) is noted, in order: a batch run
+// lists what it wrote, wherever a setting sent it.
+class WrittenFiles {
+ public:
+  WrittenFiles();
+  ~WrittenFiles();
+  WrittenFiles(const WrittenFiles&) = delete;
+  WrittenFiles& operator=(const WrittenFiles&) = delete;
+  std::vector<std::filesystem::path> Files() const;
 };
 
 // The whole content of target replaced by bytes, as AtomicFile does it.

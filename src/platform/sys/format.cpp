@@ -10,6 +10,17 @@
 #include <vector>
 
 namespace sys {
+
+std::string CutForMessage(std::string_view s, size_t limit) {
+  size_t end = 0;
+  for (size_t chars = 0; end < s.size() && chars < limit; ++chars) {
+    ++end;
+    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+  }
+  if (end >= s.size()) return std::string(s);
+  return std::string(s.substr(0, end)) + "...";
+}
+
 namespace {
 
 constexpr std::array<std::string_view, 12> kShortMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

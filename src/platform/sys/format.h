@@ -9,6 +9,10 @@
 
 namespace sys {
 
+// A value quoted in a message: its first 60 characters, then "..." when it was longer (a cell may hold a
+// megabyte). Never cuts a UTF-8 character in two.
+std::string CutForMessage(std::string_view s, size_t limit = 60);
+
 // Number pictures. Output is always English: '.' decimal point, ',' thousands separator.
 //   0      a digit, written even when it is a leading or trailing zero
 //   #      a digit, written only when significant

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -9,6 +10,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,11 +122,71 @@ void Exchange(pid_t pid, Fd& feed, const std::string& bytes, Fd& errors, std::st
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+bool KeptForChild(std::string_view name) {
+  static constexpr std::string_view kKept[] = {"PATH",      "HOME",    "USER",    "LOGNAME",
+                                               "LANG",      "LANGUAGE", "TZ",     "TMPDIR",
+                                               "GNUPGHOME", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+  if (name.starts_with("LC_")) return true;
+  return std::find(std::begin(kKept), std::end(kKept), name) != std::end(kKept);
+}
+
+bool Executable(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 }  // namespace
+
+std::vector<std::string> ChildEnvironment(char* const* environment) {
+  std::vector<std::string> kept;
+  for (char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const size_t equals = text.find('=');
+    if (equals != std::string_view::npos && KeptForChild(text.substr(0, equals))) kept.emplace_back(text);
+  }
+  return kept;
+}
+
+std::optional<std::string> ProgramPath(const std::string& program) {
+  if (program.empty()) return std::nullopt;
+  if (program.front() == '/') return program;
+  // A relative path would start whatever lies in the working folder.
+  if (program.find('/') != std::string::npos) return std::nullopt;
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (!folders.empty()) {
+    const size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
+    // An empty or relative entry stands for the working folder.
+    if (folder.empty() || folder.front() != '/') continue;
+    std::string candidate = std::string(folder) + "/" + program;
+    if (Executable(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::string ProgramFailure(const std::string& role, const std::string& program, const ProgramResult& result) {
+  if (result.ExitCode == 0) return {};
+  return "The " + role + " " + program +
+         (result.ExitCode ? " ended with exit code " + std::to_string(*result.ExitCode) : " could not be run");
+}
 
 ProgramResult RunProgramAndWait(const std::vector<std::string>& argv, const ProgramInput& input) {
   ProgramResult result;
   if (argv.empty()) return result;
+  const std::optional<std::string> program = ProgramPath(argv[0]);
+  if (!program) {
+    result.ErrorText = argv[0].find('/') == std::string::npos || argv[0].empty()
+                           ? std::strerror(ENOENT)
+                           : "not an absolute path";
+    return result;
+  }
+  std::vector<std::string> environment = ChildEnvironment(environ);
+  std::vector<char*> child_environment;
+  child_environment.reserve(environment.size() + 1);
+  for (std::string& entry : environment) child_environment.push_back(entry.data());
+  child_environment.push_back(nullptr);
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -144,7 +207,7 @@ ProgramResult RunProgramAndWait(const std::vector<std::string>& argv, const Prog
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  const int rc = posix_spawn(&pid, program->c_str(), &actions, &attr, args.data(), child_environment.data());
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   feed_read.Close();

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/db/db_test_util.h"
@@ -142,6 +144,25 @@ TEST(ConnectionTest, AColumnTheTableLacksIsNamedWithItsTableWithoutTheStatement)
   alias.SetSql("SELECT X.GLCODE FROM GLCOST G");
   const std::string error = ErrorOf([&] { alias.Open(); });
   EXPECT_NE(error.find("no such column: X.GLCODE"), std::string::npos) << error;
+}
+
+// Another user holds the write lock past the busy timeout: the user reads what happened and which table,
+// not "database is locked [SQL: ...]".
+TEST(ConnectionTest, ABusyDatabaseIsSaidInTheUsersWordsWithTheTable) {
+  auto fx = dbtest::MakeDb();
+  db::Connection writer(fx->file().string());
+  writer.Connect();
+  writer.BeginTransaction();
+  writer.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('HELD')");
+  auto& c = fx->connection();
+  sqlite3_busy_timeout(c.handle(), 0);  // no wait: the lock is not given back within the test
+  const std::string busy = "The payroll database is busy (another user is writing); try again.";
+  EXPECT_EQ(ErrorOf([&] { c.ExecScript("INSERT INTO GLCOST (GLCODE) VALUES ('6100')"); }), busy + " Table: GLCOST");
+  db::Query update(c);
+  update.SetSql("UPDATE GLPARA SET PARAMETER = 'X' WHERE CODE = :CODE");
+  update.SetParam("CODE", "A");
+  EXPECT_EQ(ErrorOf([&] { update.ExecSQL(); }), busy + " Table: GLPARA");
+  writer.Rollback();
 }
 
 TEST(ConnectionTest, ATempTransactionLetsOthersWriteAndEndsBeforeItsOwnSharedWrite) {

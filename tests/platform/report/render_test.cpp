@@ -146,6 +146,22 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReportPdfFaults,
                                            testsupport::WriteFault::kReadOnly,
                                            testsupport::WriteFault::kFileSizeLimit));
 
+// QPdfWriter did not see the failed writes of its device: a full disk left a PDF cut at the limit under
+// the report's name. Without root: a child whose writes fail with EFBIG past 1 KB.
+TEST(ReportPdf, AWriteCutShortInAChildLeavesTheEarlierReportAndNamesTheReason) {
+  testsupport::TempDir dir;
+  const std::string pdf = (dir / "Journal_Report-1.pdf").string();
+  std::ofstream(pdf) << "previous report";
+  const Document doc = TwoPageReport();
+  const std::string error = testsupport::ErrorInChildWithFileSizeLimit(1024, [&] { WritePdf(doc, pdf); });
+  EXPECT_EQ(error, "Cannot write the report to " + pdf + ": File too large");
+  EXPECT_EQ(testsupport::ReadFile(pdf), "previous report");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Journal_Report-1.pdf"});
+}
+
 TEST(ReportPreview, ScriptedPreviewRendersToPdfAndCloses) {
   testsupport::TempDir dir;
   ui::ScriptedWindows windows;

@@ -222,3 +222,23 @@ TEST(MonthNames, EnglishAndEmptyOutsideTheYear) {
 
 }  // namespace
 }  // namespace sys
+
+namespace {
+
+// A megabyte cell value was quoted whole in an error message.
+TEST(CutForMessage, KeepsSixtyCharactersAndNeverHalfACharacter) {
+  const std::string sixty(60, 'x');
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"", ""},
+      {sixty, sixty},
+      {sixty + "y", sixty + "..."},
+      {std::string(1 << 20, 'x'), sixty + "..."},
+      {std::string(59, 'x') + "\xC3\xA9" + "zz", std::string(59, 'x') + "\xC3\xA9" + "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sys::CutForMessage(c.text), c.shown) << c.text.size();
+}
+
+}  // namespace
