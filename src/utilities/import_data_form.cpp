@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "frame/strings.h"
@@ -94,6 +96,9 @@ TFormInit::TFormInit(QWidget* parent) : QDialog(parent) {
 }
 
 int TFormInit::ShowModal() {
+  // Lines are not wrapped: open at the start of the first, where a refusal says what was refused.
+  Memo1->moveCursor(QTextCursor::Start);
+  Memo1->horizontalScrollBar()->setValue(0);
   ui::DialogWindow window(*this, nullptr);
   return ui::Windows().ShowModal(window);
 }
