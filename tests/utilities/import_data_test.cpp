@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "import_fixture.h"
+#include "support/test_paths.h"
 #include "platform/grid/data_grid.h"
 #include "utilities/import_data_form.h"
 #include "utilities/import_rules.h"
@@ -341,6 +342,31 @@ TEST_F(ImportDataTest, AColumnMapFileIsStoredWholeOrRefusedWithItsCell) {
     const std::string log = form->FormInit->Memo1->toPlainText().toStdString();
     EXPECT_NE(log.find(c.cell), std::string::npos) << log;
   }
+}
+
+// A tool that writes formulas without computing them leaves cells with no value: one the workbook layer
+// cannot compute is refused with its cell, never taken as 0, and nothing of the file is stored.
+TEST_F(ImportDataTest, AFormulaCellWithoutAValueIsRefusedNotTakenAsZero) {
+  Map("EMP_ALW", {{"A", "EMP_NO"}, {"B", "ALLOW_CODE"}, {"C", "AMT"}});
+  const auto file = env_.dir / "formulas.xlsx";
+  const std::string script =
+      "import sys, openpyxl\n"
+      "b = openpyxl.Workbook()\n"
+      "s = b.active\n"
+      "for row in (['E', 'A', 'M'], ['E1', 'TRANS', '=4*2.5'], ['E2', 'MEAL', '=TODAY()']):\n"
+      "    s.append(row)\n"
+      "b.save(sys.argv[1])\n";
+  std::string out;
+  ASSERT_EQ(testsupport::RunProgram({"/usr/bin/python3", "-c", script, file.string()}, &out), 0) << out;
+  auto form = Form();
+  form->FilenameEdit1->setText(QString::fromStdString(file.string()));
+  form->TargetFile->setEditText("EMP_ALW");
+  form->BitBtn1->click();
+  EXPECT_EQ(env_.Rows("SELECT EMP_NO, ALLOW_CODE, AMT FROM EMP_ALW ORDER BY EMP_NO"), "");
+  ASSERT_FALSE(env_.messages.Records().empty());
+  const std::string said = env_.messages.Texts().front();
+  EXPECT_NE(said.find("Nothing was imported"), std::string::npos) << said;
+  EXPECT_NE(said.find("C3"), std::string::npos) << said;
 }
 
 TEST_F(ImportDataTest, TheEmployeesBankRowAndBranchFollowTheEmployee) {
