@@ -493,9 +493,13 @@ void Connection::Unhold(HeldWrites* writer) {
 }
 
 void Connection::WriteHeld(std::string_view table, const HeldWrites* except) {
+  const auto is_due = [&](const auto& h) {
+    return h.second != except && (table.empty() || SameName(h.first, table));
+  };
+  if (std::none_of(held_.begin(), held_.end(), is_due)) return;
   std::vector<HeldWrites*> due;
   std::erase_if(held_, [&](const auto& h) {
-    if (h.second == except || (!table.empty() && !SameName(h.first, table))) return false;
+    if (!is_due(h)) return false;
     due.push_back(h.second);
     return true;
   });
@@ -526,6 +530,11 @@ void Connection::BeforeFirstStep(sqlite3_stmt* stmt) {
     connection->WriteHeld({});
     return;
   }
+  const auto held = [connection](const std::string& table) {
+    return std::any_of(connection->held_.begin(), connection->held_.end(),
+                       [&table](const auto& h) { return SameName(h.first, table); });
+  };
+  if (std::none_of(it->second.tables.begin(), it->second.tables.end(), held)) return;
   // Copied: writing may prepare statements, which rehashes reach_.
   const std::vector<std::string> tables = it->second.tables;
   for (const std::string& table : tables) {
