@@ -61,8 +61,7 @@ void CachedTableCursor::Filter() {
 }
 
 void CachedTableCursor::Refresh() {
-  const uint64_t stamp = connection_.ChangeStamp(info_->name);
-  const int64_t version = connection_.DataVersion();
+  const auto [stamp, version] = connection_.StateOf(info_->name);
   if (loaded_ && stamp == loaded_stamp_ && version == loaded_version_) return;
   Detach();
   Load();

@@ -107,10 +107,19 @@ Stored ToStored(const Value& value, const ColumnDef& column, DateFormat format) 
     case ColumnKind::kText:
     case ColumnKind::kMemo: {
       if (type == T::kBoolean) WrongType(column, "a logical value cannot be written into a text field");
-      Value v = value;
-      v.set_date_format(format);
-      std::string s = v.AsString();
-      return column.kind == ColumnKind::kText ? CutToWidth(s, column.width) : s;
+      std::string s;
+      if (type == T::kDate || type == T::kDateTime) {
+        Value v = value;
+        v.set_date_format(format);
+        s = v.AsString();
+      } else {
+        s = value.AsString();  // only a date's text depends on the format
+      }
+      if (column.kind != ColumnKind::kText) return s;
+      // Keys are sought by the thousand and mostly fit their width with no blank at the end: kept as they are.
+      if ((column.width <= 0 || s.size() <= static_cast<size_t>(column.width)) && (s.empty() || s.back() != ' '))
+        return s;
+      return CutToWidth(s, column.width);
     }
     case ColumnKind::kMoney:
       if (type == T::kNull) return 0.0;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -15,6 +16,34 @@
 #include "platform/db/dataset.h"
 
 namespace db {
+namespace {
+
+// Connections with held writes: a statement's first step looks its connection up here. The count lets
+// every other step pass with one load.
+std::mutex holding_mutex;
+std::vector<Connection*> holding;
+std::atomic<int> holding_count{0};
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+void ListHolding(Connection* connection, bool on) {
+  std::lock_guard lock(holding_mutex);
+  auto it = std::find(holding.begin(), holding.end(), connection);
+  if (on && it == holding.end()) {
+    holding.push_back(connection);
+    ++holding_count;
+  } else if (!on && it != holding.end()) {
+    holding.erase(it);
+    --holding_count;
+  }
+}
+
+}  // namespace
+
 namespace detail {
 
 namespace {
@@ -211,6 +240,8 @@ StatementUse::~StatementUse() {
 }
 
 bool Step(sqlite3_stmt* stmt) {
+  if (holding_count.load(std::memory_order_relaxed) > 0 && sqlite3_stmt_busy(stmt) == 0)
+    Connection::BeforeFirstStep(stmt);
   int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -289,6 +320,9 @@ void Connection::Disconnect() {
   std::vector<Dataset*> open(open_datasets_.begin(), open_datasets_.end());
   for (Dataset* d : open) d->Close();
   open_datasets_.clear();
+  // Whatever is still held lives in temp tables, which go with the handle.
+  held_.clear();
+  ListHolding(this, false);
   ClearCaches();
   if (db_) {
     sqlite3_close_v2(db_);
@@ -315,8 +349,53 @@ int Connection::Committing(void* self) {
 }
 
 // Sees a rollback to a savepoint or a schema change as it is prepared; such statements run at once.
-int Connection::Authorize(void* self, int action, const char* first, const char*, const char*, const char*) {
+int Connection::Authorize(void* self, int action, const char* first, const char* second, const char*,
+                          const char*) {
   auto* c = static_cast<Connection*>(self);
+  if (Reach* reach = c->noting_) {
+    const auto touches = [reach](const char* table) {
+      if (table && std::none_of(reach->tables.begin(), reach->tables.end(),
+                                [table](const std::string& t) { return SameName(t, table); }))
+        reach->tables.push_back(ToUpper(table));
+    };
+    switch (action) {
+      case SQLITE_READ:
+      case SQLITE_UPDATE:
+      case SQLITE_DELETE:
+      case SQLITE_DROP_TABLE:
+      case SQLITE_DROP_TEMP_TABLE:
+        touches(first);
+        break;
+      case SQLITE_ALTER_TABLE:
+      case SQLITE_CREATE_INDEX:
+      case SQLITE_CREATE_TEMP_INDEX:
+      case SQLITE_DROP_INDEX:
+      case SQLITE_DROP_TEMP_INDEX:
+        touches(second);
+        break;
+      case SQLITE_PRAGMA: {
+        // The pragmas the layer asks before moves read no table's rows.
+        static constexpr std::string_view kHarmless[] = {"data_version", "schema_version", "table_info",
+                                                         "index_list",   "index_info",     "journal_mode",
+                                                         "cache_size"};
+        const std::string_view name = first ? first : "";
+        if (std::none_of(std::begin(kHarmless), std::end(kHarmless),
+                         [name](std::string_view h) { return SameName(h, name); }))
+          reach->all = true;
+        break;
+      }
+      case SQLITE_TRANSACTION:
+      case SQLITE_SAVEPOINT:
+      case SQLITE_ATTACH:
+      case SQLITE_DETACH:
+      case SQLITE_ANALYZE:
+      case SQLITE_REINDEX:
+        reach->all = true;
+        break;
+      default:
+        break;
+    }
+  }
   switch (action) {
     case SQLITE_SAVEPOINT:
       if (first && std::string_view(first) == "ROLLBACK") c->everything_changed_ = ++c->changes_;
@@ -354,7 +433,7 @@ int64_t Connection::DataVersion() {
 }
 
 void Connection::ClearCaches() {
-  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  for (auto& [sql, stmt] : statements_) Finalize(stmt);
   statements_.clear();
   tables_.clear();
   schema_version_ = -1;
@@ -388,20 +467,102 @@ void Connection::BeginTempTransaction() {
 
 void Connection::BeforeWrite(std::string_view table) {
   if (!temp_work_ || !InTransaction()) return;
-  if (!table.empty()) {
-    // Asked once per table until a table is made or dropped (or a rollback): a build writes its copies
-    // row by row.
-    TempTableCheck& known = temp_tables_[std::string(table)];
-    if (known.at != everything_changed_ + 1) {
-      sqlite3_stmt* stmt = CachedStatement(
-          "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-      detail::StatementUse use(stmt);
-      detail::Bind(stmt, 1, std::string(table));
-      known = {everything_changed_ + 1, detail::Step(stmt)};
-    }
-    if (known.temp) return;
-  }
+  if (!table.empty() && IsTempTable(table)) return;
   Commit();
+}
+
+bool Connection::IsTempTable(std::string_view table) {
+  // Asked once per table until a table is made or dropped (or a rollback): a build writes its copies
+  // row by row.
+  TempTableCheck& known = temp_tables_[std::string(table)];
+  if (known.at != everything_changed_ + 1) {
+    sqlite3_stmt* stmt =
+        CachedStatement("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    detail::StatementUse use(stmt);
+    detail::Bind(stmt, 1, std::string(table));
+    known = {everything_changed_ + 1, detail::Step(stmt)};
+  }
+  return known.temp;
+}
+
+sqlite3_stmt* Connection::Prepare(const char* sql, size_t size, const char** tail, unsigned flags) {
+  sqlite3* db = handle();
+  Reach reach;
+  noting_ = &reach;
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v3(db, sql, static_cast<int>(size), flags, &stmt, tail);
+  noting_ = nullptr;
+  if (rc != SQLITE_OK) detail::ThrowEngineError(db, std::string_view(sql, size));
+  if (stmt) reach_[stmt] = std::move(reach);
+  return stmt;
+}
+
+void Connection::Finalize(sqlite3_stmt* stmt) {
+  reach_.erase(stmt);
+  sqlite3_finalize(stmt);
+}
+
+void Connection::Hold(const std::string& table, HeldWrites* writer) {
+  for (const auto& [t, w] : held_)
+    if (w == writer && t == table) return;
+  held_.emplace_back(table, writer);
+  ListHolding(this, true);
+}
+
+void Connection::Unhold(HeldWrites* writer) {
+  std::erase_if(held_, [writer](const auto& h) { return h.second == writer; });
+  if (held_.empty()) ListHolding(this, false);
+}
+
+void Connection::WriteHeld(std::string_view table, const HeldWrites* except) {
+  const auto is_due = [&](const auto& h) {
+    return h.second != except && (table.empty() || SameName(h.first, table));
+  };
+  if (std::none_of(held_.begin(), held_.end(), is_due)) return;
+  std::vector<HeldWrites*> due;
+  std::erase_if(held_, [&](const auto& h) {
+    if (!is_due(h)) return false;
+    due.push_back(h.second);
+    return true;
+  });
+  if (held_.empty()) ListHolding(this, false);
+  // Each writer forgets what it held whether or not it could write it; the first failure is reported.
+  std::exception_ptr failed;
+  for (HeldWrites* writer : due) {
+    try {
+      writer->WriteHeld();
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+  }
+  if (failed) std::rethrow_exception(failed);
+}
+
+void Connection::BeforeFirstStep(sqlite3_stmt* stmt) {
+  Connection* connection = nullptr;
+  {
+    std::lock_guard lock(holding_mutex);
+    sqlite3* db = sqlite3_db_handle(stmt);
+    for (Connection* c : holding)
+      if (c->db_ == db) connection = c;
+  }
+  if (!connection) return;
+  auto it = connection->reach_.find(stmt);
+  if (it == connection->reach_.end() || it->second.all) {
+    connection->WriteHeld({});
+    return;
+  }
+  const auto held = [connection](const std::string& table) {
+    return std::any_of(connection->held_.begin(), connection->held_.end(),
+                       [&table](const auto& h) { return SameName(h.first, table); });
+  };
+  if (std::none_of(it->second.tables.begin(), it->second.tables.end(), held)) return;
+  // Copied: writing may prepare statements, which rehashes reach_.
+  const std::vector<std::string> tables = it->second.tables;
+  for (const std::string& table : tables) {
+    if (connection->held_.empty()) return;
+    connection->WriteHeld(table);
+  }
 }
 
 void Connection::Commit() {
@@ -423,21 +584,19 @@ int64_t Connection::RunStatements(std::string_view sql, const std::function<void
   const char* end = sql.data() + sql.size();
   int64_t changes = 0;
   while (p < end) {
-    sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, p, static_cast<int>(end - p), &stmt, &tail) != SQLITE_OK)
-      detail::ThrowEngineError(db, std::string_view(p, static_cast<size_t>(end - p)));
+    sqlite3_stmt* stmt = Prepare(p, static_cast<size_t>(end - p), &tail);
     if (!stmt) break;  // only whitespace or comments left
     try {
       if (bind) bind(stmt);
       while (detail::Step(stmt)) {
       }
     } catch (...) {
-      sqlite3_finalize(stmt);
+      Finalize(stmt);
       throw;
     }
     changes = sqlite3_changes64(db);
-    sqlite3_finalize(stmt);
+    Finalize(stmt);
     p = tail;
   }
   return changes;
@@ -445,10 +604,7 @@ int64_t Connection::RunStatements(std::string_view sql, const std::function<void
 
 sqlite3_stmt* Connection::CachedStatement(const std::string& sql) {
   if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(handle(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                         &stmt, nullptr) != SQLITE_OK)
-    detail::ThrowEngineError(db_, sql);
+  sqlite3_stmt* stmt = Prepare(sql.c_str(), sql.size(), nullptr, SQLITE_PREPARE_PERSISTENT);
   statements_.emplace(sql, stmt);
   return stmt;
 }

@@ -20,6 +20,14 @@ namespace db {
 
 class Dataset;
 
+// Writes a cursor holds back (amounts merged into a work table's lines, docs/db.md): the connection has
+// them written before anything may read the table.
+class HeldWrites {
+ public:
+  virtual ~HeldWrites() = default;
+  virtual void WriteHeld() = 0;
+};
+
 struct IndexDef {
   std::string name;          // the SQLite name: "T.NAME", or "T.COL1+COL2" for an unnamed one
   std::vector<int> columns;  // positions in TableInfo::columns
@@ -74,6 +82,8 @@ class Connection {
   void BeginTempTransaction();
   // Called by the layer before it writes to table (empty: a statement whose tables are not known).
   void BeforeWrite(std::string_view table);
+  // Whether table is one of this connection's TEMP tables (asked once until a table is made or dropped).
+  bool IsTempTable(std::string_view table);
   void Commit();
   void Rollback();
   bool InTransaction() const;
@@ -87,6 +97,19 @@ class Connection {
   // cached by their text for the life of the connection, and the datasets open on it.
   std::shared_ptr<const TableInfo> GetTableInfo(std::string_view table);
   sqlite3_stmt* CachedStatement(const std::string& sql);
+  // Every statement the layer steps is prepared and finalized here: the tables it touches are noted as it
+  // is prepared, so that writes held back on one of them are written before its first step.
+  sqlite3_stmt* Prepare(const char* sql, size_t size, const char** tail, unsigned flags = 0);
+  void Finalize(sqlite3_stmt* stmt);
+  // Held writes: registered by a cursor that holds writes to a temp table back; written (and forgotten)
+  // before a statement touching the table first steps, before any transaction or savepoint statement,
+  // and when StateOf(table) is asked by anyone but the holder.
+  void Hold(const std::string& table, HeldWrites* writer);
+  void Unhold(HeldWrites* writer);
+  // Writes the held writes of table (all tables when empty) except those of except.
+  void WriteHeld(std::string_view table, const HeldWrites* except = nullptr);
+  // Called before a statement's first step.
+  static void BeforeFirstStep(sqlite3_stmt* stmt);
   sqlite3* handle() const;
   void Register(Dataset* dataset) { open_datasets_.insert(dataset); }
   // For tables held in memory: a stamp that grows with every change this connection makes to the
@@ -100,7 +123,11 @@ class Connection {
     int64_t Version = 0;
     bool operator==(const TableState&) const = default;
   };
-  TableState StateOf(const std::string& table) { return {ChangeStamp(table), DataVersion()}; }
+  // Held writes of the table (other than except's) are written first, so the state covers them.
+  TableState StateOf(const std::string& table, const HeldWrites* except = nullptr) {
+    if (!held_.empty()) WriteHeld(table, except);
+    return {ChangeStamp(table), DataVersion()};
+  }
   void Unregister(Dataset* dataset) { open_datasets_.erase(dataset); }
 
  private:
@@ -133,7 +160,17 @@ class Connection {
     uint64_t at = 0;  // everything_changed_ + 1 when asked
     bool temp = false;
   };
-  std::unordered_map<std::string, TempTableCheck> temp_tables_;  // BeforeWrite's answers
+  std::unordered_map<std::string, TempTableCheck> temp_tables_;  // IsTempTable's answers
+  // The tables a prepared statement touches (reads, updates, deletes, drops or alters; an insert does
+  // not read what is held back), upper-cased; all: a transaction or savepoint statement, or one of
+  // unknown reach. A statement not noted here counts as all.
+  struct Reach {
+    bool all = false;
+    std::vector<std::string> tables;
+  };
+  std::unordered_map<sqlite3_stmt*, Reach> reach_;
+  Reach* noting_ = nullptr;  // the statement being prepared
+  std::vector<std::pair<std::string, HeldWrites*>> held_;
 };
 
 // A transaction that rolls back unless committed.

@@ -23,6 +23,7 @@ void Dataset::Open() {
   for (const auto& [name, kind] : calc_specs_) defs_.push_back(ColumnDef{name, kind, 0, true});
   by_name_.clear();
   for (size_t i = 0; i < defs_.size(); ++i) by_name_.emplace(defs_[i].name, static_cast<int>(i));
+  for (NameHit& hit : name_hits_) hit.data = nullptr;
   calc_values_.assign(calc_specs_.size(), Value());
   cursor_ = std::move(made);
   if (remember_seeks_) cursor_->RememberSeeks();
@@ -256,8 +257,13 @@ size_t Dataset::NoCaseHash::operator()(std::string_view name) const {
 }
 
 int Dataset::FieldIndex(std::string_view name) const {
+  NameHit& hit = name_hits_[(reinterpret_cast<uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 58];
+  if (hit.data != nullptr && hit.data == name.data() && hit.text == name) return hit.index;
   auto it = by_name_.find(name);
-  return it == by_name_.end() ? -1 : it->second;
+  hit.data = name.data();
+  hit.text.assign(name);
+  hit.index = it == by_name_.end() ? -1 : it->second;
+  return hit.index;
 }
 
 Value Dataset::FieldByName(std::string_view name) const {

@@ -1,6 +1,7 @@
 // The dataset of the payroll database layer: navigation, indexes, ranges, fields and editing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -154,6 +155,14 @@ class Dataset {
     bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
   };
   std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> by_name_;
+  // A call site passes the same name each time, mostly a literal: the answers for a few names, found by
+  // where their text lies and checked against the text, skip the hash. Forgotten at every Open.
+  struct NameHit {
+    const char* data = nullptr;
+    std::string text;
+    int index = -1;
+  };
+  mutable std::array<NameHit, 64> name_hits_;
   std::vector<std::pair<std::string, ColumnKind>> calc_specs_;
   std::vector<Value> calc_values_;
   bool calculating_ = false;

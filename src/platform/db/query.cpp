@@ -136,11 +136,8 @@ std::unique_ptr<detail::Cursor> Query::MakeCursor() {
     }
   }
 
-  sqlite3* db = connection().handle();
-  sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK)
-    detail::ThrowEngineError(db, sql);
+  sqlite3_stmt* stmt = connection().Prepare(sql.c_str(), sql.size(), &tail);
   if (!stmt) throw Error("the query has no SQL");
   std::vector<ColumnDef> columns;
   std::vector<std::vector<Stored>> rows;
@@ -161,10 +158,10 @@ std::unique_ptr<detail::Cursor> Query::MakeCursor() {
       rows.push_back(std::move(row));
     }
   } catch (...) {
-    sqlite3_finalize(stmt);
+    connection().Finalize(stmt);
     throw;
   }
-  sqlite3_finalize(stmt);
+  connection().Finalize(stmt);
   return std::make_unique<detail::ResultCursor>(std::move(columns), std::move(rows));
 }
 

@@ -129,6 +129,16 @@ void TableCursor::Want(size_t column) {
   BuildSelectList();
 }
 
+TableCursor::~TableCursor() {
+  if (held_.empty()) return;
+  try {
+    WriteHeld();
+  } catch (...) {
+    // A write to a temp table failing as its cursor closes: nobody is left to report it to.
+  }
+  connection_.Unhold(this);
+}
+
 void TableCursor::LoadRest() const {
   // The cursor is only ever made as a mutable object; reading on demand is not a change of its row.
   auto* self = const_cast<TableCursor*>(this);
@@ -387,7 +397,7 @@ bool TableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
 }
 
 void TableCursor::SyncMemo() {
-  const Connection::TableState now = connection_.StateOf(info_->name);
+  const Connection::TableState now = connection_.StateOf(info_->name, this);
   if (now == memo_.state) return;
   ForgetAll();
   memo_.state = now;
@@ -410,7 +420,7 @@ void TableCursor::Remember(std::string key) {
 void TableCursor::AfterOwnWrite(bool inserted, const std::vector<size_t>& columns) {
   if (!memo_.on) return;
   // The write explains a change of the stamp, not another connection's commit.
-  const Connection::TableState now = connection_.StateOf(info_->name);
+  const Connection::TableState now = connection_.StateOf(info_->name, this);
   if (now.Version != memo_.state.Version) {
     ForgetAll();
   } else if (inserted) {
@@ -594,27 +604,20 @@ void TableCursor::Insert(const std::vector<Stored>& row) {
 }
 
 void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>& dirty) {
+  // A field set to the value it holds is not written: a line's descriptions are set again with every
+  // posting merged into it, and one of them (CST_DESC) is in an index.
   std::vector<size_t> bound;
-  for (size_t i = 0; i < dirty.size(); ++i)
-    if (dirty[i]) bound.push_back(i);
+  std::string flags(dirty.size(), 0);
+  for (size_t i = 0; i < dirty.size(); ++i) {
+    if (!dirty[i] || (loaded_[i] && row_[i] == row[i])) continue;
+    bound.push_back(i);
+    flags[i] = 1;
+  }
   if (bound.empty()) return;
   if (memo_.on) SyncMemo();
   connection_.BeforeWrite(info_->name);
-  // A writer edits the same few columns row after row: their statement is looked up by the columns.
-  std::string columns(dirty.begin(), dirty.end());
-  auto known = update_by_columns_.find(columns);
-  if (known == update_by_columns_.end()) {
-    std::string sets;
-    for (size_t k = 0; k < bound.size(); ++k)
-      sets += (k ? "," : "") + QuoteName(info_->columns[bound[k]].name) + "=" +
-              Placeholder(static_cast<int>(k) + 1);
-    std::string sql = "UPDATE " + table_sql_ + " SET " + sets +
-                      " WHERE rowid=" + Placeholder(static_cast<int>(bound.size()) + 1);
-    auto it = prepared_by_sql_.find(sql);
-    if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
-    known = update_by_columns_.emplace(std::move(columns), it->second.stmt).first;
-  }
-  sqlite3_stmt* stmt = known->second;
+  const bool hold = MayHold(bound);
+  sqlite3_stmt* stmt = hold ? nullptr : UpdateStatement(flags);
   // Only the changed fields of row are meant: the others are the row in hand's. What they held comes
   // back when the write fails.
   std::vector<std::pair<Stored, char>> saved;
@@ -625,14 +628,28 @@ void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>
     loaded_[i] = 1;
   }
   try {
-    GuardedWrite(
-        [&] {
-          StatementUse use(stmt);
-          for (size_t k = 0; k < bound.size(); ++k) Bind(stmt, static_cast<int>(k) + 1, row[bound[k]]);
-          Bind(stmt, static_cast<int>(bound.size()) + 1, rowid_);
-          Step(stmt);
-        },
-        [&] { return rowid_; });
+    if (hold) {
+      CheckStamps(row_);
+      HeldRow& held = held_[rowid_];
+      if (held.flags.empty()) {
+        held.flags.assign(row_.size(), 0);
+        held.values.resize(row_.size());
+      }
+      for (size_t i : bound) {
+        held.flags[i] = 1;
+        held.values[i] = row[i];
+      }
+      connection_.Hold(info_->name, this);
+    } else {
+      GuardedWrite(
+          [&] {
+            StatementUse use(stmt);
+            for (size_t k = 0; k < bound.size(); ++k) Bind(stmt, static_cast<int>(k) + 1, row[bound[k]]);
+            Bind(stmt, static_cast<int>(bound.size()) + 1, rowid_);
+            Step(stmt);
+          },
+          [&] { return rowid_; });
+    }
   } catch (...) {
     for (size_t k = 0; k < bound.size(); ++k) {
       row_[bound[k]] = std::move(saved[k].first);
@@ -642,6 +659,65 @@ void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>
   }
   if (refetch_after_write_) Refetch();
   AfterOwnWrite(false, bound);
+}
+
+sqlite3_stmt* TableCursor::UpdateStatement(const std::string& flags) {
+  // A writer edits the same few columns row after row: their statement is looked up by the columns.
+  auto known = update_by_columns_.find(flags);
+  if (known != update_by_columns_.end()) return known->second;
+  std::string sets;
+  int n = 0;
+  for (size_t i = 0; i < flags.size(); ++i) {
+    if (!flags[i]) continue;
+    sets += (n ? "," : "") + QuoteName(info_->columns[i].name) + "=" + Placeholder(n + 1);
+    ++n;
+  }
+  std::string sql = "UPDATE " + table_sql_ + " SET " + sets + " WHERE rowid=" + Placeholder(n + 1);
+  auto it = prepared_by_sql_.find(sql);
+  if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
+  return update_by_columns_.emplace(flags, it->second.stmt).first->second;
+}
+
+bool TableCursor::MayHold(const std::vector<size_t>& columns) {
+  // Only this connection sees a temp table, and it asks for the held edits before it reads the table.
+  // A column of an index would move the row, which the cursor's own moves and seeks must see.
+  if (!memo_.on || refetch_after_write_ || (!fixed_where_.empty() && !where_is_stamps_)) return false;
+  const auto in_index = [&columns](const std::vector<int>& index) {
+    return std::any_of(columns.begin(), columns.end(), [&index](size_t c) {
+      return std::find(index.begin(), index.end(), static_cast<int>(c)) != index.end();
+    });
+  };
+  if (in_index(index_) || std::any_of(memo_.indexes.begin(), memo_.indexes.end(), in_index) ||
+      std::any_of(info_->indexes.begin(), info_->indexes.end(),
+                  [&](const IndexDef& index) { return in_index(index.columns); }))
+    return false;
+  for (const auto& [column, k] : stamps_)
+    if (std::find(columns.begin(), columns.end(), static_cast<size_t>(column)) != columns.end()) return false;
+  return connection_.IsTempTable(info_->name);
+}
+
+void TableCursor::WriteHeld() {
+  std::map<int64_t, HeldRow> rows;
+  rows.swap(held_);
+  connection_.Unhold(this);
+  if (rows.empty()) return;
+  // The writes below change the table's stamp: the rows remembered stay right when nothing else had.
+  const bool memo_current = memo_.on && memo_.state == connection_.StateOf(info_->name, this);
+  try {
+    for (const auto& [rowid, held] : rows) {
+      sqlite3_stmt* stmt = UpdateStatement(held.flags);
+      StatementUse use(stmt);
+      int n = 0;
+      for (size_t i = 0; i < held.flags.size(); ++i)
+        if (held.flags[i]) Bind(stmt, ++n, held.values[i]);
+      Bind(stmt, n + 1, rowid);
+      Step(stmt);
+    }
+  } catch (...) {
+    ForgetAll();
+    throw;
+  }
+  if (memo_current) memo_.state = connection_.StateOf(info_->name, this);
 }
 
 bool TableCursor::Remove() {

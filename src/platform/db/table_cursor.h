@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,7 +17,7 @@ namespace db::detail {
 // One table (optionally confined to a fixed WHERE with named parameters, as a live query is).
 // The position is the current row's index values and rowid; each move is one prepared
 // "... WHERE (index, rowid) > (key) ORDER BY index, rowid LIMIT 1", so nothing is loaded to move.
-class TableCursor : public Cursor {
+class TableCursor : public Cursor, private HeldWrites {
  public:
   struct Param {
     std::string upper_name;
@@ -25,6 +26,10 @@ class TableCursor : public Cursor {
   // default_index orders the rows while no index is set (a live query's ORDER BY).
   TableCursor(Connection& connection, std::shared_ptr<const TableInfo> info, std::string fixed_where = {},
               std::vector<Param> params = {}, std::vector<int> default_index = {});
+  // Writes what it still holds: a failure here has nobody left to tell.
+  ~TableCursor() override;
+  TableCursor(const TableCursor&) = delete;
+  TableCursor& operator=(const TableCursor&) = delete;
 
   const std::vector<ColumnDef>& Columns() const override { return info_->columns; }
   bool HasRow() const override { return has_row_; }
@@ -99,6 +104,12 @@ class TableCursor : public Cursor {
   void Remember(std::string key);
   // Keeps the remembered rows right after this cursor's own write (columns: those written).
   void AfterOwnWrite(bool inserted, const std::vector<size_t>& columns);
+  // The UPDATE by rowid that sets the flagged columns (then the rowid), prepared once per set.
+  sqlite3_stmt* UpdateStatement(const std::string& flags);
+  // Held edits: a cursor that remembers seeks holds back its edits of a temp table's columns that are in
+  // no index (a line's amount), merged per row, until the connection asks for them (docs/db.md).
+  bool MayHold(const std::vector<size_t>& columns);
+  void WriteHeld() override;
 
   Connection& connection_;
   std::shared_ptr<const TableInfo> info_;
@@ -133,6 +144,11 @@ class TableCursor : public Cursor {
     std::unordered_map<int64_t, RowMark> rows;              // as last read or written here
     std::vector<std::vector<int>> indexes;                  // indexes with remembered keys
   } memo_;
+  struct HeldRow {
+    std::string flags;           // per column: 1 when held
+    std::vector<Stored> values;  // the held columns' values
+  };
+  std::map<int64_t, HeldRow> held_;  // rowid -> what is held of it
 };
 
 }  // namespace db::detail

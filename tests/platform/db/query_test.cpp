@@ -84,6 +84,29 @@ TEST_F(QueryTest, ResultFieldsAreTypedByTheirColumnsAndTheFirstOfTwoNamesWins) {
   EXPECT_THROW(q.Append(), db::Error);  // a result is read-only
 }
 
+// Field look-ups remember the answer per name text: one buffer holding another name later, or the same
+// name after the query was opened again with other columns, must not get the old answer.
+TEST_F(QueryTest, AFieldNameIsLookedUpAgainWhenItsTextOrTheColumnsChange) {
+  db::Query q(c());
+  q.SetSql("SELECT 'x' AS A, 'y' AS B, 'z' AS C");
+  q.Open();
+  std::string name = "B";
+  EXPECT_EQ(q.FieldIndex(name), 1);
+  name[0] = 'C';
+  EXPECT_EQ(q.FieldIndex(name), 2);
+  name[0] = 'D';
+  EXPECT_EQ(q.FieldIndex(name), -1);
+  name[0] = 'c';
+  EXPECT_EQ(q.FieldByName(name).AsString(), "z");
+  q.Close();
+  q.SetSql("SELECT 'y' AS B, 'x' AS A, 'w' AS D");
+  q.Open();
+  EXPECT_EQ(q.FieldIndex(name), -1);
+  name[0] = 'D';
+  EXPECT_EQ(q.FieldByName(name).AsString(), "w");
+  EXPECT_EQ(q.FieldByName("B").AsString(), "y");
+}
+
 TEST_F(QueryTest, SqlSumsOfMoneyComeBackExact) {
   db::Table t(c(), "GLCOST");
   t.Open();

@@ -1,7 +1,9 @@
 // Seeks a writer repeats: answered from the row found before while nothing but the dataset's own posts
-// changed the table, and sought again after any other change; the data version read once per transaction.
+// changed the table, and sought again after any other change; the data version read once per transaction;
+// amounts merged into a temp copy's lines held until something reads the copy.
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -141,11 +143,16 @@ TEST(RememberedSeekTest, AnyChangeButTheDatasetsOwnPostsIsSoughtAgain) {
   }
 }
 
-TEST(RememberedSeekTest, MergingIntoKnownLinesRunsOnlyTheUpdatesAndReadsTheVersionOncePerTransaction) {
-  auto fx = dbtest::MakeDb(dbtest::GlRows());
-  auto& c = fx->connection();
-  // A build's copy of its rows, made as the shared table is: the temp transaction stays open while only
-  // the copy is written.
+// A build's copy of its rows, made as the shared table is, opened as the journal writers open it, in the
+// temp transaction the build writes it in.
+struct TempCopy {
+  TempCopy();
+  std::unique_ptr<db::Fixture> fx = dbtest::MakeDb(dbtest::GlRows());
+  db::Connection& c = fx->connection();
+  db::Table t{c, "GLCOST"};
+};
+
+TempCopy::TempCopy() {
   db::Query ddl(c);
   ddl.SetSql("SELECT sql AS V FROM sqlite_master WHERE name = 'GLCOST' AND type = 'table'");
   ddl.Open();
@@ -155,11 +162,25 @@ TEST(RememberedSeekTest, MergingIntoKnownLinesRunsOnlyTheUpdatesAndReadsTheVersi
                ";INSERT INTO temp.GLCOST SELECT * FROM main.GLCOST WHERE USERID = 'ANN';"
                "CREATE INDEX temp.\"GLCOST.DEBIT_CREDIT+COST_CENTRE+GLCODE+EMPCODE\" ON GLCOST "
                "(DEBIT_CREDIT, COST_CENTRE, GLCODE, EMPCODE)");
-  db::Table t(c, "GLCOST");
   t.SetIndexFields(kIndex);
   t.RememberSeeks();
   t.Open();
   c.BeginTempTransaction();
+}
+
+std::string AmountsOf5000(db::Connection& c) {
+  db::Query q(c);
+  q.SetSql(
+      "SELECT group_concat(AMOUNT, '|') AS V FROM (SELECT AMOUNT FROM GLCOST WHERE GLCODE = '5000' ORDER BY "
+      "EMPCODE)");
+  q.Open();
+  return q.FieldByName("V").AsString();
+}
+
+TEST(RememberedSeekTest, MergingIntoKnownLinesOfACopyRunsNoStatementAndReadsTheVersionOncePerTransaction) {
+  TempCopy copy;
+  db::Connection& c = copy.c;
+  db::Table& t = copy.t;
   AddOne(t, "E1");
   AddOne(t, "E2");
   c.Commit();
@@ -172,16 +193,88 @@ TEST(RememberedSeekTest, MergingIntoKnownLinesRunsOnlyTheUpdatesAndReadsTheVersi
     }
     EXPECT_TRUE(c.InTransaction());
     EXPECT_EQ(count.selects, 0);
-    EXPECT_EQ(count.updates, 6);
+    EXPECT_EQ(count.updates, 0);   // the amounts are held until something reads the table
     EXPECT_EQ(count.versions, 1);  // nobody else's commit can show inside the transaction
+    // A statement on another table leaves them held; one reading GLCOST has them written, a row once.
+    db::Query other(c);
+    other.SetSql("SELECT COUNT(*) AS N FROM GLPARA");
+    other.Open();
+    EXPECT_EQ(count.updates, 0);
+    EXPECT_EQ(AmountsOf5000(c), "104|54.25|70");
+    EXPECT_EQ(count.updates, 2);
   }
   c.Commit();
-  db::Query q(c);
-  q.SetSql(
-      "SELECT group_concat(AMOUNT, '|') AS V FROM (SELECT AMOUNT FROM GLCOST WHERE GLCODE = '5000' ORDER BY "
-      "EMPCODE)");
-  q.Open();
-  EXPECT_EQ(q.FieldByName("V").AsString(), "104|54.25|70");
+  EXPECT_EQ(AmountsOf5000(c), "104|54.25|70");
+}
+
+// Every way the table can be read or its transaction ended sees the amounts held back before it.
+TEST(RememberedSeekTest, HeldAmountsAreWrittenBeforeAnythingReadsTheCopy) {
+  const auto seek_e1 = [](db::Connection& c, bool cached) {
+    db::Table other(c, "GLCOST");
+    other.SetCached(cached);
+    other.SetIndexFields(kIndex);
+    other.Open();
+    EXPECT_TRUE(other.FindKey({"D", "CC1", "5000", "E1"}));
+    return other.FieldByName("AMOUNT").AsString();
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(db::Connection&, db::Table&)> read;
+    const char* expected;
+  } cases[] = {
+      {"a query", [](db::Connection& c, db::Table&) { return AmountsOf5000(c); }, "102|51.25|70"},
+      {"another dataset's seek", [&](db::Connection& c, db::Table&) { return seek_e1(c, false); }, "102"},
+      {"a table held in memory", [&](db::Connection& c, db::Table&) { return seek_e1(c, true); }, "102"},
+      {"a statement adding to the amount after them",
+       [](db::Connection& c, db::Table&) {
+         c.ExecScript("UPDATE GLCOST SET AMOUNT = AMOUNT + 1000 WHERE EMPCODE = 'E1'");
+         return AmountsOf5000(c);
+       },
+       "1102|51.25|70"},
+      {"the holder's own walk",
+       [](db::Connection&, db::Table& t) {
+         std::string out;
+         for (t.First(); !t.Eof(); t.Next()) out += t.FieldByName("AMOUNT").AsString() + "|";
+         return out;
+       },
+       "300|102|51.25|10|70|"},
+      {"the holder closed", [](db::Connection& c, db::Table& t) { t.Close(); return AmountsOf5000(c); },
+       "102|51.25|70"},
+      {"the commit", [](db::Connection& c, db::Table&) { c.Commit(); return AmountsOf5000(c); },
+       "102|51.25|70"},
+      {"a savepoint taken after them and rolled back",
+       [](db::Connection& c, db::Table&) {
+         c.ExecScript("SAVEPOINT s; ROLLBACK TO s; RELEASE s");
+         return AmountsOf5000(c);
+       },
+       "102|51.25|70"},
+      {"the rollback", [](db::Connection& c, db::Table&) { c.Rollback(); return AmountsOf5000(c); },
+       "100|50.25|70"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempCopy copy;
+    db::Connection& c = copy.c;
+    db::Table& t = copy.t;
+    AddOne(t, "E1");
+    AddOne(t, "E1");
+    AddOne(t, "E2");
+    EXPECT_EQ(k.read(c, t), k.expected);
+  }
+}
+
+// Another connection reads the shared table: an edit of it is never held back.
+TEST(RememberedSeekTest, EditsOfTheSharedTableAreWrittenAtOnce) {
+  auto fx = dbtest::MakeDb(dbtest::GlRows());
+  db::Table t(fx->connection(), "GLCOST");
+  t.SetIndexFields(kIndex);
+  t.RememberSeeks();
+  t.Open();
+  AddOne(t, "E1");
+  AddOne(t, "E1");
+  db::Connection other(fx->file().string());
+  other.Connect();
+  EXPECT_EQ(AmountsOf5000(other), "102|50.25|70|999");
 }
 
 }  // namespace
