@@ -245,6 +245,9 @@ class TFormGLexcel2 : public QDialog {
   void ShowCompleted(const std::string& file_name);
   // SaveByName as .xls, then the workbook released, the progress window closed and ShowCompleted.
   void SaveAndReport(const std::string& file_name);
+  // Whether the file at path may be written: a file of an earlier press or run is replaced only on the
+  // user's Yes (TDataModule1::MayReplaceExport).
+  bool MayReplace(const std::string& path) const;
   // text followed by the full path of every file this press wrote, one a line.
   std::string WithWrittenPaths(const std::string& text) const;
   // Ends a routine whose file was not written; the reason has been shown already.

@@ -558,7 +558,8 @@ TEST_F(RunTest, MelkorasFileGoesWhereItsCompletionSays) {
   };
   const Case cases[] = {
       {"the outbound folder", " " + outbound + " ", outbound + "PAYROLL072012.txt"},
-      {"no outbound folder: the export folder", "", (env_.dir / "export").string() + "/PAYROLL072012.txt"},
+      {"no outbound folder: the company's export folder", "",
+       (env_.dir / "export").string() + "/MELKORAS/PAYROLL072012.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -120,7 +120,7 @@ TEST(ColumnMapWorkbook, AGroupWritesItsSheetIntoTheExportFolderAndOpensIt) {
   env.form->GroupCode = "EMP";
   env.Generate("XXX", "unused.xls");
   // The program's folder is often not writable: the workbook goes where every export goes.
-  const std::filesystem::path file = env.dir / "export" / "EMP.xls";
+  const std::filesystem::path file = env.ExportDir() / "EMP.xls";
   EXPECT_FALSE(std::filesystem::exists(frame::ExecutableDir() / "EMP.xls"));
   ASSERT_TRUE(std::filesystem::exists(file)) << testing::PrintToString(env.messages.Texts());
   const std::string d = wbtest::XlrdDump(file);
@@ -151,7 +151,7 @@ TEST(ColumnMapWorkbook, AGroupWritesItsSheetIntoTheExportFolderAndOpensIt) {
     env.messages.Clear();
     env.form->GroupCode = c.group;
     env.Generate("XXX", "unused.xls");
-    const std::filesystem::path out = env.dir / "export" / (std::string(c.group) + ".xls");
+    const std::filesystem::path out = env.ExportDir() / (std::string(c.group) + ".xls");
     EXPECT_EQ(std::filesystem::exists(out), *c.dump != '\0');
     if (std::filesystem::exists(out)) {
       EXPECT_THAT(wbtest::XlrdDump(out), HasSubstr(c.dump));
@@ -262,7 +262,7 @@ TEST(ExportProgramNames, NamesFromDataStayInsideTheChosenFolder) {
     const char* filename;
     const char* folder;
   };
-  const Case cases[] = {{"<#COMID>.xls", "export"}, {"D:\\gl\\<#COMID>.xls", "gl"}};
+  const Case cases[] = {{"<#COMID>.xls", "export/ACME"}, {"D:\\gl\\<#COMID>.xls", "gl"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filename);
     ProgramEnv env(
@@ -385,13 +385,57 @@ TEST(ExportProgramFiles, BareNamesLandInTheExportFolderAndTheSuccessMessageNames
     env->form->Button1Click();
     std::string expected = c.text;
     for (const std::string& file : c.files) {
-      const std::string path = env->Path("export") + "/" + file;
+      const std::string path = (env->ExportDir() / file).string();
       expected += c.before_path + path;
       ASSERT_TRUE(std::filesystem::exists(path)) << c.run.layout << ": " << path;
       EXPECT_THAT(wbtest::XlrdDump(path), HasSubstr("sheet ")) << c.run.layout;
     }
     EXPECT_THAT(env->messages.Texts(), testing::ElementsAre(expected)) << c.run.layout;
   }
+}
+
+// Generate File replaced the file of an earlier run without a word. No keeps it and says nothing was
+// written; Yes replaces it and the completion names the file.
+TEST(ExportProgramFiles, AFileOfAnEarlierRunIsReplacedOnlyOnYes) {
+  struct Case {
+    ui::Answer answer;
+    bool replaced;
+  };
+  for (const Case& c : {Case{ui::Answer::kNo, false}, Case{ui::Answer::kYes, true}}) {
+    const auto env = Typed({"GUMRB", kOneColumn, "g.xls", ""});
+    const std::string path = (env->ExportDir() / "g.xls").string();
+    std::filesystem::create_directories(env->ExportDir());
+    std::ofstream(path) << "earlier run";
+    env->messages.QueueAnswer(c.answer);
+    env->form->Button1Click();
+    const std::string asked = "The file " + path + " already exists. Replace it?";
+    if (c.replaced) {
+      EXPECT_THAT(wbtest::XlrdDump(path), HasSubstr("sheet "));
+      EXPECT_THAT(env->messages.Texts(),
+                  testing::ElementsAre(asked, "File successfully generated in " + path));
+    } else {
+      EXPECT_EQ(testsupport::ReadFile(path), "earlier run");
+      EXPECT_THAT(env->messages.Texts(),
+                  testing::ElementsAre(asked, "The file " + path + " was kept; nothing was written."));
+      EXPECT_FALSE(glexport::HasCurrentWorkbook());
+    }
+    ASSERT_FALSE(env->messages.Records().empty());
+    EXPECT_EQ(env->messages.Records()[0].kind, ui::MessageKind::kConfirm);
+  }
+}
+
+// Two companies' exports of one name both stay: each lands in its company's folder.
+TEST(ExportProgramFiles, TheSameNameOfTwoCompaniesIsTwoFiles) {
+  std::vector<std::string> paths;
+  for (const char* company : {"ACME", "BETA"}) {
+    const auto env = Typed({"GUMRB", kOneColumn, "g.xls", ""});
+    env->data_module->CompanyCode = company;
+    env->form->Button1Click();
+    paths.push_back((env->ExportDir() / "g.xls").string());
+    EXPECT_THAT(env->messages.Texts(),
+                testing::ElementsAre("File successfully generated in " + paths.back()));
+  }
+  EXPECT_NE(paths[0], paths[1]);
 }
 
 TEST(ExportProgramFiles, BlankFileNameWarnsAndNothingElseIsSaidOrLeft) {
@@ -418,7 +462,7 @@ TEST(ExportProgramFiles, SaveAsStartsInTheExportFolderUnlessTheNamesFolderIsHere
   ProgramEnv env;
   ui::ScriptedFileDialogs files;
   ui::ScopedService<ui::FileDialogs> files_guard(&files);
-  const std::string folder = env.Path("export") + "/";
+  const std::string folder = env.ExportDir().string() + "/";
   struct Case {
     std::string typed;
     std::string proposed;
