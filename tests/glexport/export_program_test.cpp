@@ -168,7 +168,8 @@ TEST(ColumnMapWorkbook, AGroupWritesItsSheetIntoTheExportFolderAndOpensIt) {
 
 // "Generate File" deletes nothing: the earlier files stay until complete new ones replace them, so a run
 // that fails for the folder, the disk or its own data, or a routine not in this version, leaves them as
-// they were, with no temporary file, and the error names the file and the cause.
+// they were, with no temporary file, and the error names the file and the cause. The user has agreed to
+// replace them.
 TEST(ExportProgramDispatch, AFailedRunKeepsTheEarlierFiles) {
   using testsupport::WriteFault;
   struct Case {
@@ -194,12 +195,17 @@ TEST(ExportProgramDispatch, AFailedRunKeepsTheEarlierFiles) {
     env.form->ClientCode = c.layout;
     env.form->Edit1->setText(QString::fromStdString((folder / "old.xls").string()));
     env.form->EditName->setText(QString::fromStdString((folder / "old2.xls").string()));
-    if (c.fault) folder.Arm();
+    if (c.fault) {
+      env.messages.QueueAnswer(ui::Answer::kYes);
+      folder.Arm();
+    }
     env.form->Button1Click();
     folder.Disarm();
-    ASSERT_EQ(env.messages.Records().size(), 1u);
-    EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kError);
-    const std::string& error = env.messages.Records()[0].text;
+    // A routine that fails before its save asks nothing.
+    ASSERT_EQ(env.messages.Records().size(), c.fault ? 2u : 1u);
+    if (c.fault) EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kConfirm);
+    EXPECT_EQ(env.messages.Records().back().kind, ui::MessageKind::kError);
+    const std::string& error = env.messages.Records().back().text;
     if (c.fault) {
       EXPECT_EQ(error, "Cannot write the file " + (folder / "old.xls").string() + ": " + folder.Cause());
     } else {
