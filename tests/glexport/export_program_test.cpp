@@ -203,7 +203,9 @@ TEST(ExportProgramDispatch, AFailedRunKeepsTheEarlierFiles) {
     folder.Disarm();
     // A routine that fails before its save asks nothing.
     ASSERT_EQ(env.messages.Records().size(), c.fault ? 2u : 1u);
-    if (c.fault) EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kConfirm);
+    if (c.fault) {
+      EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kConfirm);
+    }
     EXPECT_EQ(env.messages.Records().back().kind, ui::MessageKind::kError);
     const std::string& error = env.messages.Records().back().text;
     if (c.fault) {
