@@ -372,6 +372,10 @@ std::string TFormGLexcel2::OutputPath(const std::string& stored) const {
   return frame::ExportPath(stored, data_module_.ExportFolderSetting, data_module_.ExportCompany(), Drives);
 }
 
+std::string TFormGLexcel2::TemplatePath(const std::string& stored) const {
+  return frame::ExportPath(stored, data_module_.ExportFolderSetting, "", Drives);
+}
+
 std::string TFormGLexcel2::SaveAsProposal(const std::string& stored) const {
   const std::filesystem::path path = OutputPath(stored);
   std::error_code ec;

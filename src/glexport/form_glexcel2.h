@@ -224,6 +224,9 @@ class TFormGLexcel2 : public QDialog {
   std::string CompanyParamText(std::string_view key) { return CompanyParam(key).value_or(std::string()); }
   // The path a file name of the window is written to (see frame::ExportPath).
   std::string OutputPath(const std::string& stored) const;
+  // The path of a template the window reads: like OutputPath, but a name resolved in the export folder
+  // stays in the shared folder, where templates were kept before each company had a folder.
+  std::string TemplatePath(const std::string& stored) const;
   // Where a Save As for the file name starts: its own path when its folder exists here, else the
   // export folder with its name.
   std::string SaveAsProposal(const std::string& stored) const;

@@ -586,29 +586,36 @@ TEST(TemplateRoute, MissingTemplateFileStopsTheRun) {
   EXPECT_FALSE(std::filesystem::exists(env.Path("s.xls")));
 }
 
+// A template named without a folder is read from the shared export folder, where it was kept before each
+// company had a folder of its own; the export still goes where it is named.
 TEST(TemplateRoute, TemplateWorkbookIsLoadedAndDetailsGoToItsSecondSheet) {
-  ProgramEnv env(Param("SAPO", "STDEXCEL", "YES") +
-                 Layout("SAPO", {{{"H10", "A1", "FIX", "Top", ""}}, {{"D10", "B", "ACTCS", "", ""}}}));
-  {
-    workbook::Workbook tpl;
-    tpl.AddSheet("Head").SetText(0, 3, "kept");
-    tpl.AddSheet("Lines");
-    tpl.Save(env.Path("tpl.xls"), 2);
+  for (const bool bare : {false, true}) {
+    SCOPED_TRACE(bare ? "bare template name" : "template with its folder");
+    ProgramEnv env(Param("SAPO", "STDEXCEL", "YES") +
+                   Layout("SAPO", {{{"H10", "A1", "FIX", "Top", ""}}, {{"D10", "B", "ACTCS", "", ""}}}));
+    const std::string template_path = bare ? env.Path("export/tpl.xls") : env.Path("tpl.xls");
+    std::filesystem::create_directories(env.dir / "export");
+    env.database->connection();
+    {
+      workbook::Workbook tpl;
+      tpl.AddSheet("Head").SetText(0, 3, "kept");
+      tpl.AddSheet("Lines");
+      tpl.Save(template_path, 2);
+    }
+    db::Query q(env.data_module->AdsConnection1);
+    q.SetSql("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('SAPO','TEMPLATE',:P)");
+    q.SetParam("P", db::Value(bare ? "tpl.xls" : template_path));
+    q.ExecSQL();
+    env.state.CompanyCode = "SAPO";
+    env.Generate("SAPO", "s.xls");
+    const std::string d = env.Dump("s.xls");
+    EXPECT_THAT(d, HasSubstr("sheet Head"));
+    EXPECT_THAT(d, HasSubstr("D1 text kept"));
+    EXPECT_THAT(d, HasSubstr("sheet Lines"));
+    // SAPO order: DEBIT_CREDIT, COST_CENTRE, GLLINE; its ACTCS carries CHAR1.
+    EXPECT_THAT(d, HasSubstr("B2 text 2000A"));
+    EXPECT_THAT(d, HasSubstr("B3 text 5000C01A"));
   }
-  env.database->connection();
-  db::Query q(env.data_module->AdsConnection1);
-  q.SetSql("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('SAPO','TEMPLATE','" + env.Path("tpl.xls") +
-           "')");
-  q.ExecSQL();
-  env.state.CompanyCode = "SAPO";
-  env.Generate("SAPO", "s.xls");
-  const std::string d = env.Dump("s.xls");
-  EXPECT_THAT(d, HasSubstr("sheet Head"));
-  EXPECT_THAT(d, HasSubstr("D1 text kept"));
-  EXPECT_THAT(d, HasSubstr("sheet Lines"));
-  // SAPO order: DEBIT_CREDIT, COST_CENTRE, GLLINE; its ACTCS carries CHAR1.
-  EXPECT_THAT(d, HasSubstr("B2 text 2000A"));
-  EXPECT_THAT(d, HasSubstr("B3 text 5000C01A"));
 }
 
 // A client template with totals under the detail area and on its first sheet; the sample amount 12 in C2
