@@ -113,6 +113,7 @@ BatchResult RunGlBatch(const BatchOptions& options) {
     hooks.RunDialog = [&](TQRJNDia& dialog) {
       // Export files named without a folder are results of the run, as the save dialog's answers are.
       dialog.DataModule.ExportFolderSetting = out.string();
+      dialog.DataModule.RunOwnsExportFolder = true;
       dialog.FormShow();
       dialog.RadioGroup1->SetItemIndex(pay_run);
       if (options.ReportTypeItem >= 0) dialog.wwDBComboBox2->SetItemIndex(options.ReportTypeItem);

@@ -1,6 +1,9 @@
 // The shared data module: settings file, login, category mode, CUSTOM switch and development values.
 #include "frame/data_module.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <QApplication>
 #include <QWidget>
 
@@ -92,6 +95,18 @@ std::string TDataModule1::HasCustomParameter(std::string_view code) {
     // A missing or unreadable CUSTOM table reads as "switch not set".
   }
   return "F";
+}
+
+std::string TDataModule1::ExportCompany() const { return RunOwnsExportFolder ? std::string() : CompanyCode; }
+
+bool TDataModule1::MayReplaceExport(const std::string& caption, const std::string& path) const {
+  std::error_code ec;
+  if (RunOwnsExportFolder || !std::filesystem::exists(path, ec)) return true;
+  if (ui::Messages().Confirm(caption, "The file " + path + " already exists. Replace it?",
+                             ui::Buttons::kNoYes) == ui::Answer::kYes)
+    return true;
+  ui::Messages().Inform(caption, "The file " + path + " was kept; nothing was written.");
+  return false;
 }
 
 void TDataModule1::InitTestParameters() {

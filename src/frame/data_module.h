@@ -51,6 +51,12 @@ class TDataModule1 {
   std::string HasCustomParameter(std::string_view code);
   // Development values for the launcher's test buttons.
   void InitTestParameters();
+  // The company whose folder under the export folder takes the exports: CompanyCode, or none when the
+  // run owns the export folder.
+  std::string ExportCompany() const;
+  // Whether an export may be written at path: always when nothing is there or the run owns the export
+  // folder; else the user is asked, No first, and a No is told ("... nothing was written.").
+  bool MayReplaceExport(const std::string& caption, const std::string& path) const;
 
   // Connections first: the datasets below refer to them and must go before them.
   db::Connection AdsConnection1;
@@ -80,6 +86,9 @@ class TDataModule1 {
   std::string GTEnabled;
   // [PATH] EXPORT_FOLDER as written; frame::ExportFolder makes the folder of it.
   std::string ExportFolderSetting;
+  // The export folder is this run's own (the batch run's output folder): its files go into it, not into
+  // a company's folder, and replace those of the same name without a question.
+  bool RunOwnsExportFolder = false;
   // [PATH] PROGRAM_FOLDER as written; frame::ProgramFolder gives the folder outside programs start from.
   std::string ProgramFolderSetting;
   bool JobGradeMode = false;

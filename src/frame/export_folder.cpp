@@ -35,7 +35,11 @@ fs::path DocumentsFolder() {
 
 }  // namespace
 
-std::string ExportFolder(std::string_view setting) {
+std::string CompanyFolderName(std::string_view company) {
+  return FileNameInFolder(CleanFileName(AllTrim(company)));
+}
+
+std::string ExportFolder(std::string_view setting, std::string_view company) {
   const std::string value = AllTrim(setting);
   fs::path folder;
   if (value.empty()) {
@@ -47,6 +51,7 @@ std::string ExportFolder(std::string_view setting) {
   } else {
     folder = HomeFolder() / value;
   }
+  folder /= CompanyFolderName(company);
   try {
     sys::MakeFolders(folder);
   } catch (const sys::FileError&) {
@@ -111,7 +116,8 @@ bool SettingIsOn(std::string_view value) {
   return false;
 }
 
-std::string ExportPath(std::string_view stored, std::string_view setting, const sys::DriveMap& drives) {
+std::string ExportPath(std::string_view stored, std::string_view setting, std::string_view company,
+                       const sys::DriveMap& drives) {
   const std::string trimmed = AllTrim(stored);
   if (trimmed.empty()) return trimmed;
   const std::string mapped = sys::MapStoredPath(trimmed, drives);
@@ -119,9 +125,10 @@ std::string ExportPath(std::string_view stored, std::string_view setting, const 
   // for an export: the file goes into the export folder by its name.
   const size_t last = mapped.rfind('/');
   if (UnmappedDrive(trimmed, drives) || last == 0)
-    return InFolder(ExportFolder(setting), mapped.substr(last + 1), trimmed);
+    return InFolder(ExportFolder(setting, company), mapped.substr(last + 1), trimmed);
   // A relative path would land wherever the program was started from.
-  if (mapped.empty() || mapped.front() != '/') return InFolder(ExportFolder(setting), mapped, trimmed);
+  if (mapped.empty() || mapped.front() != '/')
+    return InFolder(ExportFolder(setting, company), mapped, trimmed);
   // A path of this machine is the setting's own; a ".." in it may not climb above the folder it names.
   fs::path named;
   for (const fs::path& part : fs::path(mapped)) {

@@ -28,11 +28,17 @@ class UnsafePathError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The export folder for the setting's value, with a trailing '/', created when missing (a folder that
-// cannot be created is still returned; the write into it reports the failure). An empty setting gives
-// $XDG_DOCUMENTS_DIR/GL Export, else ~/Documents/GL Export; "~/" at the start of the setting is the
-// home folder, and a relative setting lies under the home folder.
-std::string ExportFolder(std::string_view setting);
+// The export folder of a company for the setting's value, with a trailing '/', created when missing (a
+// folder that cannot be created is still returned; the write into it reports the failure). An empty
+// setting gives $XDG_DOCUMENTS_DIR/GL Export, else ~/Documents/GL Export; "~/" at the start of the
+// setting is the home folder, and a relative setting lies under the home folder. Each company has a
+// folder of its own there, named by its code cleaned as file names are (CompanyFolderName), so one
+// company's file never replaces another's of the same name; an empty company gives the folder itself.
+std::string ExportFolder(std::string_view setting, std::string_view company);
+
+// The name of a company's folder under the export folder: its code trimmed, passed through
+// CleanFileName and FileNameInFolder.
+std::string CompanyFolderName(std::string_view company);
 
 // The folder outside programs start from, with a trailing '/': the setting's absolute folder ("~/" the
 // home folder), or the program's own folder when the setting is empty or relative. Never the working
@@ -40,12 +46,14 @@ std::string ExportFolder(std::string_view setting);
 std::string ProgramFolder(std::string_view setting);
 
 // A path as stored (GLPARA, a file-name edit; Windows paths too) turned into the path written here:
-// mapped through the drive map; a name without a folder or a relative path lies in the export folder, and
-// so does the name of a path on a drive the map does not name ("C:\KALVERIN\GL.XLS" gives
-// <export folder>/GL.XLS) or at the root ("\GL.CSV"). An empty path stays empty. A path that leads out of
+// mapped through the drive map; a name without a folder or a relative path lies in the company's export
+// folder, and so does the name of a path on a drive the map does not name ("C:\KALVERIN\GL.XLS" gives
+// <export folder>/<company>/GL.XLS) or at the root ("\GL.CSV"); an absolute path of this machine is
+// the setting's own and stays. An empty path stays empty. A path that leads out of
 // its folder after normalisation (a relative or drive path above the export folder, an absolute path
 // above the folder before its first "..") is refused with UnsafePathError.
-std::string ExportPath(std::string_view stored, std::string_view setting, const sys::DriveMap& drives);
+std::string ExportPath(std::string_view stored, std::string_view setting, std::string_view company,
+                       const sys::DriveMap& drives);
 
 // The one rule for a file name built from data (tag values, company ids, descriptions): no folder
 // separator, no drive colon and no leading dot (a name of dots alone becomes empty, and none is

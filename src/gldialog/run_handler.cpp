@@ -326,7 +326,7 @@ void ExportFinalStep(TQRJNDia& d, TRunTargets& targets) {
       // The archive only tells whether the period went out before; the file goes to the outbound folder.
       if (const auto outbound = Param(d, "OUTBPATH")) d.OutboundPath = frame::AllTrim(*outbound);
       const std::string path = TabPayrollFilePath(d);
-      if (targets.WriteTabPayrollFile(d, path))
+      if (d.DataModule.MayReplaceExport("Information", path) && targets.WriteTabPayrollFile(d, path))
         ui::Messages().Inform("Information", "Export Completed\n" + path);
     } else {
       ui::Messages().Warn("Warning", "File Exist.");
@@ -375,6 +375,7 @@ void LinkUploadContext(TQRJNDia& d) {
   c.Viewer = d.FormViewer.get();
   c.InterfaceTable = &d.Table1;
   c.ExportFolder = d.DataModule.ExportFolderSetting;
+  c.ExportCompany = d.DataModule.ExportCompany();
 }
 
 const std::vector<RouteRule>& RunRoutes() {
@@ -456,7 +457,8 @@ void TRunTargets::WriteUploadFile(TQRJNDia& d, char mode) {
 }
 
 std::string TabPayrollFilePath(const TQRJNDia& d) {
-  return frame::ExportPath(d.OutboundPath + d.TabFileName, d.DataModule.ExportFolderSetting, d.Drives);
+  return frame::ExportPath(d.OutboundPath + d.TabFileName, d.DataModule.ExportFolderSetting,
+                           d.DataModule.ExportCompany(), d.Drives);
 }
 
 bool TRunTargets::WriteTabPayrollFile(TQRJNDia& d, const std::string& path) {

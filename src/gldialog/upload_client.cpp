@@ -237,7 +237,7 @@ void TUploadClientSteps::FillInterfaceColumn(TUploadWriter& writer, const TUploa
 void TUploadClientSteps::WriteSemicolonFile(TUploadWriter& writer) {
   TUploadContext& c = writer.Context();
   TUploadFileName proposal;
-  proposal.Folder = frame::ExportFolder(c.ExportFolder);
+  proposal.Folder = frame::ExportFolder(c.ExportFolder, c.ExportCompany);
   proposal.Name = SemicolonFileName(*c.State);
   const std::optional<std::string> chosen = writer.ChooseFile(proposal);
   if (!chosen) {
@@ -247,7 +247,7 @@ void TUploadClientSteps::WriteSemicolonFile(TUploadWriter& writer) {
   c.ChosenFileName = *chosen;
   writer.WriteFile(*chosen, false, [&] { WriteSemicolonLines(writer); });
   // Said once the file is complete, so no message tells of a file that then failed.
-  ui::Messages().Inform("Information", "exported done");
+  ui::Messages().Inform("Information", "exported done\n" + *chosen);
   ui::Messages().Inform("Information", " - EXPORT GL FILE COMPLETED - ");
 }
 

@@ -44,6 +44,8 @@ struct TUploadContext {
   bool HasTrailerLayout = false;
   // The export folder setting ([PATH] EXPORT_FOLDER); frame::ExportFolder makes the folder of it.
   std::string ExportFolder;
+  // The company whose folder under the export folder takes the files; empty: the export folder itself.
+  std::string ExportCompany;
   // Drive letters of paths stored in GLPARA ([PATH] DRIVES of the settings file).
   sys::DriveMap Drives;
   // The clock; unset: the system clock.

@@ -55,10 +55,14 @@ TUploadWriter::TUploadWriter(TUploadContext& context, TUploadClientSteps* steps)
     throw std::logic_error("The text upload context has no run state, connection or journal.");
 }
 
-std::string TUploadWriter::ExportFolder() const { return frame::ExportFolder(context_.ExportFolder); }
+std::string TUploadWriter::ExportFolder() const {
+  return frame::ExportFolder(context_.ExportFolder, context_.ExportCompany);
+}
 
 std::string TUploadWriter::StoredFolder(const std::string& folder) const {
-  return folder.empty() ? ExportFolder() : frame::ExportPath(folder, context_.ExportFolder, context_.Drives);
+  return folder.empty()
+             ? ExportFolder()
+             : frame::ExportPath(folder, context_.ExportFolder, context_.ExportCompany, context_.Drives);
 }
 
 std::optional<std::string> TUploadWriter::Counter(const std::string& code) const {

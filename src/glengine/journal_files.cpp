@@ -57,7 +57,9 @@ void WriteFileLines(TDataGL1& d, const std::string& stored_name, std::string_vie
   rows.Open();
   std::string bytes;
   for (rows.First(); !rows.Eof(); rows.Next()) bytes += sys::Utf8ToCp1252(Join(fields(rows))) + "\r\n";
-  const std::string path = frame::ExportPath(stored_name, d.DataModule.ExportFolderSetting, d.Drives);
+  const std::string path = frame::ExportPath(stored_name, d.DataModule.ExportFolderSetting,
+                                             d.DataModule.ExportCompany(), d.Drives);
+  if (!d.DataModule.MayReplaceExport("Information", path)) return;
   sys::WriteFileAtomically(path, bytes);
   ui::Messages().Inform("Information", "File generated. Filename# " + path);
 }

@@ -28,7 +28,7 @@ void TFormGLexcel2::ConnectAutomation() {
     NewWorkbook();
     AddSheets({"Sheet1", "Sheet2", "Sheet3", "Sheet4"});
   } else {
-    SetCurrentWorkbook(workbook::Workbook::Open(OutputPath(automation_template_)));
+    SetCurrentWorkbook(workbook::Workbook::Open(TemplatePath(automation_template_)));
   }
   CurrentWorkbook().SetActiveSheet(0);
   if (CurrentWorkbook().FindName("CustomerRange") == nullptr) {

@@ -81,7 +81,12 @@ std::string TFormGLexcel2::GenerateExcelReport(const std::string& group, const s
   AdsQuerySupport.Close();
   // The group names the file: it stays a name in the export folder whatever the group holds.
   const std::string path =
-      frame::ExportFolder(data_module_.ExportFolderSetting) + frame::FileNameInFolder(file_name);
+      frame::ExportFolder(data_module_.ExportFolderSetting, data_module_.ExportCompany()) +
+      frame::FileNameInFolder(file_name);
+  if (!MayReplace(path)) {
+    FreeWorkbook();
+    throw NothingSaved();
+  }
   SaveWorkbook(path, 2);
   FreeWorkbook();
   OpenInExcel(path);

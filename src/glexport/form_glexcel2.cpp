@@ -1,6 +1,7 @@
 // TFormGLexcel2: the "Export Program" window, its file names and the "Generate File" dispatch.
 #include "glexport/form_glexcel2.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
@@ -368,7 +369,11 @@ std::string TFormGLexcel2::ChartOfAccountsFile() {
 }
 
 std::string TFormGLexcel2::OutputPath(const std::string& stored) const {
-  return frame::ExportPath(stored, data_module_.ExportFolderSetting, Drives);
+  return frame::ExportPath(stored, data_module_.ExportFolderSetting, data_module_.ExportCompany(), Drives);
+}
+
+std::string TFormGLexcel2::TemplatePath(const std::string& stored) const {
+  return frame::ExportPath(stored, data_module_.ExportFolderSetting, "", Drives);
 }
 
 std::string TFormGLexcel2::SaveAsProposal(const std::string& stored) const {
@@ -377,7 +382,8 @@ std::string TFormGLexcel2::SaveAsProposal(const std::string& stored) const {
   if (!path.empty() && std::filesystem::is_directory(path.parent_path(), ec)) return path.string();
   // A name whose folder is not on this machine (the window's default among them) starts in the export
   // folder.
-  return frame::ExportFolder(data_module_.ExportFolderSetting) + path.filename().string();
+  return frame::ExportFolder(data_module_.ExportFolderSetting, data_module_.ExportCompany()) +
+         path.filename().string();
 }
 
 std::string TFormGLexcel2::UserId() const { return frame::AllTrim(data_module_.CallerParams.UserId); }
@@ -407,6 +413,7 @@ std::string TFormGLexcel2::SaveByName(const std::string& file_name, bool csv_by_
   // A cancel leaves no part-written file and no completion message.
   if (cancelled_) throw NothingSaved();
   const std::string path = OutputPath(file_name);
+  if (!MayReplace(path)) throw NothingSaved();
   const bool saved = SaveWorkbook(path, csv_by_name && file_name.find(".CSV") != std::string::npos ? 7 : 2);
   // The blank name has been told; no completion may follow a file that was not written.
   if (!saved) throw NothingSaved();
@@ -416,6 +423,12 @@ std::string TFormGLexcel2::SaveByName(const std::string& file_name, bool csv_by_
 
 void TFormGLexcel2::ShowCompleted(const std::string& file_name) {
   ui::Messages().Inform("Information", "File successfully generated in " + OutputPath(file_name));
+}
+
+bool TFormGLexcel2::MayReplace(const std::string& path) const {
+  // A file this press wrote already is its own to replace.
+  return std::find(written_.begin(), written_.end(), path) != written_.end() ||
+         data_module_.MayReplaceExport("Information", path);
 }
 
 std::string TFormGLexcel2::WithWrittenPaths(const std::string& text) const {

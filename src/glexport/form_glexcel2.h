@@ -224,6 +224,9 @@ class TFormGLexcel2 : public QDialog {
   std::string CompanyParamText(std::string_view key) { return CompanyParam(key).value_or(std::string()); }
   // The path a file name of the window is written to (see frame::ExportPath).
   std::string OutputPath(const std::string& stored) const;
+  // The path of a template the window reads: like OutputPath, but a name resolved in the export folder
+  // stays in the shared folder, where templates were kept before each company had a folder.
+  std::string TemplatePath(const std::string& stored) const;
   // Where a Save As for the file name starts: its own path when its folder exists here, else the
   // export folder with its name.
   std::string SaveAsProposal(const std::string& stored) const;
@@ -245,6 +248,9 @@ class TFormGLexcel2 : public QDialog {
   void ShowCompleted(const std::string& file_name);
   // SaveByName as .xls, then the workbook released, the progress window closed and ShowCompleted.
   void SaveAndReport(const std::string& file_name);
+  // Whether the file at path may be written: a file of an earlier press or run is replaced only on the
+  // user's Yes (TDataModule1::MayReplaceExport).
+  bool MayReplace(const std::string& path) const;
   // text followed by the full path of every file this press wrote, one a line.
   std::string WithWrittenPaths(const std::string& text) const;
   // Ends a routine whose file was not written; the reason has been shown already.

@@ -205,7 +205,7 @@ void TFormGLexcel2::WriteTemplateWorkbook(const std::string& template_key, const
     // Without its template the workbook would have no sheet to write into: stop with the reason.
     const auto name = LayoutParam(template_key);
     if (!name) throw std::runtime_error("Unable to locate Template : " + template_key);
-    const std::string path = OutputPath(*name);
+    const std::string path = TemplatePath(*name);
     if (!std::filesystem::exists(path)) throw std::runtime_error("Unable to locate filename : " + *name);
     SetCurrentWorkbook(workbook::Workbook::Open(path));
   } else if (code == "SAPO" || code == "TANGOMER") {
@@ -215,7 +215,7 @@ void TFormGLexcel2::WriteTemplateWorkbook(const std::string& template_key, const
       ui::Messages().Inform("Information", "Unable to locate Template : " + template_key);
       return;
     }
-    const std::string path = OutputPath(*name);
+    const std::string path = TemplatePath(*name);
     if (!std::filesystem::exists(path)) throw std::runtime_error("Unable to locate filename : " + *name);
     SetCurrentWorkbook(workbook::Workbook::Open(path));
   } else {
@@ -281,7 +281,7 @@ void TFormGLexcel2::WriteHeaderWorkbook(const std::string& template_key, const s
   if (ClientCode == "TURMOLEV") {
     const auto name = LayoutParam(template_key);
     if (!name) throw std::runtime_error("Unable to locate Template : " + template_key);
-    const std::string path = OutputPath(*name);
+    const std::string path = TemplatePath(*name);
     if (!std::filesystem::exists(path)) throw std::runtime_error("Unable to locate filename : " + *name);
     SetCurrentWorkbook(workbook::Workbook::Open(path));
   } else {

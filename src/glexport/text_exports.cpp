@@ -103,7 +103,7 @@ std::string TFormGLexcel2::TextFilePath(const std::string& stored) {
 }
 
 void TFormGLexcel2::CommitTextFile(sys::AtomicFile& file) {
-  if (cancelled_) throw NothingSaved();
+  if (cancelled_ || !MayReplace(file.Target().string())) throw NothingSaved();
   file.Commit();
   written_.push_back(file.Target().string());
   frame::CloseProgressIfAny();

@@ -372,6 +372,23 @@ TEST(GlBatchRun, TheSummaryListsAnExportWrittenOutsideTheOutputFolder) {
   std::filesystem::remove_all(elsewhere);
 }
 
+// The output folder is the run's own: a second run into it writes its export there again (no company
+// folder) and is never asked whether to replace the first run's file, which a batch run would answer No.
+TEST(GlBatchRun, ASecondRunIntoTheSameOutputFolderReplacesItsExportUnasked) {
+  gen::CompanyOptions company;
+  company.employees = 2;
+  BatchRun run(company);
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    std::ostringstream out, err;
+    ASSERT_EQ(app::RunGlBatchCommand(run.Options(), out, err), 0) << err.str() << run.log.str();
+    EXPECT_NE(out.str().find("\nexport: " + (run.dir / "out" / "DEMOGL.XLS").string() + "\n"),
+              std::string::npos)
+        << out.str();
+  }
+  EXPECT_EQ(run.log.str().find("Replace it?"), std::string::npos) << run.log.str();
+}
+
 // A statistical journal (VOB's leave taken in dollars) is exempt: its run exits 0 and says what it is.
 TEST(GlBatchRun, StatisticalJournalIsExemptAndSaysSo) {
   gen::CompanyOptions company;

@@ -1,6 +1,12 @@
 // Tests of the shared data module: CUSTOM switch, free-table password, destruction, development values.
 #include "frame/data_module.h"
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "frame/frame_test_util.h"
@@ -92,6 +98,41 @@ TEST_F(DataModuleTest, TablesUseTheirNamedIndexes) {
   EXPECT_TRUE(dm_.AdsTableCustom.FindKey({"X", "ID"}));
   dm_.adstblGLPARA.Open();
   EXPECT_TRUE(dm_.adstblGLPARA.FindKey({"X", "ID"}));
+}
+
+// An export replaced an earlier file without a word. Only a file that is there is asked about, No
+// first; the batch run owns its output folder: it is never asked and uses no company folder.
+TEST_F(DataModuleTest, AnExportReplacesAFileOnlyOnYesUnlessTheRunOwnsTheFolder) {
+  struct Case {
+    const char* what;
+    bool run_owns;
+    bool exists;
+    std::optional<ui::Answer> answer;  // none: not asked
+    bool may;
+  };
+  const Case cases[] = {
+      {"no file", false, false, std::nullopt, true},
+      {"No", false, true, ui::Answer::kNo, false},
+      {"Yes", false, true, ui::Answer::kYes, true},
+      {"batch run", true, true, std::nullopt, true},
+  };
+  const std::string path = (env_.dir / "GL.XLS").string();
+  dm_.CompanyCode = "MIR";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    if (c.exists) std::ofstream(path) << "earlier";
+    env_.messages.Clear();
+    if (c.answer) env_.messages.QueueAnswer(*c.answer);
+    dm_.RunOwnsExportFolder = c.run_owns;
+    EXPECT_EQ(dm_.MayReplaceExport("Information", path), c.may);
+    EXPECT_EQ(dm_.ExportCompany(), c.run_owns ? "" : "MIR");
+    std::vector<std::string> said;
+    if (c.answer) said.push_back("The file " + path + " already exists. Replace it?");
+    if (c.answer == ui::Answer::kNo) said.push_back("The file " + path + " was kept; nothing was written.");
+    EXPECT_EQ(env_.messages.Texts(), said);
+    EXPECT_EQ(env_.messages.PendingAnswers(), 0u);
+  }
 }
 
 TEST_F(DataModuleTest, InitTestParametersDisconnectsAndWritesTheDevelopmentValues) {

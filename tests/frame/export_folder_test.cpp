@@ -62,17 +62,38 @@ TEST_F(ExportFolderTest, SettingOrTheDocumentsFolderMadeOnFirstUse) {
       {"rel/gl", Dir() + "/home/rel/gl/"},  // never where the program was started from
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(frame::ExportFolder(c.setting), c.folder) << "'" << c.setting << "'";
+    EXPECT_EQ(frame::ExportFolder(c.setting, ""), c.folder) << "'" << c.setting << "'";
     EXPECT_TRUE(fs::is_directory(c.folder)) << c.folder;
   }
 }
 
 TEST_F(ExportFolderTest, WithoutDocumentsFolderVariableTheHomeDocumentsFolder) {
   unsetenv("XDG_DOCUMENTS_DIR");
-  EXPECT_EQ(frame::ExportFolder(""), Dir() + "/home/Documents/GL Export/");
+  EXPECT_EQ(frame::ExportFolder("", ""), Dir() + "/home/Documents/GL Export/");
 }
 
-TEST_F(ExportFolderTest, StoredPathsWithoutAFolderLandInTheExportFolder) {
+// Every company shared one folder, and one company's export replaced another's of the same name. The
+// code is cleaned as file names are: it can name no folder but its own.
+TEST_F(ExportFolderTest, EachCompanyHasAFolderOfItsOwnNamedByItsCode) {
+  struct Case {
+    const char* company;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"MIR", Dir() + "/export/MIR/"},    {" PLUV ", Dir() + "/export/PLUV/"},
+      {"../MIR", Dir() + "/export/MIR/"}, {"A/B:C", Dir() + "/export/ABC/"},
+      {"..", Dir() + "/export/"},         {"", Dir() + "/export/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frame::ExportFolder(Dir() + "/export", c.company), c.folder) << "'" << c.company << "'";
+    EXPECT_TRUE(fs::is_directory(c.folder)) << c.folder;
+  }
+  EXPECT_EQ(frame::ExportFolder("", "MIR"), Dir() + "/docs/GL Export/MIR/");
+}
+
+// Names resolved in the export folder go into the company's folder; a path the setting names on this
+// machine is the company's own choice and stays.
+TEST_F(ExportFolderTest, StoredPathsWithoutAFolderLandInTheCompanysExportFolder) {
   const sys::DriveMap drives = {{'D', Dir() + "/d"}};
   const std::string setting = Dir() + "/export";
   struct Case {
@@ -80,20 +101,21 @@ TEST_F(ExportFolderTest, StoredPathsWithoutAFolderLandInTheExportFolder) {
     std::string path;
   };
   const Case cases[] = {
-      {"GLREPORT.XLS", Dir() + "/export/GLREPORT.XLS"},
-      {"  g.xls ", Dir() + "/export/g.xls"},
-      {"sub\\g.xls", Dir() + "/export/sub/g.xls"},
-      {"C:g.xls", Dir() + "/export/g.xls"},  // a drive not mapped here, no folder
+      {"GLREPORT.XLS", Dir() + "/export/MIR/GLREPORT.XLS"},
+      {"  g.xls ", Dir() + "/export/MIR/g.xls"},
+      {"sub\\g.xls", Dir() + "/export/MIR/sub/g.xls"},
+      {"C:g.xls", Dir() + "/export/MIR/g.xls"},  // a drive not mapped here, no folder
       {"D:\\gl\\g.xls", Dir() + "/d/gl/g.xls"},
       // The folders of a drive not mapped here are not on this machine; the root is no export place.
-      {"C:\\gl\\g.xls", Dir() + "/export/g.xls"},
-      {"C:\\GLREPORT.CSV", Dir() + "/export/GLREPORT.CSV"},
-      {"\\GLREPORT.CSV", Dir() + "/export/GLREPORT.CSV"},
+      {"C:\\gl\\g.xls", Dir() + "/export/MIR/g.xls"},
+      {"C:\\GLREPORT.CSV", Dir() + "/export/MIR/GLREPORT.CSV"},
+      {"\\GLREPORT.CSV", Dir() + "/export/MIR/GLREPORT.CSV"},
       {"D:\\g.xls", Dir() + "/d/g.xls"},
       {"/srv/gl/g.xls", "/srv/gl/g.xls"},
       {"   ", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(frame::ExportPath(c.stored, setting, drives), c.path) << c.stored;
+  for (const Case& c : cases)
+    EXPECT_EQ(frame::ExportPath(c.stored, setting, "MIR", drives), c.path) << c.stored;
 }
 
 // Values from data fill names only: separators, drive colons and leading dots go; the template's own
@@ -159,7 +181,7 @@ TEST(NamesFromData, FillNamesAndNeverFolders) {
 TEST_F(ExportFolderTest, StoredPathsThatLeaveTheirFolderAreRefused) {
   const sys::DriveMap drives = {{'D', Dir() + "/d"}};
   const std::string setting = Dir() + "/export";
-  const std::string folder = Dir() + "/export/";
+  const std::string folder = Dir() + "/export/MIR/";
   struct Case {
     std::string stored;
     std::string path;  // empty: refused, leading out of refused_folder
@@ -169,8 +191,9 @@ TEST_F(ExportFolderTest, StoredPathsThatLeaveTheirFolderAreRefused) {
       {"../../RT_up.XLS", "", folder},
       {"..\\RT_up.XLS", "", folder},
       {"sub\\..\\..\\RT_up.XLS", "", folder},
-      {"sub\\..\\g.xls", Dir() + "/export/g.xls"},
-      {"C:\\gl\\..", "", folder},  // a drive not mapped here: only its name is kept
+      {"sub\\..\\g.xls", Dir() + "/export/MIR/g.xls"},
+      {"..\\PLUV\\g.xls", "", folder},  // another company's folder
+      {"C:\\gl\\..", "", folder},       // a drive not mapped here: only its name is kept
       {"D:\\..\\..\\etc\\g.xls", "", Dir() + "/d"},
       {"/srv/gl/../../etc/passwd", "", "/srv/gl"},
       {"D:\\gl\\g.xls", Dir() + "/d/gl/g.xls"},
@@ -179,11 +202,11 @@ TEST_F(ExportFolderTest, StoredPathsThatLeaveTheirFolderAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     if (!c.path.empty()) {
-      EXPECT_EQ(frame::ExportPath(c.stored, setting, drives), c.path);
+      EXPECT_EQ(frame::ExportPath(c.stored, setting, "MIR", drives), c.path);
       continue;
     }
     try {
-      frame::ExportPath(c.stored, setting, drives);
+      frame::ExportPath(c.stored, setting, "MIR", drives);
       ADD_FAILURE() << "not refused";
     } catch (const frame::UnsafePathError& e) {
       EXPECT_EQ(std::string(e.what()), "The file name \"" + c.stored + "\" leads out of the folder " +

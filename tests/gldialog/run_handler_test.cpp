@@ -558,7 +558,8 @@ TEST_F(RunTest, MelkorasFileGoesWhereItsCompletionSays) {
   };
   const Case cases[] = {
       {"the outbound folder", " " + outbound + " ", outbound + "PAYROLL072012.txt"},
-      {"no outbound folder: the export folder", "", (env_.dir / "export").string() + "/PAYROLL072012.txt"},
+      {"no outbound folder: the company's export folder", "",
+       (env_.dir / "export").string() + "/MELKORAS/PAYROLL072012.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -575,6 +576,37 @@ TEST_F(RunTest, MelkorasFileGoesWhereItsCompletionSays) {
     EXPECT_EQ(calls_, std::vector<std::string>{"TabFile"});
     EXPECT_EQ(static_cast<RecordingTargets&>(*d->Targets).tab_file, c.file);
     EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"Export Completed\n" + c.file});
+  }
+}
+
+// MELKORAS's payroll file replaced that of an earlier run unasked. No writes nothing and says so.
+TEST_F(RunTest, MelkorasFileOfAnEarlierRunIsReplacedOnlyOnYes) {
+  const std::string file = (env_.dir / "export").string() + "/MELKORAS/PAYROLL072012.txt";
+  Exec(
+      "DELETE FROM GLPARA WHERE CODE = 'MELKORAS';"
+      "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('MELKORAS', 1, 'ID', 'MELKORAS'), "
+      "('MELKORAS', 2, 'ARCPATH', '" +
+      env_.dir.path().string() + "/arc/')");
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  std::ofstream(file) << "earlier run";
+  const std::string asked = "The file " + file + " already exists. Replace it?";
+  struct Case {
+    ui::Answer answer;
+    std::vector<std::string> calls;
+    std::string then_said;
+  };
+  const Case cases[] = {
+      {ui::Answer::kNo, {}, "The file " + file + " was kept; nothing was written."},
+      {ui::Answer::kYes, {"TabFile"}, "Export Completed\n" + file},
+  };
+  for (const Case& c : cases) {
+    calls_.clear();
+    env_.messages.Clear();
+    env_.messages.QueueAnswer(c.answer);
+    auto d = Dialog("MELKORAS");
+    d->BitBtn2Click(d->BitBtn3);
+    EXPECT_EQ(calls_, c.calls);
+    EXPECT_EQ(env_.messages.Texts(), (std::vector<std::string>{asked, c.then_said}));
   }
 }
 

@@ -183,7 +183,7 @@ TEST_F(RunTargetsTest, ExportLibraryTellsOnlyTheSuperUserBeforeLoadingIt) {
 TEST_F(RunTargetsTest, EmptyRunLeavesTheEarlierExportFilesAndAsksForNoName) {
   env_.connection().ExecScript(
       "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('BARE', 20, 'EXPORTFI', 'earlier.txt');");
-  const fs::path export_dir = env_.dir.path() / "export";
+  const fs::path export_dir = env_.dir.path() / "export" / "BARE";
   fs::create_directories(export_dir);
   for (const fs::path& file : {export_dir / "earlier.txt", Out("GLJOURNAL.XLS")})
     std::ofstream(file, std::ios::binary) << "earlier run";
@@ -206,13 +206,13 @@ TEST_F(RunTargetsTest, EmptyRunLeavesTheEarlierExportFilesAndAsksForNoName) {
   EXPECT_EQ(ReadBytes(Out("GLJOURNAL.XLS")), "earlier run");
 }
 
-// A stored name without a folder goes into the export folder of the settings file; the save dialog
-// proposes it there.
-TEST_F(RunTargetsTest, BareStoredNameIsProposedAndWrittenInTheExportFolder) {
+// A stored name without a folder goes into the company's folder under the export folder of the settings
+// file; the save dialog proposes it there.
+TEST_F(RunTargetsTest, BareStoredNameIsProposedAndWrittenInTheCompanysExportFolder) {
   env_.connection().ExecScript(
       "INSERT INTO GLPARA (CODE, ID, \"KEY\", PARAMETER) VALUES ('BARE', 20, 'EXPORTFI', 'GLOUT.TXT');");
   auto d = Dialog("BARE");
-  const std::string proposed = (env_.dir.path() / "export" / "GLOUT.TXT").string();
+  const std::string proposed = (env_.dir.path() / "export" / "BARE" / "GLOUT.TXT").string();
   files_.QueueAnswer(proposed);
   d->BitBtn2Click(d->BitBtn3);
   ASSERT_EQ(files_.Requests().size(), 1u);

@@ -334,11 +334,12 @@ TEST_F(UploadClientTest, BrekunSemicolonFileByItsFieldOrderSwitch) {
     env_.messages.Clear();
     const std::string name = std::string(c.name) + ".txt";
     EXPECT_EQ(Export("BREKUN", name), std::string(c.lines) + "#records:4\r\nchecksum:2025.50\r\n");
-    EXPECT_EQ(env_.messages.Texts(),
-              (std::vector<std::string>{"exported done", " - EXPORT GL FILE COMPLETED - "}));
+    EXPECT_EQ(env_.messages.Texts(), (std::vector<std::string>{"exported done\n" + Out(name).string(),
+                                                               " - EXPORT GL FILE COMPLETED - "}));
   }
   ASSERT_FALSE(files_.Requests().empty());
-  EXPECT_EQ(files_.Requests()[0].dir, (env_.dir.path() / "export" / "AB_X1_201207_NEW.txt").string());
+  EXPECT_EQ(files_.Requests()[0].dir,
+            (env_.dir.path() / "export" / "BREKUN" / "AB_X1_201207_NEW.txt").string());
   EXPECT_EQ(CsvFields(Out("switch YES.txt"), ";"),
             "31/07/2012|2100|1012.75|CC01||D1|C|A2||\n"
             "31/07/2012|2200|12.50|CC02||D2|C|||\n"
@@ -353,7 +354,7 @@ TEST_F(UploadClientTest, BrekunCancelledSaveDialogWritesNothing) {
   files_.QueueAnswer(std::nullopt);
   d->BitBtn2Click(d->BitBtn3);
   EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>{"Unable to generate the Export file!"});
-  EXPECT_TRUE(fs::is_empty(env_.dir.path() / "export"));
+  EXPECT_TRUE(fs::is_empty(env_.dir.path() / "export" / "BREKUN"));
 }
 
 // No piece reads another user's journal: neither USER2's lines nor its GLCOST2 line (both on 9999).

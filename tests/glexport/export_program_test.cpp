@@ -120,7 +120,7 @@ TEST(ColumnMapWorkbook, AGroupWritesItsSheetIntoTheExportFolderAndOpensIt) {
   env.form->GroupCode = "EMP";
   env.Generate("XXX", "unused.xls");
   // The program's folder is often not writable: the workbook goes where every export goes.
-  const std::filesystem::path file = env.dir / "export" / "EMP.xls";
+  const std::filesystem::path file = env.ExportDir() / "EMP.xls";
   EXPECT_FALSE(std::filesystem::exists(frame::ExecutableDir() / "EMP.xls"));
   ASSERT_TRUE(std::filesystem::exists(file)) << testing::PrintToString(env.messages.Texts());
   const std::string d = wbtest::XlrdDump(file);
@@ -151,7 +151,7 @@ TEST(ColumnMapWorkbook, AGroupWritesItsSheetIntoTheExportFolderAndOpensIt) {
     env.messages.Clear();
     env.form->GroupCode = c.group;
     env.Generate("XXX", "unused.xls");
-    const std::filesystem::path out = env.dir / "export" / (std::string(c.group) + ".xls");
+    const std::filesystem::path out = env.ExportDir() / (std::string(c.group) + ".xls");
     EXPECT_EQ(std::filesystem::exists(out), *c.dump != '\0');
     if (std::filesystem::exists(out)) {
       EXPECT_THAT(wbtest::XlrdDump(out), HasSubstr(c.dump));
@@ -168,7 +168,8 @@ TEST(ColumnMapWorkbook, AGroupWritesItsSheetIntoTheExportFolderAndOpensIt) {
 
 // "Generate File" deletes nothing: the earlier files stay until complete new ones replace them, so a run
 // that fails for the folder, the disk or its own data, or a routine not in this version, leaves them as
-// they were, with no temporary file, and the error names the file and the cause.
+// they were, with no temporary file, and the error names the file and the cause. The user has agreed to
+// replace them.
 TEST(ExportProgramDispatch, AFailedRunKeepsTheEarlierFiles) {
   using testsupport::WriteFault;
   struct Case {
@@ -194,12 +195,19 @@ TEST(ExportProgramDispatch, AFailedRunKeepsTheEarlierFiles) {
     env.form->ClientCode = c.layout;
     env.form->Edit1->setText(QString::fromStdString((folder / "old.xls").string()));
     env.form->EditName->setText(QString::fromStdString((folder / "old2.xls").string()));
-    if (c.fault) folder.Arm();
+    if (c.fault) {
+      env.messages.QueueAnswer(ui::Answer::kYes);
+      folder.Arm();
+    }
     env.form->Button1Click();
     folder.Disarm();
-    ASSERT_EQ(env.messages.Records().size(), 1u);
-    EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kError);
-    const std::string& error = env.messages.Records()[0].text;
+    // A routine that fails before its save asks nothing.
+    ASSERT_EQ(env.messages.Records().size(), c.fault ? 2u : 1u);
+    if (c.fault) {
+      EXPECT_EQ(env.messages.Records()[0].kind, ui::MessageKind::kConfirm);
+    }
+    EXPECT_EQ(env.messages.Records().back().kind, ui::MessageKind::kError);
+    const std::string& error = env.messages.Records().back().text;
     if (c.fault) {
       EXPECT_EQ(error, "Cannot write the file " + (folder / "old.xls").string() + ": " + folder.Cause());
     } else {
@@ -262,7 +270,7 @@ TEST(ExportProgramNames, NamesFromDataStayInsideTheChosenFolder) {
     const char* filename;
     const char* folder;
   };
-  const Case cases[] = {{"<#COMID>.xls", "export"}, {"D:\\gl\\<#COMID>.xls", "gl"}};
+  const Case cases[] = {{"<#COMID>.xls", "export/ACME"}, {"D:\\gl\\<#COMID>.xls", "gl"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filename);
     ProgramEnv env(
@@ -385,13 +393,57 @@ TEST(ExportProgramFiles, BareNamesLandInTheExportFolderAndTheSuccessMessageNames
     env->form->Button1Click();
     std::string expected = c.text;
     for (const std::string& file : c.files) {
-      const std::string path = env->Path("export") + "/" + file;
+      const std::string path = (env->ExportDir() / file).string();
       expected += c.before_path + path;
       ASSERT_TRUE(std::filesystem::exists(path)) << c.run.layout << ": " << path;
       EXPECT_THAT(wbtest::XlrdDump(path), HasSubstr("sheet ")) << c.run.layout;
     }
     EXPECT_THAT(env->messages.Texts(), testing::ElementsAre(expected)) << c.run.layout;
   }
+}
+
+// Generate File replaced the file of an earlier run without a word. No keeps it and says nothing was
+// written; Yes replaces it and the completion names the file.
+TEST(ExportProgramFiles, AFileOfAnEarlierRunIsReplacedOnlyOnYes) {
+  struct Case {
+    ui::Answer answer;
+    bool replaced;
+  };
+  for (const Case& c : {Case{ui::Answer::kNo, false}, Case{ui::Answer::kYes, true}}) {
+    const auto env = Typed({"GUMRB", kOneColumn, "g.xls", ""});
+    const std::string path = (env->ExportDir() / "g.xls").string();
+    std::filesystem::create_directories(env->ExportDir());
+    std::ofstream(path) << "earlier run";
+    env->messages.QueueAnswer(c.answer);
+    env->form->Button1Click();
+    const std::string asked = "The file " + path + " already exists. Replace it?";
+    if (c.replaced) {
+      EXPECT_THAT(wbtest::XlrdDump(path), HasSubstr("sheet "));
+      EXPECT_THAT(env->messages.Texts(),
+                  testing::ElementsAre(asked, "File successfully generated in " + path));
+    } else {
+      EXPECT_EQ(testsupport::ReadFile(path), "earlier run");
+      EXPECT_THAT(env->messages.Texts(),
+                  testing::ElementsAre(asked, "The file " + path + " was kept; nothing was written."));
+      EXPECT_FALSE(glexport::HasCurrentWorkbook());
+    }
+    ASSERT_FALSE(env->messages.Records().empty());
+    EXPECT_EQ(env->messages.Records()[0].kind, ui::MessageKind::kConfirm);
+  }
+}
+
+// Two companies' exports of one name both stay: each lands in its company's folder.
+TEST(ExportProgramFiles, TheSameNameOfTwoCompaniesIsTwoFiles) {
+  std::vector<std::string> paths;
+  for (const char* company : {"ACME", "BETA"}) {
+    const auto env = Typed({"GUMRB", kOneColumn, "g.xls", ""});
+    env->data_module->CompanyCode = company;
+    env->form->Button1Click();
+    paths.push_back((env->ExportDir() / "g.xls").string());
+    EXPECT_THAT(env->messages.Texts(),
+                testing::ElementsAre("File successfully generated in " + paths.back()));
+  }
+  EXPECT_NE(paths[0], paths[1]);
 }
 
 TEST(ExportProgramFiles, BlankFileNameWarnsAndNothingElseIsSaidOrLeft) {
@@ -418,7 +470,7 @@ TEST(ExportProgramFiles, SaveAsStartsInTheExportFolderUnlessTheNamesFolderIsHere
   ProgramEnv env;
   ui::ScriptedFileDialogs files;
   ui::ScopedService<ui::FileDialogs> files_guard(&files);
-  const std::string folder = env.Path("export") + "/";
+  const std::string folder = env.ExportDir().string() + "/";
   struct Case {
     std::string typed;
     std::string proposed;
@@ -534,29 +586,36 @@ TEST(TemplateRoute, MissingTemplateFileStopsTheRun) {
   EXPECT_FALSE(std::filesystem::exists(env.Path("s.xls")));
 }
 
+// A template named without a folder is read from the shared export folder, where it was kept before each
+// company had a folder of its own; the export still goes where it is named.
 TEST(TemplateRoute, TemplateWorkbookIsLoadedAndDetailsGoToItsSecondSheet) {
-  ProgramEnv env(Param("SAPO", "STDEXCEL", "YES") +
-                 Layout("SAPO", {{{"H10", "A1", "FIX", "Top", ""}}, {{"D10", "B", "ACTCS", "", ""}}}));
-  {
-    workbook::Workbook tpl;
-    tpl.AddSheet("Head").SetText(0, 3, "kept");
-    tpl.AddSheet("Lines");
-    tpl.Save(env.Path("tpl.xls"), 2);
+  for (const bool bare : {false, true}) {
+    SCOPED_TRACE(bare ? "bare template name" : "template with its folder");
+    ProgramEnv env(Param("SAPO", "STDEXCEL", "YES") +
+                   Layout("SAPO", {{{"H10", "A1", "FIX", "Top", ""}}, {{"D10", "B", "ACTCS", "", ""}}}));
+    const std::string template_path = bare ? env.Path("export/tpl.xls") : env.Path("tpl.xls");
+    std::filesystem::create_directories(env.dir / "export");
+    env.database->connection();
+    {
+      workbook::Workbook tpl;
+      tpl.AddSheet("Head").SetText(0, 3, "kept");
+      tpl.AddSheet("Lines");
+      tpl.Save(template_path, 2);
+    }
+    db::Query q(env.data_module->AdsConnection1);
+    q.SetSql("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('SAPO','TEMPLATE',:P)");
+    q.SetParam("P", db::Value(bare ? "tpl.xls" : template_path));
+    q.ExecSQL();
+    env.state.CompanyCode = "SAPO";
+    env.Generate("SAPO", "s.xls");
+    const std::string d = env.Dump("s.xls");
+    EXPECT_THAT(d, HasSubstr("sheet Head"));
+    EXPECT_THAT(d, HasSubstr("D1 text kept"));
+    EXPECT_THAT(d, HasSubstr("sheet Lines"));
+    // SAPO order: DEBIT_CREDIT, COST_CENTRE, GLLINE; its ACTCS carries CHAR1.
+    EXPECT_THAT(d, HasSubstr("B2 text 2000A"));
+    EXPECT_THAT(d, HasSubstr("B3 text 5000C01A"));
   }
-  env.database->connection();
-  db::Query q(env.data_module->AdsConnection1);
-  q.SetSql("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('SAPO','TEMPLATE','" + env.Path("tpl.xls") +
-           "')");
-  q.ExecSQL();
-  env.state.CompanyCode = "SAPO";
-  env.Generate("SAPO", "s.xls");
-  const std::string d = env.Dump("s.xls");
-  EXPECT_THAT(d, HasSubstr("sheet Head"));
-  EXPECT_THAT(d, HasSubstr("D1 text kept"));
-  EXPECT_THAT(d, HasSubstr("sheet Lines"));
-  // SAPO order: DEBIT_CREDIT, COST_CENTRE, GLLINE; its ACTCS carries CHAR1.
-  EXPECT_THAT(d, HasSubstr("B2 text 2000A"));
-  EXPECT_THAT(d, HasSubstr("B3 text 5000C01A"));
 }
 
 // A client template with totals under the detail area and on its first sheet; the sample amount 12 in C2

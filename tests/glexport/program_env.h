@@ -80,6 +80,8 @@ class ProgramEnv {
   }
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
+  // The company's folder under the export folder, where names without a folder are written.
+  std::filesystem::path ExportDir() const { return dir / "export" / data_module->CompanyCode; }
   // Sets the layout and the first file name, then presses "Generate File".
   void Generate(const std::string& layout, const std::string& file, const std::string& second = {}) {
     form->ClientCode = layout;
