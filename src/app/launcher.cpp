@@ -13,6 +13,7 @@
 #include "app/career_check.h"
 #include "app/email_check.h"
 #include "batchentry/data_entry.h"
+#include "frame/caller_params.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
 #include "gldialog/controls.h"
@@ -159,9 +160,8 @@ app::GlRunValues TFormSH::RunValues() {
 }
 
 void TFormSH::ShowRunValues(const app::GlRunValues& values) {
-  Label2->setText(QString::fromStdString("Company : " + values.Company +
-                                         "   Period : " + std::to_string(values.Year * 100 + values.Month) +
-                                         "   User : " + values.UserId));
+  Label2->setText(QString::fromStdString(
+      frame::RunLineText(values.Company, std::to_string(values.Year * 100 + values.Month), values.UserId)));
 }
 
 frame::ModuleEntry TFormSH::ModuleEntryOf(const app::GlRunValues& values) {

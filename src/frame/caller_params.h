@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace frame {
 
@@ -37,5 +38,11 @@ struct TCallerParams {
 
   bool operator==(const TCallerParams&) const = default;
 };
+
+// The line that tells a window's user whose run it is: "Company : DEMO   Period : 202403   User : ADMIN".
+inline std::string RunLineText(std::string_view company, std::string_view period, std::string_view user) {
+  return "Company : " + std::string(company) + "   Period : " + std::string(period) +
+         "   User : " + std::string(user);
+}
 
 }  // namespace frame

@@ -32,6 +32,10 @@ std::string PeriodLineText(std::string_view period_text, int period_item) {
   return " Period : " + std::string(period_text) + run;
 }
 
+std::string CompanyNameText(std::string_view company_name, std::string_view company_code) {
+  return std::string(company_name.empty() ? company_code : company_name);
+}
+
 std::string QueryLineText(std::string_view filter_caption) {
   const bool blank = filter_caption.find_first_not_of(' ') == std::string_view::npos;
   return blank ? "Query : All" : "Query : " + std::string(filter_caption);
@@ -157,28 +161,30 @@ const report::GetTextHandler& Handler(TQRJNDia& d, const std::string& name) {
   return d.ReportHandlers.get_text.at(name);
 }
 
-// Heading lines of a report, one under the other at the top of every page, in the page header band so
-// that the column titles printed after them stand below. "Date :" and the page stand at the right of the
-// first two lines. Returns where the next line of the page header goes.
-double Heading(TQRJNDia& d, report::Report& r, const std::string& prefix, const std::string& system_label,
-               const std::string& title, const std::string& period_label, double right) {
-  report::Band& h = r.PageHeader;
-  Text(h, system_label, "System", 0, 120, 0, true).OnGetText = Handler(d, "ppReport1Label8GetText");
-  Text(h, prefix + "Title", title, 0, 120, 5, true);
-  double y = 10;
-  if (!period_label.empty()) {
-    Text(h, period_label, "Period", 0, 120, y).OnGetText = Handler(d, "ppLabel81GetText");
-    y += 5;
-  }
-  Text(h, prefix + "DateLabel", "Date :", right - 37, 12);
-  Var(h, prefix + "Date", report::SystemVar::kDate, right - 25, 25);
-  Var(h, prefix + "Page", report::SystemVar::kPageNOfM, right - 25, 25, 5);
-  return y;
-}
+// Names of the heading components of one report: prefix + "Company", "DateLabel", "Date" and "Page",
+// and the report's own names of its system label, title and period lines.
+struct HeadingNames {
+  std::string prefix;
+  std::string system_label;
+  std::string title;
+  std::string period;
+};
 
-// A title line alone above the column titles of a report.
-void TitleLine(report::Report& r, const std::string& name, const std::string& title) {
-  Text(r.PageHeader, name, title, 0, 120, 0, true);
+// Heading lines of a report, one under the other at the top of every page, in the page header band so
+// that the column titles printed after them stand below: the system label, the company, the title and
+// the period. "Date :" and the date stand at the right of the first line and "Page N of M" under them;
+// right is where the report's columns end. Returns where the next line of the page header goes.
+double Heading(TQRJNDia& d, report::Report& r, const HeadingNames& names, const std::string& title,
+               double right) {
+  report::Band& h = r.PageHeader;
+  Text(h, names.system_label, "System", 0, 120, 0, true).OnGetText = Handler(d, "ppReport1Label8GetText");
+  Text(h, names.prefix + "Company", "Company", 0, 120, 5, true).OnGetText = Handler(d, kCompanyNameHandler);
+  Text(h, names.title, title, 0, 140, 10, true);
+  Text(h, names.period, "Period", 0, 120, 15).OnGetText = Handler(d, "ppLabel81GetText");
+  Text(h, names.prefix + "DateLabel", "Date :", right - 37, 12);
+  Var(h, names.prefix + "Date", report::SystemVar::kDate, right - 25, 25);
+  Var(h, names.prefix + "Page", report::SystemVar::kPageNOfM, right - 25, 25, 5);
+  return 20;
 }
 
 std::string FieldText(const report::Report& r, const char* field) {
@@ -202,8 +208,8 @@ void BuildReport1(TQRJNDia& d) {
   // The built-in layout has no name of its own; a loaded template names it.
   r.PaperSize = report::Paper::kLetter;
   r.PageOrientation = report::Orientation::kLandscape;
-  double y =
-      Heading(d, r, "ppReport1", "ppReport1Label8", "PAYROLL ACCOUNTING ENTRIES REPORT", "ppLabel81", 256);
+  const double y = Heading(d, r, {"ppReport1", "ppReport1Label8", "ppReport1Title", "ppLabel81"},
+                           "PAYROLL ACCOUNTING ENTRIES REPORT", 256);
   Text(r.PageHeader, "plbl1", "Query :", 0, 120, y).OnGetText = Handler(d, "plbl1GetText");
   Text(r.PageHeader, "ppLabelCURR", "CURRENCY : ", 0, 120, y + 5).OnGetText =
       Handler(d, "ppLabelCURRGetText");
@@ -251,8 +257,9 @@ void BuildReport3(TQRJNDia& d) {
   report::Report& r = d.ppReport3;
   r.Name = "ppReport3";
   r.PaperSize = report::Paper::kLetter;
-  const double y =
-      Heading(d, r, "ppReport3", "ppReport3Label8", "CHECKING REPORT", "ppReport3Period", 195) + 1;
+  const double y = Heading(d, r, {"ppReport3", "ppReport3Label8", "ppReport3Title", "ppReport3Period"},
+                           "CHECKING REPORT", 195) +
+                   1;
   Text(r.PageHeader, "ppReport3No", "NO", 0, 8, y, true);
   Count(r.Detail, "ppReport3Count", 0, 8);
   static constexpr std::array<const char*, 3> kSeg = {"PROGRAM", "OBJECT", "ACCOUNT#"};
@@ -283,8 +290,9 @@ void BuildReport3(TQRJNDia& d) {
 void BuildReportA4(TQRJNDia& d) {
   report::Report& r = d.ppReportA4;
   r.Name = "ppReportA4";
-  const double y =
-      Heading(d, r, "ppReportA4", "ppReportA4Label8", "CHECKING REPORT", "ppReportA4Period", 187) + 1;
+  const double y = Heading(d, r, {"ppReportA4", "ppReportA4Label8", "ppReportA4Title", "ppReportA4Period"},
+                           "CHECKING REPORT", 187) +
+                   1;
   Text(r.PageHeader, "ppReportA4NoLabel", "NO", 0, 8, y, true);
   Count(r.Detail, "ppReportA4No", 0, 8);
   static constexpr std::array<Column, 6> kCols = {{{"ACC#", "GLCODE", 9, 28, ""},
@@ -304,12 +312,9 @@ void BuildReportA4(TQRJNDia& d) {
 void BuildReportOth(TQRJNDia& d) {
   report::Report& r = d.ppReport_OTH;
   r.Name = "ppReport_OTH";
-  Text(r.PageHeader, "ppReport_OTHLabel8", "System", 0, 120, 0, true).OnGetText =
-      Handler(d, "ppReport1Label8GetText");
-  Text(r.PageHeader, "ppLabel112", "Detailed Payroll Journal", 0, 140, 6, true).OnGetText =
-      Handler(d, "ppLabel112GetText");
-  Text(r.PageHeader, "ppReport_OTHDateLabel", "Date :", 150, 12);
-  Var(r.PageHeader, "ppReport_OTHDate", report::SystemVar::kDate, 162, 25);
+  Heading(d, r, {"ppReport_OTH", "ppReport_OTHLabel8", "ppLabel112", "ppReport_OTHPeriod"},
+          "Detailed Payroll Journal", 187);
+  r.ComponentNamed("ppLabel112").OnGetText = Handler(d, "ppLabel112GetText");
   report::Group& side = r.AddGroup("ppGroup4");
   side.BreakField = "DEBIT_CREDIT";
   side.NewPage = true;
@@ -342,16 +347,12 @@ void BuildErrorReport(TQRJNDia& d) {
   report::Report& r = d.prprtERROR;
   r.Name = "prprtERROR";
   r.PaperSize = report::Paper::kLetter;
-  Text(r.PageHeader, "prprtERRORLabel8", "System", 0, 120, 0, true).OnGetText =
-      Handler(d, "ppReport1Label8GetText");
-  Text(r.PageHeader, "prprtERRORTitle", "ERROR CHECKING REPORT", 0, 120, 5, true);
-  Text(r.PageHeader, "prprtERRORDateLabel", "Date :", 140, 12);
-  Var(r.PageHeader, "prprtERRORDate", report::SystemVar::kDate, 152, 25);
-  Text(r.PageHeader, "prprtERRORPageLabel", "Page :", 140, 12, 5);
-  Var(r.PageHeader, "prprtERRORPage", report::SystemVar::kPageNOfM, 152, 25, 5);  // two passes
-  Text(r.PageHeader, "prprtERRORNoLabel", "NO", 0, 10, 12, true);
-  Text(r.PageHeader, "prprtERRORItemLabel", "ALLOWANCE/DEDUCTION CODE", 11, 60, 12, true);
-  Text(r.PageHeader, "prprtERRORGLLabel", "GLCODE", 72, 40, 12, true);
+  const double y = Heading(d, r, {"prprtERROR", "prprtERRORLabel8", "prprtERRORTitle", "prprtERRORPeriod"},
+                           "ERROR CHECKING REPORT", 177) +
+                   1;
+  Text(r.PageHeader, "prprtERRORNoLabel", "NO", 0, 10, y, true);
+  Text(r.PageHeader, "prprtERRORItemLabel", "ALLOWANCE/DEDUCTION CODE", 11, 60, y, true);
+  Text(r.PageHeader, "prprtERRORGLLabel", "GLCODE", 72, 40, y, true);
   Count(r.Detail, "prprtERRORNo", 0, 10);
   Field(r.Detail, "prprtERRORItem", "EMPCODE", 11, 60);
   Field(r.Detail, "prprtERRORGL", "GLCODE", 72, 40);
@@ -361,7 +362,11 @@ void BuildGLCheckReports(TQRJNDia& d) {
   report::Report& r = d.ppReportGLCHECK;
   r.Name = "ppReportGLCHECK";
   r.PageOrientation = report::Orientation::kLandscape;
-  TitleLine(r, "ppReportGLCHECKTitle", "GL Checking Report");
+  const double y =
+      Heading(d, r,
+              {"ppReportGLCHECK", "ppReportGLCHECKLabel8", "ppReportGLCHECKTitle", "ppReportGLCHECKPeriod"},
+              "GL Checking Report", 262) +
+      1;
   static constexpr std::array<Column, 10> kCols = {{{"EMPCODE", "EMPCODE", 0, 22, ""},
                                                     {"NAME", "CHAR2", 23, 45, ""},
                                                     {"COSTCTR", "COST_CENTRE", 69, 20, ""},
@@ -372,7 +377,7 @@ void BuildGLCheckReports(TQRJNDia& d) {
                                                     {"CREDIT", "CREDIT", 170, 25, "0.00"},
                                                     {"DESCR", "GLDESC", 196, 50, ""},
                                                     {"LINE", "GLLINE", 247, 15, ""}}};
-  AddColumns(r, "ppGLCHECKLabel", "ppGLCHECK", kCols, 6,
+  AddColumns(r, "ppGLCHECKLabel", "ppGLCHECK", kCols, y,
              [](const Column& c, report::Component& label, report::Component& field) {
                if (std::string(c.field) == "CHAR1") label.Visible = field.Visible = false;
              });
@@ -385,24 +390,28 @@ void BuildGLCheckReports(TQRJNDia& d) {
   report::Report& s = d.ppSubReportGLSUM;
   s.Name = "ppSubReportGLSUM";
   s.PageOrientation = report::Orientation::kLandscape;
-  TitleLine(s, "ppGLSUMTitle", "GL Checking Report  By Summary");
+  Heading(d, s, {"ppGLSUM", "ppGLSUMLabel8", "ppGLSUMTitle", "ppGLSUMPeriod"},
+          "GL Checking Report  By Summary", 262);
   static constexpr std::array<Column, 6> kSum = {{{"COSTCTR", "COST_CENTRE", 0, 20, ""},
                                                   {"GLCODE", "GLCODE", 21, 28, ""},
                                                   {"PAY ITEMS", "CHAR1", 50, 20, ""},
                                                   {"DEBIT", "DEBIT", 71, 25, "##,##0.00"},
                                                   {"CREDIT", "CREDIT", 97, 25, "##,##0.00"},
                                                   {"DESCR", "GLDESC", 123, 60, ""}}};
-  AddColumns(s, "ppGLSUMLabel", "ppGLSUM", kSum, 6);
+  AddColumns(s, "ppGLSUMLabel", "ppGLSUM", kSum, y);
   s.AddGroup("ppGroupGLSUM").BreakField = "COST_CENTRE";
   Text(s.GroupFooter(0), "ppGLSUMSub", "Sub total  ", 21, 28, 0, true);
   SumDebitCredit(s.GroupFooter(0), "ppGLSUMSubDR", "ppGLSUMSubCR", 71, 97, 25, "##,##0.00");
   Text(s.Summary, "ppGLSUMGrand", "Grand Total", 21, 28, 0, true);
   SumDebitCredit(s.Summary, "ppGLSUMGrandDR", "ppGLSUMGrandCR", 71, 97, 25, "##,##0.00");
+  // The summary and its grand total print after the lines, in the same preview and file.
+  r.Sections.push_back(&s);
 
   report::Report& c = d.ppReportCheck;
   c.Name = "ppReportCheck";
-  TitleLine(c, "ppReportCheckTitle", "Trial Balance Error  - Employee Listing         ");
-  Text(c.PageHeader, "ppReportCheckLabel", "EMPLOYEE#", 0, 40, 6, true);
+  Heading(d, c, {"ppReportCheck", "ppReportCheckLabel8", "ppReportCheckTitle", "ppReportCheckPeriod"},
+          "Trial Balance Error  - Employee Listing         ", 190);
+  Text(c.PageHeader, "ppReportCheckLabel", "EMPLOYEE#", 0, 40, y, true);
   Field(c.Detail, "ppReportCheckName", "Name", 0, 40);
 }
 
@@ -410,10 +419,13 @@ void BuildHeadcountReport(TQRJNDia& d) {
   report::Report& r = d.ppReportKESTOLHEADCOUNT;
   r.Name = "ppReportKESTOLHEADCOUNT";
   r.PaperSize = report::Paper::kLetter;
-  TitleLine(r, "ppHeadcountTitle", "Head Count Checking Report");
-  Text(r.PageHeader, "ppHeadcountEmpLabel", "EMPCODE", 0, 25, 6, true);
-  Text(r.PageHeader, "ppHeadcountOccLabel", "OCCUPATION", 91, 40, 6, true);
-  Text(r.PageHeader, "ppHeadcountCstLabel", "COST CTR", 132, 40, 6, true);
+  const double y =
+      Heading(d, r, {"ppHeadcount", "ppHeadcountLabel8", "ppHeadcountTitle", "ppHeadcountPeriod"},
+              "Head Count Checking Report", 195) +
+      1;
+  Text(r.PageHeader, "ppHeadcountEmpLabel", "EMPCODE", 0, 25, y, true);
+  Text(r.PageHeader, "ppHeadcountOccLabel", "OCCUPATION", 91, 40, y, true);
+  Text(r.PageHeader, "ppHeadcountCstLabel", "COST CTR", 132, 40, y, true);
   Field(r.Detail, "ppHeadcountEmp", "EMP_CODE", 0, 25);
   Field(r.Detail, "ppHeadcountName", "EMP_NAME", 26, 64);
   report::Component& occ = Field(r.Detail, "ppHeadcountOcc", "CAT_CODE", 91, 40);
@@ -438,6 +450,9 @@ void InstallReportHandlers(TQRJNDia& d) {
   auto& h = d.ReportHandlers.get_text;
   h["ppReport1Label8GetText"] = [&d](report::Component&, std::string& t) {
     t = d.DataModule.CallerParams.SystemName;
+  };
+  h[kCompanyNameHandler] = [&d](report::Component&, std::string& t) {
+    t = CompanyNameText(d.CompanyName, d.CompanyCode);
   };
   h["ppLabel81GetText"] = [&d](report::Component&, std::string& t) {
     t = PeriodLineText(d.PeriodText, d.RadioGroup1->ItemIndex());
@@ -547,9 +562,14 @@ void PrintTrialCheck(TQRJNDia& d) {
       ui::Messages().Inform("Information", "No data generated!");
     } else {
       report::DatasetSource lines(d.wwQueryGL, {"DEBIT", "CREDIT"});
-      PrintReport(d, d.ppReportGLCHECK, "ppReportGLCHECK", lines);
       report::DatasetSource summary(d.AdsQueryGLSUM, {"DEBIT", "CREDIT"});
-      PrintReport(d, d.ppSubReportGLSUM, "ppSubReportGLSUM", summary);
+      // The summary is a section of the report: it prints after the lines, in the same document.
+      struct SummaryPipeline {
+        report::Report& section;
+        ~SummaryPipeline() { section.SetPipeline(nullptr); }
+      } summary_pipeline{d.ppSubReportGLSUM};
+      d.ppSubReportGLSUM.SetPipeline(&summary);
+      PrintReport(d, d.ppReportGLCHECK, "ppReportGLCHECK", lines);
     }
     d.wwQueryGL.Close();
     d.AdsQueryGLSUM.Close();

@@ -19,6 +19,10 @@ namespace gldialog {
 // ---- Texts of the report handlers.
 // " Period : " + period + the pay run of the "Select Period" item.
 std::string PeriodLineText(std::string_view period_text, int period_item);
+// The company as report headings name it: its name, or its code when the name is empty.
+std::string CompanyNameText(std::string_view company_name, std::string_view company_code);
+// The handler that prints CompanyNameText of the dialog (every built-in heading; templates may name it).
+inline constexpr const char* kCompanyNameHandler = "CompanyNameGetText";
 // "Query : " + the filter caption, "Query : All" when it is blank.
 std::string QueryLineText(std::string_view filter_caption);
 // Segment tag (1: characters 1-2, 2: 3-5, 3: 6-11) of cost centre + GL code after the first pair of

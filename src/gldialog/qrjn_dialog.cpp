@@ -164,6 +164,8 @@ void TQRJNDia::BuildControls() {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
 
+  lblRun = new QLabel(this);
+  lblRun->setObjectName("lblRun");
   RadioGroup1 = new gldialog::RadioGroup("Select Period", this);
   RadioGroup1->setObjectName("RadioGroup1");
   RadioGroup1->SetItems(
@@ -248,6 +250,7 @@ void TQRJNDia::BuildControls() {
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(12, 12, 12, 8);
+  body->addWidget(lblRun);
   body->addLayout(top);
   body->addLayout(checks);
   body->addStretch();
@@ -436,7 +439,11 @@ void TQRJNDia::FormShow() {
   TableOutDiskDTL.SetRange({db::Value(GLID), db::Value("D01")}, {db::Value(GLID), db::Value("D99")});
   // 11.
   Reopen(TableCoSetup);
-  TableCoSetup.FindKey({db::Value(std::to_string(CallerParams.Year))});
+  CompanyName.clear();
+  if (TableCoSetup.FindKey({db::Value(std::to_string(CallerParams.Year))}))
+    CompanyName = frame::AllTrim(TableCoSetup.FieldByName("COMPANY").AsString());
+  lblRun->setText(QString::fromStdString(
+      frame::RunLineText(CompanyCode, PeriodText, frame::AllTrim(CallerParams.UserId))));
   // 12.
   ppReport1PrinterName = frame::GetPrinterName(CallerParams.PrinterIndex);
   ppReport1.PaperSize = PaperOf(frame::GetPaperName(CallerParams.PrinterIndex));

@@ -111,6 +111,9 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   sys::Currency& FileCreditTotal = Upload.FileCreditTotal;
   std::string& LastFieldValue = Upload.LastFieldValue;
   std::string OutboundPath;
+  // The company's name for report headings: COMPANY of the payroll year's PAYPARA1 row, read at show;
+  // empty when the row or the name is missing (the headings then show the company code).
+  std::string CompanyName;
   // Drive letters of the Windows paths stored in GLPARA ([PATH] DRIVES of the settings file), for the
   // upload file names and the Export Program.
   sys::DriveMap& Drives = Upload.Drives;
@@ -121,6 +124,7 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   std::unique_ptr<glengine::TDataGL1> DataGL1;  // made at the end of FormShow
 
   // ---- Controls.
+  QLabel* lblRun;  // company, period and user of the run, filled at show
   gldialog::RadioGroup* RadioGroup1;
   QLabel* lblOrderBy;
   gldialog::MappedComboBox* wwDBComboBox1;
@@ -171,7 +175,7 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   report::Report ppReportA4;
   report::Report ppReport_OTH;
   report::Report ppReportGLCHECK;
-  report::Report ppSubReportGLSUM;  // the summary printed after the GL checking report
+  report::Report ppSubReportGLSUM;  // the GL checking report's summary section
   report::Report ppReportCheck;
   report::Report ppReportKESTOLHEADCOUNT;
   // The reports the runs printed, in order (the pages each produced).

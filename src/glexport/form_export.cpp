@@ -100,8 +100,8 @@ void TFormExport::SetRun(const frame::TCallerParams& params, const std::string& 
   PeriodText = std::to_string(params.Period);
   AdsConnection1.SetConnectPath(connect_path);
   ClientCode = client_code;
-  lblRun->setText(QString::fromStdString("Company : " + ClientCode + "   Period : " + PeriodText +
-                                         "   User : " + frame::AllTrim(CallerParams.UserId)));
+  lblRun->setText(QString::fromStdString(
+      frame::RunLineText(ClientCode, PeriodText, frame::AllTrim(CallerParams.UserId))));
 }
 
 void TFormExport::OpenJournal() {

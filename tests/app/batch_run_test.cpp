@@ -111,13 +111,16 @@ TEST(GlBatchRun, DemoCompanyJournalBalancesAndReportAndWorkbookReadBack) {
   ASSERT_EQ(RunProgram({"/usr/bin/pdftotext", "-layout", result.Reports.front().string(), "-"}, &text), 0);
   EXPECT_NE(text.find("Grand Total"), std::string::npos);
   EXPECT_NE(text.find(Shown(summary.journal.total_debit)), std::string::npos) << text;
-  // The heading opens with the system label, which a database run has from the program itself.
+  // The heading opens with the system label, which a database run has from the program itself, then the
+  // company's name from its payroll parameters.
   std::istringstream heading(text.substr(text.find_first_not_of(" \n")));
-  std::string first, second;
+  std::string first, second, third;
   std::getline(heading, first);
   std::getline(heading, second);
+  std::getline(heading, third);
   EXPECT_EQ(first.substr(0, first.find(' ')), "VARDO") << text;
-  EXPECT_NE(second.find("PAYROLL ACCOUNTING ENTRIES REPORT"), std::string::npos) << text;
+  EXPECT_EQ(second.substr(0, second.find("  ")), "Demo Trading Pte Ltd") << text;
+  EXPECT_NE(third.find("PAYROLL ACCOUNTING ENTRIES REPORT"), std::string::npos) << text;
 
   // The workbook reads back with the journal's lines: per account the expected debit and credit.
   ASSERT_EQ(result.Exports.size(), 1u) << log.str();

@@ -75,7 +75,7 @@ class TrialRun : public ::testing::Test {
       dialog.BitBtn2Click(dialog.BitBtn2);
       for (const auto& printed : dialog.PrintedReports) {
         printed_.push_back(printed.Name);
-        if (printed.Name == "ppSubReportGLSUM") {
+        if (printed.Name == "ppReportGLCHECK") {
           grand_ = printed.Doc.TextsOf("ppGLSUMGrandDR");
           for (const std::string& credit : printed.Doc.TextsOf("ppGLSUMGrandCR")) grand_.push_back(credit);
         }
@@ -123,19 +123,21 @@ TEST_F(TrialRun, SuperUserGetsTheGLCheckingReportAndLosesTheLines) {
   MakeCompany(10);
   Run("ADMIN");
   EXPECT_TRUE(Errors().empty()) << testing::PrintToString(messages_.Texts());
-  ASSERT_EQ(printed_, (std::vector<std::string>{"ppReportGLCHECK", "ppSubReportGLSUM"}));
+  ASSERT_EQ(printed_, (std::vector<std::string>{"ppReportGLCHECK"}));
   const std::string total = Grouped(summary_.journal.total_debit);
   EXPECT_EQ(grand_, (std::vector<std::string>{total, total}));
-  // Both reports read back.
+  // One file reads back: the lines, then the summary with the grand total on the last page.
   const auto pdfs = Pdfs();
-  ASSERT_EQ(pdfs.size(), 2u);
+  ASSERT_EQ(pdfs.size(), 1u);
   const std::string check = PdfText(pdfs[0]);
   EXPECT_NE(check.find("GL Checking Report"), std::string::npos);
+  EXPECT_NE(check.find("Demo Trading Pte Ltd"), std::string::npos) << check;
   // Each employee's group balances, the claimants' included: their claim lines carry them.
   EXPECT_EQ(check.find("Entries not Balanced!"), std::string::npos) << check;
-  const std::string summary = PdfText(pdfs[1]);
-  EXPECT_NE(summary.find("Grand Total"), std::string::npos) << summary;
-  EXPECT_NE(summary.find(total), std::string::npos) << summary;
+  const std::string last_page = check.substr(check.rfind('\f', check.size() - 2) + 1);
+  EXPECT_NE(last_page.find("By Summary"), std::string::npos) << last_page;
+  EXPECT_NE(last_page.find("Grand Total"), std::string::npos) << last_page;
+  EXPECT_NE(last_page.find(total), std::string::npos) << last_page;
   // The claims of the generated company tally with their pay items.
   EXPECT_EQ(Query("SELECT COUNT(*) AS V FROM ERRORLOG WHERE MSG LIKE '%tally%'"), "0\n");
   EXPECT_EQ(Query("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = 'ADMIN'"), "0\n");

@@ -354,6 +354,17 @@ TEST_F(DialogTest, ShowFillsTheRunStateFromTheCompanysParameters) {
   EXPECT_EQ(d->TableCoSetup.FieldByName("COMPANY").AsString(), "Acme Pte Ltd");
 }
 
+// The dialog says whose run it is, in the journal-export window's words, on its first line.
+TEST_F(DialogTest, ShowNamesCompanyPeriodAndUserAboveTheChoices) {
+  auto d = Shown("ACME");
+  EXPECT_EQ(d->lblRun->text().toStdString(), "Company : ACME   Period : 201207   User : USER1");
+  d->show();
+  EXPECT_FALSE(d->lblRun->isHidden());
+  EXPECT_LT(d->lblRun->mapTo(d.get(), QPoint(0, 0)).y() + d->lblRun->height(),
+            d->RadioGroup1->mapTo(d.get(), QPoint(0, 0)).y());
+  d->hide();
+}
+
 TEST_F(DialogTest, ACompanyWithoutOptionalRowsKeepsEmptyValues) {
   auto d = Shown("BARE");
   EXPECT_EQ(d->GLID, "BARE");

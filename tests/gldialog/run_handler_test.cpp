@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -157,8 +158,8 @@ TEST_F(RunTest, JournalHeadingLinesStandInTheirOrderAboveTheColumnTitles) {
   d->BitBtn2Click(d->BitBtn2);
   ASSERT_EQ(PrintedNames(*d), std::vector<std::string>{"ppReport1"});
   const report::Document& doc = d->PrintedReports[0].Doc;
-  ExpectTopToBottom(doc, {"ppReport1Label8", "ppReport1Title", "ppLabel81", "plbl1", "ppLabelCURR",
-                          "ppDBCalcNoLabel", "ppDBCalcNo"});
+  ExpectTopToBottom(doc, {"ppReport1Label8", "ppReport1Company", "ppReport1Title", "ppLabel81", "plbl1",
+                          "ppLabelCURR", "ppDBCalcNoLabel", "ppDBCalcNo"});
   // Read back from the PDF: each heading on a line of its own, in this order, the column titles below.
   const std::string pdf = (env_.dir / "journal.pdf").string();
   report::WritePdf(doc, pdf);
@@ -169,6 +170,7 @@ TEST_F(RunTest, JournalHeadingLinesStandInTheirOrderAboveTheColumnTitles) {
   for (std::string line; std::getline(in, line);)
     if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
   const std::vector<std::string> expected = {"Payroll Test",
+                                             "Acme Pte Ltd",
                                              "PAYROLL ACCOUNTING ENTRIES REPORT",
                                              "Period : 201207 ( Full Month)",
                                              "Query : All",
@@ -182,36 +184,66 @@ TEST_F(RunTest, JournalHeadingLinesStandInTheirOrderAboveTheColumnTitles) {
   EXPECT_NE(lines[1].find("Page 1 of 1"), std::string::npos) << lines[1];
 }
 
-// Every built-in report prints its heading lines first, the system label from the shared data module's
-// record, and its column titles below them.
-TEST_F(RunTest, ReportHeadingsStandAboveTheColumnTitles) {
+// Every built-in report heads each page with the system label from the shared data module's record, the
+// company's name from the payroll year's parameter row, its title, the period, the date and "Page N of M",
+// and prints its column titles below them.
+TEST_F(RunTest, ReportHeadingsNameSystemCompanyPeriodDateAndPageAboveTheColumnTitles) {
   auto d = Dialog("BARE");
   d->CallerParams.SystemName = "Dialog copy";
   struct Case {
     report::Report* report;
+    std::string prefix;  // of the company, date and page components
     std::vector<std::string> top_to_bottom;
-    const char* system_label;
   };
   const std::vector<Case> cases = {
-      {&d->ppReport3,
-       {"ppReport3Label8", "ppReport3Title", "ppReport3Period", "ppReport3No"},
-       "ppReport3Label8"},
+      {&d->ppReport1, "ppReport1", {"ppReport1Label8", "ppReport1Title", "ppLabel81", "ppDBCalcNoLabel"}},
+      {&d->ppReport3, "ppReport3", {"ppReport3Label8", "ppReport3Title", "ppReport3Period", "ppReport3No"}},
       {&d->ppReportA4,
-       {"ppReportA4Label8", "ppReportA4Title", "ppReportA4Period", "ppReportA4NoLabel"},
-       "ppReportA4Label8"},
-      {&d->prprtERROR, {"prprtERRORLabel8", "prprtERRORTitle", "prprtERRORNoLabel"}, "prprtERRORLabel8"},
-      {&d->ppReportGLCHECK, {"ppReportGLCHECKTitle", "ppGLCHECKLabelEMPCODE"}, nullptr},
-      {&d->ppSubReportGLSUM, {"ppGLSUMTitle", "ppGLSUMLabelCOST_CENTRE"}, nullptr},
-      {&d->ppReportCheck, {"ppReportCheckTitle", "ppReportCheckLabel"}, nullptr},
-      {&d->ppReportKESTOLHEADCOUNT, {"ppHeadcountTitle", "ppHeadcountEmpLabel"}, nullptr},
+       "ppReportA4",
+       {"ppReportA4Label8", "ppReportA4Title", "ppReportA4Period", "ppReportA4NoLabel"}},
+      {&d->ppReport_OTH, "ppReport_OTH", {"ppReport_OTHLabel8", "ppLabel112", "ppReport_OTHPeriod"}},
+      {&d->prprtERROR,
+       "prprtERROR",
+       {"prprtERRORLabel8", "prprtERRORTitle", "prprtERRORPeriod", "prprtERRORNoLabel"}},
+      {&d->ppReportGLCHECK,
+       "ppReportGLCHECK",
+       {"ppReportGLCHECKLabel8", "ppReportGLCHECKTitle", "ppReportGLCHECKPeriod", "ppGLCHECKLabelEMPCODE"}},
+      {&d->ppSubReportGLSUM,
+       "ppGLSUM",
+       {"ppGLSUMLabel8", "ppGLSUMTitle", "ppGLSUMPeriod", "ppGLSUMLabelCOST_CENTRE"}},
+      {&d->ppReportCheck,
+       "ppReportCheck",
+       {"ppReportCheckLabel8", "ppReportCheckTitle", "ppReportCheckPeriod", "ppReportCheckLabel"}},
+      {&d->ppReportKESTOLHEADCOUNT,
+       "ppHeadcount",
+       {"ppHeadcountLabel8", "ppHeadcountTitle", "ppHeadcountPeriod", "ppHeadcountEmpLabel"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.top_to_bottom.front());
+    SCOPED_TRACE(c.prefix);
+    std::vector<std::string> order = c.top_to_bottom;
+    order.insert(order.begin() + 1, c.prefix + "Company");
+    // The checking report alone: its summary section would add a page.
+    std::vector<report::Report*> sections = std::exchange(c.report->Sections, {});
     const report::Document doc = c.report->Generate();
-    ExpectTopToBottom(doc, c.top_to_bottom);
-    if (c.system_label) {
-      EXPECT_EQ(doc.TextsOf(c.system_label), std::vector<std::string>{"Payroll Test"});
-    }
+    c.report->Sections = sections;
+    ExpectTopToBottom(doc, order);
+    EXPECT_EQ(doc.TextsOf(c.top_to_bottom[0]), std::vector<std::string>{"Payroll Test"});
+    EXPECT_EQ(doc.TextsOf(c.prefix + "Company"), std::vector<std::string>{"Acme Pte Ltd"});
+    EXPECT_EQ(doc.TextsOf(c.top_to_bottom[2]), std::vector<std::string>{" Period : 201207 ( Full Month)"});
+    EXPECT_EQ(doc.TextsOf(c.prefix + "DateLabel"), std::vector<std::string>{"Date :"});
+    EXPECT_EQ(doc.TextsOf(c.prefix + "Date").size(), 1u);
+    EXPECT_EQ(doc.TextsOf(c.prefix + "Page"), std::vector<std::string>{"Page 1 of 1"});
+  }
+}
+
+// A database whose payroll year has no company name is named by the company code.
+TEST_F(RunTest, HeadingsNameTheCompanyCodeWhenThePayrollYearHasNoName) {
+  for (const char* sql : {"UPDATE PAYPARA1 SET COMPANY='' WHERE \"YEAR\"='2012'",
+                          "DELETE FROM PAYPARA1 WHERE \"YEAR\"='2012'"}) {
+    SCOPED_TRACE(sql);
+    Exec(sql);
+    auto d = Dialog("BARE");
+    EXPECT_EQ(d->ppReport1.Generate().TextsOf("ppReport1Company"), std::vector<std::string>{"BARE"});
   }
 }
 
@@ -352,14 +384,54 @@ TEST_F(RunTest, TrialCheckPrintsTheCheckingReportAndRemovesOnlyTheUsersLines) {
   d->CheckBoxTrial->setChecked(true);
   d->CheckBoxTrialClick();
   d->BitBtn2Click(d->BitBtn2);
-  ASSERT_EQ(PrintedNames(*d), (std::vector<std::string>{"ppReportGLCHECK", "ppSubReportGLSUM"}));
+  ASSERT_EQ(PrintedNames(*d), (std::vector<std::string>{"ppReportGLCHECK"}));
   const report::Document& doc = d->PrintedReports[0].Doc;
   EXPECT_EQ(doc.TextsOf("ppDBCalcDebit"), (std::vector<std::string>{"1000.25", "500.00"}));
   EXPECT_TRUE(doc.TextsOf("ppLabel13").empty());  // each employee balances
-  EXPECT_EQ(d->PrintedReports[1].Doc.TextsOf("ppGLSUMGrandDR"), std::vector<std::string>{"1,500.25"});
+  EXPECT_EQ(doc.TextsOf("ppGLSUMGrandDR"), std::vector<std::string>{"1,500.25"});
   EXPECT_EQ(UserRows("USER1"), "0");
   EXPECT_EQ(UserRows("USER2"), "1");
   EXPECT_TRUE(calls_.empty());
+}
+
+// The summary by cost centre and its grand total close the checking report in the same preview and PDF
+// (they were a second preview), and its pages count in every page's "Page N of M".
+TEST_F(RunTest, CheckingReportEndsWithItsSummaryAndGrandTotalInOnePdf) {
+  auto d = Dialog("ACME");
+  d->CheckBoxTrial->setChecked(true);
+  d->CheckBoxTrialClick();
+  d->BitBtn2Click(d->BitBtn2);
+  ASSERT_EQ(PrintedNames(*d), (std::vector<std::string>{"ppReportGLCHECK"}));
+  const report::Document& doc = d->PrintedReports[0].Doc;
+  ASSERT_EQ(doc.PageCount(), 2);
+  EXPECT_EQ(doc.TextsOf("ppReportGLCHECKPage"), std::vector<std::string>{"Page 1 of 2"});
+  EXPECT_EQ(doc.TextsOf("ppGLSUMPage"), std::vector<std::string>{"Page 2 of 2"});
+  std::vector<std::string> last_page;
+  for (const auto& t : doc.pages.back().texts) last_page.push_back(t.component);
+  EXPECT_NE(std::find(last_page.begin(), last_page.end(), "ppGLSUMGrandDR"), last_page.end());
+
+  int pdfs = 0;
+  for (const auto& e : std::filesystem::directory_iterator(env_.dir.path()))
+    pdfs += e.path().extension() == ".pdf";
+  EXPECT_EQ(pdfs, 1);
+  const auto text = qrjntest::PdfTextIn(env_.dir.path());
+  ASSERT_TRUE(text);
+  std::vector<std::string> pages;
+  std::istringstream in(*text);
+  for (std::string page; std::getline(in, page, '\f');)
+    if (page.find_first_not_of(" \n") != std::string::npos) pages.push_back(page);
+  ASSERT_EQ(pages.size(), 2u) << *text;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    for (const std::string& heading : {std::string("Payroll Test"), std::string("Acme Pte Ltd"),
+                                       std::string("Period : 201207 ( Full Month)"), std::string("Date :"),
+                                       "Page " + std::to_string(i + 1) + " of 2"})
+      EXPECT_NE(pages[i].find(heading), std::string::npos) << "page " << i + 1 << ": " << heading << "\n"
+                                                           << pages[i];
+  }
+  EXPECT_NE(pages[0].find("GL Checking Report"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[1].find("By Summary"), std::string::npos) << pages[1];
+  EXPECT_NE(pages[1].find("Grand Total"), std::string::npos) << pages[1];
+  EXPECT_NE(pages[1].find("1,500.25"), std::string::npos) << pages[1];
 }
 
 TEST_F(RunTest, TrialCheckMarksAnEmployeeWhoseSidesDifferInRed) {
@@ -419,8 +491,7 @@ TEST_F(RunTest, UnmappedItemsPrintTheErrorReportThenTheTrialRouteTakesTheLines) 
     d->CheckBoxTrial->setChecked(true);
     d->CheckBoxTrialClick();
     d->BitBtn2Click(d->BitBtn2);
-    EXPECT_EQ(PrintedNames(*d),
-              (std::vector<std::string>{"prprtERROR", "ppReportGLCHECK", "ppSubReportGLSUM"}));
+    EXPECT_EQ(PrintedNames(*d), (std::vector<std::string>{"prprtERROR", "ppReportGLCHECK"}));
     EXPECT_EQ(UserRows("USER1"), "0");
     EXPECT_EQ(UserRows("USER2"), "1");
     // The trial route ends the run: no Export Program for VOZ, no totals.

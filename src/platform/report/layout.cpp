@@ -9,17 +9,15 @@ namespace report {
 
 class Layout {
  public:
-  Layout(Report& report, int page_count) : r_(report) {
+  // Appends the report's pages to doc, numbered on from the pages already there.
+  Layout(Report& report, Document& doc, int page_count, const sys::DateTime& now)
+      : r_(report), doc_(doc), now_(now) {
     r_.page_count_ = page_count;
-    r_.page_no_ = 0;
+    r_.page_no_ = doc.PageCount();
     r_.current_row_ = Row();
-    doc_.title = report.Name;
-    doc_.paper = report.PaperSize;
-    doc_.orientation = report.PageOrientation;
-    PaperSize(report.PaperSize, report.PageOrientation, &doc_.width, &doc_.height);
   }
 
-  Document Run() {
+  void Run() {
     for (Band* band : r_.Bands())
       for (const auto& c : band->Components()) ResetCalc(*c);
     DataSource* source = r_.pipeline_;
@@ -32,7 +30,23 @@ class Layout {
     if (source) RunRows(*source);
     PrintBand(r_.Summary);
     FinishPage();
-    return std::move(doc_);
+  }
+
+  // The report, then each of its sections, into one document.
+  static Document Generate(Report& report, int page_count, const sys::DateTime& now) {
+    Document doc;
+    doc.title = report.Name;
+    doc.paper = report.PaperSize;
+    doc.orientation = report.PageOrientation;
+    PaperSize(report.PaperSize, report.PageOrientation, &doc.width, &doc.height);
+    AppendTo(doc, report, page_count, now);
+    return doc;
+  }
+
+ private:
+  static void AppendTo(Document& doc, Report& report, int page_count, const sys::DateTime& now) {
+    Layout(report, doc, page_count, now).Run();
+    for (Report* section : report.Sections) AppendTo(doc, *section, page_count, now);
   }
 
  private:
@@ -187,23 +201,34 @@ class Layout {
   }
 
   Report& r_;
-  Document doc_;
-  const sys::DateTime now_ = sys::DateTime::Now();
+  Document& doc_;
+  const sys::DateTime now_;
   double y_ = 0;
   double body_bottom_ = 0;
   bool page_has_body_ = false;
 };
 
-Document Report::Generate() {
-  bool needs_count = false;
-  for (Band* band : Bands())
+namespace {
+
+bool ShowsPageCount(Report& report) {
+  for (Band* band : report.Bands())
     for (const auto& c : band->Components())
       if (c->Kind() == ComponentKind::kSystemVar &&
           (c->Var == SystemVar::kPageCount || c->Var == SystemVar::kPageNOfM))
-        needs_count = true;
-  if (!needs_count) return Layout(*this, 0).Run();
-  const int count = Layout(*this, 0).Run().PageCount();
-  return Layout(*this, count).Run();
+        return true;
+  for (Report* section : report.Sections)
+    if (ShowsPageCount(*section)) return true;
+  return false;
+}
+
+}  // namespace
+
+Document Report::Generate() {
+  // One clock for both passes and every section: a report printed across midnight keeps one date.
+  const sys::DateTime now = sys::DateTime::Now();
+  if (!ShowsPageCount(*this)) return Layout::Generate(*this, 0, now);
+  const int count = Layout::Generate(*this, 0, now).PageCount();
+  return Layout::Generate(*this, count, now);
 }
 
 }  // namespace report

@@ -141,6 +141,11 @@ class Report {
   // Drops every band's components and every group (before a template is loaded).
   void ClearLayout();
 
+  // Reports printed after this one's summary into the same document, each from a new page with its own
+  // bands and pipeline: their pages continue the page numbers and count in the page count. They are laid
+  // out on this report's paper. Not owned; a section must not contain the report again.
+  std::vector<Report*> Sections;
+
   void SetPipeline(DataSource* source) { pipeline_ = source; }
   DataSource* Pipeline() const { return pipeline_; }
   // The row whose bands are being generated (the last row of a group while its footer is generated).
@@ -149,8 +154,8 @@ class Report {
   int PageNo() const { return page_no_; }
   int PageCount() const { return page_count_; }
 
-  // Lays the report out over its pipeline (without one: title, page bands and summary only). Two passes
-  // when a component shows the page count.
+  // Lays the report and its sections out over their pipelines (without one: title, page bands and summary
+  // only). Two passes when a component of any of them shows the page count.
   Document Generate();
 
  private:

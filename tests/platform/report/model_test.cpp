@@ -139,6 +139,35 @@ TEST(ReportLayout, PageNumbersAndPageCountOnEveryPage) {
   EXPECT_DOUBLE_EQ(doc.pages[0].texts.back().rect.top, 297.0 - 10 - 8);
 }
 
+// A report and its summary listing in one document: the section starts a page of its own with its own
+// headings, and the page numbers run on through it, so "of M" counts both.
+TEST(ReportLayout, SectionFollowsOnItsOwnPageAndCountsInThePageNumbers) {
+  TableSource lines = Journal();
+  TableSource sums({"COST_CENTRE", "AMOUNT"}, {{"A100", Money("30.005")}, {"B200", Money("1030.10")}});
+  Report r;
+  r.SetPipeline(&lines);
+  AddLabel(r.PageHeader, "Head", "LINES");
+  r.PageHeader.Add("Page", ComponentKind::kSystemVar).Var = SystemVar::kPageNOfM;
+  AddText(r.Detail, "CostCentre", "COST_CENTRE");
+  Report section;
+  section.SetPipeline(&sums);
+  AddLabel(section.PageHeader, "SumHead", "BY COST CENTRE");
+  section.PageHeader.Add("SumPage", ComponentKind::kSystemVar).Var = SystemVar::kPageNOfM;
+  AddText(section.Detail, "SumCostCentre", "COST_CENTRE");
+  AddCalc(section.Summary, "Grand", CalcKind::kSum, "AMOUNT");
+  r.Sections.push_back(&section);
+
+  Document doc = r.Generate();
+  ASSERT_EQ(doc.PageCount(), 2);
+  EXPECT_EQ(doc.pages[0].Texts(), (Texts{"LINES", "Page 1 of 2", "A100", "A100", "B200", "B200"}));
+  EXPECT_EQ(doc.pages[1].Texts(), (Texts{"BY COST CENTRE", "Page 2 of 2", "A100", "B200", "1,060.11"}));
+  EXPECT_EQ(section.PageNo(), 2);
+  // Laid out again, the document is the same: each pass starts from the report's first page.
+  EXPECT_EQ(r.Generate().AllTexts(), doc.AllTexts());
+  // On its own the section is a report of one page.
+  EXPECT_EQ(section.Generate().TextsOf("SumPage"), Texts{"Page 1 of 1"});
+}
+
 TEST(ReportLayout, GetTextHandlerChangesTheTextAndSeesTheRowAndTheComponent) {
   TableSource source = Journal();
   Report r;
