@@ -311,54 +311,23 @@ bool KlombPassesOver(TDataGL1& d) {
   }
 }
 
-// The employee loop writes in transactions of whole employees, each committed once it has been open for
-// kWriteSlice: the postings go in a few commits instead of one per row or per employee. The journal lines go
+// The employee loop writes in transactions of whole employees (db::WriteSlices), each committed once it has
+// been open for a slice: the postings go in a few commits instead of one per row or per employee. The journal lines go
 // to the build's own temp copies of the work tables (RunWorkRows), so a slice takes no lock on the shared
 // database; a write to a shared table (error log, cost-centre amounts) ends the slice first and runs on its
 // own. What is open is committed on every way out, as the single writes were, so nothing written before a
 // failure or a cancel (error-log rows included) is lost. A caller's own transaction is left to the caller.
-class EmployeeWrites {
- public:
-  static constexpr std::chrono::milliseconds kWriteSlice{100};
-
-  explicit EmployeeWrites(db::Connection& connection)
-      : connection_(connection), own_(!connection.InTransaction()) {}
-  ~EmployeeWrites() {
-    if (!own_ || !connection_.InTransaction()) return;
-    try {
-      connection_.Commit();
-    } catch (...) {
-      // Unwinding already carries the failure that matters; the rows stay as far as SQLite kept them.
-    }
-  }
-  void EmployeeStarts() {
-    if (!own_ || connection_.InTransaction()) return;
-    connection_.BeginTempTransaction();
-    opened_ = std::chrono::steady_clock::now();
-  }
-  void EmployeeDone() {
-    if (own_ && connection_.InTransaction() && std::chrono::steady_clock::now() - opened_ >= kWriteSlice)
-      connection_.Commit();
-  }
-  EmployeeWrites(const EmployeeWrites&) = delete;
-  EmployeeWrites& operator=(const EmployeeWrites&) = delete;
-
- private:
-  db::Connection& connection_;
-  bool own_;
-  std::chrono::steady_clock::time_point opened_;
-};
-
-// The employee loop; answers false when it was cancelled.
+// Answers false when it was cancelled.
 bool PostEmployees(TDataGL1& d) {
   const std::string& company = d.RunState.CompanyCode;
   d.LineCounter = 1000;
   Show(d.LineCounter, "Process GL... ");
   db::Query& employees = d.wwQueryHTRX;
-  EmployeeWrites writes(d.Connection());
+  // The lines go to the build's TEMP copies: the slices lock nothing shared.
+  db::WriteSlices writes(d.Connection(), /*temp_only=*/true);
   for (employees.First(); !employees.Eof(); employees.Next()) {
     if (!Step()) return false;
-    writes.EmployeeStarts();
+    writes.Starts();
     d.CurrentEmpCode = TDataGL1::CurrentText(employees, "EMPCODE");
     if (company == "DRUMON") {
       UseIndex(d.AdsTableManualGL, "EMP_NO;PAYCODE");
@@ -380,7 +349,7 @@ bool PostEmployees(TDataGL1& d) {
     if (company == "BUSKALE") d.PostHolidayAccrual();
     if (company == "DULMAR") d.PostWorkedHours();
     if (d.BankChargeAmount > sys::Currency()) d.PostBankCharges();
-    writes.EmployeeDone();
+    writes.Done();
   }
   return true;
 }

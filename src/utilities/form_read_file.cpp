@@ -235,6 +235,16 @@ RecalculationResult TFormReadFile::RecalculatePayroll(const std::string& company
   const PayrollHold payroll(*this);
   const int logged_before = logged_;
   run_.Headers = SelectHeaders(from_period, to_period);
+  RecalculateHeaders();
+  run_.AdjustedWageRows = AdjustActualAWPaid();
+  run_.Problems = logged_ - logged_before;
+  return run_;
+}
+
+void TFormReadFile::RecalculateHeaders() {
+  // Committed in time slices, not once per header: a sync per slice. Each header stays whole by its
+  // savepoint, and the headers done are committed on every way out, Esc and errors included.
+  db::WriteSlices writes(connection_, /*temp_only=*/false);
   P_HTRX_.First();
   while (!P_HTRX_.Eof()) {
     // Named until its rewrite is kept: an Esc or an error here leaves it and the later headers as they were.
@@ -245,16 +255,15 @@ RecalculationResult TFormReadFile::RecalculatePayroll(const std::string& company
     frame::ShowProgress(run_.Headers, "Function in progress! Period :" + run_.StoppedAt->Period);
     const HeaderWages wages = ReadPayItems();
     // A header is rewritten whole or not at all; the headers before it stay.
+    writes.Starts();
     db::Savepoint header(connection_);
     RewriteHeader(wages);
     header.Commit();
+    writes.Done();
     run_.StoppedAt.reset();
     ++run_.Recalculated;
     P_HTRX_.Next();
   }
-  run_.AdjustedWageRows = AdjustActualAWPaid();
-  run_.Problems = logged_ - logged_before;
-  return run_;
 }
 
 bool TFormReadFile::RecalculatePayrollAsked(const std::string& company_code, const std::string& from_period,

@@ -124,6 +124,8 @@ class TFormReadFile : public QDialog {
   bool holding_payroll_ = false;
   struct HeaderWages;
   HeaderWages ReadPayItems();
+  // The header loop of RecalculatePayroll: run_ says how far it came.
+  void RecalculateHeaders();
   void RewriteHeader(const HeaderWages& wages);
   void FindOrAppendYtd(const std::string& empcode, const std::string& period, const std::string& cycle);
   bool AdjustCurrentRow();

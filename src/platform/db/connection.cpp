@@ -692,6 +692,31 @@ void Transaction::Commit() {
   done_ = true;
 }
 
+WriteSlices::~WriteSlices() {
+  if (!own_ || !connection_.InTransaction()) return;
+  try {
+    connection_.Commit();
+  } catch (...) {
+    // Unwinding already carries the failure that matters; the rows stay as far as SQLite kept them.
+  }
+}
+
+void WriteSlices::Starts() {
+  if (!own_ || connection_.InTransaction()) return;
+  if (temp_only_)
+    connection_.BeginTempTransaction();
+  else
+    connection_.BeginTransaction();
+  opened_ = std::chrono::steady_clock::now();
+}
+
+void WriteSlices::Done() {
+  if (own_ && connection_.InTransaction() && std::chrono::steady_clock::now() - opened_ >= slice_) {
+    connection_.Commit();
+    ++commits_;
+  }
+}
+
 Savepoint::Savepoint(Connection& connection) : connection_(connection) {
   if (!connection_.InTransaction()) {
     connection_.BeginTransaction();

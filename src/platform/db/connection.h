@@ -1,6 +1,7 @@
 // Connection to a payroll database: a dictionary file or a folder of free tables, over SQLite.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -185,6 +186,35 @@ class Transaction {
  private:
   Connection& connection_;
   bool done_ = false;
+};
+
+// Commits a long loop's writes in time slices instead of once per unit: a sync per slice, and other
+// users get in between slices. Each unit calls Starts() before its writes and Done() after them; a slice
+// is committed once it has been open for `slice`. Whatever was written is committed on every way out
+// (units that must be whole put a Savepoint around their writes). Does nothing inside a transaction
+// the caller opened. temp_only: the loop writes this connection's TEMP tables only, and takes no lock
+// on the shared database (BeginTempTransaction).
+class WriteSlices {
+ public:
+  static constexpr std::chrono::milliseconds kSlice{100};
+
+  WriteSlices(Connection& connection, bool temp_only, std::chrono::milliseconds slice = kSlice)
+      : connection_(connection), own_(!connection.InTransaction()), temp_only_(temp_only), slice_(slice) {}
+  ~WriteSlices();
+  WriteSlices(const WriteSlices&) = delete;
+  WriteSlices& operator=(const WriteSlices&) = delete;
+  void Starts();
+  void Done();
+  // Slices committed so far.
+  int Commits() const { return commits_; }
+
+ private:
+  Connection& connection_;
+  bool own_;
+  bool temp_only_;
+  std::chrono::milliseconds slice_;
+  std::chrono::steady_clock::time_point opened_;
+  int commits_ = 0;
 };
 
 // A nested unit of work: inside a transaction a SAVEPOINT that Commit releases and the destructor rolls

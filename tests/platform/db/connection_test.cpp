@@ -245,6 +245,50 @@ TEST(ConnectionTest, RolledBackTransactionLeavesNoRowsAndCommittedKeepsThem) {
 
 // A savepoint undoes only its own writes: inside a transaction the enclosing work goes on and commits;
 // alone it is a transaction of its own. A table held in memory sees the undone rows gone.
+// A long loop commits per slice, not per unit; a unit that fails leaves the units before it, which are
+// committed on the way out; inside a caller's transaction the slices leave the commit to the caller.
+TEST(ConnectionTest, WriteSlicesCommitPerSliceAndKeepWhatWasDoneOnEveryWayOut) {
+  struct Case {
+    std::chrono::milliseconds slice;
+    int commits;  // of 10 units
+  } cases[] = {{std::chrono::milliseconds(0), 10}, {std::chrono::hours(1), 0}};
+  for (const Case& c : cases) {
+    auto fx = dbtest::MakeDb();
+    auto& conn = fx->connection();
+    {
+      db::WriteSlices writes(conn, /*temp_only=*/false, c.slice);
+      try {
+        for (int unit = 0; unit < 12; ++unit) {
+          writes.Starts();
+          db::Savepoint whole(conn);
+          conn.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('U" + std::to_string(unit) + "')");
+          if (unit == 10) throw db::Error("unit 10 fails");
+          whole.Commit();
+          writes.Done();
+        }
+      } catch (const db::Error&) {
+      }
+      EXPECT_EQ(writes.Commits(), c.commits);
+    }
+    EXPECT_FALSE(conn.InTransaction());
+    db::Query q(conn);
+    q.SetSql("SELECT COUNT(*) AS N FROM GLPARA WHERE CODE LIKE 'U%'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 10) << c.slice.count();
+  }
+  auto fx = dbtest::MakeDb();
+  auto& conn = fx->connection();
+  db::Transaction caller(conn);
+  {
+    db::WriteSlices writes(conn, /*temp_only=*/false, std::chrono::milliseconds(0));
+    writes.Starts();
+    conn.ExecScript("INSERT INTO GLPARA (CODE) VALUES ('X')");
+    writes.Done();
+    EXPECT_EQ(writes.Commits(), 0);
+  }
+  EXPECT_TRUE(conn.InTransaction());
+}
+
 TEST(ConnectionTest, SavepointUndoesOnlyItsOwnWritesInsideATransactionOrAlone) {
   auto fx = dbtest::MakeDb();
   auto& c = fx->connection();
