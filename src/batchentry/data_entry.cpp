@@ -302,8 +302,7 @@ void TDataEntry::BitBtnCancelClick() { ActiveGrid().Model().CancelPending(); }
 
 bool TDataEntry::FormCloseQuery() {
   if (!model_) return true;
-  return wwDBGrid1->Model().PostPendingOnClose() && wwDBGrid2->Model().PostPendingOnClose() &&
-         wwDBGrid3->Model().PostPendingOnClose();
+  return wwDBGrid1->SettleOnClose() && wwDBGrid2->SettleOnClose() && wwDBGrid3->SettleOnClose();
 }
 
 void TDataEntry::done(int result) {

@@ -193,10 +193,8 @@ TFormGLENTRY::~TFormGLENTRY() {
 int TFormGLENTRY::ShowModal() { return gldialog::ShowSetupWindow(*this); }
 
 void TFormGLENTRY::done(int result) {
-  for (grid::DataGrid* g : {wwDBGrid1, wwDBGrid2}) {
-    g->CommitEditor();
-    if (!g->Model().PostPendingOnClose()) return;
-  }
+  for (grid::DataGrid* g : {wwDBGrid1, wwDBGrid2})
+    if (!g->SettleOnClose()) return;
   QDialog::done(result);
 }
 
@@ -240,8 +238,12 @@ void TFormGLENTRY::GTForm1GTOnCreate() {
 }
 
 void TFormGLENTRY::wwDBLookupComboDlg1CloseUp() {
-  wwDBGrid1->CommitEditor();
-  wwDBGrid1->Model().PostPendingOnClose();
+  // Another code replaces the grid's rows: the row being edited is settled first, or the code stays.
+  if (!wwDBGrid1->SettleOnClose()) {
+    wwDBLookupComboDlg1->setCurrentIndex(shown_item_);
+    return;
+  }
+  shown_item_ = wwDBLookupComboDlg1->currentIndex();
   wwDBGrid1->SetDataset(nullptr);
   AdsQueryEmp.Close();
   AdsQueryEmp.Open();

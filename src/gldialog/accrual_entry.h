@@ -107,4 +107,6 @@ class TFormGLENTRY : public QDialog {
   std::string PeriodText() const;
   // The COSTCTR row of the employee being posted; empty when the employee has none for the period.
   std::string row_cost_centre_;
+  // The item of "Allowance Code" whose rows the grid shows (-1: none yet).
+  int shown_item_ = -1;
 };

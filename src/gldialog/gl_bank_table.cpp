@@ -49,7 +49,6 @@ void TFormGLbankTABLE::BitBtn1Click() { done(QDialog::Rejected); }
 
 // Every way of closing posts what was typed, as the Close button does.
 void TFormGLbankTABLE::done(int result) {
-  wwDBGrid1->CommitEditor();
-  if (!wwDBGrid1->Model().PostPendingOnClose()) return;
+  if (!wwDBGrid1->SettleOnClose()) return;
   QDialog::done(result);
 }

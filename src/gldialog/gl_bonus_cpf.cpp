@@ -124,7 +124,6 @@ void TFormGLBONUGELDUVAN::BitBtn1Click() { done(QDialog::Rejected); }
 
 // Every way of closing posts what was typed, as the Close button does.
 void TFormGLBONUGELDUVAN::done(int result) {
-  ShownGrid().CommitEditor();
-  if (!ShownGrid().Model().PostPendingOnClose()) return;
+  if (!ShownGrid().SettleOnClose()) return;
   QDialog::done(result);
 }

@@ -154,9 +154,8 @@ void TfrmManualGL::ReopenEmployees() {
 }
 
 bool TfrmManualGL::FormCloseQuery() {
-  wwDBGrid1->CommitEditor();
   auto& model = wwDBGrid1->Model();
-  if (!model.PostPendingOnClose() && model.Editing()) return false;
+  if (!wwDBGrid1->SettleOnClose() && model.Editing()) return false;
   db::Table shown(DataModule.AdsConnection1, "MANUAL_GL");
   shown.SetIndexFields("EMP_NO;PAYCODE");
   shown.Open();

@@ -184,8 +184,7 @@ void TfrmMappingSetup::AdsTableCOLUMN_TO_XLS_MAP_SETUPAfterDelete() {
 }
 
 bool TfrmMappingSetup::FormCloseQuery() {
-  wwDBGrid1->CommitEditor();
-  return wwDBGrid1->Model().PostPendingOnClose();
+  return wwDBGrid1->SettleOnClose();
 }
 
 void TfrmMappingSetup::done(int result) {

@@ -10,6 +10,7 @@
 #include "frame/sql.h"
 #include "frame/strings.h"
 #include "platform/db/query.h"
+#include "platform/sys/format.h"
 #include "utilities/ic_number.h"
 #include "utilities/leave_rebuild.h"
 #include "utilities/medical_rules.h"
@@ -514,8 +515,7 @@ std::string ShownValue(const std::string& text) {
     else
       shown += c;
   }
-  const std::string cut = db::CutToWidth(shown, 60);
-  return cut == db::RightTrim(shown) ? shown : cut + "...";
+  return sys::CutForMessage(shown);
 }
 
 std::string PlaceText(const CellPlace& place) {

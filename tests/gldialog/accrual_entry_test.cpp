@@ -345,6 +345,27 @@ TEST_F(AccrualWindowTest, TypedDaysAreValuedAndTheSavedRowGetsItsCpf) {
             "12|1661.54|282.0");
 }
 
+// Another code replaces the grid's rows: a typed row is settled first, and Cancel keeps the code shown.
+TEST_F(AccrualWindowTest, ChoosingAnotherCodeAsksAboutTheTypedRowFirst) {
+  TFormGLENTRY& form = Chosen("ACLEAVE");
+  const std::string before = Rows("ACLEAVE");
+  const int shown = form.wwDBLookupComboDlg1->currentIndex();
+  ASSERT_GE(form.wwDBLookupComboDlg1->count(), 2);
+  const int other = shown == 0 ? 1 : 0;
+  ASSERT_TRUE(setuptest::Type(*form.wwDBGrid1, 0, 2, "12"));
+  env_.messages.QueueAnswer(ui::Answer::kCancel);
+  form.wwDBLookupComboDlg1->setCurrentIndex(other);
+  form.wwDBLookupComboDlg1CloseUp();
+  EXPECT_EQ(form.wwDBLookupComboDlg1->currentIndex(), shown);
+  EXPECT_TRUE(form.wwDBGrid1->Model().Modified());
+  env_.messages.QueueAnswer(ui::Answer::kNo);
+  form.wwDBLookupComboDlg1->setCurrentIndex(other);
+  form.wwDBLookupComboDlg1CloseUp();
+  EXPECT_EQ(form.wwDBLookupComboDlg1->currentIndex(), other);
+  EXPECT_EQ(Rows("ACLEAVE"), before);
+  EXPECT_EQ(env_.messages.Texts(), std::vector<std::string>(2, grid::kSaveOnCloseQuestion));
+}
+
 TEST_F(AccrualWindowTest, ClearDeletesTheChosenItemsRowsOfThePeriodAfterYes) {
   TFormGLENTRY& form = Chosen("ACLEAVE");
   env_.messages.QueueAnswer(ui::Answer::kNo);
