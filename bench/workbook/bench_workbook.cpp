@@ -1,7 +1,8 @@
-// Benchmark: a 60,000-line, 12-column journal written as an .xls workbook beside the same data as plain CSV,
-// the file's size beside python3-xlwt's writing of the same journal, and the .xls and .xlsx readers against
-// python3-xlrd and python3-openpyxl on the same files (time and peak memory, each side in a process of its
-// own).
+// Benchmark: a 60,000-line (or `--lines N`), 12-column journal written as an .xls workbook beside the same
+// data as plain CSV, the file's size beside python3-xlwt's writing of the same journal, and the .xls and .xlsx
+// readers against python3-xlrd and python3-openpyxl in read-only mode on the same files (time and peak memory,
+// each side in a process of its own).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kLines = 60000;
+int g_lines = 60000;  // --lines
 
 struct JournalLine {
   std::string company, period, gl_code, cost_centre, department, description, employee, reference;
@@ -38,8 +39,8 @@ struct JournalLine {
 const std::vector<JournalLine>& Journal() {
   static const std::vector<JournalLine> lines = [] {
     std::vector<JournalLine> out;
-    out.reserve(kLines);
-    for (int i = 0; i < kLines; ++i) {
+    out.reserve(static_cast<size_t>(g_lines));
+    for (int i = 0; i < g_lines; ++i) {
       const bool debit = i % 3 != 0;
       const double amount = (i * 7919 % 1000000) / 100.0;
       out.push_back({"SG01", "201204", std::to_string(6000 + i % 40),
@@ -73,7 +74,7 @@ void BM_JournalAsXls(benchmark::State& state) {
     for (int c = 0; c < 12; ++c) s.SetText(0, c, titles[c]);
     workbook::Style amount;
     amount.number_format = "#,##0.00";
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < g_lines; ++i) {
       const JournalLine& l = lines[static_cast<size_t>(i)];
       const int r = i + 1;
       s.SetText(r, 0, l.company);
@@ -153,7 +154,9 @@ with open(sys.argv[1], newline="") as f:
 book.save(sys.argv[2])
 )py";
 
-// Readers: open the whole workbook and visit every cell's value; print the seconds that took.
+// Readers: visit every cell's value of the whole workbook; print the seconds that took. openpyxl reads in its
+// read-only mode, which walks the rows without holding the sheet: its other mode builds an object per cell
+// (several times our memory), too low a bar to measure against.
 constexpr const char* kXlrdRead = R"py(
 import sys, time, xlrd
 start = time.perf_counter()
@@ -169,7 +172,7 @@ print("%.3f %d" % (time.perf_counter() - start, n))
 constexpr const char* kOpenpyxlRead = R"py(
 import sys, time, openpyxl
 start = time.perf_counter()
-book = openpyxl.load_workbook(sys.argv[1])
+book = openpyxl.load_workbook(sys.argv[1], read_only=True)
 n = 0
 for s in book.worksheets:
     for row in s.iter_rows(values_only=True):
@@ -297,6 +300,12 @@ class RatioReporter : public bench::TimesReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--lines") {
+    g_lines = std::max(1, std::atoi(argv[2]));
+    argv[2] = argv[0];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc == 3 && std::string(argv[1]) == "--read") return ReadChild(argv[2]);
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   if (argc == 3 && std::string(argv[1]) == "--compare") {

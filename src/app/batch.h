@@ -16,6 +16,10 @@ namespace app {
 struct BatchOptions {
   std::filesystem::path Database;
   std::filesystem::path OutDir;  // reports and export files land here (made when missing)
+  // OutDir is shared by runs: each run's files go to a new folder of its own in it,
+  // "<company>-<period>-<yyyymmdd-hhmmss>" ("-2", "-3" added when a run of the same second has that name),
+  // so no run replaces another's file.
+  bool FolderPerRun = false;
   std::string Company;           // empty: the database's first company with a GL layout id
   std::string Period;            // YYYYMM; empty: the latest period with a pay run
   std::string UserId;            // empty: the first run user of EMPSERV
