@@ -4,6 +4,7 @@
 // a fresh copy of the same database, in turns.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,8 +56,13 @@ void FreshCopy(const std::filesystem::path& from, const std::filesystem::path& d
   std::filesystem::copy_file(from, dir / "payroll.db");
 }
 
+// Real and CPU seconds: on a machine shared with other work the CPU time says more.
+struct Times {
+  double real = 0, cpu = 0;
+};
+
 struct Ours {
-  double seconds = 0;
+  Times times;
   std::string summary;
 };
 
@@ -73,8 +79,11 @@ Ours Import(const std::filesystem::path& company, const std::filesystem::path& d
   context.FileName = sheet.string();
   context.Target = "EMP_ALW";
   const auto start = Clock::now();
+  const std::clock_t cpu_start = std::clock();
   const utilities::ImportSummary summary = utilities::RunImport(context);
-  Ours ours{std::chrono::duration<double>(Clock::now() - start).count(), summary.text};
+  Ours ours{{std::chrono::duration<double>(Clock::now() - start).count(),
+             static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC},
+            summary.text};
   if (summary.refused) {
     std::fprintf(stderr, "the import refused rows: %s\n", summary.text.c_str());
     std::exit(1);
@@ -89,14 +98,14 @@ rows = sqlite3.connect(sys.argv[1]).execute("SELECT * FROM EMP_ALW").fetchall()
 db = sqlite3.connect(sys.argv[2], isolation_level=None)
 names = [d[1] for d in db.execute("PRAGMA table_info(EMP_ALW)")]
 sql = "INSERT INTO EMP_ALW (%s) VALUES (%s)" % (",".join('"%s"' % n for n in names), ",".join("?" * len(names)))
-start = time.perf_counter()
+start, cpu_start = time.perf_counter(), time.process_time()
 db.execute("BEGIN IMMEDIATE")
 db.executemany(sql, rows)
 db.execute("COMMIT")
-print("%.4f %d" % (time.perf_counter() - start, len(rows)))
+print("%.4f %.4f %d" % (time.perf_counter() - start, time.process_time() - cpu_start, len(rows)))
 )py";
 
-double PythonInsert(const std::filesystem::path& imported, const std::filesystem::path& company,
+Times PythonInsert(const std::filesystem::path& imported, const std::filesystem::path& company,
                     const std::filesystem::path& dir, int rows) {
   FreshCopy(company, dir);
   const std::string script = (dir / "insert.py").string();
@@ -109,14 +118,14 @@ double PythonInsert(const std::filesystem::path& imported, const std::filesystem
   const std::string command = "/usr/bin/python3 '" + script + "' '" + imported.string() + "' '" +
                               (dir / "payroll.db").string() + "'";
   std::FILE* p = popen(command.c_str(), "r");
-  double seconds = 0;
+  Times times;
   int inserted = 0;
-  if (p == nullptr || std::fscanf(p, "%lf %d", &seconds, &inserted) != 2 || pclose(p) != 0 ||
+  if (p == nullptr || std::fscanf(p, "%lf %lf %d", &times.real, &times.cpu, &inserted) != 3 || pclose(p) != 0 ||
       inserted != rows) {
     std::fprintf(stderr, "python3 did not insert the %d rows\n", rows);
     std::exit(1);
   }
-  return seconds;
+  return times;
 }
 
 double Median(std::vector<double> v) {
@@ -155,22 +164,25 @@ int main(int argc, char** argv) {
   const auto sheet = dir / "allowances.xls";
   WriteSheet(sheet, rows);
 
-  constexpr int kRuns = 3;
-  std::vector<double> ours_s, python_s;
+  constexpr int kRuns = 5;
+  std::vector<double> ours_real, ours_cpu, python_real, python_cpu;
   for (int run = 0; run < kRuns; ++run) {
     const Ours ours = Import(company, dir / "ours", sheet);
-    ours_s.push_back(ours.seconds);
-    python_s.push_back(PythonInsert(dir / "ours" / "payroll.db", company, dir / "python", rows));
-    std::printf("run %d: import %.3f s, python3 executemany %.3f s\n", run + 1, ours_s.back(),
-                python_s.back());
+    const Times python = PythonInsert(dir / "ours" / "payroll.db", company, dir / "python", rows);
+    ours_real.push_back(ours.times.real);
+    ours_cpu.push_back(ours.times.cpu);
+    python_real.push_back(python.real);
+    python_cpu.push_back(python.cpu);
+    std::printf("run %d: import %.3f s (CPU %.3f s), python3 executemany %.3f s (CPU %.3f s)\n", run + 1,
+                ours.times.real, ours.times.cpu, python.real, python.cpu);
     if (run == 0) std::printf("  %s\n", ours.summary.c_str());
     std::fflush(stdout);
   }
-  const double ratio = Median(ours_s) / Median(python_s);
-  std::printf("%d rows (medians of %d runs in turns): import %.3f s, python3 %.3f s\n", rows, kRuns,
-              Median(ours_s), Median(python_s));
-  std::printf("import / python3 one-transaction insert: %.2f (target: at most 1.5) -> %s\n", ratio,
-              ratio <= 1.5 ? "met" : "NOT MET");
+  const double real = Median(ours_real) / Median(python_real), cpu = Median(ours_cpu) / Median(python_cpu);
+  std::printf("%d rows (medians of %d runs in turns): import %.3f s (CPU %.3f s), python3 %.3f s (CPU %.3f s)\n",
+              rows, kRuns, Median(ours_real), Median(ours_cpu), Median(python_real), Median(python_cpu));
+  std::printf("import / python3 one-transaction insert: real %.2f, CPU %.2f (target: at most 1.5) -> %s\n", real,
+              cpu, real <= 1.5 ? "met" : "NOT MET");
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -1,4 +1,4 @@
-// Benchmark: a 60,000-line (or `--lines N`), 12-column journal written as an .xls workbook beside the same
+// Benchmark: a 60,000-line (or `--lines N`, the .xls at most 65,535), 12-column journal written as an .xls beside the same
 // data as plain CSV, the file's size beside python3-xlwt's writing of the same journal, and the .xls and .xlsx
 // readers against python3-xlrd and python3-openpyxl in read-only mode on the same files (time and peak memory,
 // each side in a process of its own).
@@ -28,6 +28,10 @@ extern char** environ;
 namespace {
 
 int g_lines = 60000;  // --lines
+// An .xls sheet holds 65,536 rows: the .xls and CSV sides write at most that many lines (heading included);
+// the .xlsx is made from every line.
+constexpr int kXlsMaxLines = 65535;
+int XlsLines() { return std::min(g_lines, kXlsMaxLines); }
 
 struct JournalLine {
   std::string company, period, gl_code, cost_centre, department, description, employee, reference;
@@ -66,6 +70,7 @@ std::filesystem::path OutPath(const char* name) { return OutDir() / name; }
 
 void BM_JournalAsXls(benchmark::State& state) {
   const auto& lines = Journal();
+  const int count = XlsLines();
   for (auto _ : state) {
     workbook::Workbook book;
     workbook::Sheet& s = book.AddSheet("Journal");
@@ -74,7 +79,7 @@ void BM_JournalAsXls(benchmark::State& state) {
     for (int c = 0; c < 12; ++c) s.SetText(0, c, titles[c]);
     workbook::Style amount;
     amount.number_format = "#,##0.00";
-    for (int i = 0; i < g_lines; ++i) {
+    for (int i = 0; i < count; ++i) {
       const JournalLine& l = lines[static_cast<size_t>(i)];
       const int r = i + 1;
       s.SetText(r, 0, l.company);
@@ -97,26 +102,32 @@ void BM_JournalAsXls(benchmark::State& state) {
 }
 BENCHMARK(BM_JournalAsXls)->Unit(benchmark::kMillisecond);
 
-void BM_JournalAsCsv(benchmark::State& state) {
+// The first `count` lines as CSV, with the heading.
+std::string JournalCsv(int count) {
+  std::string out =
+      "Company,Period,GL code,Cost centre,Dept,Description,Employee,Reference,Debit,Credit,"
+      "Date,DR/CR\r\n";
+  char buf[64];
   const auto& lines = Journal();
-  for (auto _ : state) {
-    std::string out =
-        "Company,Period,GL code,Cost centre,Dept,Description,Employee,Reference,Debit,Credit,"
-        "Date,DR/CR\r\n";
-    char buf[64];
-    for (const JournalLine& l : lines) {
-      for (const std::string* f : {&l.company, &l.period, &l.gl_code, &l.cost_centre, &l.department,
-                                   &l.description, &l.employee, &l.reference}) {
-        out += *f;
-        out += ',';
-      }
-      const auto ymd = sys::Date::FromSerial(l.date).Ymd();
-      std::snprintf(buf, sizeof buf, "%.2f,%.2f,%02d/%02d/%04d,%c\r\n", l.debit, l.credit, ymd.day, ymd.month,
-                    ymd.year, l.side);
-      out += buf;
+  for (auto l = lines.begin(); l != lines.begin() + count; ++l) {
+    for (const std::string* f : {&l->company, &l->period, &l->gl_code, &l->cost_centre, &l->department,
+                                 &l->description, &l->employee, &l->reference}) {
+      out += *f;
+      out += ',';
     }
+    const auto ymd = sys::Date::FromSerial(l->date).Ymd();
+    std::snprintf(buf, sizeof buf, "%.2f,%.2f,%02d/%02d/%04d,%c\r\n", l->debit, l->credit, ymd.day, ymd.month,
+                  ymd.year, l->side);
+    out += buf;
+  }
+  return out;
+}
+
+void BM_JournalAsCsv(benchmark::State& state) {
+  Journal();
+  for (auto _ : state) {
     // Committed as every file of the system is (and as the .xls side is): whole, synced, then renamed.
-    sys::WriteFileAtomically(OutPath("bench_journal.csv"), out);
+    sys::WriteFileAtomically(OutPath("bench_journal.csv"), JournalCsv(XlsLines()));
   }
 }
 BENCHMARK(BM_JournalAsCsv)->Unit(benchmark::kMillisecond);
@@ -276,7 +287,10 @@ void CompareWithPython(const std::string& self) {
     std::printf(".xls size: python3-xlwt FAILED: %s\n", written.out.c_str());
   }
   CompareReaders(self, ours, kXlrdRead, "xlrd");
-  const Child made = RunChild(Python(kOpenpyxlWrite, {csv.string(), xlsx.string()}));
+  // Every line, where there are more than an .xls holds.
+  const auto all = OutPath("bench_journal_all.csv");
+  const Child made =
+      RunChild(Python(kOpenpyxlWrite, {(std::filesystem::exists(all) ? all : csv).string(), xlsx.string()}));
   if (made.ok) {
     CompareReaders(self, xlsx, kOpenpyxlRead, "openpyxl");
   } else {
@@ -319,6 +333,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::fflush(stdout);
+  if (g_lines > XlsLines()) sys::WriteFileAtomically(OutPath("bench_journal_all.csv"), JournalCsv(g_lines));
   const Child compare = RunChild({self, "--compare", OutDir().string()}, "bench_workbook_compare.txt");
   std::printf("%s\n", compare.out.c_str());
   std::filesystem::remove_all(OutDir());
