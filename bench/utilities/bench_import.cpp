@@ -4,15 +4,15 @@
 // a fresh copy of the same database, in turns.
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <QApplication>
-#include <unistd.h>
 
 #include "bench_args.h"
 #include "company_gen.h"
@@ -28,8 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Employee allowances: an appended target without row rules, a text key, a number, a date and an amount.
-constexpr const char* kMap[][2] = {{"A", "EMP_NO"},    {"B", "ALLOW_CODE"}, {"C", "ID"},
-                                   {"D", "REF_NO"},    {"E", "EFFDATE"},    {"F", "START_MTH"},
+constexpr const char* kMap[][2] = {{"A", "EMP_NO"},     {"B", "ALLOW_CODE"}, {"C", "ID"},
+                                   {"D", "REF_NO"},     {"E", "EFFDATE"},    {"F", "START_MTH"},
                                    {"G", "START_YEAR"}, {"H", "AMT"}};
 
 void WriteSheet(const std::filesystem::path& file, int rows) {
@@ -106,7 +106,7 @@ print("%.4f %.4f %d" % (time.perf_counter() - start, time.process_time() - cpu_s
 )py";
 
 Times PythonInsert(const std::filesystem::path& imported, const std::filesystem::path& company,
-                    const std::filesystem::path& dir, int rows) {
+                   const std::filesystem::path& dir, int rows) {
   FreshCopy(company, dir);
   const std::string script = (dir / "insert.py").string();
   {
@@ -115,13 +115,13 @@ Times PythonInsert(const std::filesystem::path& imported, const std::filesystem:
     std::fclose(f);
   }
   // The system python: its sqlite3 module is Debian's (DESIGN.md).
-  const std::string command = "/usr/bin/python3 '" + script + "' '" + imported.string() + "' '" +
-                              (dir / "payroll.db").string() + "'";
+  const std::string command =
+      "/usr/bin/python3 '" + script + "' '" + imported.string() + "' '" + (dir / "payroll.db").string() + "'";
   std::FILE* p = popen(command.c_str(), "r");
   Times times;
   int inserted = 0;
-  if (p == nullptr || std::fscanf(p, "%lf %lf %d", &times.real, &times.cpu, &inserted) != 3 || pclose(p) != 0 ||
-      inserted != rows) {
+  if (p == nullptr || std::fscanf(p, "%lf %lf %d", &times.real, &times.cpu, &inserted) != 3 ||
+      pclose(p) != 0 || inserted != rows) {
     std::fprintf(stderr, "python3 did not insert the %d rows\n", rows);
     std::exit(1);
   }
@@ -179,10 +179,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   const double real = Median(ours_real) / Median(python_real), cpu = Median(ours_cpu) / Median(python_cpu);
-  std::printf("%d rows (medians of %d runs in turns): import %.3f s (CPU %.3f s), python3 %.3f s (CPU %.3f s)\n",
-              rows, kRuns, Median(ours_real), Median(ours_cpu), Median(python_real), Median(python_cpu));
-  std::printf("import / python3 one-transaction insert: real %.2f, CPU %.2f (target: at most 1.5) -> %s\n", real,
-              cpu, real <= 1.5 ? "met" : "NOT MET");
+  std::printf(
+      "%d rows (medians of %d runs in turns): import %.3f s (CPU %.3f s), python3 %.3f s (CPU %.3f s)\n",
+      rows, kRuns, Median(ours_real), Median(ours_cpu), Median(python_real), Median(python_cpu));
+  std::printf("import / python3 one-transaction insert: real %.2f, CPU %.2f (target: at most 1.5) -> %s\n",
+              real, cpu, real <= 1.5 ? "met" : "NOT MET");
   std::filesystem::remove_all(dir);
   return 0;
 }

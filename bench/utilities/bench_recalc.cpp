@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <QApplication>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "bench_args.h"
 #include "company_gen.h"

@@ -1,7 +1,7 @@
-// Benchmark: a 60,000-line (or `--lines N`, the .xls at most 65,535), 12-column journal written as an .xls beside the same
-// data as plain CSV, the file's size beside python3-xlwt's writing of the same journal, and the .xls and .xlsx
-// readers against python3-xlrd and python3-openpyxl in read-only mode on the same files (time and peak memory,
-// each side in a process of its own).
+// Benchmark: a 60,000-line (or `--lines N`, the .xls at most 65,535), 12-column journal written as an .xls
+// beside the same data as plain CSV, the file's size beside python3-xlwt's writing of the same journal, and
+// the .xls and .xlsx readers against python3-xlrd and python3-openpyxl in read-only mode on the same files
+// (time and peak memory, each side in a process of its own).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -9,7 +9,6 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-
 #include <sys/stat.h>
 
 #include <QPushButton>

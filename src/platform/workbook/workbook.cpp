@@ -2,8 +2,8 @@
 #include "platform/workbook/workbook.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -244,7 +244,8 @@ const std::string& Value::text() const {
 }
 
 bool Value::operator==(const Value& other) const {
-  return kind_ == other.kind_ && number() == other.number() && error_ == other.error_ && text() == other.text();
+  return kind_ == other.kind_ && number() == other.number() && error_ == other.error_ &&
+         text() == other.text();
 }
 
 Value Value::Text(std::string text) {

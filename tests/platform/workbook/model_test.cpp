@@ -367,8 +367,10 @@ std::string FewestDigitsText(double number) {
 // search from one digit finds, amounts, fractions, powers of two (where the neighbours are not evenly
 // spaced) and numbers of more than 15 digits among them.
 TEST(Values, NumberTextIsTheFewestDigitsThatReadBack) {
-  std::vector<double> numbers = {1234.5, 0.1 + 0.2, 2012, 41029, 1e-7, 123456789012345678.0, 1.0 / 3,
-                                 -2.5e-300, 5e-324, 1.7976931348623157e308, 0.07, 99999.995};
+  std::vector<double> numbers = {
+      1234.5, 0.1 + 0.2, 2012, 41029, 1e-7, 123456789012345678.0, 1.0 / 3, -2.5e-300, 5e-324, 0.07, 99999.995,
+  };
+  numbers.push_back(std::numeric_limits<double>::max());
   for (int e = -60; e <= 60; ++e) {
     const double power = std::ldexp(1.0, e);
     numbers.insert(numbers.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300)});
@@ -376,7 +378,8 @@ TEST(Values, NumberTextIsTheFewestDigitsThatReadBack) {
   std::mt19937_64 random(7);
   for (int i = 0; i < 2000; ++i) {
     numbers.push_back(static_cast<double>(random() % 100000000) / 100);  // amounts
-    numbers.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 200) - 100));
+    numbers.push_back(
+        std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 200) - 100));
   }
   for (const double n : numbers) EXPECT_EQ(NumberText(n), FewestDigitsText(n)) << std::hexfloat << n;
 }
