@@ -2,29 +2,26 @@
 // checked, placed and stored in one transaction) against python3's sqlite3 inserting the same rows into
 // the same table in one transaction (executemany), the rows as the import stored them. Each side runs on
 // a fresh copy of the same database, in turns.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <QApplication>
 
-#include "bench_args.h"
 #include "company_gen.h"
-#include "frame/secrets.h"
 #include "platform/db/connection.h"
-#include "platform/ui/messages.h"
 #include "platform/workbook/workbook.h"
 #include "utilities/import_context.h"
 #include "utilities/import_run.h"
+#include "utility_run.h"
 
 namespace {
 
+using bench::Median;
 using Clock = std::chrono::steady_clock;
 
 // Employee allowances: an appended target without row rules, a text key, a number, a date and an amount.
@@ -50,12 +47,6 @@ void WriteSheet(const std::filesystem::path& file, int rows) {
   book.Save(file, workbook::SaveFormat::kXls);
 }
 
-void FreshCopy(const std::filesystem::path& from, const std::filesystem::path& dir) {
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(from, dir / "payroll.db");
-}
-
 // Real and CPU seconds: on a machine shared with other work the CPU time says more.
 struct Times {
   double real = 0, cpu = 0;
@@ -68,7 +59,7 @@ struct Ours {
 
 Ours Import(const std::filesystem::path& company, const std::filesystem::path& dir,
             const std::filesystem::path& sheet) {
-  FreshCopy(company, dir);
+  bench::FreshCopy(company, dir);
   db::Connection connection(dir.string());
   connection.Connect();
   frame::TCallerParams params;
@@ -107,7 +98,7 @@ print("%.4f %.4f %d" % (time.perf_counter() - start, time.process_time() - cpu_s
 
 Times PythonInsert(const std::filesystem::path& imported, const std::filesystem::path& company,
                    const std::filesystem::path& dir, int rows) {
-  FreshCopy(company, dir);
+  bench::FreshCopy(company, dir);
   const std::string script = (dir / "insert.py").string();
   {
     std::FILE* f = std::fopen(script.c_str(), "w");
@@ -128,11 +119,6 @@ Times PythonInsert(const std::filesystem::path& imported, const std::filesystem:
   return times;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 // bench_import [rows] (default 65,000).
@@ -140,14 +126,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   const int rows = bench::CompanySizes(argc, argv, {65000}).front();
-  const frame::Secrets secrets = bench::RunSecrets();
-  const frame::ScopedSecrets secrets_guard(&secrets);
-  ui::BatchMessages messages(true);
-  const ui::ScopedService<ui::MessageService> messages_guard(&messages);
-
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("gl_bench_import-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const bench::HeadlessUtility headless;
+  const std::filesystem::path dir = bench::ScratchFolder("gl_bench_import");
   gen::CompanyOptions options;
   options.employees = 20;
   const auto company = dir / "company.db";

@@ -2,29 +2,24 @@
 // committed in time slices (db::WriteSlices, as it runs) against one commit per header (a slice of 0, as
 // it ran before): the commits that reached the database and the time, each run on a fresh copy of the
 // same company, the two modes in turns.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <QApplication>
 #include <sqlite3.h>
 
-#include "bench_args.h"
 #include "company_gen.h"
-#include "frame/progress.h"
-#include "frame/secrets.h"
 #include "platform/db/connection.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/progress.h"
 #include "utilities/form_read_file.h"
+#include "utility_run.h"
 
 namespace {
 
+using bench::Median;
 using Clock = std::chrono::steady_clock;
 
 // Counts the commits written to the database's log; checkpoints as SQLite's own hook does, which this one
@@ -43,9 +38,7 @@ struct Measured {
 
 Measured Recalculate(const std::filesystem::path& company, const std::filesystem::path& dir,
                      std::chrono::milliseconds slice) {
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(company, dir / "payroll.db");
+  bench::FreshCopy(company, dir);
   db::Connection connection(dir.string());
   connection.Connect();
   Measured m;
@@ -64,11 +57,6 @@ Measured Recalculate(const std::filesystem::path& company, const std::filesystem
   return m;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 // bench_recalc [employees] (default 4,000: a pay header each).
@@ -76,16 +64,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   const int employees = bench::CompanySizes(argc, argv, {4000}).front();
-  const frame::Secrets secrets = bench::RunSecrets();
-  const frame::ScopedSecrets secrets_guard(&secrets);
-  ui::BatchMessages messages(true);
-  const ui::ScopedService<ui::MessageService> messages_guard(&messages);
-  ui::HeadlessProgress progress;
-  frame::FormMsg = &progress;
-
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("gl_bench_recalc-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const bench::HeadlessUtility headless;
+  const std::filesystem::path dir = bench::ScratchFolder("gl_bench_recalc");
   gen::CompanyOptions options;
   options.employees = employees;
   const auto company = dir / "company.db";
@@ -107,7 +87,6 @@ int main(int argc, char** argv) {
   std::printf("  one commit per header: %.3f s, %d commits\n", Median(before_s), before.commits);
   std::printf("  time slices:           %.3f s, %d commits\n", Median(after_s), after.commits);
   std::printf("  faster: %.2fx\n", Median(before_s) / Median(after_s));
-  frame::FormMsg = nullptr;
   std::filesystem::remove_all(dir);
   return 0;
 }

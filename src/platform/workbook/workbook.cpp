@@ -181,19 +181,28 @@ std::string CellErrorText(CellError e) {
   return "#VALUE!";
 }
 
-Value::Value(const Value& other) : kind_(other.kind_), error_(other.error_), held_(other.held_) {
-  switch (held_) {
+// Member by member, never a new object laid over this one: a cell keeps its own fields in the value's tail
+// padding.
+template <typename Other>
+void Value::PlaceFrom(Other&& other) {
+  switch (other.held_) {
     case Held::kOwnText:
-      new (&own_text_) std::string(other.own_text_);
+      new (&own_text_) std::string(std::forward<Other>(other).own_text_);
       break;
     case Held::kSharedText:
+      // Copied, not moved: a value moved from keeps a text to read.
       new (&shared_text_) std::shared_ptr<const std::string>(other.shared_text_);
       break;
     case Held::kNumber:
       number_ = other.number_;
       break;
   }
+  kind_ = other.kind_;
+  error_ = other.error_;
+  held_ = other.held_;
 }
+
+Value::Value(const Value& other) { PlaceFrom(other); }
 
 Value::Value(Value&& other) noexcept { PlaceFrom(std::move(other)); }
 
@@ -208,26 +217,6 @@ Value& Value::operator=(Value&& other) noexcept {
     PlaceFrom(std::move(other));
   }
   return *this;
-}
-
-// Member by member, never a new object laid over this one: a cell keeps its own fields in the value's tail
-// padding.
-void Value::PlaceFrom(Value&& other) noexcept {
-  switch (other.held_) {
-    case Held::kOwnText:
-      new (&own_text_) std::string(std::move(other.own_text_));
-      break;
-    case Held::kSharedText:
-      // Copied, not moved: the value moved from keeps a text to read.
-      new (&shared_text_) std::shared_ptr<const std::string>(other.shared_text_);
-      break;
-    case Held::kNumber:
-      number_ = other.number_;
-      break;
-  }
-  kind_ = other.kind_;
-  error_ = other.error_;
-  held_ = other.held_;
 }
 
 void Value::DropText() noexcept {

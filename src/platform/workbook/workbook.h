@@ -105,7 +105,9 @@ class Value {
 
  private:
   void DropText() noexcept;
-  void PlaceFrom(Value&& other) noexcept;  // over a text already dropped or never made
+  // Over a text already dropped or never made; an own text is copied from a value given as const.
+  template <typename Other>
+  void PlaceFrom(Other&& other);
 
   // Largest first, the one-byte members last: a sheet holds one per cell, so padding counts. A value holds
   // its own text, a shared text or a number, never two: the three take the same place.
