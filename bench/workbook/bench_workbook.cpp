@@ -1,7 +1,8 @@
-// Benchmark: a 60,000-line, 12-column journal written as an .xls workbook beside the same data as plain CSV,
-// the file's size beside python3-xlwt's writing of the same journal, and the .xls and .xlsx readers against
-// python3-xlrd and python3-openpyxl on the same files (time and peak memory, each side in a process of its
-// own).
+// Benchmark: a 60,000-line (or `--lines N`, the .xls at most 65,535), 12-column journal written as an .xls
+// beside the same data as plain CSV, the file's size beside python3-xlwt's writing of the same journal, and
+// the .xls and .xlsx readers against python3-xlrd and python3-openpyxl in read-only mode on the same files
+// (time and peak memory, each side in a process of its own).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,11 @@ extern char** environ;
 
 namespace {
 
-constexpr int kLines = 60000;
+int g_lines = 60000;  // --lines
+// An .xls sheet holds 65,536 rows: the .xls and CSV sides write at most that many lines (heading included);
+// the .xlsx is made from every line.
+constexpr int kXlsMaxLines = 65535;
+int XlsLines() { return std::min(g_lines, kXlsMaxLines); }
 
 struct JournalLine {
   std::string company, period, gl_code, cost_centre, department, description, employee, reference;
@@ -38,8 +43,8 @@ struct JournalLine {
 const std::vector<JournalLine>& Journal() {
   static const std::vector<JournalLine> lines = [] {
     std::vector<JournalLine> out;
-    out.reserve(kLines);
-    for (int i = 0; i < kLines; ++i) {
+    out.reserve(static_cast<size_t>(g_lines));
+    for (int i = 0; i < g_lines; ++i) {
       const bool debit = i % 3 != 0;
       const double amount = (i * 7919 % 1000000) / 100.0;
       out.push_back({"SG01", "201204", std::to_string(6000 + i % 40),
@@ -65,6 +70,7 @@ std::filesystem::path OutPath(const char* name) { return OutDir() / name; }
 
 void BM_JournalAsXls(benchmark::State& state) {
   const auto& lines = Journal();
+  const int count = XlsLines();
   for (auto _ : state) {
     workbook::Workbook book;
     workbook::Sheet& s = book.AddSheet("Journal");
@@ -73,7 +79,7 @@ void BM_JournalAsXls(benchmark::State& state) {
     for (int c = 0; c < 12; ++c) s.SetText(0, c, titles[c]);
     workbook::Style amount;
     amount.number_format = "#,##0.00";
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < count; ++i) {
       const JournalLine& l = lines[static_cast<size_t>(i)];
       const int r = i + 1;
       s.SetText(r, 0, l.company);
@@ -96,26 +102,32 @@ void BM_JournalAsXls(benchmark::State& state) {
 }
 BENCHMARK(BM_JournalAsXls)->Unit(benchmark::kMillisecond);
 
-void BM_JournalAsCsv(benchmark::State& state) {
+// The first `count` lines as CSV, with the heading.
+std::string JournalCsv(int count) {
+  std::string out =
+      "Company,Period,GL code,Cost centre,Dept,Description,Employee,Reference,Debit,Credit,"
+      "Date,DR/CR\r\n";
+  char buf[64];
   const auto& lines = Journal();
-  for (auto _ : state) {
-    std::string out =
-        "Company,Period,GL code,Cost centre,Dept,Description,Employee,Reference,Debit,Credit,"
-        "Date,DR/CR\r\n";
-    char buf[64];
-    for (const JournalLine& l : lines) {
-      for (const std::string* f : {&l.company, &l.period, &l.gl_code, &l.cost_centre, &l.department,
-                                   &l.description, &l.employee, &l.reference}) {
-        out += *f;
-        out += ',';
-      }
-      const auto ymd = sys::Date::FromSerial(l.date).Ymd();
-      std::snprintf(buf, sizeof buf, "%.2f,%.2f,%02d/%02d/%04d,%c\r\n", l.debit, l.credit, ymd.day, ymd.month,
-                    ymd.year, l.side);
-      out += buf;
+  for (auto l = lines.begin(); l != lines.begin() + count; ++l) {
+    for (const std::string* f : {&l->company, &l->period, &l->gl_code, &l->cost_centre, &l->department,
+                                 &l->description, &l->employee, &l->reference}) {
+      out += *f;
+      out += ',';
     }
+    const auto ymd = sys::Date::FromSerial(l->date).Ymd();
+    std::snprintf(buf, sizeof buf, "%.2f,%.2f,%02d/%02d/%04d,%c\r\n", l->debit, l->credit, ymd.day, ymd.month,
+                  ymd.year, l->side);
+    out += buf;
+  }
+  return out;
+}
+
+void BM_JournalAsCsv(benchmark::State& state) {
+  Journal();
+  for (auto _ : state) {
     // Committed as every file of the system is (and as the .xls side is): whole, synced, then renamed.
-    sys::WriteFileAtomically(OutPath("bench_journal.csv"), out);
+    sys::WriteFileAtomically(OutPath("bench_journal.csv"), JournalCsv(XlsLines()));
   }
 }
 BENCHMARK(BM_JournalAsCsv)->Unit(benchmark::kMillisecond);
@@ -153,7 +165,9 @@ with open(sys.argv[1], newline="") as f:
 book.save(sys.argv[2])
 )py";
 
-// Readers: open the whole workbook and visit every cell's value; print the seconds that took.
+// Readers: visit every cell's value of the whole workbook; print the seconds that took. openpyxl reads in its
+// read-only mode, which walks the rows without holding the sheet: its other mode builds an object per cell
+// (several times our memory), too low a bar to measure against.
 constexpr const char* kXlrdRead = R"py(
 import sys, time, xlrd
 start = time.perf_counter()
@@ -169,7 +183,7 @@ print("%.3f %d" % (time.perf_counter() - start, n))
 constexpr const char* kOpenpyxlRead = R"py(
 import sys, time, openpyxl
 start = time.perf_counter()
-book = openpyxl.load_workbook(sys.argv[1])
+book = openpyxl.load_workbook(sys.argv[1], read_only=True)
 n = 0
 for s in book.worksheets:
     for row in s.iter_rows(values_only=True):
@@ -273,7 +287,10 @@ void CompareWithPython(const std::string& self) {
     std::printf(".xls size: python3-xlwt FAILED: %s\n", written.out.c_str());
   }
   CompareReaders(self, ours, kXlrdRead, "xlrd");
-  const Child made = RunChild(Python(kOpenpyxlWrite, {csv.string(), xlsx.string()}));
+  // Every line, where there are more than an .xls holds.
+  const auto all = OutPath("bench_journal_all.csv");
+  const Child made =
+      RunChild(Python(kOpenpyxlWrite, {(std::filesystem::exists(all) ? all : csv).string(), xlsx.string()}));
   if (made.ok) {
     CompareReaders(self, xlsx, kOpenpyxlRead, "openpyxl");
   } else {
@@ -297,6 +314,12 @@ class RatioReporter : public bench::TimesReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--lines") {
+    g_lines = std::max(1, std::atoi(argv[2]));
+    argv[2] = argv[0];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc == 3 && std::string(argv[1]) == "--read") return ReadChild(argv[2]);
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   if (argc == 3 && std::string(argv[1]) == "--compare") {
@@ -310,6 +333,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::fflush(stdout);
+  if (g_lines > XlsLines()) sys::WriteFileAtomically(OutPath("bench_journal_all.csv"), JournalCsv(g_lines));
   const Child compare = RunChild({self, "--compare", OutDir().string()}, "bench_workbook_compare.txt");
   std::printf("%s\n", compare.out.c_str());
   std::filesystem::remove_all(OutDir());

@@ -3,18 +3,24 @@
 #include "app/batch.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 #include <QPushButton>
 
 #include "app/gl_entry.h"
+#include "frame/export_folder.h"
 #include "gldialog/controls.h"
 #include "gldialog/qrjn_dialog.h"
 #include "platform/report/preview.h"
 #include "platform/sys/atomic_file.h"
+#include "platform/sys/date.h"
+#include "platform/sys/format.h"
 #include "platform/ui/files.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/progress.h"
@@ -76,13 +82,31 @@ std::vector<std::filesystem::path> ExportFiles(const std::vector<std::filesystem
   return files;
 }
 
+// The run's output folder, made: OutDir, or with FolderPerRun a new folder in it that no other run has.
+std::filesystem::path OutputFolder(const BatchOptions& options, const std::string& company,
+                                   const std::string& period) {
+  sys::MakeFolders(options.OutDir);
+  const std::filesystem::path base = std::filesystem::absolute(options.OutDir);
+  if (!options.FolderPerRun) return base;
+  const std::string name = frame::CompanyFolderName(company) + "-" + frame::FileNameInFolder(period) + "-" +
+                           sys::FormatDateTime("yyyymmdd-hhnnss", sys::DateTime::Now());
+  for (int n = 1;; ++n) {
+    const std::filesystem::path dir = base / (n == 1 ? name : name + "-" + std::to_string(n));
+    // Made here, not found: a run started in the same second by another process takes the next name.
+    if (::mkdir(dir.c_str(), sys::SharedFiles() ? 0777 : 0700) == 0) return dir;
+    if (const int error = errno; error != EEXIST)
+      throw sys::FileError("Cannot create the folder " + dir.string() + ": " + std::strerror(error),
+                           std::strerror(error));
+  }
+}
+
 }  // namespace
 
 BatchResult RunGlBatch(const BatchOptions& options) {
-  sys::MakeFolders(options.OutDir);
-  const std::filesystem::path out = std::filesystem::absolute(options.OutDir);
   GlRunValues values = DatabaseGlValues(std::filesystem::absolute(options.Database), options.Company,
                                         options.Period, options.UserId);
+  const std::filesystem::path out =
+      OutputFolder(options, values.Company, std::to_string(values.Year * 100 + values.Month));
   const int pay_run = options.AllPayRuns ? kAllPayRunsItem : PayRunItem(values.PayRun);
   if (pay_run < 0)
     throw std::runtime_error(std::string("The pay run '") + values.PayRun +

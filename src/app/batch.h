@@ -16,10 +16,14 @@ namespace app {
 struct BatchOptions {
   std::filesystem::path Database;
   std::filesystem::path OutDir;  // reports and export files land here (made when missing)
-  std::string Company;           // empty: the database's first company with a GL layout id
-  std::string Period;            // YYYYMM; empty: the latest period with a pay run
-  std::string UserId;            // empty: the first run user of EMPSERV
-  bool AllPayRuns = false;       // the dialog's "All Pay Run" instead of the period's pay run
+  // OutDir is shared by runs: each run's files go to a new folder of its own in it,
+  // "<company>-<period>-<yyyymmdd-hhmmss>" ("-2", "-3" added when a run of the same second has that name),
+  // so no run replaces another's file.
+  bool FolderPerRun = false;
+  std::string Company;      // empty: the database's first company with a GL layout id
+  std::string Period;       // YYYYMM; empty: the latest period with a pay run
+  std::string UserId;       // empty: the first run user of EMPSERV
+  bool AllPayRuns = false;  // the dialog's "All Pay Run" instead of the period's pay run
   frame::DataModuleOptions DataModule;
   int ReportTypeItem = -1;      // the dialog's Report Type item to run; -1: the item the dialog shows
   std::ostream* Log = nullptr;  // every message box and its scripted answer; nullptr: stderr

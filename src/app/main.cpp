@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "  no options: the launcher; its modules run on the database typed into its folder field\n"
     "  --db FILE:  the launcher on a payroll database; every module runs with --company, --period and\n"
     "              --user (default: the database's first company, latest period and its run user)\n"
-    "  --batch:    the GL run of --db without windows; reports and export go to --out\n"
+    "  --batch:    the GL run of --db without windows; reports and export go to --out (default: a new\n"
+    "              folder COMPANY-PERIOD-TIME of the run's own in gl-output)\n"
     "exit status of --batch: 0 the journal balances, 1 the run failed or wrote no export file, 2 usage, "
     "3 the journal does not "
     "balance\n";
@@ -29,7 +30,7 @@ struct Options {
   std::string company;
   std::string period;
   std::string user;
-  std::string out = "gl-output";
+  std::string out;  // empty: a folder of the run's own in gl-output
   bool batch = false;
 };
 
@@ -62,7 +63,8 @@ std::optional<Options> Parse(const std::vector<std::string>& args) {
 int RunBatch(const Options& o) {
   app::BatchOptions batch;
   batch.Database = o.db;
-  batch.OutDir = o.out;
+  batch.OutDir = o.out.empty() ? "gl-output" : o.out;
+  batch.FolderPerRun = o.out.empty();
   batch.Company = o.company;
   batch.Period = o.period;
   batch.UserId = o.user;

@@ -244,7 +244,7 @@ RecalculationResult TFormReadFile::RecalculatePayroll(const std::string& company
 void TFormReadFile::RecalculateHeaders() {
   // Committed in time slices, not once per header: a sync per slice. Each header stays whole by its
   // savepoint, and the headers done are committed on every way out, Esc and errors included.
-  db::WriteSlices writes(connection_, /*temp_only=*/false);
+  db::WriteSlices writes(connection_, /*temp_only=*/false, commit_slice_);
   P_HTRX_.First();
   while (!P_HTRX_.Eof()) {
     // Named until its rewrite is kept: an Esc or an error here leaves it and the later headers as they were.

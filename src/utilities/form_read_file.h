@@ -2,6 +2,7 @@
 // items, loads pay history from a workbook, and carries two one-off conversions.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ class TFormReadFile : public QDialog {
   // (HoldPayroll).
   RecalculationResult RecalculatePayroll(const std::string& company_code, const std::string& from_period,
                                          const std::string& to_period);
+  // How long the recalculation keeps a slice of its header rewrites open before committing it (default
+  // db::WriteSlices::kSlice); 0 commits after every header, as the recalculation once did (benchmarks).
+  void SetCommitSlice(std::chrono::milliseconds slice) { commit_slice_ = slice; }
   // The launcher's command: asks first with the range and the number of pay headers (No writes nothing),
   // runs, closes the progress window and reports what was done, where an Esc stopped included. A
   // database error is raised with the same account of what was done. False when nothing ran.
@@ -122,6 +126,7 @@ class TFormReadFile : public QDialog {
     std::unique_ptr<db::RunLock> lock_;
   };
   bool holding_payroll_ = false;
+  std::chrono::milliseconds commit_slice_ = db::WriteSlices::kSlice;
   struct HeaderWages;
   HeaderWages ReadPayItems();
   // The header loop of RecalculatePayroll: run_ says how far it came.

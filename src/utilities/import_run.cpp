@@ -2,6 +2,7 @@
 // map and stored under a savepoint; the leave balance import beside it.
 #include "utilities/import_run.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -152,6 +153,7 @@ class ColumnMapRun {
   bool Position();
   bool PositionEmployee(const std::string& key);
   void FieldLoop();
+  void WriteMapValues();
   void EnsureNoneCodes();
   void FindOrAppendCode(const std::string& category, const std::string& code);
 
@@ -164,6 +166,14 @@ class ColumnMapRun {
   std::string category_;
   std::string key_cell_;
   std::vector<MapRow> map_;
+  // What the field loop puts in the column map's VALUE (and MAPDESC) by map row, for the row being stored
+  // and for the last row stored. The map shows the last stored row's; it is written once, when the run
+  // keeps its rows, not once per cell.
+  struct MapValues {
+    std::string value;
+    std::optional<std::string> description;
+  };
+  std::vector<std::optional<MapValues>> row_values_, stored_values_;
   const workbook::Sheet* sheet_ = nullptr;
 };
 
@@ -335,28 +345,25 @@ void ColumnMapRun::FindOrAppendCode(const std::string& category, const std::stri
 }
 
 void ColumnMapRun::FieldLoop() {
-  db::Query& map = c_.wwTableTEMPLATE;
-  size_t i = 0;
-  for (map.First(); !map.Eof() && i < map_.size(); map.Next(), ++i) {
+  row_values_.resize(map_.size());
+  for (size_t i = 0; i < map_.size(); ++i) {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
     const std::string cell = Cell(m.column);
     const std::string address = c_.CellAddress;
     const std::string value =
         ImportCellValue(c_.AdsTable1, m.field_code, cell, {c_.FileName, c_.RowNumber, address});
-    map.Edit();
-    map.SetField("VALUE", value);
+    MapValues& shown = row_values_[i].emplace(MapValues{value, std::nullopt});
     if (!m.map_column.empty()) {
       // The cell's value is a code of the map's category as well, and the next cell its description.
       ImportCellValue(c_.AdsTablecode, "CODE", value, {c_.FileName, c_.RowNumber, address});
       const std::string description = Cell(m.map_column);
       ImportCellValue(c_.AdsTablecode, "DESC", description, {c_.FileName, c_.RowNumber, c_.CellAddress});
-      map.SetField("MAPDESC", description);
+      shown.description = description;
       FindOrAppendCode(m.map_code, value);
       c_.AdsTablecode.SetField("DESC", description);
       c_.AdsTablecode.Post();
     }
-    map.Post();
     const std::string code = db::ToUpper(m.field_code);
     if (code == "BANK_AC_NO") c_.BankColumns = true;
     if (value.empty()) continue;
@@ -365,6 +372,19 @@ void ColumnMapRun::FieldLoop() {
       c_.AdsTable1.SetField(m.field_code, value == "Y" ? "True" : "False");
     else
       c_.AdsTable1.SetField(m.field_code, value);
+  }
+}
+
+void ColumnMapRun::WriteMapValues() {
+  db::Query& map = c_.wwTableTEMPLATE;
+  size_t i = 0;
+  for (map.First(); !map.Eof() && i < stored_values_.size(); map.Next(), ++i) {
+    const std::optional<MapValues>& shown = stored_values_[i];
+    if (!shown) continue;
+    map.Edit();
+    map.SetField("VALUE", shown->value);
+    if (shown->description) map.SetField("MAPDESC", *shown->description);
+    map.Post();
   }
 }
 
@@ -448,9 +468,11 @@ ImportSummary ColumnMapRun::Run() {
       continue;
     }
     row.Commit();
+    stored_values_.swap(row_values_);
     ++tally.stored;
   }
   if (tally.refused == 0) {
+    WriteMapValues();
     EnsureNoneCodes();
     transaction.Commit();
     ReportMissingWeeklySetup(c_);

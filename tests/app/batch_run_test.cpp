@@ -1,11 +1,14 @@
 // The GL run without windows, end to end on a generated company: balance, report PDF and workbook read back.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -389,6 +392,37 @@ TEST(GlBatchRun, ASecondRunIntoTheSameOutputFolderReplacesItsExportUnasked) {
               std::string::npos)
         << out.str();
   }
+  EXPECT_EQ(run.log.str().find("Replace it?"), std::string::npos) << run.log.str();
+}
+
+// The program's default output folder is shared by its runs: each run writes into a new folder of its own
+// there, named by company, period and time (another name for a run of the same second), so a second run
+// leaves the first run's export as it was.
+TEST(GlBatchRun, RunsIntoASharedOutputFolderEachWriteAFolderOfTheirOwn) {
+  gen::CompanyOptions company;
+  company.employees = 2;
+  BatchRun run(company);
+  app::BatchOptions options = run.Options();
+  options.FolderPerRun = true;
+  std::vector<std::filesystem::path> exports;
+  std::filesystem::file_time_type mark;
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const app::BatchResult result = app::RunGlBatch(options);
+    ASSERT_EQ(result.Exports.size(), 1u) << run.log.str();
+    const std::filesystem::path& file = result.Exports[0];
+    EXPECT_EQ(file.filename(), "DEMOGL.XLS");
+    EXPECT_EQ(file.parent_path().parent_path(), std::filesystem::absolute(run.dir / "out"));
+    EXPECT_EQ(file.parent_path().filename().string().rfind("DEMO-" + result.Period + "-", 0), 0u) << file;
+    exports.push_back(file);
+    // The first run's file, marked: the second run must leave it.
+    if (pass == 1) {
+      mark = std::filesystem::last_write_time(file) - std::chrono::hours(24);
+      std::filesystem::last_write_time(file, mark);
+    }
+  }
+  EXPECT_NE(exports[0].parent_path(), exports[1].parent_path());
+  EXPECT_EQ(std::filesystem::last_write_time(exports[0]), mark);
   EXPECT_EQ(run.log.str().find("Replace it?"), std::string::npos) << run.log.str();
 }
 

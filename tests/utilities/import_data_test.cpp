@@ -280,6 +280,20 @@ TEST_F(ImportDataTest, AKeyClashImportsNothing) {
   EXPECT_EQ(env_.windows.Shown(), std::vector<std::string>{"FormInit"});
 }
 
+// The column map shows the values of the last row a run stored, its code descriptions too; a run that
+// refuses a row stores nothing, the map's values included.
+TEST_F(ImportDataTest, TheColumnMapShowsTheLastStoredRowsValues) {
+  Map("CTRSETUP", {{"A", "CODE"}, {"B", "COSTCTR", "C", "DEP"}});
+  const std::string shown = "SELECT FIELD_CODE, \"VALUE\", MAPDESC FROM EXCELTEMPLATE ORDER BY SEQ_NO";
+  auto form = Form();
+  Import(*form, "CTRSETUP", "[['C', 'D', 'N'], ['A1', 'X1', 'x one'], ['B1', 'X2', 'x two']]");
+  EXPECT_EQ(env_.Rows("SELECT CODE, COSTCTR FROM CTRSETUP ORDER BY CODE"), "A1|X1;B1|X2");
+  EXPECT_EQ(env_.Rows(shown), "CODE|B1|;COSTCTR|X2|x two");
+  Import(*form, "CTRSETUP", "[['C', 'D', 'N'], ['C1', 'X3', 'x three'], ['A1', 'X4', 'x four']]");
+  EXPECT_EQ(env_.Rows("SELECT CODE, COSTCTR FROM CTRSETUP ORDER BY CODE"), "A1|X1;B1|X2");
+  EXPECT_EQ(env_.Rows(shown), "CODE|B1|;COSTCTR|X2|x two");
+}
+
 // A column-map file is stored whole or not at all: a text longer than its column (stored cut, it would
 // be another value, a key another row's) or holding a NUL is refused like a bad number, every refusal names
 // its file, row and cell, and the end message says what was stored, refused and logged.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -180,14 +181,28 @@ std::string CellErrorText(CellError e) {
   return "#VALUE!";
 }
 
-Value::Value(const Value& other)
-    : number_(other.number_), kind_(other.kind_), error_(other.error_), shared_(other.shared_) {
-  if (shared_) {
-    new (&shared_text_) std::shared_ptr<const std::string>(other.shared_text_);
-  } else {
-    new (&own_text_) std::string(other.own_text_);
+// Member by member, never a new object laid over this one: a cell keeps its own fields in the value's tail
+// padding.
+template <typename Other>
+void Value::PlaceFrom(Other&& other) {
+  switch (other.held_) {
+    case Held::kOwnText:
+      new (&own_text_) std::string(std::forward<Other>(other).own_text_);
+      break;
+    case Held::kSharedText:
+      // Copied, not moved: a value moved from keeps a text to read.
+      new (&shared_text_) std::shared_ptr<const std::string>(other.shared_text_);
+      break;
+    case Held::kNumber:
+      number_ = other.number_;
+      break;
   }
+  kind_ = other.kind_;
+  error_ = other.error_;
+  held_ = other.held_;
 }
+
+Value::Value(const Value& other) { PlaceFrom(other); }
 
 Value::Value(Value&& other) noexcept { PlaceFrom(std::move(other)); }
 
@@ -204,31 +219,22 @@ Value& Value::operator=(Value&& other) noexcept {
   return *this;
 }
 
-// Member by member, never a new object laid over this one: a cell keeps its own fields in the value's tail
-// padding.
-void Value::PlaceFrom(Value&& other) noexcept {
-  if (other.shared_) {
-    // Copied, not moved: the value moved from keeps a text to read.
-    new (&shared_text_) std::shared_ptr<const std::string>(other.shared_text_);
-  } else {
-    new (&own_text_) std::string(std::move(other.own_text_));
-  }
-  number_ = other.number_;
-  kind_ = other.kind_;
-  error_ = other.error_;
-  shared_ = other.shared_;
-}
-
 void Value::DropText() noexcept {
-  if (shared_) {
+  if (held_ == Held::kSharedText) {
     shared_text_.~shared_ptr();
-  } else {
+  } else if (held_ == Held::kOwnText) {
     own_text_.~basic_string();
   }
 }
 
+const std::string& Value::text() const {
+  static const std::string kNone;
+  return held_ == Held::kSharedText ? *shared_text_ : held_ == Held::kOwnText ? own_text_ : kNone;
+}
+
 bool Value::operator==(const Value& other) const {
-  return kind_ == other.kind_ && number_ == other.number_ && error_ == other.error_ && text() == other.text();
+  return kind_ == other.kind_ && number() == other.number() && error_ == other.error_ &&
+         text() == other.text();
 }
 
 Value Value::Text(std::string text) {
@@ -243,19 +249,20 @@ Value Value::SharedText(std::shared_ptr<const std::string> text) {
   v.kind_ = Kind::kText;
   v.DropText();
   new (&v.shared_text_) std::shared_ptr<const std::string>(std::move(text));
-  v.shared_ = true;
+  v.held_ = Held::kSharedText;
   return v;
 }
 Value Value::Number(double number) {
   Value v;
   v.kind_ = Kind::kNumber;
+  v.DropText();
   v.number_ = number;
+  v.held_ = Held::kNumber;
   return v;
 }
 Value Value::Boolean(bool b) {
-  Value v;
+  Value v = Number(b ? 1 : 0);
   v.kind_ = Kind::kBoolean;
-  v.number_ = b ? 1 : 0;
   return v;
 }
 Value Value::Err(CellError e) {
@@ -265,20 +272,46 @@ Value Value::Err(CellError e) {
   return v;
 }
 
+namespace {
+
+// Significant digits of the shortest text that reads back as the number (std::to_chars): no text of fewer
+// digits reads back, so the search for the fewest digits that do starts there.
+int ShortestDigits(double number) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::scientific);
+  if (ec != std::errc()) return 1;
+  int digits = 0;
+  for (const char* p = buf; p != end && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
+  return std::max(digits, 1);
+}
+
+}  // namespace
+
 std::string NumberText(double number) {
   if (number == 0) return "0";
   char buf[64];
-  int digits = 1;
+  // "%.*g": std::to_chars is specified to write printf's text, and does without parsing a format.
+  int printed = 0;
+  const auto print = [&](int digits) {
+    printed = digits;
+    const auto end = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::general, digits).ptr;
+    return std::string_view(buf, static_cast<size_t>(end - buf));
+  };
+  std::string_view text;
+  int digits = std::min(ShortestDigits(number), 15);
   for (; digits < 15; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, number);
-    if (std::strtod(buf, nullptr) == number) break;
+    text = print(digits);
+    double back = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), back).ec != std::errc())
+      back = std::strtod(std::string(text).c_str(), nullptr);
+    if (back == number) break;
   }
   // Whole digits are never cut into an exponent while they fit in 15 digits: 100, not 1E+02.
   const double magnitude = std::fabs(number);
   const int whole = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
   if (whole <= 15) digits = std::max(digits, whole);
-  std::snprintf(buf, sizeof buf, "%.*g", digits, number);
-  std::string s = buf;
+  if (printed != digits) text = print(digits);
+  std::string s(text);
   const size_t e = s.find('e');
   if (e != std::string::npos) s[e] = 'E';
   return s;

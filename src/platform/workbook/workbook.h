@@ -2,6 +2,7 @@
 // use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/currency.h"
@@ -89,9 +91,11 @@ class Value {
   bool IsNumber() const { return kind_ == Kind::kNumber; }
   bool IsBoolean() const { return kind_ == Kind::kBoolean; }
   bool IsError() const { return kind_ == Kind::kError; }
-  const std::string& text() const { return shared_ ? *shared_text_ : own_text_; }
-  double number() const { return number_; }
-  bool boolean() const { return number_ != 0; }
+  // "" for a value that is no text.
+  const std::string& text() const;
+  // 0 for a value that is no number or Boolean.
+  double number() const { return held_ == Held::kNumber ? number_ : 0; }
+  bool boolean() const { return number() != 0; }
   CellError error() const { return error_; }
 
   // The value as plain text: numbers in shortest general form ("1234.5", "0.1"), Booleans "True"/"False",
@@ -101,18 +105,21 @@ class Value {
 
  private:
   void DropText() noexcept;
-  void PlaceFrom(Value&& other) noexcept;  // over a text already dropped or never made
+  // Over a text already dropped or never made; an own text is copied from a value given as const.
+  template <typename Other>
+  void PlaceFrom(Other&& other);
 
-  // Largest first, the one-byte members last: a sheet holds one per cell, so padding counts. A text is the
-  // value's own or shared, never both: the two take the same place.
+  // Largest first, the one-byte members last: a sheet holds one per cell, so padding counts. A value holds
+  // its own text, a shared text or a number, never two: the three take the same place.
+  enum class Held : uint8_t { kOwnText, kSharedText, kNumber };
   union {
     std::string own_text_;
     std::shared_ptr<const std::string> shared_text_;
+    double number_;
   };
-  double number_ = 0;
   Kind kind_ = Kind::kEmpty;
   CellError error_ = CellError::kNull;
-  bool shared_ = false;
+  Held held_ = Held::kOwnText;
 };
 
 // Shortest general text of a number, at most 15 significant digits ("1234.5", "-0.01", "1E+20").
@@ -147,14 +154,39 @@ bool IsDateFormat(std::string_view number_format);
 class Workbook;
 struct Formula;
 
-// A sheet holds one per cell: the flag and the style sit in the value's tail padding, 64 bytes instead of 72.
+// A sheet holds one per cell: the flag and the style sit in the value's tail padding, 48 bytes in all.
+// A cell's formula, shared by the cells copied from it; one pointer wide, as most cells have none.
+class FormulaRef {
+ public:
+  FormulaRef() = default;
+  FormulaRef(std::shared_ptr<Formula> formula)  // NOLINT: stands for the shared pointer it holds
+      : held_(formula ? new std::shared_ptr<Formula>(std::move(formula)) : nullptr) {}
+  FormulaRef(const FormulaRef& other) : FormulaRef(std::shared_ptr<Formula>(other)) {}
+  FormulaRef(FormulaRef&& other) noexcept : held_(std::exchange(other.held_, nullptr)) {}
+  FormulaRef& operator=(FormulaRef other) noexcept {
+    std::swap(held_, other.held_);
+    return *this;
+  }
+  ~FormulaRef() { delete held_; }
+
+  explicit operator bool() const { return held_ != nullptr; }
+  bool operator==(std::nullptr_t) const { return held_ == nullptr; }
+  Formula* operator->() const { return held_->get(); }
+  Formula& operator*() const { return **held_; }
+  operator std::shared_ptr<Formula>() const { return held_ ? *held_ : nullptr; }  // NOLINT
+  void reset() { *this = FormulaRef(); }
+
+ private:
+  std::shared_ptr<Formula>* held_ = nullptr;
+};
+
 struct Cell {
   [[no_unique_address]] Value value;  // for a formula: its cached result
   // A formula read from a file without a computed result, which we could not compute either: its value is
   // unknown, and reading it is an Error rather than an empty cell or 0.
   bool no_result = false;
-  uint32_t style = 0;                // index into the workbook's style table
-  std::shared_ptr<Formula> formula;  // set for formula cells
+  uint32_t style = 0;  // index into the workbook's style table
+  FormulaRef formula;  // set for formula cells
 };
 
 class Sheet {

@@ -1,7 +1,13 @@
 // Tests of the workbook model: references, sheet names, limits, typed and as-typed setters, styles.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -338,6 +344,74 @@ TEST(Values, NumberTextIsShortestGeneralForm) {
   EXPECT_EQ(NumberText(100), "100");
   EXPECT_EQ(NumberText(0), "0");
   EXPECT_EQ(NumberText(1e20), "1E+20");
+}
+
+// The fewest digits, 1 to 15, whose "%.*g" text reads back as the number; 15 when none does.
+std::string FewestDigitsText(double number) {
+  char buf[64];
+  int digits = 1;
+  for (; digits < 15; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, number);
+    if (std::strtod(buf, nullptr) == number) break;
+  }
+  const double magnitude = std::fabs(number);
+  const int whole = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
+  if (whole <= 15) digits = std::max(digits, whole);
+  std::snprintf(buf, sizeof buf, "%.*g", digits, number);
+  std::string text = buf;
+  if (const size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
+  return text;
+}
+
+// The search for the fewest digits starts at the shortest text that reads back; the text is the one the
+// search from one digit finds, amounts, fractions, powers of two (where the neighbours are not evenly
+// spaced) and numbers of more than 15 digits among them.
+TEST(Values, NumberTextIsTheFewestDigitsThatReadBack) {
+  std::vector<double> numbers = {
+      1234.5, 0.1 + 0.2, 2012, 41029, 1e-7, 123456789012345678.0, 1.0 / 3, -2.5e-300, 5e-324, 0.07, 99999.995,
+  };
+  numbers.push_back(std::numeric_limits<double>::max());
+  for (int e = -60; e <= 60; ++e) {
+    const double power = std::ldexp(1.0, e);
+    numbers.insert(numbers.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300)});
+  }
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    numbers.push_back(static_cast<double>(random() % 100000000) / 100);  // amounts
+    numbers.push_back(
+        std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 200) - 100));
+  }
+  for (const double n : numbers) EXPECT_EQ(NumberText(n), FewestDigitsText(n)) << std::hexfloat << n;
+}
+
+// A value holds its text or its number, never both: a number reads "" as text and a text 0 as number,
+// whatever it held before, and a cell is no larger than its value, flag, style and formula.
+TEST(Values, HoldATextOrANumberInOnePlace) {
+  Value v = Value::Number(12.5);
+  EXPECT_EQ(v.text(), "");
+  EXPECT_EQ(v.number(), 12.5);
+  v = Value::Text(std::string(40, 't'));
+  EXPECT_EQ(v.number(), 0);
+  EXPECT_EQ(v.text(), std::string(40, 't'));
+  v = Value::Boolean(true);
+  EXPECT_TRUE(v.boolean());
+  EXPECT_EQ(v.ToText(), "True");
+  const Value copy = v;
+  EXPECT_EQ(copy, Value::Boolean(true));
+  EXPECT_NE(copy, Value::Number(1));
+  EXPECT_EQ(Value::Err(CellError::kNA).number(), 0);
+  EXPECT_LE(sizeof(Cell), 48u);
+
+  // A formula is shared by the cells copied from it, and each copy can be given another.
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  s.SetFormula(0, 0, "=1+2");
+  Cell a = *s.Find(0, 0);
+  ASSERT_NE(a.formula, nullptr);
+  EXPECT_EQ(&*a.formula, &*s.Find(0, 0)->formula);
+  a.formula.reset();
+  EXPECT_EQ(a.formula, nullptr);
+  EXPECT_EQ(s.FormulaText(0, 0), "=1+2");
 }
 
 // A shared text is one string for every value holding it, reads and compares as a text of its own, and
