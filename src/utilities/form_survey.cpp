@@ -19,7 +19,7 @@
 #include "frame/strings.h"
 #include "gldialog/controls.h"
 #include "gldialog/gl_setup_grid.h"
-#include "glengine/error_listing.h"
+#include "payroll/error_listing.h"
 #include "platform/grid/data_grid.h"
 #include "platform/report/preview.h"
 #include "platform/ui/long_run.h"
@@ -335,7 +335,7 @@ void TFormSurvey::Preview() {
     return;
   }
 
-  const std::vector<std::string> problems = glengine::ErrorLogMessages(connection_, UserId);
+  const std::vector<std::string> problems = payroll::ErrorLogMessages(connection_, UserId);
   if (!problems.empty()) report::ShowPreview(SurveyErrorListing(problems), kSurveyErrorListingTitle);
   SurveyReturn survey_return({UserId, PeriodText, dates, params.SystemName});
   report::ShowPreview(survey_return.Generate(connection_), kSurveyReturnCaption,

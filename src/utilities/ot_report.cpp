@@ -21,7 +21,7 @@
 #include "frame/strings.h"
 #include "gldialog/controls.h"
 #include "gldialog/journal_reports.h"
-#include "glengine/run_state.h"
+#include "payroll/param_values.h"
 #include "platform/report/db_source.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
@@ -526,7 +526,7 @@ void TOTReport1::RunListing(db::Query& query, const std::string& sql, const char
 // ---- Report handlers
 
 std::string TOTReport1::ppLabel4GetText() const {
-  const int month = glengine::ParamInteger(frame::SubStr(Period, 5, 2));
+  const int month = payroll::ParamInteger(frame::SubStr(Period, 5, 2));
   return "Month of " + extractMonthName(month) + " " + frame::SubStr(Period, 1, 4);
 }
 
