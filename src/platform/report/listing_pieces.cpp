@@ -42,7 +42,8 @@ report::Component& Count(report::Band& band, std::string name, double x, double 
   report::Component& c = band.Add(std::move(name), report::ComponentKind::kCalc);
   c.Calc = report::CalcKind::kCount;
   c.ResetGroup = reset;
-  c.Format = "0";
+  // Not = "0": GCC 12 takes a one-character literal assigned for overlapping copies (-Wrestrict) at -O2.
+  c.Format = std::string("0");
   c.Bounds = {x, y, w, 5};
   c.TextFont.size = 8;
   return c;
