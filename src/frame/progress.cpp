@@ -14,6 +14,7 @@ ui::Progress& Form() {
 }  // namespace
 
 void ShowProgress(int max, const std::string& msg) { Form().ShowProgress(max, msg); }
+void ShowCount(int total, const std::string& msg) { Form().ShowCount(total, msg); }
 bool StepProgress() { return Form().StepProgress(); }
 void CloseProgressIfAny() {
   if (FormMsg != nullptr) CloseProgress();

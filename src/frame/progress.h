@@ -14,6 +14,8 @@ inline ui::Progress* FormMsg = nullptr;
 // Delegate to FormMsg; calling them while there is none is a programming error (std::logic_error).
 // Shows the window with a maximum (taken over when it becomes visible) and a message.
 void ShowProgress(int max, const std::string& msg);
+// Starts a counted stage of total steps: the window shows "N of M" and a bar that fills once.
+void ShowCount(int total, const std::string& msg);
 // Lets pending events run and advances; false once the user confirmed "Terminate processing ?", and
 // from then on until CloseProgress.
 bool StepProgress();

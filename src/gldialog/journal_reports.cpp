@@ -8,6 +8,7 @@
 
 #include "frame/dates.h"
 #include "frame/numbers.h"
+#include "frame/progress.h"
 #include "frame/secrets.h"
 #include "frame/sql.h"
 #include "frame/work_matrix.h"
@@ -480,9 +481,30 @@ void BuildReportLayouts(TQRJNDia& d) {
 
 void PrintReport(TQRJNDia& d, report::Report& r, const std::string& name, report::DataSource& source,
                  const std::string& caption) {
+  // Pipeline and progress belong to this print only, whichever way it ends.
+  struct Printing {
+    report::Report& r;
+    ~Printing() {
+      r.SetPipeline(nullptr);
+      r.OnProgress = nullptr;
+    }
+  } printing{r};
   r.SetPipeline(&source);
-  PrintedReport printed{name, caption, r.Generate()};
-  r.SetPipeline(nullptr);
+  frame::ProgressScope progress;
+  if (frame::FormMsg != nullptr) {
+    r.OnProgress = [started = false, caption](long, long total) mutable {
+      if (!started) frame::ShowCount(static_cast<int>(total), "Preparing " + caption + "... ");
+      started = true;
+      return frame::StepProgress();
+    };
+  }
+  PrintedReport printed{name, caption, {}};
+  try {
+    printed.Doc = r.Generate();
+  } catch (const report::GenerationStopped&) {
+    return;  // the user stopped it: there is nothing to show
+  }
+  progress.Close();
   report::ShowPreview(printed.Doc, caption, report::PreviewSize::kMaximised);
   d.PrintedReports.push_back(std::move(printed));
 }

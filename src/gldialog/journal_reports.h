@@ -51,7 +51,8 @@ struct PrintedReport {
 
 // Lays report out over source and shows it in the preview window, maximised at 100 %, with caption
 // ("Journal Report", "Checking Report"); the document is also kept, under the report's component name, in the
-// dialog's list of printed reports.
+// dialog's list of printed reports. While it is laid out the progress window counts its rows and Esc can
+// stop it; a stopped report is neither shown nor kept.
 void PrintReport(TQRJNDia& dialog, report::Report& report, const std::string& name,
                  report::DataSource& source, const std::string& caption = "Journal Report");
 

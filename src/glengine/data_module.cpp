@@ -340,13 +340,22 @@ std::string TDataGL1::SideByGLIdentifier(std::string_view side, sys::Currency am
   return SideOfPayItem(AdsTableAllw, item, RunState.PeriodText.substr(0, 4), side, amount);
 }
 
-void TDataGL1::NormaliseGLCostLines() {
+bool TDataGL1::NormaliseGLCostLines() {
   NextLineNo = 0;
   NormaliseOptions options;
   options.NumberLines = RunState.CompanyCode == "YU";
   options.NextLineNo = &NextLineNo;
+  if (frame::FormMsg != nullptr) {
+    options.Step = [started = false](size_t rows) mutable {
+      if (!started) frame::ShowCount(static_cast<int>(rows), "Process GL Lines... ");
+      started = true;
+      return frame::StepProgress();
+    };
+  }
   if (!wwTableGLCOST.Active()) wwTableGLCOST.Open();
-  NormaliseLines(wwTableGLCOST, {Connection(), "GLCOST", RunUserId()}, options);
+  const bool done = NormaliseLines(wwTableGLCOST, {Connection(), "GLCOST", RunUserId()}, options);
+  if (done) frame::CloseProgressIfAny();
+  return done;
 }
 
 void TDataGL1::FillDebitCreditColumns() {

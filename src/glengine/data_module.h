@@ -69,7 +69,8 @@ class TDataGL1 {
   std::string SideByGLIdentifier(std::string_view side, sys::Currency amount);
   // The sign normalisation of the run user's GLCOST rows (NextLineNo := 0 first; company YU numbers
   // its lines).
-  void NormaliseGLCostLines();
+  // False when the user stopped it.
+  bool NormaliseGLCostLines();
   // The debit/credit column fill of the run user's GLCOST rows.
   void FillDebitCreditColumns();
   // Previews the "ERROR LOG REPORT" when the run user has ERRORLOG rows.

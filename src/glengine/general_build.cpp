@@ -321,8 +321,8 @@ bool KlombPassesOver(TDataGL1& d) {
 bool PostEmployees(TDataGL1& d) {
   const std::string& company = d.RunState.CompanyCode;
   d.LineCounter = 1000;
-  Show(d.LineCounter, "Process GL... ");
   db::Query& employees = d.wwQueryHTRX;
+  if (frame::FormMsg != nullptr) frame::ShowCount(static_cast<int>(employees.RecordCount()), "Process GL... ");
   // The lines go to the build's TEMP copies: the slices lock nothing shared.
   db::WriteSlices writes(d.Connection(), /*temp_only=*/true);
   for (employees.First(); !employees.Eof(); employees.Next()) {
@@ -351,6 +351,8 @@ bool PostEmployees(TDataGL1& d) {
     if (d.BankChargeAmount > sys::Currency()) d.PostBankCharges();
     writes.Done();
   }
+  // The count ends with the employees; the steps after it show their own progress.
+  frame::CloseProgressIfAny();
   return true;
 }
 
@@ -472,9 +474,15 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
   }
   // 13.
   if (!cancelled && !PostEmployees(d)) cancelled = true;
+  // A stopped build ends with its error listing: its lines stay as posted, and nothing reads them.
+  if (cancelled) {
+    d.ShowErrorListing();
+    CloseProgressWindow();
+    return TDataGL1::BuildOutcome::kCancelled;
+  }
   // 14-17.
   if (company == "DRUMON") d.PostManualGLJournal();
-  if (company == "UROK" && !cancelled) d.PostVacationAccrual();
+  if (company == "UROK") d.PostVacationAccrual();
   d.AdsTableGLTYPE.SetIndexFields(kGLTypeCostCentreIndex);
   // 18-19.
   RunClaimsOrSdfStep(d);
@@ -484,9 +492,9 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
     d.AdsTableSuppGL.Close();
   }
   // 20.
-  if (company != "KESTOL") d.NormaliseGLCostLines();
+  if (company != "KESTOL" && !d.NormaliseGLCostLines()) cancelled = true;
   // 21.
-  RunFinishingPasses(d);
+  if (!cancelled) RunFinishingPasses(d);
   // 22-23.
   d.ShowErrorListing();
   CloseProgressWindow();

@@ -216,7 +216,7 @@ void AddToUnmappedRow(db::Dataset& cost, std::string_view description, std::stri
   AddToLine(cost, write);
 }
 
-void NormaliseLines(db::Dataset& cost, const UserRows& rows, const NormaliseOptions& options) {
+bool NormaliseLines(db::Dataset& cost, const UserRows& rows, const NormaliseOptions& options) {
   const std::string index = cost.IndexFields();
   const bool has_debit = TableHas(rows, "DEBIT");
   const bool has_credit = TableHas(rows, "CREDIT");
@@ -232,8 +232,14 @@ void NormaliseLines(db::Dataset& cost, const UserRows& rows, const NormaliseOpti
   db::Query update(rows.Connection);
   update.SetSql("UPDATE " + table + " SET " + set + " WHERE rowid = :ROW_ID");
 
+  bool stopped = false;
   InTransaction(rows.Connection, [&] {
-    for (const RowRef& row : Snapshot(rows, index)) {
+    const std::vector<RowRef> snapshot = Snapshot(rows, index);
+    for (const RowRef& row : snapshot) {
+      if (options.Step && !options.Step(snapshot.size())) {
+        stopped = true;
+        return;
+      }
       if (row.Amount == sys::Currency()) {
         remove.SetParam("ROW_ID", db::Value(row.RowId));
         remove.ExecSQL();
@@ -269,6 +275,7 @@ void NormaliseLines(db::Dataset& cost, const UserRows& rows, const NormaliseOpti
     }
   });
   if (cost.Active()) cost.First();
+  return !stopped;
 }
 
 void FillDebitCreditColumns(const UserRows& rows, bool keep_sign) {

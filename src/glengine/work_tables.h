@@ -101,6 +101,8 @@ struct NormaliseOptions {
   // final order of the dataset's index (company YU).
   bool NumberLines = false;
   int32_t* NextLineNo = nullptr;
+  // Called before each row is normalised with the number of rows; answers false to stop there.
+  std::function<bool(size_t rows)> Step;
 };
 
 // The sign normalisation of the user's rows of cost's table: rows of AMOUNT 0 are deleted; a
@@ -109,7 +111,8 @@ struct NormaliseOptions {
 // positive debit and "50" otherwise. Works from a snapshot of the rows taken in the order of
 // cost's current index, so a row whose side changes is neither visited twice nor skipped. cost must
 // be in browse state; it is moved to its first row afterwards.
-void NormaliseLines(db::Dataset& cost, const UserRows& rows, const NormaliseOptions& options = {});
+// False when options.Step stopped it; the rows done by then are kept.
+bool NormaliseLines(db::Dataset& cost, const UserRows& rows, const NormaliseOptions& options = {});
 
 // FillDebitCreditColumns: 'C' rows GL_AMOUNT := -|AMOUNT| and CREDIT := |AMOUNT|; 'D' rows
 // GL_AMOUNT := AMOUNT and DEBIT := |AMOUNT|; other rows unchanged. GL_AMOUNT is written where the

@@ -59,7 +59,8 @@ class RecordingTargets : public gldialog::TRunTargets {
 
 // Top of the first text a component placed on the first page; -1 when it placed none.
 double TopOf(const report::Document& doc, const std::string& component) {
-  for (const auto& t : doc.pages.at(0).texts)
+  const report::Page first = doc.PageAt(0);
+  for (const auto& t : first.texts)
     if (t.component == component) return t.rect.top;
   return -1;
 }
@@ -407,7 +408,7 @@ TEST_F(RunTest, CheckingReportEndsWithItsSummaryAndGrandTotalInOnePdf) {
   EXPECT_EQ(doc.TextsOf("ppReportGLCHECKPage"), std::vector<std::string>{"Page 1 of 2"});
   EXPECT_EQ(doc.TextsOf("ppGLSUMPage"), std::vector<std::string>{"Page 2 of 2"});
   std::vector<std::string> last_page;
-  for (const auto& t : doc.pages.back().texts) last_page.push_back(t.component);
+  for (const auto& t : doc.PageAt(doc.PageCount() - 1).texts) last_page.push_back(t.component);
   EXPECT_NE(std::find(last_page.begin(), last_page.end(), "ppGLSUMGrandDR"), last_page.end());
 
   int pdfs = 0;
@@ -449,8 +450,8 @@ TEST_F(RunTest, TrialCheckMarksAnEmployeeWhoseSidesDifferInRed) {
   const report::Document& doc = d->PrintedReports[0].Doc;
   EXPECT_EQ(doc.TextsOf("ppLabel13"), std::vector<std::string>{"Entries not Balanced!"});
   int red = 0;
-  for (const auto& page : doc.pages)
-    for (const auto& t : page.texts)
+  for (int i = 0; i < doc.PageCount(); ++i)
+    for (const auto& t : doc.PageAt(i).texts)
       if (t.component == "ppLabel13" && t.color == report::kRed) ++red;
   EXPECT_EQ(red, 1);
 }

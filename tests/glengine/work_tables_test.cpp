@@ -197,13 +197,31 @@ TEST(NormaliseLines, NumbersLinesFromZeroInTheFinalIndexOrder) {
   cost.Post("C", "CC", "G3", 5);
   cost.Post("D", "CC", "G4", 0);  // deleted: takes no number
   int32_t next = 0;
-  glengine::NormaliseLines(cost.query, cost.Rows(), {true, &next});
+  glengine::NormaliseLines(cost.query, cost.Rows(), {true, &next, {}});
   EXPECT_EQ(
       enginetest::Column(db->connection(),
                          "SELECT DEBIT_CREDIT || GLCODE || ' ' || \"LINE\" || ' ' || JDTNUM AS V FROM GLCOST "
                          "ORDER BY DEBIT_CREDIT, COST_CENTRE, GLCODE"),
       "CG3 0 1|DG1 1 1|DG2 2 1");
   EXPECT_EQ(next, 3);
+}
+
+TEST(NormaliseLines, AStepThatAnswersFalseStopsAtThatRowKeepingTheRowsDone) {
+  auto db = enginetest::PayrollDb({});
+  CostRows cost(db->connection());
+  cost.Post("C", "CC", "G1", -1);
+  cost.Post("C", "CC", "G2", -2);
+  cost.Post("C", "CC", "G3", -3);
+  std::vector<size_t> seen;
+  glengine::NormaliseOptions options;
+  options.Step = [&](size_t rows) {
+    seen.push_back(rows);
+    return seen.size() < 3;
+  };
+  EXPECT_FALSE(glengine::NormaliseLines(cost.query, cost.Rows(), options));
+  EXPECT_EQ(seen, (std::vector<size_t>{3, 3, 3}));
+  EXPECT_EQ(Lines(db->connection()), "D G1 1.00|D G2 2.00|C G3 -3.00");
+  EXPECT_FALSE(db->connection().InTransaction());
 }
 
 TEST(NormaliseLines, LeavesAnotherUsersRowsUntouched) {

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ErrorLogDocument, TitleHeadingOneLinePerMessageAndPageFooter) {
   const auto doc = payroll::ErrorLogDocument({"Unable to Locate GL 6100", "second problem"});
-  ASSERT_EQ(doc.pages.size(), 1u);
+  ASSERT_EQ(doc.PageCount(), 1);
   const auto texts = doc.AllTexts();
   auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
   EXPECT_TRUE(has("ERROR LOG REPORT"));

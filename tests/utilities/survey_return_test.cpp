@@ -189,8 +189,8 @@ TEST(SurveyReturn, EveryFigureOfAFilledMatrixComesFromItsCell) {
   EXPECT_EQ(doc.paper, report::Paper::kLetter);
   EXPECT_DOUBLE_EQ(r.ppReport1().MarginLeft, 6.35);
   EXPECT_DOUBLE_EQ(r.ppReport1().MarginTop, 3.81);
-  for (const report::Page& page : doc.pages) {
-    for (const report::TextItem& t : page.texts) {
+  for (int i = 0; i < doc.PageCount(); ++i) {
+    for (const report::TextItem& t : doc.PageAt(i).texts) {
       EXPECT_LE(t.rect.top + t.rect.height, doc.height - 3.81 + 0.01) << t.component << " below the page";
       EXPECT_LE(t.rect.left + t.rect.width, doc.width - 6.35 + 0.01) << t.component << " beyond the margin";
     }

@@ -32,6 +32,10 @@ void DatasetSource::Next() {
   if (!dataset_.Eof()) dataset_.Next();
 }
 
+long DatasetSource::RowCount() {
+  return dataset_.Active() ? static_cast<long>(dataset_.RecordCount()) : -1;
+}
+
 bool DatasetSource::Eof() const { return !dataset_.Active() || dataset_.Eof(); }
 
 Value DatasetSource::Get(size_t index) const {

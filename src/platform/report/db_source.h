@@ -30,6 +30,7 @@ class DatasetSource : public DataSource {
   // The dataset's fields (calculated fields included) as of the last First.
   const std::vector<std::string>& FieldNames() const override { return names_; }
   Value Get(size_t index) const override;
+  long RowCount() override;
 
  private:
   void LearnFields();

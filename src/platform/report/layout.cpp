@@ -7,13 +7,30 @@
 
 namespace report {
 
+// The rows laid out over every pass, reported to the report's progress handler.
+class RowProgress {
+ public:
+  RowProgress(const ProgressHandler& handler, long total) : handler_(handler), total_(total) {}
+  void Step() {
+    ++done_;
+    if (handler_ && !handler_(done_, total_)) throw GenerationStopped("The report was stopped.");
+  }
+
+ private:
+  const ProgressHandler& handler_;
+  long total_;
+  long done_ = 0;
+};
+
 class Layout {
  public:
-  // Appends the report's pages to doc, numbered on from the pages already there.
-  Layout(Report& report, Document& doc, int page_count, const sys::DateTime& now)
-      : r_(report), doc_(doc), now_(now) {
+  // Lays the report out from page pages_before + 1 on; finished pages go to doc, or are only counted
+  // when doc is null.
+  Layout(Report& report, Document* doc, double page_height, int pages_before, int page_count,
+         const sys::DateTime& now, RowProgress& progress)
+      : r_(report), doc_(doc), page_height_(page_height), now_(now), progress_(progress) {
     r_.page_count_ = page_count;
-    r_.page_no_ = doc.PageCount();
+    r_.page_no_ = pages_before;
     r_.current_row_ = Row();
   }
 
@@ -32,21 +49,15 @@ class Layout {
     FinishPage();
   }
 
-  // The report, then each of its sections, into one document.
-  static Document Generate(Report& report, int page_count, const sys::DateTime& now) {
-    Document doc;
-    doc.title = report.Name;
-    doc.paper = report.PaperSize;
-    doc.orientation = report.PageOrientation;
-    PaperSize(report.PaperSize, report.PageOrientation, &doc.width, &doc.height);
-    AppendTo(doc, report, page_count, now);
-    return doc;
-  }
-
- private:
-  static void AppendTo(Document& doc, Report& report, int page_count, const sys::DateTime& now) {
-    Layout(report, doc, page_count, now).Run();
-    for (Report* section : report.Sections) AppendTo(doc, *section, page_count, now);
+  // The report, then each of its sections, from page pages_before + 1 on; answers the last page number.
+  // Sections are laid out on the paper of the report they belong to.
+  static int LayOut(Report& report, Document* doc, double page_height, int pages_before, int page_count,
+                    const sys::DateTime& now, RowProgress& progress) {
+    Layout(report, doc, page_height, pages_before, page_count, now, progress).Run();
+    int pages = report.page_no_;
+    for (Report* section : report.Sections)
+      pages = LayOut(*section, doc, page_height, pages, page_count, now, progress);
+    return pages;
   }
 
  private:
@@ -84,6 +95,7 @@ class Layout {
       PrintBand(r_.Detail);
       previous_keys = std::move(keys);
       first = false;
+      progress_.Step();
     }
     if (!first)
       for (int g = n - 1; g >= 0; --g) PrintBand(r_.GroupFooter(g));
@@ -122,17 +134,18 @@ class Layout {
 
   void StartPage() {
     ++r_.page_no_;
-    doc_.pages.emplace_back();
+    page_ = Page();
     y_ = r_.MarginTop;
     page_has_body_ = false;
     body_bottom_ =
-        doc_.height - r_.MarginBottom - (r_.PageFooter.Visible ? r_.PageFooter.EffectiveHeight() : 0);
+        page_height_ - r_.MarginBottom - (r_.PageFooter.Visible ? r_.PageFooter.EffectiveHeight() : 0);
     PrintBand(r_.PageHeader);
   }
 
   void FinishPage() {
-    y_ = doc_.height - r_.MarginBottom - r_.PageFooter.EffectiveHeight();
+    y_ = page_height_ - r_.MarginBottom - r_.PageFooter.EffectiveHeight();
     PrintBand(r_.PageFooter);
+    if (doc_) doc_->AddPage(page_);
   }
 
   void NewPage() {
@@ -170,7 +183,7 @@ class Layout {
   }
 
   void Place(Component& c) {
-    Page& page = doc_.pages.back();
+    Page& page = page_;
     const Rect at{r_.MarginLeft + c.Bounds.left, y_ + c.Bounds.top, c.Bounds.width, c.Bounds.height};
     std::string text;
     switch (c.Kind()) {
@@ -201,8 +214,11 @@ class Layout {
   }
 
   Report& r_;
-  Document& doc_;
+  Document* doc_;
+  const double page_height_;
   const sys::DateTime now_;
+  RowProgress& progress_;
+  Page page_;
   double y_ = 0;
   double body_bottom_ = 0;
   bool page_has_body_ = false;
@@ -221,14 +237,40 @@ bool ShowsPageCount(Report& report) {
   return false;
 }
 
+// Positions every source at its first row and answers how many rows the report and its sections lay
+// out in one pass (0 when a source cannot tell).
+long RowsToLayOut(Report& report) {
+  long rows = 0;
+  if (DataSource* source = report.Pipeline()) {
+    source->First();
+    const long count = source->RowCount();
+    if (count < 0) return -1;
+    rows += count;
+  }
+  for (Report* section : report.Sections) {
+    const long count = RowsToLayOut(*section);
+    if (count < 0) return -1;
+    rows += count;
+  }
+  return rows;
+}
+
 }  // namespace
 
 Document Report::Generate() {
   // One clock for both passes and every section: a report printed across midnight keeps one date.
   const sys::DateTime now = sys::DateTime::Now();
-  if (!ShowsPageCount(*this)) return Layout::Generate(*this, 0, now);
-  const int count = Layout::Generate(*this, 0, now).PageCount();
-  return Layout::Generate(*this, count, now);
+  const bool two_passes = ShowsPageCount(*this);
+  const long rows = OnProgress ? RowsToLayOut(*this) : 0;
+  RowProgress progress(OnProgress, rows < 0 ? 0 : rows * (two_passes ? 2 : 1));
+  Document doc;
+  doc.title = Name;
+  doc.paper = PaperSize;
+  doc.orientation = PageOrientation;
+  report::PaperSize(PaperSize, PageOrientation, &doc.width, &doc.height);
+  const int count = two_passes ? Layout::LayOut(*this, nullptr, doc.height, 0, 0, now, progress) : 0;
+  Layout::LayOut(*this, &doc, doc.height, 0, count, now, progress);
+  return doc;
 }
 
 }  // namespace report

@@ -11,21 +11,6 @@ std::vector<std::string> Page::Texts() const {
   return out;
 }
 
-std::vector<std::string> Document::TextsOf(const std::string& component) const {
-  std::vector<std::string> out;
-  for (const auto& page : pages)
-    for (const auto& t : page.texts)
-      if (t.component == component) out.push_back(t.text);
-  return out;
-}
-
-std::vector<std::string> Document::AllTexts() const {
-  std::vector<std::string> out;
-  for (const auto& page : pages)
-    for (const auto& t : page.texts) out.push_back(t.text);
-  return out;
-}
-
 void PaperSize(Paper paper, Orientation orientation, double* width, double* height) {
   double w = paper == Paper::kA4 ? 210.0 : 215.9;
   double h = paper == Paper::kA4 ? 297.0 : 279.4;

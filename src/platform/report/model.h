@@ -25,6 +25,16 @@ using GetTextHandler = std::function<void(Component& sender, std::string& text)>
 // Runs before a band is generated for the current row; may hide the band or change its components.
 using BeforeGenerateHandler = std::function<void(Band& band)>;
 
+// Rows laid out so far and the rows to lay out over every pass and section (0 when a source cannot
+// tell); answers false to stop the generation.
+using ProgressHandler = std::function<bool(long done, long total)>;
+
+// Generate was stopped by its progress handler.
+class GenerationStopped : public ReportError {
+ public:
+  using ReportError::ReportError;
+};
+
 // A calc with this reset group resets with the group of its band (report-wide outside group bands).
 inline constexpr int kResetWithBand = -2;
 inline constexpr int kNeverReset = -1;
@@ -154,8 +164,12 @@ class Report {
   int PageNo() const { return page_no_; }
   int PageCount() const { return page_count_; }
 
+  // Called once per row while the report and its sections are laid out.
+  ProgressHandler OnProgress;
+
   // Lays the report and its sections out over their pipelines (without one: title, page bands and summary
-  // only). Two passes when a component of any of them shows the page count.
+  // only). Two passes when a component of any of them shows the page count; the first only counts pages.
+  // GenerationStopped when OnProgress answers false.
   Document Generate();
 
  private:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,18 +56,28 @@ struct Page {
   std::vector<std::string> Texts() const;
 };
 
+class PageStore;
+
+// A laid-out report. Its pages are kept encoded, and past a few megabytes in a temporary file, so a
+// report of tens of thousands of pages costs little memory; PageAt decodes one page when it is drawn.
+// Copies share the pages.
 struct Document {
   std::string title;
   double width = 0, height = 0;  // mm, orientation applied
   Paper paper = Paper::kA4;
   Orientation orientation = Orientation::kPortrait;
-  std::vector<Page> pages;
 
-  int PageCount() const { return static_cast<int>(pages.size()); }
+  int PageCount() const;
+  // One page, 0-based; ReportError when the page cannot be read back.
+  Page PageAt(int index) const;
+  void AddPage(const Page& page);
   // Every text of one component, page by page, in order.
   std::vector<std::string> TextsOf(const std::string& component) const;
   // Every text of the document, page by page.
   std::vector<std::string> AllTexts() const;
+
+ private:
+  std::shared_ptr<PageStore> store_;
 };
 
 // Paper size in mm for an orientation.

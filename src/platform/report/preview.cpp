@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -28,8 +29,16 @@ PreviewForm::PreviewForm(Document doc, const std::string& caption, PreviewSize s
   setWindowTitle(QString::fromStdString(caption));
   resize(900, 700);
   if (size == PreviewSize::kMaximised) setWindowState(windowState() | Qt::WindowMaximized);
+  FirstButton = new QPushButton("First", this);
   PriorButton = new QPushButton("Prior", this);
   NextButton = new QPushButton("Next", this);
+  LastButton = new QPushButton("Last", this);
+  PageBox = new QSpinBox(this);
+  PageBox->setObjectName("PageBox");
+  PageBox->setPrefix("Go to page ");
+  PageBox->setRange(doc_.PageCount() > 0 ? 1 : 0, doc_.PageCount());
+  // Typing a page number goes there once it is confirmed, not at every digit.
+  PageBox->setKeyboardTracking(false);
   ZoomBox = new QComboBox(this);
   for (int percent : {50, 75, 100, 150, 200}) ZoomBox->addItem(QString("%1%").arg(percent), percent / 100.0);
   ZoomBox->setCurrentIndex(2);
@@ -45,15 +54,19 @@ PreviewForm::PreviewForm(Document doc, const std::string& caption, PreviewSize s
 
   auto* bar = new QHBoxLayout;
   for (QWidget* w :
-       std::initializer_list<QWidget*>{PriorButton, NextButton, PageLabel, ZoomBox, PrintButton, PdfButton})
+       std::initializer_list<QWidget*>{FirstButton, PriorButton, NextButton, LastButton, PageLabel, PageBox, ZoomBox,
+                                       PrintButton, PdfButton})
     bar->addWidget(w);
   bar->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(bar);
   layout->addWidget(Scroll);
 
+  connect(FirstButton, &QPushButton::clicked, this, [this] { ShowPage(0); });
   connect(PriorButton, &QPushButton::clicked, this, [this] { ShowPage(page_ - 1); });
   connect(NextButton, &QPushButton::clicked, this, [this] { ShowPage(page_ + 1); });
+  connect(LastButton, &QPushButton::clicked, this, [this] { ShowPage(doc_.PageCount() - 1); });
+  connect(PageBox, &QSpinBox::valueChanged, this, [this](int number) { ShowPage(number - 1); });
   connect(ZoomBox, &QComboBox::currentIndexChanged, this,
           [this](int) { SetZoom(ZoomBox->currentData().toDouble()); });
   connect(PrintButton, &QPushButton::clicked, this, [this] { PrintClick(); });
@@ -82,10 +95,21 @@ void PreviewForm::SetZoom(double zoom) {
 }
 
 void PreviewForm::Refresh() {
-  PageImage->setPixmap(QPixmap::fromImage(RenderPage(doc_, page_, zoom_)));
+  try {
+    PageImage->setPixmap(QPixmap::fromImage(RenderPage(doc_, page_, zoom_)));
+  } catch (const ReportError& e) {
+    PageImage->clear();
+    ui::Messages().Error("Error", e.what());
+  }
   PageLabel->setText(QString("Page %1 of %2").arg(doc_.PageCount() ? page_ + 1 : 0).arg(doc_.PageCount()));
+  {
+    const QSignalBlocker quiet(PageBox);
+    PageBox->setValue(doc_.PageCount() ? page_ + 1 : 0);
+  }
+  FirstButton->setEnabled(page_ > 0);
   PriorButton->setEnabled(page_ > 0);
   NextButton->setEnabled(page_ + 1 < doc_.PageCount());
+  LastButton->setEnabled(page_ + 1 < doc_.PageCount());
 }
 
 void PreviewForm::PrintClick() {

@@ -1,4 +1,4 @@
-// Report preview window (pages, zoom, next/previous, Print and PDF) and its modal-window adapter.
+// Report preview window (pages drawn when shown: first, previous, next, last, go to page; zoom; Print and PDF) and its modal-window adapter.
 #pragma once
 
 #include <string>
@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 
 namespace report {
 
@@ -35,8 +36,11 @@ class PreviewForm : public QDialog {
   void PrintClick();
   void PdfClick();
 
+  QPushButton* FirstButton;
   QPushButton* PriorButton;
   QPushButton* NextButton;
+  QPushButton* LastButton;
+  QSpinBox* PageBox;  // go to a page by its number
   QComboBox* ZoomBox;
   QPushButton* PrintButton;
   QPushButton* PdfButton;

@@ -31,7 +31,7 @@ void PaintAll(QPaintDevice& device, const Document& doc, const std::function<boo
   if (!painter.begin(&device)) throw ReportError("Cannot start painting the report " + doc.title);
   for (int i = 0; i < doc.PageCount(); ++i) {
     if (i > 0 && !new_page()) throw ReportError("Cannot start a new page of the report " + doc.title);
-    PaintPage(painter, doc.pages[static_cast<size_t>(i)]);
+    PaintPage(painter, doc.PageAt(i));
   }
   painter.end();
 }
@@ -106,7 +106,7 @@ QImage RenderPage(const Document& doc, int page_index, double zoom) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    PaintPage(painter, doc.pages[static_cast<size_t>(page_index)]);
+    PaintPage(painter, doc.PageAt(page_index));
   }
   return image;
 }

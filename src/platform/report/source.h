@@ -33,6 +33,8 @@ class DataSource {
   virtual bool Eof() const = 0;
   virtual const std::vector<std::string>& FieldNames() const = 0;
   virtual Value Get(size_t index) const = 0;
+  // How many rows First leads to, once First has been called; -1 when the source cannot tell.
+  virtual long RowCount() { return -1; }
   // The first field of that name, ignoring case.
   std::optional<size_t> FieldIndex(std::string_view name) const;
 };
@@ -48,6 +50,7 @@ class TableSource : public DataSource {
   bool Eof() const override { return pos_ >= rows_.size(); }
   const std::vector<std::string>& FieldNames() const override { return fields_; }
   Value Get(size_t index) const override;
+  long RowCount() override { return static_cast<long>(rows_.size()); }
 
  private:
   std::vector<std::string> fields_;

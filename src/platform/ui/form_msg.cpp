@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -44,12 +45,9 @@ TFormMsg::TFormMsg(QWidget* parent)
 
 void TFormMsg::ShowProgress(int max, const std::string& msg) {
   setWindowTitle("Progress Bar");
-  ProgressMax = max;
-  const QString text = QString::fromStdString(msg);
-  if (Label1->text() != text) {
-    Label1->setText(text);
-    Label1->adjustSize();
-  }
+  if (!Counted) ProgressMax = max;
+  message_ = msg;
+  ShowText();
   // Loops call this once per item to change the message: raising and activating the window each time
   // keeps the window manager busy for nothing.
   if (isVisible()) return;
@@ -60,6 +58,28 @@ void TFormMsg::ShowProgress(int max, const std::string& msg) {
   show();
   raise();
   activateWindow();
+  // Painted now: the work that follows may hold the event loop for a while before its first step.
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFormMsg::ShowCount(int total, const std::string& msg) {
+  Counted = true;
+  ProgressMax = std::max(total, 1);
+  position_ = 0;
+  ProgressBar1->setRange(0, ProgressMax);
+  ProgressBar1->setValue(0);
+  ShowProgress(total, msg);
+}
+
+void TFormMsg::ShowText() {
+  QString text = QString::fromStdString(message_);
+  if (Counted)
+    text += QString("   %1 of %2").arg(QLocale(QLocale::English).toString(position_),
+                                        QLocale(QLocale::English).toString(ProgressMax));
+  if (Label1->text() != text) {
+    Label1->setText(text);
+    Label1->adjustSize();
+  }
 }
 
 void TFormMsg::AttachToRunningWindow() {
@@ -79,16 +99,21 @@ bool TFormMsg::StepProgress() {
     last_refresh_ = now;
     QApplication::processEvents();
   }
-  // The bar wraps past its maximum to its minimum; QProgressBar itself would ignore the value.
+  // The bar wraps past its maximum to its minimum; QProgressBar itself would ignore the value. A counted
+  // stage stops at its total instead.
   int next = position_ + 1;
-  if (next > ProgressBar1->maximum()) next = ProgressBar1->minimum();
+  if (next > ProgressBar1->maximum()) next = Counted ? ProgressBar1->maximum() : ProgressBar1->minimum();
   position_ = next;
-  if (refresh) ProgressBar1->setValue(position_);
+  if (refresh) {
+    ProgressBar1->setValue(position_);
+    if (Counted) ShowText();
+  }
   return !Cancelled;
 }
 
 void TFormMsg::CloseProgress() {
   Cancelled = false;
+  Counted = false;
   close();
   ProgressBar1->setValue(position_);
 }

@@ -27,6 +27,7 @@ class TFormMsg : public QDialog, public Progress {
   explicit TFormMsg(QWidget* parent = nullptr);
 
   void ShowProgress(int max, const std::string& msg) override;
+  void ShowCount(int total, const std::string& msg) override;
   bool StepProgress() override;
   void CloseProgress() override;
 
@@ -52,6 +53,8 @@ class TFormMsg : public QDialog, public Progress {
  private:
   void AttachToRunningWindow();
   void AskToStop();
+  void ShowText();
+  std::string message_;
   int position_ = 0;
   std::optional<Clock::time_point> last_refresh_;  // none: the next step refreshes
 };

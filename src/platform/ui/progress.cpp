@@ -11,6 +11,11 @@ void HeadlessProgress::ShowProgress(int max, const std::string& msg) {
   visible_ = true;
 }
 
+void HeadlessProgress::ShowCount(int total, const std::string& msg) {
+  Counted = true;
+  ShowProgress(total, msg);
+}
+
 bool HeadlessProgress::StepProgress() {
   if (at_next_step_) std::exchange(at_next_step_, nullptr)();
   if (cancel_at_ && steps_ >= *cancel_at_) {
@@ -23,6 +28,7 @@ bool HeadlessProgress::StepProgress() {
 
 void HeadlessProgress::CloseProgress() {
   Cancelled = false;
+  Counted = false;
   visible_ = false;
 }
 

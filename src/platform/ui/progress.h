@@ -14,6 +14,9 @@ class Progress {
   // Stores the maximum, shows the message and makes the progress visible; while already visible only
   // the message changes (the range is taken over when it becomes visible).
   virtual void ShowProgress(int max, const std::string& msg) = 0;
+  // Starts a counted stage, visible or not: total is the number of steps to come; the progress starts
+  // from none of them and shows "N of M". ShowProgress while it lasts changes only the message.
+  virtual void ShowCount(int total, const std::string& msg) = 0;
   // Lets pending events run, advances by one; false once the user confirmed a stop. The stop stays
   // until CloseProgress.
   virtual bool StepProgress() = 0;
@@ -22,6 +25,7 @@ class Progress {
 
   int ProgressMax = 0;
   bool Cancelled = false;
+  bool Counted = false;  // a ShowCount stage is running; ends with CloseProgress
 };
 
 // Headless form for the engine in tests and batch runs: counts steps, records messages, and cancels
@@ -29,6 +33,7 @@ class Progress {
 class HeadlessProgress : public Progress {
  public:
   void ShowProgress(int max, const std::string& msg) override;
+  void ShowCount(int total, const std::string& msg) override;
   bool StepProgress() override;
   void CloseProgress() override;
 

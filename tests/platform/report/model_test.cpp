@@ -110,8 +110,8 @@ TEST(ReportLayout, NewPagePerGroupStartsEachGroupAfterTheFirstOnAPage) {
   AddText(g.Header, "Head", "COST_CENTRE");
   Document doc = r.Generate();
   ASSERT_EQ(doc.PageCount(), 2);
-  EXPECT_EQ(doc.pages[0].Texts(), (Texts{"CHECKING REPORT", "A100"}));
-  EXPECT_EQ(doc.pages[1].Texts(), (Texts{"B200"}));
+  EXPECT_EQ(doc.PageAt(0).Texts(), (Texts{"CHECKING REPORT", "A100"}));
+  EXPECT_EQ(doc.PageAt(1).Texts(), (Texts{"B200"}));
 }
 
 TEST(ReportLayout, PageNumbersAndPageCountOnEveryPage) {
@@ -133,10 +133,10 @@ TEST(ReportLayout, PageNumbersAndPageCountOnEveryPage) {
   EXPECT_EQ(doc.TextsOf("Page"), (Texts{"1", "2", "3", "4"}));
   EXPECT_EQ(doc.TextsOf("PageNofM"), (Texts{"Page 1 of 4", "Page 2 of 4", "Page 3 of 4", "Page 4 of 4"}));
   EXPECT_EQ(doc.TextsOf("Count"), (Texts{"4", "4", "4", "4"}));
-  EXPECT_EQ(doc.pages[0].texts[1].text, "0");
-  EXPECT_EQ(doc.pages[1].texts[1].text, "26");
+  EXPECT_EQ(doc.PageAt(0).texts[1].text, "0");
+  EXPECT_EQ(doc.PageAt(1).texts[1].text, "26");
   // Page footer sits at the bottom of the page.
-  EXPECT_DOUBLE_EQ(doc.pages[0].texts.back().rect.top, 297.0 - 10 - 8);
+  EXPECT_DOUBLE_EQ(doc.PageAt(0).texts.back().rect.top, 297.0 - 10 - 8);
 }
 
 // A report and its summary listing in one document: the section starts a page of its own with its own
@@ -159,13 +159,95 @@ TEST(ReportLayout, SectionFollowsOnItsOwnPageAndCountsInThePageNumbers) {
 
   Document doc = r.Generate();
   ASSERT_EQ(doc.PageCount(), 2);
-  EXPECT_EQ(doc.pages[0].Texts(), (Texts{"LINES", "Page 1 of 2", "A100", "A100", "B200", "B200"}));
-  EXPECT_EQ(doc.pages[1].Texts(), (Texts{"BY COST CENTRE", "Page 2 of 2", "A100", "B200", "1,060.11"}));
+  EXPECT_EQ(doc.PageAt(0).Texts(), (Texts{"LINES", "Page 1 of 2", "A100", "A100", "B200", "B200"}));
+  EXPECT_EQ(doc.PageAt(1).Texts(), (Texts{"BY COST CENTRE", "Page 2 of 2", "A100", "B200", "1,060.11"}));
   EXPECT_EQ(section.PageNo(), 2);
   // Laid out again, the document is the same: each pass starts from the report's first page.
   EXPECT_EQ(r.Generate().AllTexts(), doc.AllTexts());
   // On its own the section is a report of one page.
   EXPECT_EQ(section.Generate().TextsOf("SumPage"), Texts{"Page 1 of 1"});
+}
+
+// A listing too long to keep in memory goes to a temporary file: every page reads back as laid out,
+// styles (font, colour, component, position) included, and a copy keeps its pages when the other grows.
+TEST(ReportPages, ALongListingReadsBackPageByPageAsItWasLaidOut) {
+  std::vector<std::vector<Value>> rows;
+  for (int i = 0; i < 40000; ++i) rows.push_back({"E" + std::to_string(100000 + i) + std::string(240, 'x')});
+  TableSource source({"EMPCODE"}, rows);
+  Report r;
+  r.SetPipeline(&source);
+  AddLabel(r.PageHeader, "Head", "LISTING").TextColor = kRed;
+  r.PageHeader.Add("Page", ComponentKind::kSystemVar).Var = SystemVar::kPageNOfM;
+  Component& code = AddText(r.Detail, "Code", "EMPCODE");
+  code.TextFont = {"Liberation Mono", 8, true};
+  code.Alignment = Align::kRight;
+  r.PageFooter.Add("Rule", ComponentKind::kLine).Bounds = {0, 0, 190, 0};
+
+  Document doc = r.Generate();
+  ASSERT_GT(doc.PageCount(), 100);
+  const int last = doc.PageCount() - 1;
+  Texts codes;
+  for (int i = 0; i <= last; ++i) {
+    const Page page = doc.PageAt(i);
+    ASSERT_GE(page.texts.size(), 2u);
+    EXPECT_EQ(page.texts[1].text, "Page " + std::to_string(i + 1) + " of " + std::to_string(last + 1));
+    EXPECT_EQ(page.lines.size(), 1u);
+    for (size_t t = 2; t < page.texts.size(); ++t) codes.push_back(page.texts[t].text);
+  }
+  ASSERT_EQ(codes.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(codes[i], std::get<std::string>(rows[i][0])) << i;
+
+  const Page end = doc.PageAt(last);
+  EXPECT_EQ(end.texts[0].color, kRed);
+  EXPECT_EQ(end.texts[0].component, "Head");
+  EXPECT_EQ(end.texts[2].font, (Font{"Liberation Mono", 8, true}));
+  EXPECT_EQ(end.texts[2].align, Align::kRight);
+  EXPECT_EQ(end.texts[2].component, "Code");
+  EXPECT_GT(end.texts[3].rect.top, end.texts[2].rect.top);
+
+  Document copy = doc;
+  copy.AddPage(Page{});
+  EXPECT_EQ(copy.PageCount(), last + 2);
+  EXPECT_EQ(doc.PageCount(), last + 1);
+  EXPECT_EQ(copy.PageAt(last).Texts(), end.Texts());
+  EXPECT_THROW(doc.PageAt(last + 1), ReportError);
+}
+
+// Progress runs over both passes of a report that shows its page count and over its sections; a handler
+// that answers false stops the generation at that row.
+TEST(ReportLayout, ProgressCountsEveryRowOfEveryPassAndCanStop) {
+  TableSource lines = Journal();
+  TableSource sums({"COST_CENTRE"}, {{"A100"}, {"B200"}});
+  Report r;
+  r.SetPipeline(&lines);
+  AddText(r.Detail, "CostCentre", "COST_CENTRE");
+  Report section;
+  section.SetPipeline(&sums);
+  AddText(section.Detail, "SumCostCentre", "COST_CENTRE");
+  r.Sections.push_back(&section);
+  std::vector<std::pair<long, long>> seen;
+  r.OnProgress = [&](long done, long total) {
+    seen.emplace_back(done, total);
+    return true;
+  };
+  r.Generate();
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen.back(), std::make_pair(6L, 6L));
+
+  r.PageFooter.Add("Page", ComponentKind::kSystemVar).Var = SystemVar::kPageNOfM;
+  seen.clear();
+  r.Generate();
+  ASSERT_EQ(seen.size(), 12u);
+  EXPECT_EQ(seen.front(), std::make_pair(1L, 12L));
+  EXPECT_EQ(seen.back(), std::make_pair(12L, 12L));
+
+  seen.clear();
+  r.OnProgress = [&](long done, long total) {
+    seen.emplace_back(done, total);
+    return done < 3;
+  };
+  EXPECT_THROW(r.Generate(), GenerationStopped);
+  EXPECT_EQ(seen.size(), 3u);
 }
 
 TEST(ReportLayout, GetTextHandlerChangesTheTextAndSeesTheRowAndTheComponent) {
@@ -226,9 +308,9 @@ TEST(ReportLayout, FooterHandlerReadsTheGroupSumsAndMarksAnUnbalancedGroup) {
   };
   Document doc = r.Generate();
   EXPECT_EQ(doc.TextsOf("Mark"), (Texts{"Entries not Balanced!"}));
-  ASSERT_EQ(doc.pages[0].texts.size(), 5u);
-  EXPECT_EQ(doc.pages[0].texts[0].color, kBlack);
-  EXPECT_EQ(doc.pages[0].texts[2].color, kRed);
+  ASSERT_EQ(doc.PageAt(0).texts.size(), 5u);
+  EXPECT_EQ(doc.PageAt(0).texts[0].color, kBlack);
+  EXPECT_EQ(doc.PageAt(0).texts[2].color, kRed);
 }
 
 TEST(ReportLayout, MissingFieldRaisesAnErrorNamingIt) {

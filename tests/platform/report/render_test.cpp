@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 #include "platform/report/model.h"
@@ -239,16 +240,29 @@ TEST(ReportPreview, AZoomTheBoxLacksIsAddedInOrderAndShown) {
   EXPECT_DOUBLE_EQ(form.Zoom(), 1.0);
 }
 
-TEST(ReportPreview, NextAndPriorStayWithinThePages) {
+TEST(ReportPreview, PageButtonsAndGoToPageStayWithinThePages) {
   PreviewForm form(TwoPageReport(), "Journal Report");
   EXPECT_FALSE(form.PriorButton->isEnabled());
+  EXPECT_FALSE(form.FirstButton->isEnabled());
   form.NextButton->click();
   EXPECT_EQ(form.CurrentPage(), 1);
   EXPECT_FALSE(form.NextButton->isEnabled());
+  EXPECT_FALSE(form.LastButton->isEnabled());
+  EXPECT_EQ(form.PageBox->value(), 2);
   form.ShowPage(5);
   EXPECT_EQ(form.CurrentPage(), 1);
   form.PriorButton->click();
   EXPECT_EQ(form.CurrentPage(), 0);
+  form.LastButton->click();
+  EXPECT_EQ(form.CurrentPage(), 1);
+  EXPECT_EQ(form.PageLabel->text().toStdString(), "Page 2 of 2");
+  form.FirstButton->click();
+  EXPECT_EQ(form.CurrentPage(), 0);
+  form.PageBox->setValue(2);
+  EXPECT_EQ(form.CurrentPage(), 1);
+  form.PageBox->setValue(9);  // past the end: the box keeps to the last page
+  EXPECT_EQ(form.CurrentPage(), 1);
+  EXPECT_EQ(form.PageBox->maximum(), 2);
 }
 
 TEST(ReportPreview, OffscreenGrabShowsThePage) {
