@@ -46,14 +46,17 @@ void Tables(sqlite3* db, const CompanyOptions&, std::map<std::string, std::strin
   std::string marks;
   for (const auto& row :
        ReadRows(db, "SELECT EMPCODE, MEDICAL_CODE, SUBCODE, EMPLOYER_AMOUNT FROM MEDICAL ORDER BY rowid")) {
-    std::string mark;
+    bool posted = false;
     for (const SubCode& c : SubCodes()) {
       if (c.sub_code != row[2] || c.debit_account.empty()) continue;
       lines[{"C", std::string(kClaimsPayable)}] -= Hundredths(row[3]);
       lines[{"D", std::string(c.debit_account)}] += Hundredths(row[3]);
-      mark = "Y";
+      posted = true;
     }
-    marks += (marks.empty() ? "" : "|") + row[0] + " " + row[1] + " " + mark;
+    // No one-character literal is assigned to a string here and no literal is joined in front of one:
+    // GCC 12 reads both as overlapping copies (-Wrestrict) at -O2.
+    if (!marks.empty()) marks += '|';
+    marks += row[0] + " " + row[1] + " " + (posted ? "Y" : "");
   }
   tables["GLCOST"] = SideAccountText(lines);
   tables["MEDICAL"] = marks;
@@ -66,9 +69,9 @@ void Tables(sqlite3* db, const CompanyOptions&, std::map<std::string, std::strin
     bool set_up = false;
     for (const SubCode& c : SubCodes()) set_up = set_up || (c.sub_code == row[2] && !c.debit_account.empty());
     if (set_up) continue;
-    log += (log.empty() ? "" : "|") + std::string("Employee# ") + row[0] + " Claim# " + row[1] +
-           " sub-code " + row[2] + " " + CentsText(Hundredths(row[3])) + " not posted: " + row[4] +
-           " CODE is undefined in the GL setup!";
+    if (!log.empty()) log += '|';
+    log += "Employee# " + row[0] + " Claim# " + row[1] + " sub-code " + row[2] + " " +
+           CentsText(Hundredths(row[3])) + " not posted: " + row[4] + " CODE is undefined in the GL setup!";
   }
   tables["ERRORLOG"] = log;
 }

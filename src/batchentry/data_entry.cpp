@@ -16,8 +16,9 @@
 
 #include "batchentry/cost_split.h"
 #include "batchentry/entry_export.h"
-#include "gldialog/controls.h"
+#include "frame/strings.h"
 #include "platform/grid/data_grid.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/files.h"
 #include "platform/ui/long_run.h"
 #include "platform/ui/messages.h"
@@ -107,7 +108,7 @@ TDataEntry::TDataEntry(frame::TDataModule1& data_module, QWidget* parent)
 
   const auto on = [this](auto* sender, auto signal, void (TDataEntry::*handler)()) {
     connect(sender, signal, this, [this, handler] {
-      gldialog::RunShowingErrors(windowTitle().toStdString(), [&] { (this->*handler)(); });
+      ui::RunShowingErrors(windowTitle().toStdString(), [&] { (this->*handler)(); });
     });
   };
   on(BitBtnCancel, &QPushButton::clicked, &TDataEntry::BitBtnCancelClick);

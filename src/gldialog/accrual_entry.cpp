@@ -17,8 +17,9 @@
 #include "frame/strings.h"
 #include "gldialog/gl_setup_grid.h"
 #include "gldialog/journal_reports.h"
-#include "glengine/cpf_amounts.h"
 #include "glengine/data_module.h"
+#include "payroll/cpf_amounts.h"
+#include "payroll/cpf_rates.h"
 #include "platform/grid/data_grid.h"
 #include "platform/report/db_source.h"
 #include "platform/report/preview.h"
@@ -46,13 +47,13 @@ sys::Currency AccrualEmployerCPFRate(db::Connection& connection, const frame::TC
                                      const AccrualCpfInput& employee) {
   // The engine also grades "PR_ER"; here only "PR" is a permanent resident.
   if (employee.FundLevy == "PR_ER") return {};
-  const auto cpf_class = glengine::CpfClassOfFundLevy(employee.FundLevy, [&] {
-    return glengine::YearsSinceDate(employee.PrApproveDate, params.Year, params.Month);
+  const auto cpf_class = payroll::CpfClassOfFundLevy(employee.FundLevy, [&] {
+    return payroll::YearsSinceDate(employee.PrApproveDate, params.Year, params.Month);
   });
   if (!cpf_class) return {};
-  const sys::Currency age = glengine::YearsSinceDate(employee.Dob, params.Year, params.Month);
+  const sys::Currency age = payroll::YearsSinceDate(employee.Dob, params.Year, params.Month);
   // The payroll year's rows of the class, in key order; the table name comes from a fixed list.
-  const std::string table = glengine::CpfRateTableName(params.Period);
+  const std::string table = payroll::CpfRateTableName(params.Period);
   db::Query rates(connection);
   rates.SetSql("SELECT * FROM " + table +
                " WHERE \"YEAR\"=:YEAR AND CPF_CAT=:CPF_CAT ORDER BY \"YEAR\", CPF_CAT, CPF_AGE_TYPE");
@@ -74,7 +75,7 @@ sys::Currency AccrualEmployerCPFRate(db::Connection& connection, const frame::TC
 }
 
 sys::Currency AccrualCpfAmount(double amount, sys::Currency rate) {
-  return glengine::WholeDollars(sys::Currency::FromDouble(amount), rate, sys::Currency::FromUnits(1));
+  return payroll::WholeDollars(sys::Currency::FromDouble(amount), rate, sys::Currency::FromUnits(1));
 }
 
 double LeaveDaysValue(sys::Currency days, double monthly_salary, double days_per_week) {

@@ -3,9 +3,7 @@
 
 #include <QBoxLayout>
 #include <QDialog>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QScrollBar>
 
 #include "frame/strings.h"
 #include "platform/grid/data_grid.h"
@@ -20,24 +18,6 @@ grid::Lookup GLCodeLookup(db::Dataset* glcode, const std::string& code_title, co
 void SetUpSetupGrid(grid::DataGrid& grid, const std::string& caption) {
   grid.Model().SetCaption(caption);
   grid.Model().SetDeleteQuestion("Confirmation", kSetupDeleteQuestion);
-}
-
-int GridFullWidth(const grid::DataGrid& grid) {
-  int width = 2 * grid.frameWidth() + grid.verticalHeader()->sizeHint().width() +
-              grid.verticalScrollBar()->sizeHint().width();
-  for (int c = 0; c < grid.Model().columnCount(); ++c) width += grid.columnWidth(c);
-  return width;
-}
-
-int WidthForGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids) {
-  for (grid::DataGrid* grid : grids) grid->setMinimumWidth(GridFullWidth(*grid));
-  const int width = window.sizeHint().width();
-  for (grid::DataGrid* grid : grids) grid->setMinimumWidth(0);
-  return width;
-}
-
-void FitWidthToGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids, int height) {
-  window.resize(WidthForGrids(window, grids), height);
 }
 
 std::string ShowRowsOf(grid::DataGrid& grid, db::Table& table, const std::string& text) {

@@ -6,6 +6,7 @@
 
 #include "platform/db/table.h"
 #include "platform/grid/column.h"
+#include "platform/grid/grid_width.h"
 
 class QBoxLayout;
 class QDialog;
@@ -18,6 +19,11 @@ class DataGrid;
 
 namespace gldialog {
 
+// The window widths every module's grid windows share (platform/grid), named as the dialog names them.
+using grid::FitWidthToGrids;
+using grid::GridFullWidth;
+using grid::WidthForGrids;
+
 // The delete question of the claim, bank-source and bonus-CPF windows.
 inline constexpr const char* kSetupDeleteQuestion = "Are you Sure to delete this record ?";
 
@@ -27,17 +33,6 @@ grid::Lookup GLCodeLookup(db::Dataset* glcode, const std::string& code_title, co
 
 // Caption of the grid's error boxes and its F4 question (kSetupDeleteQuestion).
 void SetUpSetupGrid(grid::DataGrid& grid, const std::string& caption);
-
-// Pixels the grid needs to show all its columns side by side (its row marks, frame and vertical
-// scroll bar included).
-int GridFullWidth(const grid::DataGrid& grid);
-
-// Width the window's layout needs to show every column of the grids (on one page of a tab widget
-// each, or one above the other) without a sideways scroll bar.
-int WidthForGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids);
-
-// Makes the window WidthForGrids wide and height pixels high. The window can still be made narrower.
-void FitWidthToGrids(QWidget& window, std::initializer_list<grid::DataGrid*> grids, int height);
 
 // Shows the table's rows of one value of its leading index field (the trimmed text, as a bound
 // value) in the grid. A pending row is saved first, under the value shown so far, so that a row is

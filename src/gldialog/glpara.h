@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "glengine/run_state.h"
+#include "payroll/param_values.h"
 #include "platform/db/dataset.h"
 
 namespace gldialog {
@@ -20,8 +21,8 @@ bool ParamExists(db::Dataset& table, std::string_view code, std::string_view key
 // A flag: the row exists and its PARAMETER is exactly "YES".
 bool ParamFlag(db::Dataset& table, std::string_view code, std::string_view key);
 
-// A GLPARA value read as an integer (see glengine::ParamInteger).
-using glengine::ParamInteger;
+// A GLPARA value read as an integer (see payroll::ParamInteger).
+using payroll::ParamInteger;
 
 // A row the setup windows make sure exists.
 struct SeedRow {

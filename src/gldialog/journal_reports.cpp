@@ -85,62 +85,6 @@ bool EntriesNotBalanced(sys::Currency debit, sys::Currency credit) {
 
 // ---- Layout helpers: one row of texts 5 mm high.
 
-namespace layout {
-
-report::Component& Text(report::Band& band, std::string name, std::string caption, double x, double w,
-                        double y, bool bold) {
-  report::Component& c = band.Add(std::move(name), report::ComponentKind::kLabel);
-  c.Caption = std::move(caption);
-  c.Bounds = {x, y, w, 5};
-  c.TextFont.bold = bold;
-  c.TextFont.size = 8;
-  return c;
-}
-
-report::Component& Field(report::Band& band, std::string name, std::string field, double x, double w,
-                         std::string format) {
-  report::Component& c = band.Add(std::move(name), report::ComponentKind::kDataText);
-  c.DataField = std::move(field);
-  c.Format = std::move(format);
-  c.Bounds = {x, 0, w, 5};
-  c.TextFont.size = 8;
-  if (!c.Format.empty()) c.Alignment = report::Align::kRight;
-  return c;
-}
-
-report::Component& Sum(report::Band& band, std::string name, std::string field, double x, double w,
-                       std::string format) {
-  report::Component& c = band.Add(std::move(name), report::ComponentKind::kCalc);
-  c.Calc = report::CalcKind::kSum;
-  c.DataField = std::move(field);
-  c.Format = std::move(format);
-  c.Bounds = {x, 0, w, 5};
-  c.TextFont.size = 8;
-  c.Alignment = report::Align::kRight;
-  return c;
-}
-
-report::Component& Count(report::Band& band, std::string name, double x, double w, double y, int reset) {
-  report::Component& c = band.Add(std::move(name), report::ComponentKind::kCalc);
-  c.Calc = report::CalcKind::kCount;
-  c.ResetGroup = reset;
-  c.Format = "0";
-  c.Bounds = {x, y, w, 5};
-  c.TextFont.size = 8;
-  return c;
-}
-
-report::Component& Var(report::Band& band, std::string name, report::SystemVar var, double x, double w,
-                       double y) {
-  report::Component& c = band.Add(std::move(name), report::ComponentKind::kSystemVar);
-  c.Var = var;
-  c.Bounds = {x, y, w, 5};
-  c.TextFont.size = 8;
-  return c;
-}
-
-}  // namespace layout
-
 namespace {
 
 using layout::AddColumns;

@@ -14,13 +14,13 @@
 #include "frame/secrets.h"
 #include "frame/strings.h"
 #include "glengine/build_status.h"
-#include "glengine/cpf_amounts.h"
 #include "glengine/data_module.h"
 #include "glengine/employee_rates.h"
 #include "glengine/errors.h"
 #include "glengine/lookups.h"
 #include "glengine/mapping.h"
 #include "glengine/work_tables.h"
+#include "payroll/cpf_amounts.h"
 #include "platform/db/value.h"
 #include "platform/ui/messages.h"
 
@@ -244,8 +244,8 @@ void TDataGL1::BuildAccruedBonusJournal(std::string_view group_field) {
       CurrentEmpCode = CurrentText(adsqry1, "EMP_NO");
       if (bonus.IsZero()) return;
       if (super_user) {
-        ui::Messages().Inform("Information", "BONUS$ " + ShortDecimalText(bonus) + " SERVICE FACTOR " +
-                                                 std::to_string(service.ToMonth));
+        ui::Messages().Inform("Information", "BONUS$ " + payroll::ShortDecimalText(bonus) +
+                                                 " SERVICE FACTOR " + std::to_string(service.ToMonth));
       }
       // The credit is what the debits took: an employee without cost-centre rows of the period (the
       // allocation logs him) or a category without a debit header adds nothing to either side.

@@ -7,13 +7,13 @@
 #include "frame/numbers.h"
 #include "glengine/build_status.h"
 #include "glengine/claim_postings.h"
-#include "glengine/cpf_amounts.h"
 #include "glengine/data_module.h"
 #include "glengine/errors.h"
 #include "glengine/line_rules.h"
 #include "glengine/lookups.h"
 #include "glengine/pay_run.h"
 #include "glengine/work_tables.h"
+#include "payroll/cpf_amounts.h"
 #include "platform/db/connection.h"
 #include "platform/sys/format.h"
 #include "platform/ui/messages.h"
@@ -295,7 +295,7 @@ void TDataGL1::PostWbsClaimLine(std::string_view kind, std::string_view posting_
     line.SetField("COST_CENTRE_DESC", db::Value(wbs));
     if (kind == "P" || kind == "GST") {
       SetLineColumn(line, RunState.CompanyCode, "TAXCODE",
-                    db::Value(ShortDecimalText(adsqry1.FieldByName("GSTRATE").AsCurrency())));
+                    db::Value(payroll::ShortDecimalText(adsqry1.FieldByName("GSTRATE").AsCurrency())));
     }
     line.SetField("LINE", db::Value(LineCounter));
     line.SetField(side == "D" ? "DEBIT" : "CREDIT", db::Value(total));

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "frame/numbers.h"
-#include "glengine/cpf_amounts.h"
 #include "glengine/data_module.h"
 #include "glengine/lookups.h"
 #include "glengine/mapping.h"
 #include "glengine/work_tables.h"
+#include "payroll/cpf_amounts.h"
 #include "platform/db/query.h"
 
 namespace glengine {
@@ -63,7 +63,7 @@ std::optional<sys::Currency> RunEmployerCPF(TDataGL1& d, std::string_view run) {
 
 // The current cost-centre share of a run's CPF, truncated to whole dollars unless it is the whole.
 sys::Currency ShareOf(const TDataGL1& d, sys::Currency cpf) {
-  return d.AllocPercent == kHundred ? cpf : WholeDollars(cpf, d.AllocPercent, kHundred);
+  return d.AllocPercent == kHundred ? cpf : payroll::WholeDollars(cpf, d.AllocPercent, kHundred);
 }
 
 // The cost centre's CTRSETUP text when it has one.
@@ -230,7 +230,7 @@ void TDataGL1::PostBonusHeaderCPF(std::string_view department, std::string_view 
   if (RunState.PeriodItem == kAllPayRunsItem) {
     for (const char* run : {"B", "S"}) bonus_total += RunEmployerCPF(*this, run).value_or(sys::Currency());
   }
-  const sys::Currency bonus_share = WholeDollars(bonus_total, AllocPercent, kHundred);
+  const sys::Currency bonus_share = payroll::WholeDollars(bonus_total, AllocPercent, kHundred);
   const sys::Currency rest = amount - bonus_share;
   const std::string line = CurrentText(wwTableGLline, "LINE");
   // 5-7.
@@ -304,8 +304,9 @@ void TDataGL1::PostBonusCPFLines(std::string_view cost_centre, std::string_view 
       std::string target = DebitHeaderGLCode(*this, "BC").value_or(row_gl);
       if (CategoryKey == "GRANT") target = std::string(gl_code);
       // The bonus runs' whole CPF against the employee's whole CPF: the share is in amount already.
-      const sys::Currency bonus_part =
-          employer_cpf.IsZero() ? sys::Currency() : WholeDollars(bonus_runs_cpf, amount, employer_cpf);
+      const sys::Currency bonus_part = employer_cpf.IsZero()
+                                           ? sys::Currency()
+                                           : payroll::WholeDollars(bonus_runs_cpf, amount, employer_cpf);
       PostCPFDebitLine(cost_centre, target, code, "BOCPF", Char2Value, Char1Value, bonus_part);
       PostCPFDebitLine(cost_centre, gl_code, "", "BOCPF", Char2Value, Char1Value, amount - bonus_part);
       return;
@@ -337,14 +338,15 @@ void TDataGL1::SplitCPFByOvertime(std::string_view cost_centre, std::string_view
   // 1.
   const sys::Currency overtime_pay = SummaryAmount(*this, "OTAMT");
   sys::Currency overtime;
-  if (!overtime_pay.IsZero()) overtime = WholeDollars(overtime_pay, amount, SummaryAmount(*this, "CPFWAGE"));
+  if (!overtime_pay.IsZero())
+    overtime = payroll::WholeDollars(overtime_pay, amount, SummaryAmount(*this, "CPFWAGE"));
   // 2.
   if (!(amount - overtime).IsZero())
     PostCPFDebitLine(cost_centre, gl_code, "", "", "", "", amount - overtime);
   // 3.
   if (overtime.IsZero()) return;
   const auto overtime_gl = DebitHeaderGLCode(*this, "OT");
-  if (!overtime_gl) LogError("CATEGORY " + CategoryKey + " AMOUNT " + ShortDecimalText(overtime));
+  if (!overtime_gl) LogError("CATEGORY " + CategoryKey + " AMOUNT " + payroll::ShortDecimalText(overtime));
   PostCPFDebitLine(cost_centre, overtime_gl.value_or(""), "", "", "", "", overtime);
 }
 
@@ -373,7 +375,7 @@ void TDataGL1::DistributeRunCPF(std::string_view run, std::string_view cost_cent
   rows.Open();
   const sys::Currency employer_cpf = SummaryAmount(*this, "CPFEMPER");
   const sys::Currency part =
-      employer_cpf.IsZero() ? sys::Currency() : WholeDollars(amount, run_cpf, employer_cpf);
+      employer_cpf.IsZero() ? sys::Currency() : payroll::WholeDollars(amount, run_cpf, employer_cpf);
   // 2.
   const auto find_item = [&] {
     UseIndex(AdsTableHTRXAW, "EMPCODE;PERIOD;CYCLE;ALLW_DED_CODE");
@@ -393,7 +395,8 @@ void TDataGL1::DistributeRunCPF(std::string_view run, std::string_view cost_cent
     if (!find_item()) continue;
     ++found;
     const sys::Currency item_amount = AdsTableHTRXAW.FieldByName("AMOUNT").AsCurrency();
-    sys::Currency share = earned.IsZero() ? sys::Currency() : WholeDollars(item_amount, part, earned);
+    sys::Currency share =
+        earned.IsZero() ? sys::Currency() : payroll::WholeDollars(item_amount, part, earned);
     if (found == row_count) share = part - posted;
     const std::string gl = CurrentText(rows, "GLCODE");
     if (!SeekAccount(gl)) LogError("Unable to locate " + gl);

@@ -4,96 +4,21 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <iterator>
 #include <vector>
 
 #include "frame/dates.h"
 #include "frame/progress.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
-#include "glengine/error_listing.h"
 #include "glengine/lookups.h"
 #include "glengine/mapping.h"
 #include "glengine/work_tables.h"
+#include "payroll/cpf_rates.h"
+#include "payroll/error_listing.h"
+#include "payroll/param_values.h"
 #include "platform/ui/messages.h"
 
 namespace glengine {
-
-namespace {
-
-// Rate table generations, newest first: the first whose start the period reaches.
-struct CpfRateGeneration {
-  int32_t FromPeriod;
-  CpfRateSource Source;
-};
-constexpr CpfRateGeneration kCpfRateGenerations[] = {
-    {201009, {"CPFNEW2", "S5_ER_OW", ""}},
-    {200707, {"CPFNEW", "S5_AW_ER", ""}},
-    {0, {"CPF", "EMP_R%4", "EMP_E%4"}},
-};
-
-// CPF years by period text, bounds inclusive; any other period takes kLaterCpfYear.
-struct CpfYearRow {
-  const char* From;
-  const char* To;
-  int32_t Year;
-};
-constexpr CpfYearRow kCpfYears[] = {
-    {"201103", "201108", 2012},
-    {"201109", "201208", 2013},
-    {"201209", "201312", 2014},
-    {"201401", "201412", 2015},
-};
-constexpr int32_t kLaterCpfYear = 2016;
-
-// Fund-levy codes that are a CPF class of their own or name one.
-struct CpfClassRow {
-  const char* FundLevy;
-  const char* Class;
-};
-constexpr CpfClassRow kCpfClasses[] = {
-    {"CLASS1", "S"}, {"COW", "COW"}, {"CSM", "CSM"}, {"NPE", "NPE"}, {"PEN", "PEN"},
-};
-// Permanent residents' classes by years since approval: the first whose bound the years do not pass.
-constexpr const char* kPermanentResidentCodes[] = {"PR_ER", "PR"};
-struct PrClassRow {
-  int64_t UpToYears;  // whole years; 0: no bound
-  const char* Class;
-};
-constexpr PrClassRow kPrClasses[] = {{1, "PR1"}, {2, "PR2"}, {0, "PR3"}};
-
-}  // namespace
-
-const CpfRateSource& CpfRateSourceOf(int32_t period) {
-  for (const auto& generation : kCpfRateGenerations) {
-    if (period >= generation.FromPeriod) return generation.Source;
-  }
-  return kCpfRateGenerations[std::size(kCpfRateGenerations) - 1].Source;
-}
-
-std::string CpfRateTableName(int32_t period) { return CpfRateSourceOf(period).Table; }
-
-int32_t CpfYearOfPeriod(std::string_view period_text) {
-  for (const auto& row : kCpfYears) {
-    if (period_text >= row.From && period_text <= row.To) return row.Year;
-  }
-  return kLaterCpfYear;
-}
-
-std::optional<std::string> CpfClassOfFundLevy(std::string_view fund_levy,
-                                              const std::function<sys::Currency()>& years_since_pr) {
-  for (const auto& row : kCpfClasses) {
-    if (fund_levy == row.FundLevy) return row.Class;
-  }
-  for (const char* code : kPermanentResidentCodes) {
-    if (fund_levy != code) continue;
-    const sys::Currency years = years_since_pr();
-    for (const auto& row : kPrClasses) {
-      if (row.UpToYears == 0 || years <= sys::Currency::FromUnits(row.UpToYears)) return row.Class;
-    }
-  }
-  return std::nullopt;
-}
 
 namespace {
 
@@ -234,7 +159,7 @@ void TDataGL1::DataGL1Create() {
   // 2. Bank charge per employee.
   BankChargeAmount = sys::Currency();
   if (const auto charge = FindParam(DataModule.adstblGLPARA, RunState.CompanyCode, "BANKTRX")) {
-    BankChargeAmount = sys::Currency::FromDouble(ParamNumber(*charge));
+    BankChargeAmount = sys::Currency::FromDouble(payroll::ParamNumber(*charge));
   }
   // 3.
   FwlOption = "XXXX";
@@ -282,7 +207,7 @@ void TDataGL1::RunCreationSteps() {
   AdsQueryCPF.Open();
   EmployerCPFRate = sys::Currency();
 
-  AdsTableCPF.SetTableName(CpfRateTableName(DataModule.CallerParams.Period));
+  AdsTableCPF.SetTableName(payroll::CpfRateTableName(DataModule.CallerParams.Period));
   AdsTableCPF.Open();
   AdsTableExrate.Open();
 
@@ -440,7 +365,7 @@ void TDataGL1::FillDebitCreditColumns() {
 
 bool TDataGL1::ShowErrorListing() {
   if (!AdsQueryLog.Active()) return false;
-  return glengine::ShowErrorListing(Connection(), RunUserId());
+  return payroll::ShowErrorListing(Connection(), RunUserId());
 }
 
 void TDataGL1::ReadRunFlags() {

@@ -1,9 +1,10 @@
 // The employer CPF rate of the employee in hand, and the additional-wage CPF lines of client PUVANE.
 #include <string>
 
-#include "glengine/cpf_amounts.h"
 #include "glengine/data_module.h"
 #include "glengine/lookups.h"
+#include "payroll/cpf_amounts.h"
+#include "payroll/cpf_rates.h"
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"
 
@@ -19,8 +20,8 @@ std::optional<sys::Date> EmployeeDate(const TDataGL1& d, std::string_view column
 }
 
 sys::Currency YearsSince(const TDataGL1& d, std::string_view column) {
-  return YearsSinceDate(EmployeeDate(d, column), d.DataModule.CallerParams.Year,
-                        d.DataModule.CallerParams.Month);
+  return payroll::YearsSinceDate(EmployeeDate(d, column), d.DataModule.CallerParams.Year,
+                                 d.DataModule.CallerParams.Month);
 }
 
 }  // namespace
@@ -30,15 +31,16 @@ void TDataGL1::LookupEmployerCPFRate() {
   EmployerCPFRate = sys::Currency();
   SeekEmployee(CurrentEmpCode);
   const sys::Currency age = YearsSince(*this, "DOB");
-  const auto cpf_class =
-      CpfClassOfFundLevy(CurrentText(wwTableEmp, "FUND_LEVY"), [this] { return YearsSincePRApproval(); });
+  const auto cpf_class = payroll::CpfClassOfFundLevy(CurrentText(wwTableEmp, "FUND_LEVY"),
+                                                     [this] { return YearsSincePRApproval(); });
   if (!cpf_class) return;
   // 4-6.
-  const int32_t cpf_year = CpfYearOfPeriod(RunPeriod);
+  const int32_t cpf_year = payroll::CpfYearOfPeriod(RunPeriod);
   if (!FindCPFRateRow(*cpf_class, age, cpf_year)) {
     ui::Messages().Inform("Information", "Error 1000. Unable to locate CPF table!  Employee# " +
                                              CurrentEmpCode + " CLASS " + *cpf_class + " Age " +
-                                             ShortDecimalText(age) + " CPFYEAR " + std::to_string(cpf_year));
+                                             payroll::ShortDecimalText(age) + " CPFYEAR " +
+                                             std::to_string(cpf_year));
     return;
   }
   ReadEmployerCPFRate();
@@ -63,7 +65,7 @@ bool TDataGL1::FindCPFRateRow(std::string_view cpf_class, sys::Currency age, int
 }
 
 void TDataGL1::ReadEmployerCPFRate() {
-  const CpfRateSource& source = CpfRateSourceOf(DataModule.CallerParams.Period);
+  const payroll::CpfRateSource& source = payroll::CpfRateSourceOf(DataModule.CallerParams.Period);
   double rate = AdsTableCPF.FieldByName(source.RateColumn).AsFloat();
   if (*source.LessColumn != '\0') rate -= AdsTableCPF.FieldByName(source.LessColumn).AsFloat();
   EmployerCPFRate = sys::Currency::FromDouble(rate);
@@ -152,12 +154,12 @@ sys::Currency TDataGL1::PostAdditionalWageCPF() {
       if (code() == "FLEXI SC" && wage.IsNegative()) continue;
       sys::Currency cpf;
       if (ordinary_wages + wage <= kOrdinaryWageCeiling) {
-        cpf = WholeDollars(wage, EmployerCPFRate, hundred);
+        cpf = payroll::WholeDollars(wage, EmployerCPFRate, hundred);
         if (cpf > LineAmount) cpf = LineAmount;
       } else {
         wage = kOrdinaryWageCeiling - ordinary_wages;
         if (wage <= sys::Currency()) continue;
-        cpf = WholeDollars(wage, EmployerCPFRate, hundred);
+        cpf = payroll::WholeDollars(wage, EmployerCPFRate, hundred);
       }
       post(cpf);
       ordinary_wages += wage;
@@ -165,7 +167,7 @@ sys::Currency TDataGL1::PostAdditionalWageCPF() {
     } else if (MatchesCPFItemKind("A", code(), fund_class())) {
       sys::Currency wage = wage_of_item();
       if (BonusRunningTotal + wage > additional_wages) wage = additional_wages - BonusRunningTotal;
-      const sys::Currency cpf = WholeDollars(wage, EmployerCPFRate, hundred);
+      const sys::Currency cpf = payroll::WholeDollars(wage, EmployerCPFRate, hundred);
       if (cpf > sys::Currency()) {
         post(cpf);
         BonusRunningTotal += wage;

@@ -1,14 +1,11 @@
 // The engine's user-visible build error.
 #pragma once
 
-#include <stdexcept>
+#include "payroll/errors.h"
 
 namespace glengine {
 
-// A problem that ends a build; the text is what the dialog shows in its message box.
-class BuildError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The payroll modules' run error: a broken parameter read for a build ends it as any build error does.
+using payroll::BuildError;
 
 }  // namespace glengine

@@ -1,7 +1,7 @@
 // The balance rule of a built journal and the error-log lines that explain a difference.
 #include "glengine/journal_balance.h"
 
-#include "glengine/error_listing.h"
+#include "payroll/error_listing.h"
 #include "platform/db/query.h"
 #include "platform/db/value.h"
 #include "platform/report/preview.h"
@@ -164,7 +164,8 @@ std::vector<std::string> UnbalancedCauses(db::Connection& connection, std::strin
 
 void ShowUnbalancedCauses(db::Connection& connection, std::string_view user_id,
                           const JournalBalance& balance) {
-  report::ShowPreview(ErrorLogDocument(UnbalancedCauses(connection, user_id, balance)), kErrorLogTitle);
+  report::ShowPreview(payroll::ErrorLogDocument(UnbalancedCauses(connection, user_id, balance)),
+                      payroll::kErrorLogTitle);
 }
 
 }  // namespace glengine

@@ -1,11 +1,8 @@
 // Filling the run state from GLPARA, as the dialog does when shown and before each build.
 #include "glengine/run_state.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <limits>
-
 #include "glengine/errors.h"
+#include "payroll/param_values.h"
 
 namespace glengine {
 namespace {
@@ -13,36 +10,6 @@ namespace {
 constexpr const char* kParamIndex = "CODE;KEY";
 
 bool IsYes(const std::optional<std::string>& value) { return value && *value == "YES"; }
-
-}  // namespace
-
-double ParamNumber(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double number = std::strtod(begin, &end);
-  while (end && (*end == ' ')) ++end;
-  if (text.empty() || end == begin || (end && *end != '\0') || errno == ERANGE) {
-    throw BuildError("'" + text + "' is not a valid floating point value");
-  }
-  return number;
-}
-
-int32_t ParamInteger(const std::string& text) {
-  const char* begin = text.c_str();
-  while (*begin == ' ') ++begin;
-  char* end = nullptr;
-  errno = 0;
-  const long long number = std::strtoll(begin, &end, 10);
-  while (end != nullptr && *end == ' ') ++end;
-  if (end == begin || *end != '\0' || errno == ERANGE || number > std::numeric_limits<int32_t>::max() ||
-      number < std::numeric_limits<int32_t>::min()) {
-    throw BuildError("'" + text + "' is not a valid integer value");
-  }
-  return static_cast<int32_t>(number);
-}
-
-namespace {
 
 // Keeps the target when the row is missing.
 void KeepUnlessMissing(std::string& target, const std::optional<std::string>& value) {
@@ -96,7 +63,7 @@ void RefreshBuildTimeFields(TGLRunState& state) {
   state.IncludeFlag = IsYes(RunParam(state, "INCLUDER"));
   KeepUnlessMissing(state.GSTCode, RunParam(state, "GSTCODE"));
   state.ExRateFlag = IsYes(RunParam(state, "EXRATE"));
-  if (const auto v = RunParam(state, "CURRATE")) state.CurRate = ParamNumber(*v);
+  if (const auto v = RunParam(state, "CURRATE")) state.CurRate = payroll::ParamNumber(*v);
   state.GLLineParam = RunParam(state, "GLLINE").value_or("");
   ReadGlid(state);
   state.UnmappedStop = 0;

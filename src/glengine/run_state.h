@@ -73,13 +73,6 @@ std::optional<std::string> FindParam(db::Dataset& table, std::string_view compan
 // FindParam on the run state's ParamTable and CompanyCode (BuildError when no table is set).
 std::optional<std::string> RunParam(const TGLRunState& state, std::string_view key);
 
-// A GLPARA value as a floating-point number; BuildError "'x' is not a valid floating point value"
-// for anything else.
-double ParamNumber(const std::string& text);
-// A GLPARA value read as an integer (blanks around it allowed); BuildError
-// "'x' is not a valid integer value" for anything else, so a broken value is never taken as 0.
-int32_t ParamInteger(const std::string& text);
-
 // The year of the record and the month with a leading "0" below 10: "201203".
 std::string PeriodTextOf(const frame::TCallerParams& params);
 

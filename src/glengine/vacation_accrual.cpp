@@ -10,6 +10,7 @@
 #include "glengine/lookups.h"
 #include "glengine/run_state.h"
 #include "glengine/work_tables.h"
+#include "payroll/param_values.h"
 #include "platform/db/query.h"
 #include "platform/sys/format.h"
 #include "platform/ui/messages.h"
@@ -98,7 +99,7 @@ void TDataGL1::PostVacationAccrual() {
       ui::Messages().Inform("Information", missing);
       return;
     }
-    target = ParamInteger(*value) + offset;
+    target = payroll::ParamInteger(*value) + offset;
   };
   int32_t row = 0;
   int32_t last = 0;

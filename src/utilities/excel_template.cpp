@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gldialog/controls.h"
-#include "gldialog/gl_setup_grid.h"
 #include "platform/grid/data_grid.h"
+#include "platform/grid/grid_width.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/windows.h"
 #include "utilities/schema_names.h"
 
@@ -45,7 +45,7 @@ TFormExcelTemplate::TFormExcelTemplate(db::Connection& connection, QWidget* pare
   layout->addWidget(wwDBGrid1);
   layout->addWidget(BitBtnClose, 0, Qt::AlignRight);
   connect(wwDBComboBox1, &QComboBox::activated, this,
-          [this] { gldialog::RunShowingErrors(kExcelTemplateCaption, [this] { wwDBComboBox1CloseUp(); }); });
+          [this] { ui::RunShowingErrors(kExcelTemplateCaption, [this] { wwDBComboBox1CloseUp(); }); });
   connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
   FormCreate();
 }
@@ -94,7 +94,7 @@ void TFormExcelTemplate::OpenTemplate() {
        grid::Column("MAPDESC", "MAPDESC", 26)});
   wwDBGrid1->SetDataset(templates_.get());
   // Wide enough for every column: the last one (MAPDESC) would otherwise sit behind a scroll bar.
-  resize(std::max(width(), gldialog::WidthForGrids(*this, {wwDBGrid1})), height());
+  resize(std::max(width(), grid::WidthForGrids(*this, {wwDBGrid1})), height());
 }
 
 void TFormExcelTemplate::done(int result) {

@@ -16,8 +16,8 @@
 #include "frame/numbers.h"
 #include "frame/progress.h"
 #include "frame/run_lock_wait.h"
-#include "glengine/cpf_amounts.h"
-#include "glengine/data_module.h"
+#include "payroll/cpf_amounts.h"
+#include "payroll/cpf_rates.h"
 #include "platform/db/connection.h"
 #include "platform/ui/files.h"
 #include "platform/ui/messages.h"
@@ -318,7 +318,7 @@ TFormReadFile::HeaderWages TFormReadFile::ReadPayItems() {
       if (fund == "O") w.Ordinary += amount;
     } else {
       Log("UNABLE TO LOCATE ALLW " + code + " PERIOD " + period + " EMP : " + empcode + " AMOUNT " +
-          glengine::ShortDecimalText(amount));
+          payroll::ShortDecimalText(amount));
     }
     if (code.starts_with("@$")) {
       w.AtDollar += amount;
@@ -451,7 +451,7 @@ bool TFormReadFile::AdjustCurrentRow() {
 }
 
 sys::Currency TFormReadFile::YearsBeforePeriod(std::optional<sys::Date> date) const {
-  return glengine::YearsSinceDate(date, period_year_, period_month_);
+  return payroll::YearsSinceDate(date, period_year_, period_month_);
 }
 
 sys::Currency TFormReadFile::LookupAWRates() {
@@ -460,7 +460,7 @@ sys::Currency TFormReadFile::LookupAWRates() {
   period_month_ = NumberAt(period, 4, 2);
   const int rate_year = period >= kCeilingChange ? kRateYearFromChange : period_year_;
   CpfRates_.Close();
-  CpfRates_.SetTableName(glengine::CpfRateTableName(NumberAt(period, 0, 6)));
+  CpfRates_.SetTableName(payroll::CpfRateTableName(NumberAt(period, 0, 6)));
   CpfRates_.SetIndexFields("YEAR;CPF_CAT;CPF_AGE_TYPE");
   CpfRates_.Open();
   EmployeeRate = Currency{};

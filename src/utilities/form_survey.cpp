@@ -17,11 +17,11 @@
 
 #include "frame/data_module.h"
 #include "frame/strings.h"
-#include "gldialog/controls.h"
-#include "gldialog/gl_setup_grid.h"
-#include "glengine/error_listing.h"
+#include "payroll/error_listing.h"
 #include "platform/grid/data_grid.h"
+#include "platform/grid/grid_width.h"
 #include "platform/report/preview.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/long_run.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windows.h"
@@ -198,10 +198,10 @@ TFormSurvey::TFormSurvey(db::Connection& connection, QWidget* parent)
   layout->addWidget(PageControl1);
   layout->addLayout(buttons);
   connect(BitBtnPreview, &QPushButton::clicked, this,
-          [this] { gldialog::RunShowingErrors(kSurveyCaption, [this] { BitBtnPreviewClick(); }); });
+          [this] { ui::RunShowingErrors(kSurveyCaption, [this] { BitBtnPreviewClick(); }); });
   connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
   run_ = std::make_unique<ui::LongRun>(std::initializer_list<QWidget*>{BitBtnPreview, BitBtnClose});
-  gldialog::FitWidthToGrids(*this, {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup}, 480);
+  grid::FitWidthToGrids(*this, {wwDBGridOCU, wwDBGridTerm, wwDBGridStatus, wwDBGridPayGroup}, 480);
 }
 
 TFormSurvey::~TFormSurvey() {
@@ -335,7 +335,7 @@ void TFormSurvey::Preview() {
     return;
   }
 
-  const std::vector<std::string> problems = glengine::ErrorLogMessages(connection_, UserId);
+  const std::vector<std::string> problems = payroll::ErrorLogMessages(connection_, UserId);
   if (!problems.empty()) report::ShowPreview(SurveyErrorListing(problems), kSurveyErrorListingTitle);
   SurveyReturn survey_return({UserId, PeriodText, dates, params.SystemName});
   report::ShowPreview(survey_return.Generate(connection_), kSurveyReturnCaption,

@@ -20,9 +20,9 @@
 #include <QVBoxLayout>
 
 #include "frame/strings.h"
-#include "gldialog/controls.h"
-#include "gldialog/gl_setup_grid.h"
 #include "platform/grid/data_grid.h"
+#include "platform/grid/grid_width.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/files.h"
 #include "platform/ui/long_run.h"
 #include "platform/ui/messages.h"
@@ -168,7 +168,7 @@ TFormIMPORT_DATA::TFormIMPORT_DATA(db::Connection& connection, frame::TCallerPar
 
   const auto on = [this](QPushButton* b, void (TFormIMPORT_DATA::*handler)()) {
     connect(b, &QPushButton::clicked, this,
-            [this, handler] { gldialog::RunShowingErrors(kImportDataCaption, [&] { (this->*handler)(); }); });
+            [this, handler] { ui::RunShowingErrors(kImportDataCaption, [&] { (this->*handler)(); }); });
   };
   on(FilenameButton, &TFormIMPORT_DATA::FilenameEdit1ButtonClick);
   on(Button1, &TFormIMPORT_DATA::Button1Click);
@@ -250,7 +250,7 @@ void TFormIMPORT_DATA::Button1Click() {
                          grid::Column("MAP_COLUMN_NO", "COLUMN_NO ~ CODE DESCRIPTION", 18), map_code});
   wwDBGrid1->SetDataset(&context_.wwTableTEMPLATE);
   // Wide enough for every column of the map: MAPCODE would otherwise sit behind a scroll bar.
-  resize(std::max(width(), gldialog::WidthForGrids(*this, {wwDBGrid1})), height());
+  resize(std::max(width(), grid::WidthForGrids(*this, {wwDBGrid1})), height());
 }
 
 void TFormIMPORT_DATA::wwTableTEMPLATENewRecord(db::Dataset& ds) { ds.SetField("TABLENAME", setup_table_); }

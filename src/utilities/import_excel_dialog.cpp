@@ -14,7 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "gldialog/controls.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/files.h"
 #include "platform/ui/long_run.h"
 #include "platform/ui/messages.h"
@@ -72,9 +72,8 @@ TFormImportExcel::TFormImportExcel(db::Connection& connection, batchentry::Entry
   run_ = std::make_unique<ui::LongRun>(std::initializer_list<QWidget*>{
       BitBtn1, BitBtnClose, SpeedButton1, wwDBComboBox1, EditFilename, EditStartRow});
   const auto on = [this](auto* sender, auto signal, void (TFormImportExcel::*handler)()) {
-    connect(sender, signal, this, [this, handler] {
-      gldialog::RunShowingErrors(kImportExcelCaption, [&] { (this->*handler)(); });
-    });
+    connect(sender, signal, this,
+            [this, handler] { ui::RunShowingErrors(kImportExcelCaption, [&] { (this->*handler)(); }); });
   };
   on(SpeedButton1, &QPushButton::clicked, &TFormImportExcel::SpeedButton1Click);
   on(BitBtn1, &QPushButton::clicked, &TFormImportExcel::BitBtn1Click);

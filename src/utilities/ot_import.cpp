@@ -7,7 +7,7 @@
 #include "frame/dates.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
-#include "glengine/error_listing.h"
+#include "payroll/error_listing.h"
 #include "platform/db/query.h"
 #include "platform/report/preview.h"
 #include "platform/sys/date.h"
@@ -258,8 +258,8 @@ bool OtImport::ProcessData(bool checking) {
     log.Open();
     const int problems = log.RecordCount() - notes;
     if (problems <= 0) return true;
-    report::ShowPreview(glengine::ErrorLogDocument(glengine::ErrorLogMessages(connection_, entry_.UserId),
-                                                   kImportErrorLogTitle),
+    report::ShowPreview(payroll::ErrorLogDocument(payroll::ErrorLogMessages(connection_, entry_.UserId),
+                                                  kImportErrorLogTitle),
                         kImportErrorLogTitle);
     if (OnInform)
       OnInform(std::string(kNothingImported) + " The check found " + Counted(problems, "problem") +

@@ -19,13 +19,13 @@
 #include "frame/dates.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
-#include "gldialog/controls.h"
-#include "gldialog/journal_reports.h"
-#include "glengine/run_state.h"
+#include "payroll/param_values.h"
 #include "platform/report/db_source.h"
+#include "platform/report/listing_pieces.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
 #include "platform/report/report_group.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/printers.h"
 #include "platform/ui/windows.h"
@@ -34,14 +34,14 @@ namespace utilities {
 
 namespace {
 
-using gldialog::MappedItem;
-using gldialog::layout::AddColumns;
-using gldialog::layout::Column;
-using gldialog::layout::Count;
-using gldialog::layout::Field;
-using gldialog::layout::Sum;
-using gldialog::layout::Text;
-using gldialog::layout::Var;
+using report::pieces::AddColumns;
+using report::pieces::Column;
+using report::pieces::Count;
+using report::pieces::Field;
+using report::pieces::Sum;
+using report::pieces::Text;
+using report::pieces::Var;
+using ui::MappedItem;
 
 const std::vector<MappedItem> kGroup1Items = {
     {"Company", "COMPANY_CODE"},         {"Department", "DEPARTMENT_CODE"}, {"Category", "CATEGORY_CODE"},
@@ -106,9 +106,9 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption) {
   return box;
 }
 
-gldialog::MappedComboBox* MakeGroupBox(QWidget* parent, const char* name,
-                                       const std::vector<MappedItem>& items, bool editable) {
-  auto* box = new gldialog::MappedComboBox(parent);
+ui::MappedComboBox* MakeGroupBox(QWidget* parent, const char* name, const std::vector<MappedItem>& items,
+                                 bool editable) {
+  auto* box = new ui::MappedComboBox(parent);
   box->setObjectName(name);
   box->SetItems(items);
   box->setEditable(editable);
@@ -332,7 +332,7 @@ TOTReport1::TOTReport1(db::Connection& connection, QWidget* parent)
   layout->addLayout(buttons);
 
   auto guarded = [](std::function<void()> handler) {
-    return [handler = std::move(handler)] { gldialog::RunShowingErrors(kOtReportCaption, handler); };
+    return [handler = std::move(handler)] { ui::RunShowingErrors(kOtReportCaption, handler); };
   };
   connect(wwDBComboBox1, &QComboBox::activated, this, guarded([this] { wwDBComboBox1CloseUp(); }));
   connect(wwDBComboBox2, &QComboBox::activated, this, guarded([this] { wwDBComboBox2CloseUp(); }));
@@ -418,7 +418,7 @@ void TOTReport1::wwDBComboBoxTypeChange() {
   CheckBoxSubtotal3->setVisible(ot);
 }
 
-std::optional<std::string> TOTReport1::GroupValue(const gldialog::MappedComboBox* box) {
+std::optional<std::string> TOTReport1::GroupValue(const ui::MappedComboBox* box) {
   const std::string shown = box->currentText().toStdString();
   for (const MappedItem& item : box->Items())
     if (item.text == shown) return item.value;
@@ -470,7 +470,7 @@ void TOTReport1::RunListing(db::Query& query, const std::string& sql, const char
   }
   // The SQL text was built from these same boxes, so their values are group fields.
   struct Level {
-    gldialog::MappedComboBox* box;
+    ui::MappedComboBox* box;
     QCheckBox* new_page;
     QCheckBox* subtotal;
   };
@@ -526,7 +526,7 @@ void TOTReport1::RunListing(db::Query& query, const std::string& sql, const char
 // ---- Report handlers
 
 std::string TOTReport1::ppLabel4GetText() const {
-  const int month = glengine::ParamInteger(frame::SubStr(Period, 5, 2));
+  const int month = payroll::ParamInteger(frame::SubStr(Period, 5, 2));
   return "Month of " + extractMonthName(month) + " " + frame::SubStr(Period, 1, 4);
 }
 

@@ -20,7 +20,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-namespace gldialog {
+namespace ui {
 class MappedComboBox;
 }
 
@@ -88,7 +88,7 @@ class TOTReport1 : public QDialog {
   void ppDBTextDescGetText(const report::Component& sender, std::string& text);
 
   // The value of a group box's shown text; none when it is typed and matches no item.
-  static std::optional<std::string> GroupValue(const gldialog::MappedComboBox* box);
+  static std::optional<std::string> GroupValue(const ui::MappedComboBox* box);
 
   report::Report ppReport1;  // allowance listing
   report::Report ppReport2;  // overtime listing
@@ -104,10 +104,10 @@ class TOTReport1 : public QDialog {
   db::Query AdsQueryOTS;
   db::Query AdsQueryAllwTRX;
 
-  gldialog::MappedComboBox* wwDBComboBox1;     // "1st Group"
-  gldialog::MappedComboBox* wwDBComboBox2;     // "2nd Group"
-  gldialog::MappedComboBox* wwDBComboBoxName;  // "3rd Group"
-  gldialog::MappedComboBox* wwDBComboBoxType;  // "Option"
+  ui::MappedComboBox* wwDBComboBox1;     // "1st Group"
+  ui::MappedComboBox* wwDBComboBox2;     // "2nd Group"
+  ui::MappedComboBox* wwDBComboBoxName;  // "3rd Group"
+  ui::MappedComboBox* wwDBComboBoxType;  // "Option"
   QCheckBox* CheckBoxNewpage1;
   QCheckBox* CheckBoxNewpage2;
   QCheckBox* CheckBoxNewpage3;

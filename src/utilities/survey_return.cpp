@@ -2,7 +2,7 @@
 #include "utilities/survey_return.h"
 
 #include "frame/work_matrix.h"
-#include "glengine/error_listing.h"
+#include "payroll/error_listing.h"
 #include "platform/report/source.h"
 #include "platform/sys/format.h"
 
@@ -434,12 +434,12 @@ report::Document SurveyReturn::Generate(db::Connection& connection) {
 }
 
 report::Document SurveyErrorListing(const std::vector<std::string>& messages) {
-  glengine::ErrorListingLayout layout;
+  payroll::ErrorListingLayout layout;
   layout.title = kSurveyErrorListingTitle;
   layout.heading = "Description";
   layout.paper = report::Paper::kA4;
   layout.orientation = report::Orientation::kLandscape;
-  return glengine::ErrorLogDocument(messages, layout);
+  return payroll::ErrorLogDocument(messages, layout);
 }
 
 }  // namespace utilities

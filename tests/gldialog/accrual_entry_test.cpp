@@ -20,7 +20,7 @@
 #include "gldialog/qrjn_dialog.h"
 #include "gldialog/qrjn_test_env.h"
 #include "gldialog/run_handler.h"
-#include "glengine/cpf_amounts.h"
+#include "payroll/cpf_amounts.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid.h"
 #include "platform/report/preview.h"
@@ -48,7 +48,7 @@ std::vector<std::string> JournalLines(db::Connection& connection, const std::str
          {"DEBIT_CREDIT", "COST_CENTRE", "GLCODE", "EMPCODE", "DEPARTMENT", "COST_CENTRE_DESC", "GLDESC"})
       line += q.FieldByName(column).AsString() + "|";
     for (const char* column : {"AMOUNT", "DEBIT", "CREDIT"})
-      line += glengine::ShortDecimalText(q.FieldByName(column).AsCurrency()) + (column[0] == 'C' ? "" : "|");
+      line += payroll::ShortDecimalText(q.FieldByName(column).AsCurrency()) + (column[0] == 'C' ? "" : "|");
     lines.push_back(line);
   }
   return lines;
@@ -318,7 +318,7 @@ TEST_P(AccrualSaveCheckTest, SaveCheckRefusesOrWorksOutTheEmployerCpf) {
   row.SetField("CPFAMOUNT", db::Value(5.0));
   row.SetField("ADJUSTED", db::Value(c.Adjusted));
   const auto refused = form.AdsQueryHTRXBeforePost(row);
-  EXPECT_EQ(refused.value_or(glengine::ShortDecimalText(row.FieldByName("CPFAMOUNT").AsCurrency())),
+  EXPECT_EQ(refused.value_or(payroll::ShortDecimalText(row.FieldByName("CPFAMOUNT").AsCurrency())),
             c.Outcome);
   row.Cancel();
 }

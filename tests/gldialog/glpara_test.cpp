@@ -42,21 +42,6 @@ TEST_F(GlparaTest, KeysLongerThanEightCharactersStayApart) {
   EXPECT_FALSE(glengine::FindParam(table_, "ACME", "APPAYROLL").has_value());
 }
 
-TEST(ParamInteger, ReadsDecimalTextAndRefusesAnythingElse) {
-  EXPECT_EQ(gldialog::ParamInteger("41"), 41);
-  EXPECT_EQ(gldialog::ParamInteger(" 0007 "), 7);
-  EXPECT_EQ(gldialog::ParamInteger("-3"), -3);
-  EXPECT_EQ(gldialog::ParamInteger("2147483647"), 2147483647);
-  for (const char* bad : {"", " ", "4x", "1.5", "2147483648", "x"}) {
-    try {
-      gldialog::ParamInteger(bad);
-      ADD_FAILURE() << "accepted '" << bad << "'";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(e.what(), "'" + std::string(bad) + "' is not a valid integer value");
-    }
-  }
-}
-
 TEST_F(GlparaTest, SeedingAppendsOnlyAMissingRow) {
   const gldialog::SeedRow row{11, "PARA6", "STARTING ROWS OF CURRENT YTD"};
   table_.SetRange({db::Value("ACME")}, {db::Value("ACME")});

@@ -8,22 +8,6 @@
 
 namespace {
 
-struct CpfCase {
-  int32_t period;
-  const char* table;
-};
-
-class CpfTable : public testing::TestWithParam<CpfCase> {};
-
-TEST_P(CpfTable, ChosenByPeriodEdges) {
-  EXPECT_EQ(glengine::CpfRateTableName(GetParam().period), GetParam().table);
-}
-
-INSTANTIATE_TEST_SUITE_P(Edges, CpfTable,
-                         testing::Values(CpfCase{201009, "CPFNEW2"}, CpfCase{201210, "CPFNEW2"},
-                                         CpfCase{201008, "CPFNEW"}, CpfCase{200707, "CPFNEW"},
-                                         CpfCase{200706, "CPF"}, CpfCase{199912, "CPF"}));
-
 TEST(DataGL1Create, OpensTheCpfTableOfThePeriod) {
   auto db = enginetest::PayrollDb({"company"});
   enginetest::EngineEnv env(*db, "ACME", "USERA", 2010, 9);

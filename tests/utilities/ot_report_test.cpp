@@ -18,8 +18,8 @@
 #include "batchentry/data_entry.h"
 #include "frame/data_module.h"
 #include "frame/secrets.h"
-#include "gldialog/controls.h"
 #include "platform/report/preview.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/printers.h"
 #include "utilities/entry_windows.h"
 #include "utilities_test_util.h"
@@ -112,7 +112,7 @@ class OtReportTest : public ::testing::Test {
     env_.reset();
   }
   // Picks the group box item with the text, or types the text when there is none.
-  static void Pick(gldialog::MappedComboBox* box, const std::string& text) {
+  static void Pick(ui::MappedComboBox* box, const std::string& text) {
     const int item = box->findText(QString::fromStdString(text));
     if (item >= 0) box->setCurrentIndex(item);
     box->setCurrentText(QString::fromStdString(text));
@@ -422,9 +422,9 @@ TEST_F(OtReportTest, EveryGroupingOfBothListingsPreviews) {
   ui::ScopedService<ui::WindowService> guard(&windows);
   size_t previews = 0;
   for (int type = 0; type < 2; ++type) {
-    for (const gldialog::MappedItem& g1 : form_->wwDBComboBox1->Items()) {
-      for (const gldialog::MappedItem& g2 : form_->wwDBComboBox2->Items()) {
-        for (const gldialog::MappedItem& g3 : form_->wwDBComboBoxName->Items()) {
+    for (const ui::MappedItem& g1 : form_->wwDBComboBox1->Items()) {
+      for (const ui::MappedItem& g2 : form_->wwDBComboBox2->Items()) {
+        for (const ui::MappedItem& g3 : form_->wwDBComboBoxName->Items()) {
           SCOPED_TRACE(std::to_string(type) + " " + g1.text + " " + g2.text + " " + g3.text);
           env_->messages.Clear();
           form_->wwDBComboBoxType->SetItemIndex(type);

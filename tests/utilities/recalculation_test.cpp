@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
-#include "glengine/cpf_amounts.h"
+#include "payroll/cpf_amounts.h"
 #include "utilities_test_util.h"
 
 namespace {
@@ -183,7 +183,7 @@ TEST(Recalculation, YearsBeforePeriodCountsMonthsAndTakesAnEmptyDateAsDayZero) {
                    Header("E1", "201505", "0, 0, 0, 0"));
   env.form->RecalculatePayroll("", "", "");  // the second pass leaves the header's period in hand
   const auto years = [&](std::optional<sys::Date> date) {
-    return glengine::ShortDecimalText(env.form->YearsBeforePeriod(date));
+    return payroll::ShortDecimalText(env.form->YearsBeforePeriod(date));
   };
   EXPECT_EQ(years(sys::Date::FromYmd(1970, 6, 1)), "44.92");
   EXPECT_EQ(years(sys::Date::FromYmd(2014, 5, 31)), "1");

@@ -8,7 +8,7 @@
 #include "platform/sys/currency.h"
 #include "platform/sys/date.h"
 
-namespace glengine {
+namespace payroll {
 
 // Int(a x b / c): the whole dollars of the exact quotient, truncated toward zero. Worked out on the raw
 // values, never in floating point: 300 x 340 / 2000 is 51, where a double gives 50.999.. and so 50.
@@ -22,4 +22,4 @@ sys::Currency YearsSinceDate(std::optional<sys::Date> date, int run_year, int ru
 // The amount in its shortest decimal form: 44.92, 60, -0.5.
 std::string ShortDecimalText(sys::Currency amount);
 
-}  // namespace glengine
+}  // namespace payroll

@@ -1,12 +1,12 @@
 // The mapped combo box and the radio group: items, values and choosing none.
-#include "gldialog/controls.h"
+#include "platform/ui/controls.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(MappedComboBox, ItemsCarryTheirValuesAndNoChoiceHasNoValue) {
-  gldialog::MappedComboBox combo;
+  ui::MappedComboBox combo;
   combo.SetItems({{"GL Line", "LINE"}, {"DR/CR", "EMPCODE,DEBIT_CREDIT desc"}});
   EXPECT_EQ(combo.ItemIndex(), -1);
   EXPECT_EQ(combo.Value(), "");
@@ -18,7 +18,7 @@ TEST(MappedComboBox, ItemsCarryTheirValuesAndNoChoiceHasNoValue) {
 }
 
 TEST(RadioGroup, ReplacedItemsStartWithNoneChecked) {
-  gldialog::RadioGroup group("Select Period");
+  ui::RadioGroup group("Select Period");
   group.SetItems({"Mid Month", "End month"});
   EXPECT_EQ(group.ItemIndex(), -1);
   group.SetItemIndex(1);

@@ -1,11 +1,11 @@
 // The error log listing, laid out with the report layer and previewed through the window service.
-#include "glengine/error_listing.h"
+#include "payroll/error_listing.h"
 
 #include "platform/db/query.h"
 #include "platform/report/model.h"
 #include "platform/report/preview.h"
 
-namespace glengine {
+namespace payroll {
 
 std::vector<std::string> ErrorLogMessages(db::Connection& connection, std::string_view user_id) {
   db::Query query(connection);
@@ -73,4 +73,4 @@ bool ShowErrorListing(db::Connection& connection, std::string_view user_id) {
   return true;
 }
 
-}  // namespace glengine
+}  // namespace payroll

@@ -8,7 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/report/page_model.h"
 
-namespace glengine {
+namespace payroll {
 
 inline constexpr const char* kErrorLogTitle = "ERROR LOG REPORT";
 
@@ -34,4 +34,4 @@ report::Document ErrorLogDocument(const std::vector<std::string>& messages,
 // shows nothing. Answers whether a listing was shown.
 bool ShowErrorListing(db::Connection& connection, std::string_view user_id);
 
-}  // namespace glengine
+}  // namespace payroll

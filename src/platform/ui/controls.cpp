@@ -1,5 +1,5 @@
 // The mapped combo box and the radio group of the dialog windows.
-#include "gldialog/controls.h"
+#include "platform/ui/controls.h"
 
 #include <exception>
 
@@ -9,7 +9,7 @@
 
 #include "platform/ui/messages.h"
 
-namespace gldialog {
+namespace ui {
 
 MappedComboBox::MappedComboBox(QWidget* parent) : QComboBox(parent) { setEditable(false); }
 
@@ -100,4 +100,4 @@ void RunShowingErrors(const std::string& caption, const std::function<void()>& h
   }
 }
 
-}  // namespace gldialog
+}  // namespace ui

@@ -1,9 +1,9 @@
 // Amount rules of the employer CPF lines.
-#include "glengine/cpf_amounts.h"
+#include "payroll/cpf_amounts.h"
 
 #include <stdexcept>
 
-namespace glengine {
+namespace payroll {
 
 sys::Currency WholeDollars(sys::Currency a, sys::Currency b, sys::Currency c) {
   if (c.IsZero()) throw std::domain_error("division by zero");
@@ -32,4 +32,4 @@ std::string ShortDecimalText(sys::Currency amount) {
   return text;
 }
 
-}  // namespace glengine
+}  // namespace payroll
