@@ -135,6 +135,9 @@ BatchResult RunGlBatch(const BatchOptions& options) {
     hooks.MakeProgress = [] { return std::make_unique<ui::HeadlessProgress>(); };
     hooks.DataModule = options.DataModule;
     hooks.RunDialog = [&](TQRJNDia& dialog) {
+      // One run per process and nobody waiting on a window: the run's reads of the main database keep 8 MB
+      // of its pages instead of 64 (docs/performance.md), its temp copies keep theirs.
+      dialog.DataModule.AdsConnection1.ExecScript("PRAGMA main.cache_size=-8192");
       // Export files named without a folder are results of the run, as the save dialog's answers are.
       dialog.DataModule.ExportFolderSetting = out.string();
       dialog.DataModule.RunOwnsExportFolder = true;

@@ -47,7 +47,7 @@ void CachedTableCursor::Filter() {
           order_.begin());
     if (!high_.empty())
       end_ = static_cast<size_t>(
-          std::partition_point(order_.begin(), order_.end(),
+          std::partition_point(order_.begin() + static_cast<std::ptrdiff_t>(begin_), order_.end(),
                                [&](size_t row) { return CompareKey(rows_[row], high_) <= 0; }) -
           order_.begin());
     end_ = std::max(begin_, end_);

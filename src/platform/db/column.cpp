@@ -216,17 +216,17 @@ Stored NewRowValue(const ColumnDef& column) {
   }
 }
 
-int CompareStored(const Stored& a, const Stored& b) {
-  auto rank = [](const Stored& s) { return s.index() == 0 ? 0 : s.index() == 3 ? 2 : 1; };
+int CompareStored(const StoredView& a, const StoredView& b) {
+  auto rank = [](const StoredView& s) { return s.kind == 0 ? 0 : s.kind == 3 ? 2 : 1; };
   int ra = rank(a), rb = rank(b);
   if (ra != rb) return ra < rb ? -1 : 1;
   if (ra == 0) return 0;
   if (ra == 2) {
-    int c = std::get<std::string>(a).compare(std::get<std::string>(b));
+    int c = a.text.compare(b.text);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   }
-  auto num = [](const Stored& s) {
-    return s.index() == 1 ? static_cast<long double>(std::get<int64_t>(s)) : std::get<double>(s);
+  auto num = [](const StoredView& s) {
+    return s.kind == 1 ? static_cast<long double>(s.integer) : static_cast<long double>(s.real);
   };
   long double x = num(a), y = num(b);
   return x < y ? -1 : x > y ? 1 : 0;

@@ -57,8 +57,29 @@ Stored ToStored(const Value& value, const ColumnDef& column, DateFormat format);
 // The value a new row starts with: '' texts, 0 numbers, NULL dates.
 Stored NewRowValue(const ColumnDef& column);
 
+// A stored value read where it lies (a packed result row's), without copying its text.
+struct StoredView {
+  size_t kind = 0;  // Stored's alternative: 0 NULL, 1 integer, 2 real, 3 text
+  int64_t integer = 0;
+  double real = 0;
+  std::string_view text;
+};
+inline StoredView ViewOf(const Stored& stored) {
+  StoredView v;
+  v.kind = stored.index();
+  if (const auto* i = std::get_if<int64_t>(&stored)) {
+    v.integer = *i;
+  } else if (const auto* d = std::get_if<double>(&stored)) {
+    v.real = *d;
+  } else if (const auto* t = std::get_if<std::string>(&stored)) {
+    v.text = *t;
+  }
+  return v;
+}
+
 // SQLite's order of stored values (NULL < numbers < text, text binary), for sorting results.
-int CompareStored(const Stored& a, const Stored& b);
+int CompareStored(const StoredView& a, const StoredView& b);
+inline int CompareStored(const Stored& a, const Stored& b) { return CompareStored(ViewOf(a), ViewOf(b)); }
 
 // In-memory cursors: rows compared on index fields (positions in the row) as SQLite orders them.
 // Compares two rows on every index field.

@@ -148,16 +148,17 @@ void Dataset::ApplyIndex() {
     }
   }
   cursor_->SetIndex(std::move(columns));
+  index_fields_.clear();
+  for (int c : cursor_->Index()) {
+    if (!index_fields_.empty()) index_fields_ += ';';
+    index_fields_ += defs_[static_cast<size_t>(c)].name;
+  }
 }
 
-std::string Dataset::IndexFields() const {
-  if (!Active()) return index_by_name_ ? std::string() : index_spec_;
-  std::string out;
-  for (int c : cursor_->Index()) {
-    if (!out.empty()) out += ';';
-    out += defs_[static_cast<size_t>(c)].name;
-  }
-  return out;
+const std::string& Dataset::IndexFields() const {
+  static const std::string kNone;
+  if (!Active()) return index_by_name_ ? kNone : index_spec_;
+  return index_fields_;
 }
 
 std::vector<Stored> Dataset::KeyValues(const std::vector<Value>& key, bool prefix_only) const {

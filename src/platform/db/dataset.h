@@ -58,8 +58,9 @@ class Dataset {
   // changed and survives Close/Open; changing it keeps the current row and drops a range.
   void SetIndexName(std::string_view name);
   void SetIndexFields(std::string_view fields);
-  // The current index's fields as "A;B;C" (empty: natural order).
-  std::string IndexFields() const;
+  // The current index's fields as "A;B;C" (empty: natural order). Kept as text: callers ask it before
+  // every seek to see whether the index needs setting.
+  const std::string& IndexFields() const;
 
   // Exact search on the first key.size() fields of the current index; texts are cut to their
   // field's width first. Found: moves there and answers true; not found: stays.
@@ -142,6 +143,7 @@ class Dataset {
   bool index_by_name_ = false;
   bool remember_seeks_ = false;
   std::string index_spec_;
+  std::string index_fields_;  // the open cursor's index, as IndexFields answers it
   std::vector<ColumnDef> defs_;  // source columns, then calculated fields
   size_t source_columns_ = 0;
   // Looked up on every field read: hashed and compared without regard to case, so a look-up makes

@@ -140,7 +140,7 @@ std::unique_ptr<detail::Cursor> Query::MakeCursor() {
   sqlite3_stmt* stmt = connection().Prepare(sql.c_str(), sql.size(), &tail);
   if (!stmt) throw Error("the query has no SQL");
   std::vector<ColumnDef> columns;
-  std::vector<std::vector<Stored>> rows;
+  detail::PackedRows rows(static_cast<size_t>(sqlite3_column_count(stmt)));
   try {
     BindAll(stmt, sql);
     int n = sqlite3_column_count(stmt);
@@ -152,10 +152,25 @@ std::unique_ptr<detail::Cursor> Query::MakeCursor() {
       columns.push_back(ColumnFromDeclType(sqlite3_column_name(stmt, i), decl ? decl : "", false, false));
     }
     while (detail::Step(stmt)) {
-      std::vector<Stored> row;
-      row.reserve(static_cast<size_t>(n));
-      for (int i = 0; i < n; ++i) row.push_back(detail::ReadColumn(stmt, i));
-      rows.push_back(std::move(row));
+      for (int i = 0; i < n; ++i) {
+        switch (sqlite3_column_type(stmt, i)) {
+          case SQLITE_NULL:
+            rows.AddNull();
+            break;
+          case SQLITE_INTEGER:
+            rows.AddInteger(sqlite3_column_int64(stmt, i));
+            break;
+          case SQLITE_FLOAT:
+            rows.AddReal(sqlite3_column_double(stmt, i));
+            break;
+          default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            rows.AddText(
+                std::string_view(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+          }
+        }
+      }
+      rows.EndRow();
     }
   } catch (...) {
     connection().Finalize(stmt);

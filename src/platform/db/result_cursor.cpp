@@ -2,28 +2,162 @@
 #include "platform/db/result_cursor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace db::detail {
 
-ResultCursor::ResultCursor(std::vector<ColumnDef> columns, std::vector<std::vector<Stored>> rows)
+namespace {
+
+// Value tags of a packed row.
+enum Tag : unsigned char { kNull, kInteger, kReal, kShortText, kLongText };
+constexpr size_t kBlockBytes = 64 * 1024;
+
+}  // namespace
+
+void PackedRows::AddNull() { building_ += static_cast<char>(kNull); }
+
+void PackedRows::AddInteger(int64_t value) {
+  building_ += static_cast<char>(kInteger);
+  building_.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void PackedRows::AddReal(double value) {
+  building_ += static_cast<char>(kReal);
+  building_.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void PackedRows::AddText(std::string_view text) {
+  if (text.size() < 256) {
+    building_ += static_cast<char>(kShortText);
+    building_ += static_cast<char>(static_cast<unsigned char>(text.size()));
+  } else {
+    building_ += static_cast<char>(kLongText);
+    const auto size = static_cast<uint32_t>(text.size());
+    building_.append(reinterpret_cast<const char*>(&size), sizeof size);
+  }
+  building_ += text;
+}
+
+void PackedRows::EndRow() {
+  const size_t bytes = building_.size();
+  if (blocks_.empty() || block_used_ + bytes > block_size_) {
+    block_size_ = std::max(kBlockBytes, bytes);
+    blocks_.push_back(std::make_unique<char[]>(block_size_));
+    block_used_ = 0;
+  }
+  char* at = blocks_.back().get() + block_used_;
+  if (bytes > 0) std::memcpy(at, building_.data(), bytes);
+  block_used_ += bytes;
+  starts_.push_back(at);
+  building_.clear();
+}
+
+const char* PackedRows::Read(const char* p, StoredView& v) {
+  const auto tag = static_cast<unsigned char>(*p++);
+  v.text = {};
+  switch (tag) {
+    case kNull:
+      v.kind = 0;
+      return p;
+    case kInteger:
+      v.kind = 1;
+      std::memcpy(&v.integer, p, sizeof v.integer);
+      return p + sizeof v.integer;
+    case kReal:
+      v.kind = 2;
+      std::memcpy(&v.real, p, sizeof v.real);
+      return p + sizeof v.real;
+    case kShortText: {
+      v.kind = 3;
+      const size_t size = static_cast<unsigned char>(*p);
+      v.text = {p + 1, size};
+      return p + 1 + size;
+    }
+    default: {
+      v.kind = 3;
+      uint32_t size = 0;
+      std::memcpy(&size, p, sizeof size);
+      v.text = {p + sizeof size, size};
+      return p + sizeof size + size;
+    }
+  }
+}
+
+StoredView PackedRows::Get(size_t row, size_t column) const {
+  const char* p = starts_[row];
+  StoredView v;
+  for (size_t c = 0; c <= column; ++c) p = Read(p, v);
+  return v;
+}
+
+void PackedRows::Decode(size_t row, std::vector<Stored>& into) const {
+  into.resize(columns_);
+  const char* p = starts_[row];
+  StoredView v;
+  for (Stored& out : into) {
+    p = Read(p, v);
+    switch (v.kind) {
+      case 0:
+        out = std::monostate();
+        break;
+      case 1:
+        out = v.integer;
+        break;
+      case 2:
+        out = v.real;
+        break;
+      default:
+        if (auto* text = std::get_if<std::string>(&out)) {
+          text->assign(v.text);
+        } else {
+          out = std::string(v.text);
+        }
+    }
+  }
+}
+
+ResultCursor::ResultCursor(std::vector<ColumnDef> columns, PackedRows rows)
     : columns_(std::move(columns)), rows_(std::move(rows)) {
   Rebuild(-1);
+}
+
+const std::vector<Stored>& ResultCursor::Row() const {
+  const int row = visible_[static_cast<size_t>(pos_)];
+  if (unpacked_ != row) {
+    rows_.Decode(static_cast<size_t>(row), row_);
+    unpacked_ = row;
+  }
+  return row_;
 }
 
 void ResultCursor::ReadOnly() { throw Error("the query result is read-only"); }
 
 int ResultCursor::CompareKey(int row, const std::vector<Stored>& key) const {
-  return db::CompareKey(rows_[static_cast<size_t>(row)], index_, key);
+  for (size_t i = 0; i < key.size() && i < index_.size(); ++i) {
+    const int c =
+        CompareStored(rows_.Get(static_cast<size_t>(row), static_cast<size_t>(index_[i])), ViewOf(key[i]));
+    if (c != 0) return c;
+  }
+  return 0;
 }
 
 void ResultCursor::Rebuild(int keep_row) {
-  order_.resize(rows_.size());
+  order_.resize(rows_.Size());
   std::iota(order_.begin(), order_.end(), 0);
   if (!index_.empty()) {
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-      return CompareOnIndex(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(b)], index_) < 0;
-    });
+    const auto before = [&](int a, int b) {
+      for (int c : index_) {
+        const auto column = static_cast<size_t>(c);
+        const int r = CompareStored(rows_.Get(static_cast<size_t>(a), column),
+                                    rows_.Get(static_cast<size_t>(b), column));
+        if (r != 0) return r < 0;
+      }
+      return false;
+    };
+    // A result is mostly sorted already by its ORDER BY.
+    if (!std::is_sorted(order_.begin(), order_.end(), before))
+      std::stable_sort(order_.begin(), order_.end(), before);
   }
   visible_.clear();
   for (int row : order_) {
@@ -79,8 +213,9 @@ bool ResultCursor::Seek(const std::vector<Stored>& key, bool nearest) {
 
 bool ResultCursor::Locate(const std::vector<int>& columns, const std::vector<Stored>& values, bool no_case,
                           bool partial) {
+  std::vector<Stored> row;
   for (size_t p = 0; p < visible_.size(); ++p) {
-    const auto& row = rows_[static_cast<size_t>(visible_[p])];
+    rows_.Decode(static_cast<size_t>(visible_[p]), row);
     bool match = true;
     for (size_t i = 0; i < columns.size() && match; ++i)
       match = LocateMatches(row[static_cast<size_t>(columns[i])], values[i], no_case, partial);

@@ -1,21 +1,55 @@
 // Layer internals: a query result fetched once, ordered by an optional index, read-only.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/cursor.h"
 
 namespace db::detail {
 
+// The rows of a result packed one after another, each value a tag byte and its bytes, in blocks that
+// never move: a row of 8 short columns takes about 60 bytes where a row of Stored values took 360.
+class PackedRows {
+ public:
+  explicit PackedRows(size_t columns) : columns_(columns) {}
+
+  size_t Columns() const { return columns_; }
+  size_t Size() const { return starts_.size(); }
+
+  // A row is given value by value, Columns() of them, then ended.
+  void AddNull();
+  void AddInteger(int64_t value);
+  void AddReal(double value);
+  void AddText(std::string_view text);
+  void EndRow();
+
+  // One value of a row, read in place.
+  StoredView Get(size_t row, size_t column) const;
+  // The whole row, into `into` (its texts' buffers are reused).
+  void Decode(size_t row, std::vector<Stored>& into) const;
+
+ private:
+  // Reads the value at p into v and answers the byte after it.
+  static const char* Read(const char* p, StoredView& v);
+
+  size_t columns_;
+  std::string building_;  // the row being added
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t block_used_ = 0, block_size_ = 0;
+  std::vector<const char*> starts_;
+};
+
 class ResultCursor : public Cursor {
  public:
-  ResultCursor(std::vector<ColumnDef> columns, std::vector<std::vector<Stored>> rows);
+  ResultCursor(std::vector<ColumnDef> columns, PackedRows rows);
 
   const std::vector<ColumnDef>& Columns() const override { return columns_; }
   bool HasRow() const override { return pos_ >= 0; }
-  const std::vector<Stored>& Row() const override {
-    return rows_[static_cast<size_t>(visible_[static_cast<size_t>(pos_)])];
-  }
+  // The row is unpacked when first asked for after a move.
+  const std::vector<Stored>& Row() const override;
   bool MoveFirst() override;
   bool MoveLast() override;
   bool MoveNext() override;
@@ -41,13 +75,15 @@ class ResultCursor : public Cursor {
   void Rebuild(int keep_row);
 
   std::vector<ColumnDef> columns_;
-  std::vector<std::vector<Stored>> rows_;
+  PackedRows rows_;
   std::vector<int> index_;
   std::vector<int> order_;    // every row, in index order
   std::vector<int> visible_;  // the rows inside the range, in index order
   std::vector<Stored> low_, high_;
   bool has_range_ = false;
   int pos_ = -1;  // position in visible_
+  mutable std::vector<Stored> row_;
+  mutable int unpacked_ = -1;  // the row in row_
 };
 
 }  // namespace db::detail

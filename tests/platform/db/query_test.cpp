@@ -147,6 +147,49 @@ TEST_F(QueryTest, AResultCanBeGivenAnIndexToSeekIn) {
   EXPECT_THROW(q.SetIndexName("X"), db::Error);
 }
 
+// Results are kept packed: every kind of value, texts of every length (one longer than a block of rows)
+// and many rows come back as they were read, in SQLite's order of kinds when indexed.
+TEST_F(QueryTest, AResultKeepsEveryKindOfValueOverManyRowsAndOrdersKindsAsSqlite) {
+  db::Query q(c());
+  q.Add("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)");
+  q.Add("SELECT i AS I, -i * 1000000000000 AS BIG, i / 4.0 AS F, NULL AS N, '' AS E, 'E' || i AS T,");
+  q.Add("  CASE i WHEN 7 THEN replace(hex(zeroblob(35000)), '0', 'x')");
+  q.Add("    WHEN 8 THEN replace(hex(zeroblob(150)), '0', 'y') ELSE 'z' END AS L,");
+  q.Add("  CASE i % 5 WHEN 0 THEN 'b' WHEN 1 THEN 2 WHEN 2 THEN NULL WHEN 3 THEN 1.5 ELSE 'a' END AS K");
+  q.Add("FROM n");
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 20000);
+  for (int i = 1; i <= 20000; ++i, q.Next()) {
+    ASSERT_EQ(q.FieldByName("I").AsInteger(), i);
+    ASSERT_EQ(q.FieldByName("BIG").AsInteger(), -i * int64_t{1000000000000});
+    ASSERT_EQ(q.FieldByName("F").AsFloat(), i / 4.0);
+    ASSERT_TRUE(q.FieldByName("N").IsNull());
+    ASSERT_EQ(q.FieldByName("E").AsString(), "");
+    ASSERT_EQ(q.FieldByName("T").AsString(), "E" + std::to_string(i));
+    const std::string long_text = i == 7 ? std::string(70000, 'x') : i == 8 ? std::string(300, 'y') : "z";
+    ASSERT_EQ(q.FieldByName("L").AsString(), long_text);
+  }
+  EXPECT_TRUE(q.Eof());
+  q.Prior();
+  EXPECT_EQ(q.FieldByName("T").AsString(), "E19999");
+  q.SetIndexFields("L");
+  EXPECT_TRUE(q.FindKey({std::string(70000, 'x')}));
+  EXPECT_EQ(q.FieldByName("I").AsInteger(), 7);
+  q.SetIndexFields("K;I");
+  const struct {
+    int first_i;
+    const char* k;
+  } kinds[] = {{2, ""}, {3, "1.5"}, {1, "2"}, {4, "a"}, {5, "b"}};
+  q.First();
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.k);
+    EXPECT_EQ(q.FieldByName("I").AsInteger(), kind.first_i);
+    EXPECT_EQ(q.FieldByName("K").AsString(), kind.k);
+    for (int n = 0; n < 4000; ++n) q.Next();
+  }
+  EXPECT_TRUE(q.Eof());
+}
+
 TEST_F(QueryTest, CalculatedFieldsAreFilledOnEveryFetch) {
   db::Query q(c());
   q.SetSql("SELECT EMPCODE, AMOUNT FROM GLCOST WHERE USERID = 'ANN' AND EMPCODE <> '' ORDER BY EMPCODE");
