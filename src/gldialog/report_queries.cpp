@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "frame/progress.h"
+
 namespace gldialog {
 namespace {
 
@@ -124,8 +126,22 @@ void SetEmployeeBalanceQuery(db::Query& query, std::string_view user_id) {
 }
 
 void DeleteUserLines(db::Query& query, std::string_view user_id) {
-  Prepare(query, "DELETE FROM GLCOST where USERID=:USERID", user_id);
-  query.ExecSQL();
+  constexpr int kBatchRows = 20000;
+  frame::ProgressScope progress;
+  if (frame::FormMsg != nullptr) {
+    Prepare(query, "SELECT count(*) AS N FROM GLCOST WHERE USERID=:USERID", user_id);
+    query.Open();
+    const auto rows = query.FieldByName("N").AsInteger();
+    query.Close();
+    if (rows > kBatchRows)
+      frame::ShowCount(static_cast<int>((rows + kBatchRows - 1) / kBatchRows), "Clearing GL Lines... ");
+  }
+  Prepare(query,
+          "DELETE FROM GLCOST WHERE rowid IN (SELECT rowid FROM GLCOST WHERE USERID=:USERID LIMIT " +
+              std::to_string(kBatchRows) + ")",
+          user_id);
+  while (query.ExecSQL() > 0)
+    if (frame::FormMsg != nullptr && frame::FormMsg->Counted && !frame::StepProgress()) break;
   query.Close();
 }
 

@@ -52,7 +52,8 @@ void SetErrorReportQuery(db::Query& query, std::string_view user_id);
 std::string SetGLCheckQueries(db::Query& lines, db::Query& summary, const JournalQueryInput& in);
 // Per-employee balance check: debit and credit sums per EMPCODE over the user's lines.
 void SetEmployeeBalanceQuery(db::Query& query, std::string_view user_id);
-// Removes the user's journal lines (one statement).
+// Removes the user's journal lines, in batches under the module's progress window (when there is one):
+// a stop leaves the rest, which the user's next build removes before it posts.
 void DeleteUserLines(db::Query& query, std::string_view user_id);
 
 }  // namespace gldialog

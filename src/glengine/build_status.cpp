@@ -40,6 +40,21 @@ void RunRecordedBuild(TDataGL1& data, std::vector<std::string> tables,
     data.LastBuild = {TDataGL1::BuildOutcome::kFailed, e.what()};
     throw;
   }
+  // The lines of a finished build can still be stopped while they are saved: the shared tables then keep
+  // what they held and the run ends as stopped. What a stopped or failed build did is always saved.
+  if (data.LastBuild.Outcome == TDataGL1::BuildOutcome::kDone && frame::FormMsg != nullptr) {
+    const bool saved = rows.Publish([started = false](int64_t batches) mutable {
+      if (!started) frame::ShowCount(static_cast<int>(batches), "Saving GL Lines... ");
+      started = true;
+      return frame::StepProgress();
+    });
+    if (!saved) {
+      data.LastBuild.Outcome = TDataGL1::BuildOutcome::kCancelled;
+      return;
+    }
+    data.WorkTablesToEmpty.clear();
+    return;
+  }
   publish();
 }
 

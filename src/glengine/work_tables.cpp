@@ -146,21 +146,55 @@ RunWorkRows::RunWorkRows(db::Connection& connection, std::string user_id, std::v
 
 RunWorkRows::~RunWorkRows() { Drop(); }
 
-void RunWorkRows::Publish() {
-  InTransaction(connection_, [&] {
+bool RunWorkRows::Publish(const std::function<bool(int64_t batches)>& step) {
+  // Batches small enough that a stop is answered at once while a publish of a large company runs.
+  constexpr int64_t kBatchRows = 20000;
+  int64_t batches = 0;
+  if (step) {
     for (const Copy& copy : copies_) {
-      db::Query del(connection_);
-      del.SetSql("DELETE FROM main." + db::QuoteName(copy.Table) + " WHERE USERID = :USERID");
-      del.SetParam("USERID", db::Value(user_id_));
-      del.ExecSQL();
-      connection_.ExecScript("INSERT INTO main." + db::QuoteName(copy.Table) + " (" + copy.Columns +
-                             ") SELECT " + copy.Columns + " FROM temp." + db::QuoteName(copy.Table) +
-                             " ORDER BY rowid");
+      db::Query count(connection_);
+      count.SetSql("SELECT count(*) AS N FROM temp." + db::QuoteName(copy.Table));
+      count.Open();
+      batches += (count.FieldByName("N").AsInteger() + kBatchRows - 1) / kBatchRows;
     }
-  });
+  }
+  struct Stopped {};
+  try {
+    InTransaction(connection_, [&] {
+      for (const Copy& copy : copies_) {
+        db::Query del(connection_);
+        del.SetSql("DELETE FROM main." + db::QuoteName(copy.Table) + " WHERE USERID = :USERID");
+        del.SetParam("USERID", db::Value(user_id_));
+        del.ExecSQL();
+        db::Query insert(connection_);
+        insert.SetSql("INSERT INTO main." + db::QuoteName(copy.Table) + " (" + copy.Columns + ") SELECT " +
+                      copy.Columns + " FROM temp." + db::QuoteName(copy.Table) +
+                      " WHERE rowid > :AFTER ORDER BY rowid LIMIT " + std::to_string(kBatchRows));
+        db::Query last(connection_);
+        last.SetSql("SELECT max(rowid) AS LAST_ROW FROM (SELECT rowid FROM temp." + db::QuoteName(copy.Table) +
+                    " WHERE rowid > :AFTER ORDER BY rowid LIMIT " + std::to_string(kBatchRows) + ")");
+        for (int64_t after = 0;;) {
+          last.Close();
+          last.SetParam("AFTER", db::Value(after));
+          last.Open();
+          if (last.FieldByName("LAST_ROW").IsNull()) break;
+          if (step && !step(batches)) throw Stopped{};
+          const int64_t upto = last.FieldByName("LAST_ROW").AsInteger();
+          last.Close();
+          insert.SetParam("AFTER", db::Value(after));
+          insert.ExecSQL();
+          after = upto;
+        }
+        last.Close();
+      }
+    });
+  } catch (const Stopped&) {
+    return false;
+  }
   // Left in place, a copy would hide the published rows from the dialog's reports on this connection.
   for (const Copy& copy : copies_) connection_.ExecScript("DROP TABLE temp." + db::QuoteName(copy.Table));
   copies_.clear();
+  return true;
 }
 
 void RunWorkRows::Drop() noexcept {

@@ -184,6 +184,21 @@ TEST(GeneralBuildRun, WhatWasPostedBeforeACancelIsCommitted) {
   EXPECT_EQ(seen_elsewhere, b.Q(count));
 }
 
+// The last step of a finished build is saving its lines: a stop there leaves the shared lines as they
+// were and ends the run as stopped; a stop during the posting still saves what was posted.
+TEST(GeneralBuildRun, AStopWhileTheLinesAreSavedKeepsTheSharedLinesAsTheyWere) {
+  GeneralBuild whole(kMapUniform);
+  ASSERT_EQ(whole.Run().Outcome, Outcome::kDone);
+  const int steps = whole.progress.Steps();
+
+  GeneralBuild b(std::string(kMapUniform) +
+                 "INSERT INTO GLCOST (USERID, GLCODE, AMOUNT) VALUES ('USERA', 'EARLIER', 1);");
+  b.progress.CancelAfter(steps - 1);
+  EXPECT_EQ(b.Run().Outcome, Outcome::kCancelled);
+  EXPECT_EQ(b.Q("SELECT group_concat(GLCODE) AS V FROM GLCOST WHERE USERID = 'USERA'"), "EARLIER");
+  EXPECT_FALSE(b.db->connection().InTransaction());
+}
+
 TEST(GeneralBuildRun, InvalidFwlReportTypeFailsWithItsMessage) {
   GeneralBuild b("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FWLOPT', 'Y');");
   b.env.state.ReportTypeItem = 2;

@@ -412,7 +412,10 @@ TEST(StatJournal, ProgressMessagesOfEachBuild) {
     SCOPED_TRACE(c.Item);
     VobRun run;
     run.Run(c.Item);
-    EXPECT_EQ(run.progress.Messages(), c.Messages);
+    // Every finished build ends by saving its lines.
+    std::vector<std::string> expected = c.Messages;
+    expected.push_back("Saving GL Lines... ");
+    EXPECT_EQ(run.progress.Messages(), expected);
   }
 }
 

@@ -270,4 +270,44 @@ TEST(RunWorkRows, AnAutoIncrementKeyIsGivenAnewOnPublishSoAnotherUsersRowsWritte
       "0");
 }
 
+// A publish goes in batches that a stop can end: the shared rows are then as before, and a publish
+// that runs through writes every row in the order it was written.
+TEST(RunWorkRows, APublishStoppedBetweenBatchesKeepsTheSharedRowsAndAWholeOneKeepsTheOrder) {
+  auto db = enginetest::PayrollDb({}, "INSERT INTO P_HIST3 (USERID, EMP_CODE) VALUES ('USERA', 'OLD');");
+  auto& c = db->connection();
+  const std::string summary =
+      "SELECT count(*) || ' ' || min(EMP_CODE) || ' ' || max(EMP_CODE) AS V FROM P_HIST3 "
+      "WHERE USERID = 'USERA'";
+  const std::string in_order =
+      "SELECT count(*) AS V FROM P_HIST3 a JOIN P_HIST3 b ON b.ID = a.ID + 1 "
+      "WHERE a.USERID = 'USERA' AND b.USERID = 'USERA' AND b.EMP_CODE < a.EMP_CODE";
+  const auto fill = [&] {
+    c.ExecScript(
+        "DELETE FROM P_HIST3 WHERE USERID = 'USERA';"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 45000) "
+        "INSERT INTO P_HIST3 (USERID, EMP_CODE) SELECT 'USERA', printf('E%06d', i) FROM n;");
+  };
+  {
+    glengine::RunWorkRows run(c, "USERA", {"P_HIST3"});
+    fill();
+    std::vector<int64_t> seen;
+    EXPECT_FALSE(run.Publish([&](int64_t batches) {
+      seen.push_back(batches);
+      return seen.size() < 2;
+    }));
+    EXPECT_EQ(seen, (std::vector<int64_t>{3, 3}));
+    EXPECT_FALSE(c.InTransaction());
+  }
+  EXPECT_EQ(enginetest::Column(c, summary), "1 OLD OLD");
+  {
+    glengine::RunWorkRows run(c, "USERA", {"P_HIST3"});
+    fill();
+    int steps = 0;
+    EXPECT_TRUE(run.Publish([&](int64_t) { return ++steps > 0; }));
+    EXPECT_EQ(steps, 3);
+  }
+  EXPECT_EQ(enginetest::Column(c, summary), "45000 E000001 E045000");
+  EXPECT_EQ(enginetest::Column(c, in_order), "0");
+}
+
 }  // namespace

@@ -1,11 +1,10 @@
 // The pages of a document, kept encoded: texts share their position, font and component as one style
 // entry, so a page of a long listing is a few kilobytes; past kHeldBytes the encoded pages go to an
 // unlinked temporary file and are read back one page at a time.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <unordered_map>
 
 #include <QDir>
@@ -130,7 +129,8 @@ class PageStore {
   }
 
   Page At(int index) const {
-    if (index < 0 || index >= Count()) throw ReportError("The report has no page " + std::to_string(index + 1) + ".");
+    if (index < 0 || index >= Count())
+      throw ReportError("The report has no page " + std::to_string(index + 1) + ".");
     const Extent& e = pages_[static_cast<size_t>(index)];
     std::string from_file;
     std::string_view bytes;
@@ -140,9 +140,11 @@ class PageStore {
       from_file.resize(e.Size);
       size_t done = 0;
       while (done < e.Size) {
-        const ssize_t n = ::pread(fd_, from_file.data() + done, e.Size - done, static_cast<off_t>(e.Offset + done));
+        const ssize_t n =
+            ::pread(fd_, from_file.data() + done, e.Size - done, static_cast<off_t>(e.Offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw ReportError("A page of the report could not be read back from the temporary folder.");
+        if (n <= 0)
+          throw ReportError("A page of the report could not be read back from the temporary folder.");
         done += static_cast<size_t>(n);
       }
       bytes = from_file;

@@ -53,9 +53,8 @@ PreviewForm::PreviewForm(Document doc, const std::string& caption, PreviewSize s
   Scroll->setBackgroundRole(QPalette::Dark);
 
   auto* bar = new QHBoxLayout;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{FirstButton, PriorButton, NextButton, LastButton, PageLabel, PageBox, ZoomBox,
-                                       PrintButton, PdfButton})
+  for (QWidget* w : std::initializer_list<QWidget*>{FirstButton, PriorButton, NextButton, LastButton, PageLabel,
+                                                    PageBox, ZoomBox, PrintButton, PdfButton})
     bar->addWidget(w);
   bar->addStretch();
   auto* layout = new QVBoxLayout(this);
