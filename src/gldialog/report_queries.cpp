@@ -126,7 +126,7 @@ void SetEmployeeBalanceQuery(db::Query& query, std::string_view user_id) {
 }
 
 void DeleteUserLines(db::Query& query, std::string_view user_id) {
-  constexpr int kBatchRows = 20000;
+  constexpr int kBatchRows = 5000;
   frame::ProgressScope progress;
   if (frame::FormMsg != nullptr) {
     Prepare(query, "SELECT count(*) AS N FROM GLCOST WHERE USERID=:USERID", user_id);

@@ -24,9 +24,23 @@ void RunRecordedBuild(TDataGL1& data, std::vector<std::string> tables,
   for (const std::string& table : data.WorkTablesToEmpty)
     if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
   RunWorkRows rows(data.Connection(), data.RunUserId(), std::move(tables), data.WorkTablesToEmpty);
+  // Under a progress window the save is counted and Esc can stop it: the shared tables then keep what they
+  // held. A stop during the build asks once; the save that follows can be stopped with a second Esc.
   const auto publish = [&] {
-    rows.Publish();
-    data.WorkTablesToEmpty.clear();
+    bool saved = true;
+    if (frame::FormMsg != nullptr) {
+      frame::CloseProgress();  // a stop of the build is answered; the save starts a stage of its own
+      saved = rows.Publish([started = false](int64_t batches) mutable {
+        if (!started) frame::ShowCount(static_cast<int>(batches), "Saving GL Lines... ");
+        started = true;
+        return frame::StepProgress();
+      });
+      frame::CloseProgress();
+    } else {
+      rows.Publish();
+    }
+    if (saved) data.WorkTablesToEmpty.clear();
+    return saved;
   };
   // Whatever way the build ends, its progress window goes with it.
   frame::ProgressScope progress;
@@ -40,22 +54,8 @@ void RunRecordedBuild(TDataGL1& data, std::vector<std::string> tables,
     data.LastBuild = {TDataGL1::BuildOutcome::kFailed, e.what()};
     throw;
   }
-  // The lines of a finished build can still be stopped while they are saved: the shared tables then keep
-  // what they held and the run ends as stopped. What a stopped or failed build did is always saved.
-  if (data.LastBuild.Outcome == TDataGL1::BuildOutcome::kDone && frame::FormMsg != nullptr) {
-    const bool saved = rows.Publish([started = false](int64_t batches) mutable {
-      if (!started) frame::ShowCount(static_cast<int>(batches), "Saving GL Lines... ");
-      started = true;
-      return frame::StepProgress();
-    });
-    if (!saved) {
-      data.LastBuild.Outcome = TDataGL1::BuildOutcome::kCancelled;
-      return;
-    }
-    data.WorkTablesToEmpty.clear();
-    return;
-  }
-  publish();
+  if (!publish() && data.LastBuild.Outcome == TDataGL1::BuildOutcome::kDone)
+    data.LastBuild.Outcome = TDataGL1::BuildOutcome::kCancelled;
 }
 
 }  // namespace glengine

@@ -148,44 +148,60 @@ RunWorkRows::~RunWorkRows() { Drop(); }
 
 bool RunWorkRows::Publish(const std::function<bool(int64_t batches)>& step) {
   // Batches small enough that a stop is answered at once while a publish of a large company runs.
-  constexpr int64_t kBatchRows = 20000;
+  constexpr int64_t kBatchRows = 5000;
+  const std::string batch = " LIMIT " + std::to_string(kBatchRows);
+  const auto batches_of = [&](const std::string& sql) {
+    db::Query rows(connection_);
+    rows.SetSql(sql);
+    if (sql.find(":USERID") != std::string::npos) rows.SetParam("USERID", db::Value(user_id_));
+    rows.Open();
+    return (rows.FieldByName("N").AsInteger() + kBatchRows - 1) / kBatchRows;
+  };
+  // Per copy: the batches that delete the user's shared rows and the batches that insert the copy's.
+  std::vector<std::pair<int64_t, int64_t>> work;
   int64_t batches = 0;
-  if (step) {
-    for (const Copy& copy : copies_) {
-      db::Query count(connection_);
-      count.SetSql("SELECT count(*) AS N FROM temp." + db::QuoteName(copy.Table));
-      count.Open();
-      batches += (count.FieldByName("N").AsInteger() + kBatchRows - 1) / kBatchRows;
-    }
+  for (const Copy& copy : copies_) {
+    const std::string table = db::QuoteName(copy.Table);
+    work.emplace_back(batches_of("SELECT count(*) AS N FROM main." + table + " WHERE USERID = :USERID"),
+                      batches_of("SELECT count(*) AS N FROM temp." + table));
+    batches += work.back().first + work.back().second;
   }
   struct Stopped {};
+  const auto next_batch = [&] {
+    if (step && !step(batches)) throw Stopped{};
+  };
   try {
     InTransaction(connection_, [&] {
-      for (const Copy& copy : copies_) {
+      for (size_t i = 0; i < copies_.size(); ++i) {
+        const Copy& copy = copies_[i];
+        const std::string table = db::QuoteName(copy.Table);
         db::Query del(connection_);
-        del.SetSql("DELETE FROM main." + db::QuoteName(copy.Table) + " WHERE USERID = :USERID");
+        del.SetSql("DELETE FROM main." + table + " WHERE rowid IN (SELECT rowid FROM main." + table +
+                   " WHERE USERID = :USERID" + batch + ")");
         del.SetParam("USERID", db::Value(user_id_));
-        del.ExecSQL();
+        for (int64_t b = 0; b < work[i].first; ++b) {
+          next_batch();
+          del.ExecSQL();
+        }
+        // The copy's rows go in the order they were written, a batch of rowids after the last one written.
         db::Query insert(connection_);
-        insert.SetSql("INSERT INTO main." + db::QuoteName(copy.Table) + " (" + copy.Columns + ") SELECT " +
-                      copy.Columns + " FROM temp." + db::QuoteName(copy.Table) +
-                      " WHERE rowid > :AFTER ORDER BY rowid LIMIT " + std::to_string(kBatchRows));
+        insert.SetSql("INSERT INTO main." + table + " (" + copy.Columns + ") SELECT " + copy.Columns +
+                      " FROM temp." + table + " WHERE rowid > :AFTER ORDER BY rowid" + batch);
         db::Query last(connection_);
-        last.SetSql("SELECT max(rowid) AS LAST_ROW FROM (SELECT rowid FROM temp." + db::QuoteName(copy.Table) +
-                    " WHERE rowid > :AFTER ORDER BY rowid LIMIT " + std::to_string(kBatchRows) + ")");
-        for (int64_t after = 0;;) {
+        last.SetSql("SELECT max(rowid) AS LAST_ROW FROM (SELECT rowid FROM temp." + table +
+                    " WHERE rowid > :AFTER ORDER BY rowid" + batch + ")");
+        int64_t after = 0;
+        for (int64_t b = 0; b < work[i].second; ++b) {
+          next_batch();
           last.Close();
           last.SetParam("AFTER", db::Value(after));
           last.Open();
-          if (last.FieldByName("LAST_ROW").IsNull()) break;
-          if (step && !step(batches)) throw Stopped{};
           const int64_t upto = last.FieldByName("LAST_ROW").AsInteger();
           last.Close();
           insert.SetParam("AFTER", db::Value(after));
           insert.ExecSQL();
           after = upto;
         }
-        last.Close();
       }
     });
   } catch (const Stopped&) {

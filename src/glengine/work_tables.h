@@ -52,9 +52,10 @@ class RunWorkRows {
   ~RunWorkRows();
   RunWorkRows(const RunWorkRows&) = delete;
   RunWorkRows& operator=(const RunWorkRows&) = delete;
-  // Replaces the user's rows of each shared table with the copy's, in one transaction. The rows go in
-  // batches; step, when given, is called before each batch with the number of batches, and answering false
-  // rolls the publish back: the shared tables keep what they held, and false is answered.
+  // Replaces the user's rows of each shared table with the copy's, in one transaction. The rows are
+  // deleted and inserted in batches; step, when given, is called before each batch with the number of
+  // batches, and answering false rolls the publish back: the shared tables keep what they held, the
+  // copies stay until the object goes, and false is answered.
   bool Publish(const std::function<bool(int64_t batches)>& step = {});
 
  private:

@@ -284,7 +284,7 @@ TEST(RunWorkRows, APublishStoppedBetweenBatchesKeepsTheSharedRowsAndAWholeOneKee
   const auto fill = [&] {
     c.ExecScript(
         "DELETE FROM P_HIST3 WHERE USERID = 'USERA';"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 45000) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
         "INSERT INTO P_HIST3 (USERID, EMP_CODE) SELECT 'USERA', printf('E%06d', i) FROM n;");
   };
   {
@@ -295,7 +295,7 @@ TEST(RunWorkRows, APublishStoppedBetweenBatchesKeepsTheSharedRowsAndAWholeOneKee
       seen.push_back(batches);
       return seen.size() < 2;
     }));
-    EXPECT_EQ(seen, (std::vector<int64_t>{3, 3}));
+    EXPECT_EQ(seen, (std::vector<int64_t>{4, 4}));  // one batch deletes OLD, three insert
     EXPECT_FALSE(c.InTransaction());
   }
   EXPECT_EQ(enginetest::Column(c, summary), "1 OLD OLD");
@@ -304,9 +304,9 @@ TEST(RunWorkRows, APublishStoppedBetweenBatchesKeepsTheSharedRowsAndAWholeOneKee
     fill();
     int steps = 0;
     EXPECT_TRUE(run.Publish([&](int64_t) { return ++steps > 0; }));
-    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(steps, 4);
   }
-  EXPECT_EQ(enginetest::Column(c, summary), "45000 E000001 E045000");
+  EXPECT_EQ(enginetest::Column(c, summary), "12000 E000001 E012000");
   EXPECT_EQ(enginetest::Column(c, in_order), "0");
 }
 
