@@ -61,6 +61,9 @@ PreviewForm::PreviewForm(Document doc, const std::string& caption, PreviewSize s
   layout->addLayout(bar);
   layout->addWidget(Scroll);
 
+  // Enter confirms a page number typed in the box; it must not also press a button.
+  for (QPushButton* b : {FirstButton, PriorButton, NextButton, LastButton, PrintButton, PdfButton})
+    b->setAutoDefault(false);
   connect(FirstButton, &QPushButton::clicked, this, [this] { ShowPage(0); });
   connect(PriorButton, &QPushButton::clicked, this, [this] { ShowPage(page_ - 1); });
   connect(NextButton, &QPushButton::clicked, this, [this] { ShowPage(page_ + 1); });

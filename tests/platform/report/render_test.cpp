@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "platform/report/model.h"
@@ -263,6 +264,17 @@ TEST(ReportPreview, PageButtonsAndGoToPageStayWithinThePages) {
   form.PageBox->setValue(9);  // past the end: the box keeps to the last page
   EXPECT_EQ(form.CurrentPage(), 1);
   EXPECT_EQ(form.PageBox->maximum(), 2);
+
+  // A number typed and confirmed with Enter goes to that page and presses no button (First was the
+  // last one pressed).
+  form.FirstButton->click();
+  form.show();
+  form.PageBox->setFocus();
+  form.PageBox->selectAll();
+  QTest::keyClicks(form.PageBox, "2");
+  QTest::keyClick(form.PageBox, Qt::Key_Return);
+  EXPECT_EQ(form.CurrentPage(), 1);
+  EXPECT_TRUE(form.isVisible());
 }
 
 TEST(ReportPreview, OffscreenGrabShowsThePage) {
