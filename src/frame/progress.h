@@ -1,7 +1,9 @@
 // The frame's progress routines: ShowProgress, StepProgress and CloseProgress on the one FormMsg instance.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/ui/progress.h"
 
@@ -23,6 +25,22 @@ bool StepProgress();
 void CloseProgress();
 // CloseProgress when the module has a progress window (a step that may run without one).
 void CloseProgressIfAny();
+
+// The step of work that learns its total as it starts: the first call starts a counted stage of total
+// steps with the message, every call steps it. False once the user stopped.
+class CountedStage {
+ public:
+  explicit CountedStage(std::string msg) : msg_(std::move(msg)) {}
+  bool operator()(int64_t total) {
+    if (!started_) ShowCount(static_cast<int>(total), msg_);
+    started_ = true;
+    return StepProgress();
+  }
+
+ private:
+  std::string msg_;
+  bool started_ = false;
+};
 
 // The progress window of one piece of work: closed on every path out of it (a return, a failure, a
 // cancel), so that no modal progress window outlives the loop that could close it. Close() closes it

@@ -492,10 +492,8 @@ void PrintReport(TQRJNDia& d, report::Report& r, const std::string& name, report
   r.SetPipeline(&source);
   frame::ProgressScope progress;
   if (frame::FormMsg != nullptr) {
-    r.OnProgress = [started = false, caption](long, long total) mutable {
-      if (!started) frame::ShowCount(static_cast<int>(total), "Preparing " + caption + "... ");
-      started = true;
-      return frame::StepProgress();
+    r.OnProgress = [stage = frame::CountedStage("Preparing " + caption + "... ")](long, long total) mutable {
+      return stage(total);
     };
   }
   PrintedReport printed{name, caption, {}};

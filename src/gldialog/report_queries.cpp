@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/progress.h"
+#include "glengine/work_tables.h"
 
 namespace gldialog {
 namespace {
@@ -126,23 +127,13 @@ void SetEmployeeBalanceQuery(db::Query& query, std::string_view user_id) {
 }
 
 void DeleteUserLines(db::Query& query, std::string_view user_id) {
-  constexpr int kBatchRows = 5000;
-  frame::ProgressScope progress;
-  if (frame::FormMsg != nullptr) {
-    Prepare(query, "SELECT count(*) AS N FROM GLCOST WHERE USERID=:USERID", user_id);
-    query.Open();
-    const auto rows = query.FieldByName("N").AsInteger();
-    query.Close();
-    if (rows > kBatchRows)
-      frame::ShowCount(static_cast<int>((rows + kBatchRows - 1) / kBatchRows), "Clearing GL Lines... ");
-  }
-  Prepare(query,
-          "DELETE FROM GLCOST WHERE rowid IN (SELECT rowid FROM GLCOST WHERE USERID=:USERID LIMIT " +
-              std::to_string(kBatchRows) + ")",
-          user_id);
-  while (query.ExecSQL() > 0)
-    if (frame::FormMsg != nullptr && frame::FormMsg->Counted && !frame::StepProgress()) break;
   query.Close();
+  const glengine::UserRows lines{query.connection(), "GLCOST", std::string(user_id)};
+  // A window only for more than one batch: a few lines go without one.
+  const int64_t batches = frame::FormMsg != nullptr ? glengine::BatchesOf(glengine::CountUserRows(lines)) : 0;
+  frame::ProgressScope progress;
+  frame::CountedStage stage("Clearing GL Lines... ");
+  glengine::DeleteUserRowsInBatches(lines, [&] { return batches < 2 || stage(batches); });
 }
 
 }  // namespace gldialog

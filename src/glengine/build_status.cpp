@@ -30,11 +30,7 @@ void RunRecordedBuild(TDataGL1& data, std::vector<std::string> tables,
     bool saved = true;
     if (frame::FormMsg != nullptr) {
       frame::CloseProgress();  // a stop of the build is answered; the save starts a stage of its own
-      saved = rows.Publish([started = false](int64_t batches) mutable {
-        if (!started) frame::ShowCount(static_cast<int>(batches), "Saving GL Lines... ");
-        started = true;
-        return frame::StepProgress();
-      });
+      saved = rows.Publish(frame::CountedStage("Saving GL Lines... "));
       frame::CloseProgress();
     } else {
       rows.Publish();

@@ -346,10 +346,8 @@ bool TDataGL1::NormaliseGLCostLines() {
   options.NumberLines = RunState.CompanyCode == "YU";
   options.NextLineNo = &NextLineNo;
   if (frame::FormMsg != nullptr) {
-    options.Step = [started = false](size_t rows) mutable {
-      if (!started) frame::ShowCount(static_cast<int>(rows), "Process GL Lines... ");
-      started = true;
-      return frame::StepProgress();
+    options.Step = [stage = frame::CountedStage("Process GL Lines... ")](size_t rows) mutable {
+      return stage(static_cast<int64_t>(rows));
     };
   }
   if (!wwTableGLCOST.Active()) wwTableGLCOST.Open();

@@ -385,6 +385,27 @@ void RunClaimsOrSdfStep(TDataGL1& d) {
   }
 }
 
+// Steps 14-21 after the employees; false when the user stopped the normalisation.
+bool FinishJournal(TDataGL1& d) {
+  const std::string& company = d.RunState.CompanyCode;
+  // 14-17.
+  if (company == "DRUMON") d.PostManualGLJournal();
+  if (company == "UROK") d.PostVacationAccrual();
+  d.AdsTableGLTYPE.SetIndexFields(kGLTypeCostCentreIndex);
+  // 18-19.
+  RunClaimsOrSdfStep(d);
+  if (d.RunState.DetailFlag) {
+    d.AdsTableSuppGL.Open();
+    d.PostSupplementaryGL();
+    d.AdsTableSuppGL.Close();
+  }
+  // 20.
+  if (company != "KESTOL" && !d.NormaliseGLCostLines()) return false;
+  // 21.
+  RunFinishingPasses(d);
+  return true;
+}
+
 TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
   const auto& s = d.RunState;
   const std::string& company = s.CompanyCode;
@@ -472,29 +493,9 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
     d.AdsTableManualGL.Close();
     d.AdsTableManualGL.Open();
   }
-  // 13.
+  // 13. A stopped build skips the steps after it: its lines stay as posted, and nothing reads them.
   if (!cancelled && !PostEmployees(d)) cancelled = true;
-  // A stopped build ends with its error listing: its lines stay as posted, and nothing reads them.
-  if (cancelled) {
-    d.ShowErrorListing();
-    CloseProgressWindow();
-    return TDataGL1::BuildOutcome::kCancelled;
-  }
-  // 14-17.
-  if (company == "DRUMON") d.PostManualGLJournal();
-  if (company == "UROK") d.PostVacationAccrual();
-  d.AdsTableGLTYPE.SetIndexFields(kGLTypeCostCentreIndex);
-  // 18-19.
-  RunClaimsOrSdfStep(d);
-  if (s.DetailFlag) {
-    d.AdsTableSuppGL.Open();
-    d.PostSupplementaryGL();
-    d.AdsTableSuppGL.Close();
-  }
-  // 20.
-  if (company != "KESTOL" && !d.NormaliseGLCostLines()) cancelled = true;
-  // 21.
-  if (!cancelled) RunFinishingPasses(d);
+  if (!cancelled && !FinishJournal(d)) cancelled = true;
   // 22-23.
   d.ShowErrorListing();
   CloseProgressWindow();

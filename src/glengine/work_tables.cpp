@@ -79,6 +79,27 @@ int64_t DeleteUserRows(const UserRows& rows) {
   return query.ExecSQL();
 }
 
+int64_t CountUserRows(const UserRows& rows, std::string_view schema) {
+  db::Query query(rows.Connection);
+  query.SetSql("SELECT count(*) AS N FROM " + std::string(schema) + "." + db::QuoteName(rows.Table) +
+               " WHERE USERID = :USERID");
+  query.SetParam("USERID", db::Value(rows.UserId));
+  query.Open();
+  return query.FieldByName("N").AsInteger();
+}
+
+bool DeleteUserRowsInBatches(const UserRows& rows, const std::function<bool()>& next, std::string_view schema) {
+  const std::string table = std::string(schema) + "." + db::QuoteName(rows.Table);
+  db::Query query(rows.Connection);
+  query.SetSql("DELETE FROM " + table + " WHERE rowid IN (SELECT rowid FROM " + table +
+               " WHERE USERID = :USERID LIMIT " + std::to_string(kWorkBatchRows) + ")");
+  query.SetParam("USERID", db::Value(rows.UserId));
+  do {
+    if (!next()) return false;
+  } while (query.ExecSQL() == kWorkBatchRows);
+  return true;
+}
+
 namespace {
 
 // The shared table's statements of one kind (table or index), in creation order.
@@ -147,23 +168,16 @@ RunWorkRows::RunWorkRows(db::Connection& connection, std::string user_id, std::v
 RunWorkRows::~RunWorkRows() { Drop(); }
 
 bool RunWorkRows::Publish(const std::function<bool(int64_t batches)>& step) {
-  // Batches small enough that a stop is answered at once while a publish of a large company runs.
-  constexpr int64_t kBatchRows = 5000;
-  const std::string batch = " LIMIT " + std::to_string(kBatchRows);
-  const auto batches_of = [&](const std::string& sql) {
-    db::Query rows(connection_);
-    rows.SetSql(sql);
-    if (sql.find(":USERID") != std::string::npos) rows.SetParam("USERID", db::Value(user_id_));
-    rows.Open();
-    return (rows.FieldByName("N").AsInteger() + kBatchRows - 1) / kBatchRows;
-  };
+  const std::string batch = " LIMIT " + std::to_string(kWorkBatchRows);
   // Per copy: the batches that delete the user's shared rows and the batches that insert the copy's.
   std::vector<std::pair<int64_t, int64_t>> work;
   int64_t batches = 0;
   for (const Copy& copy : copies_) {
-    const std::string table = db::QuoteName(copy.Table);
-    work.emplace_back(batches_of("SELECT count(*) AS N FROM main." + table + " WHERE USERID = :USERID"),
-                      batches_of("SELECT count(*) AS N FROM temp." + table));
+    db::Query rows(connection_);
+    rows.SetSql("SELECT count(*) AS N FROM temp." + db::QuoteName(copy.Table));
+    rows.Open();
+    work.emplace_back(BatchesOf(CountUserRows({connection_, copy.Table, user_id_})),
+                      BatchesOf(rows.FieldByName("N").AsInteger()));
     batches += work.back().first + work.back().second;
   }
   struct Stopped {};
@@ -175,13 +189,11 @@ bool RunWorkRows::Publish(const std::function<bool(int64_t batches)>& step) {
       for (size_t i = 0; i < copies_.size(); ++i) {
         const Copy& copy = copies_[i];
         const std::string table = db::QuoteName(copy.Table);
-        db::Query del(connection_);
-        del.SetSql("DELETE FROM main." + table + " WHERE rowid IN (SELECT rowid FROM main." + table +
-                   " WHERE USERID = :USERID" + batch + ")");
-        del.SetParam("USERID", db::Value(user_id_));
-        for (int64_t b = 0; b < work[i].first; ++b) {
-          next_batch();
-          del.ExecSQL();
+        if (work[i].first > 0) {
+          DeleteUserRowsInBatches({connection_, copy.Table, user_id_}, [&] {
+            next_batch();
+            return true;
+          });
         }
         // The copy's rows go in the order they were written, a batch of rowids after the last one written.
         db::Query insert(connection_);

@@ -35,6 +35,17 @@ struct UserRows {
 // touched.
 int64_t DeleteUserRows(const UserRows& rows);
 
+// The rows one statement of the batched writes below takes: few enough that a stop is answered at once.
+inline constexpr int64_t kWorkBatchRows = 5000;
+// How many batches hold n rows.
+inline int64_t BatchesOf(int64_t n) { return (n + kWorkBatchRows - 1) / kWorkBatchRows; }
+// The user's rows of rows.Table in schema ("main" or "temp").
+int64_t CountUserRows(const UserRows& rows, std::string_view schema = "main");
+// DeleteUserRows a batch at a time: next is asked before each batch, and false stops there (the batches
+// done stay deleted unless the caller's transaction rolls back). False when stopped.
+bool DeleteUserRowsInBatches(const UserRows& rows, const std::function<bool()>& next,
+                             std::string_view schema = "main");
+
 // A build's own copies of the user's rows of the shared work tables: while the object lives the
 // connection's TEMP tables of the same names and shape hold them, so every step of the build reads and
 // writes "GLCOST" unchanged without holding the shared table. Publish replaces the user's rows in the

@@ -183,7 +183,7 @@ class Layout {
   }
 
   void Place(Component& c) {
-    Page& page = page_;
+    Page& page = page_;  // the page being laid out
     const Rect at{r_.MarginLeft + c.Bounds.left, y_ + c.Bounds.top, c.Bounds.width, c.Bounds.height};
     std::string text;
     switch (c.Kind()) {
