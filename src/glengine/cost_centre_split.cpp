@@ -116,11 +116,12 @@ void TDataGL1::SplitByCostCentre(sys::Currency amount) {
   if (!IsWholePercent(percents)) LogError("Empcode " + emp_code + " CostCtr must be 100% !");
 }
 
-const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::string& emp_code) {
+const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::string& emp_code,
+                                                                      bool read_again) {
   // An employee's amounts are split one by one over the same rows: they are walked once while unchanged.
   if (cost_centre_table_.empty())
     cost_centre_table_ = Connection().GetTableInfo(wwTableCostTable.TableName())->name;
-  if (!cost_centre_rows_ || !CostCentreRowsCurrent(*cost_centre_rows_, emp_code)) {
+  if (read_again || !cost_centre_rows_ || !CostCentreRowsCurrent(*cost_centre_rows_, emp_code)) {
     CostCentreRowsRead read{emp_code, RunPeriod, Connection().StateOf(cost_centre_table_), {}, {}};
     read.Rows = CostCentreRows(wwTableCostTable, emp_code, RunPeriod, &read.Marks);
     cost_centre_rows_ = std::move(read);

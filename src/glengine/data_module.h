@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -579,11 +580,24 @@ class TDataGL1 {
     std::vector<CostCentreShare> Rows;
     std::vector<db::RowMark> Marks;  // each row as read, so a share stands on it without a seek
   };
-  const std::vector<CostCentreShare>& EmployeeCostCentreRows(const std::string& emp_code);
+  // The rows as last read while current; read_again walks them whatever was read (the walk leaves the
+  // table after the employee's rows).
+  const std::vector<CostCentreShare>& EmployeeCostCentreRows(const std::string& emp_code, bool read_again = false);
   bool CostCentreRowsCurrent(const CostCentreRowsRead& read, const std::string& emp_code);
   void StandOnCostCentreRow(const std::string& emp_code, size_t index, const std::string& cost_centre);
   std::optional<CostCentreRowsRead> cost_centre_rows_;
   std::string cost_centre_table_;
+
+  // The pay items (code, side) of each GL line as read from GLBODY, kept while GLBODY is unchanged:
+  // every employee walks the same lines.
+  using LineItems = std::vector<std::pair<std::string, std::string>>;
+  struct LineItemsRead {
+    db::Connection::TableState State;  // of GLBODY
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<const LineItems>> Lines;
+  };
+  std::shared_ptr<const LineItems> ItemsOfLine(const std::string& side, const std::string& line);
+  LineItemsRead line_items_;
+  std::string line_items_table_;
 
   struct NettWagesWorkedOut {
     uint64_t Opens = 0;                                     // of the bank query

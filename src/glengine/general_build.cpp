@@ -534,17 +534,9 @@ void TDataGL1::OpenRunQueries() {
 }
 
 void TDataGL1::CountCostCentreRows() {
-  CostCentreRowCount = 0;
-  const std::string emp_code = CurrentText(wwQueryHTRX, "EMPCODE");
-  UseIndex(wwTableCostTable, "EMPCODE;PERIOD;COST_CENTRE");
-  if (!wwTableCostTable.FindKey({db::Value(emp_code), db::Value(RunPeriod)})) return;
-  for (; !wwTableCostTable.Eof(); wwTableCostTable.Next()) {
-    if (CurrentText(wwTableCostTable, "EMPCODE") != emp_code ||
-        CurrentText(wwTableCostTable, "PERIOD") != RunPeriod) {
-      break;
-    }
-    ++CostCentreRowCount;
-  }
+  // The walk the split makes: its rows serve the employee's postings.
+  CostCentreRowCount =
+      static_cast<int>(EmployeeCostCentreRows(CurrentText(wwQueryHTRX, "EMPCODE"), /*read_again=*/true).size());
 }
 
 }  // namespace glengine

@@ -1,5 +1,6 @@
 // The pay-item query, the pay-item loop of one GL line, summary-item amounts and the detail step.
 #include <cctype>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,15 +248,10 @@ void TDataGL1::PostPayItems() {
   const std::string side = CurrentText(wwTableGLline, "DEBIT_CREDIT");
   const std::string line = CurrentText(wwTableGLline, "LINE");
   UseIndex(wwTableGLdetail, kGLBodyLineIndex);
-  wwTableGLdetail.SetRange({db::Value(side), db::Value(line)}, {db::Value(side), db::Value(line)});
   // The items of the line, read first: posting may reposition the mapping tables.
-  std::vector<std::pair<std::string, std::string>> items;
-  for (wwTableGLdetail.First(); !wwTableGLdetail.Eof(); wwTableGLdetail.Next()) {
-    items.emplace_back(CurrentText(wwTableGLdetail, "ALLOW_DED_CODE"),
-                       CurrentText(wwTableGLdetail, "DEBIT_CREDIT"));
-  }
+  const std::shared_ptr<const LineItems> items = ItemsOfLine(side, line);
   const std::string year = RunPeriod.substr(0, 4);
-  for (const auto& [code, body_side] : items) {
+  for (const auto& [code, body_side] : *items) {
     wwTableGLdetail.FindKey({db::Value(side), db::Value(line), db::Value(code)});
     // 1-2.
     CurrentPayItem = code;
@@ -316,7 +312,31 @@ void TDataGL1::PostPayItems() {
   }
   // 3. One amount per line.
   if (!per_item && !LineAmount.IsZero()) post(LineAmount);
-  wwTableGLdetail.CancelRange();
+  // Left on the table's first row, as after a range over the line.
+  if (wwTableGLdetail.HasRange()) {
+    wwTableGLdetail.CancelRange();
+  } else {
+    wwTableGLdetail.First();
+  }
+}
+
+std::shared_ptr<const TDataGL1::LineItems> TDataGL1::ItemsOfLine(const std::string& side,
+                                                                 const std::string& line) {
+  if (line_items_table_.empty())
+    line_items_table_ = Connection().GetTableInfo(wwTableGLdetail.TableName())->name;
+  const db::Connection::TableState state = Connection().StateOf(line_items_table_);
+  if (state != line_items_.State) line_items_ = {state, {}};
+  auto& held = line_items_.Lines[{side, line}];
+  // A range another step left on the table would hide rows from the seeks: read under the line's range.
+  if (held && !wwTableGLdetail.HasRange()) return held;
+  wwTableGLdetail.SetRange({db::Value(side), db::Value(line)}, {db::Value(side), db::Value(line)});
+  LineItems items;
+  for (wwTableGLdetail.First(); !wwTableGLdetail.Eof(); wwTableGLdetail.Next()) {
+    items.emplace_back(CurrentText(wwTableGLdetail, "ALLOW_DED_CODE"),
+                       CurrentText(wwTableGLdetail, "DEBIT_CREDIT"));
+  }
+  held = std::make_shared<const LineItems>(std::move(items));
+  return held;
 }
 
 namespace {

@@ -5,8 +5,9 @@
 namespace glengine {
 
 std::string TDataGL1::CurrentText(const db::Dataset& ds, std::string_view column) {
-  if (!ds.Active() || !ds.HasField(column)) return {};
-  return ds.FieldByName(column).AsString();
+  if (!ds.Active()) return {};
+  const int index = ds.FieldIndex(column);
+  return index < 0 ? std::string() : ds.FieldText(index);
 }
 
 bool TDataGL1::SeekEmpMisc(std::string_view emp_code) {

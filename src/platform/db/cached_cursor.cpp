@@ -56,14 +56,17 @@ void CachedTableCursor::Filter() {
   if (!has_row_ || attached_) return;
   auto it = std::partition_point(order_.begin() + begin_, order_.begin() + end_,
                                  [&](size_t row) { return CompareWithCurrent(rows_[row]) < 0; });
-  if (it != order_.begin() + end_ && rows_[*it].rowid == rowid_ && rows_[*it].values == detached_)
+  if (it != order_.begin() + end_ && rows_[*it].rowid == rowid_ && rows_[*it].values == *current_)
     Land(static_cast<size_t>(it - order_.begin()) - begin_);
 }
 
 void CachedTableCursor::Refresh() {
+  if (loaded_ && checked_ && checked_ == connection_.StateToken()) return;
   const auto [stamp, version] = connection_.StateOf(info_->name);
+  checked_ = connection_.StateToken();
   if (loaded_ && stamp == loaded_stamp_ && version == loaded_version_) return;
   Detach();
+  KeepCurrent();
   Load();
   loaded_ = true;
   loaded_stamp_ = stamp;
@@ -90,11 +93,12 @@ void CachedTableCursor::Land(size_t position) {
   current_ = &row.values;
 }
 
-void CachedTableCursor::Detach() {
-  if (!attached_) return;
-  detached_ = *current_;
+void CachedTableCursor::Detach() { attached_ = false; }
+
+void CachedTableCursor::KeepCurrent() {
+  if (current_ == &detached_) return;
+  if (has_row_) detached_ = *current_;
   current_ = &detached_;
-  attached_ = false;
 }
 
 bool CachedTableCursor::MoveToEnd(bool last) {
@@ -202,6 +206,7 @@ void CachedTableCursor::CancelRange() {
 void CachedTableCursor::TakeWriterRow() {
   Detach();
   detached_ = writer_.Row();
+  current_ = &detached_;
   rowid_ = writer_.CurrentRowid();
   has_row_ = writer_.HasRow();
 }

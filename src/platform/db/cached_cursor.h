@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,10 @@ class CachedTableCursor : public Cursor {
   int CompareWithCurrent(const CachedRow& row) const;
   bool MoveToEnd(bool last);
   void Land(size_t position);
+  // The current row leaves its place in the order; it still points into the copy, which stays as it is
+  // until read again (KeepCurrent copies it out first).
   void Detach();
+  void KeepCurrent();
   void TakeWriterRow();
 
   Connection& connection_;
@@ -69,6 +73,7 @@ class CachedTableCursor : public Cursor {
   bool loaded_ = false;
   uint64_t loaded_stamp_ = 0;
   int64_t loaded_version_ = 0;
+  std::optional<Connection::StateMark> checked_;  // the connection's state when the copy was last found current
   std::vector<int> index_;
   std::vector<Stored> low_, high_;
   bool has_range_ = false;

@@ -100,6 +100,21 @@ Value FromStored(const Stored& stored, const ColumnDef& column, DateFormat forma
   return v;
 }
 
+void StoreInto(Stored& out, const Value& value, const ColumnDef& column, DateFormat format) {
+  const std::string* text = value.TextIf();
+  const bool as_is = text != nullptr && (column.kind == ColumnKind::kMemo ||
+                                         (column.kind == ColumnKind::kText &&
+                                          (column.width <= 0 || text->size() <= static_cast<size_t>(column.width)) &&
+                                          (text->empty() || text->back() != ' ')));
+  if (!as_is) {
+    out = ToStored(value, column, format);
+  } else if (auto* held = std::get_if<std::string>(&out)) {
+    held->assign(*text);
+  } else {
+    out.emplace<std::string>(*text);
+  }
+}
+
 Stored ToStored(const Value& value, const ColumnDef& column, DateFormat format) {
   using T = Value::Type;
   const T type = value.type();
@@ -232,17 +247,30 @@ int CompareStored(const StoredView& a, const StoredView& b) {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
+namespace {
+
+// Keys are mostly texts: two of them are compared without a view of each.
+int CompareField(const Stored& a, const Stored& b) {
+  const auto* x = std::get_if<std::string>(&a);
+  const auto* y = std::get_if<std::string>(&b);
+  if (x == nullptr || y == nullptr) return CompareStored(a, b);
+  const int c = x->compare(*y);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int CompareOnIndex(const std::vector<Stored>& a, const std::vector<Stored>& b,
                    const std::vector<int>& index) {
   for (int c : index)
-    if (int r = CompareStored(a[static_cast<size_t>(c)], b[static_cast<size_t>(c)]); r != 0) return r;
+    if (int r = CompareField(a[static_cast<size_t>(c)], b[static_cast<size_t>(c)]); r != 0) return r;
   return 0;
 }
 
 int CompareKey(const std::vector<Stored>& row, const std::vector<int>& index,
                const std::vector<Stored>& key) {
   for (size_t i = 0; i < key.size() && i < index.size(); ++i)
-    if (int c = CompareStored(row[static_cast<size_t>(index[i])], key[i]); c != 0) return c;
+    if (int c = CompareField(row[static_cast<size_t>(index[i])], key[i]); c != 0) return c;
   return 0;
 }
 

@@ -54,6 +54,8 @@ Value FromStored(const Stored& stored, const ColumnDef& column, DateFormat forma
 // width, money as a REAL of at most four decimals, logical 0/1, dates ISO, empty dates NULL, an
 // empty (NULL) number 0. A value of a type the column cannot hold raises Error naming the column.
 Stored ToStored(const Value& value, const ColumnDef& column, DateFormat format);
+// ToStored into out, reusing the text out holds: for keys built by the thousand.
+void StoreInto(Stored& out, const Value& value, const ColumnDef& column, DateFormat format);
 // The value a new row starts with: '' texts, 0 numbers, NULL dates.
 Stored NewRowValue(const ColumnDef& column);
 

@@ -339,12 +339,14 @@ void Connection::RowChanging(void* self, sqlite3*, int, const char*, const char*
 void Connection::RolledBack(void* self) {
   auto* c = static_cast<Connection*>(self);
   c->everything_changed_ = ++c->changes_;
-  c->holds_write_lock_ = c->version_known_ = c->temp_work_ = false;
+  c->holds_write_lock_ = c->temp_work_ = false;
+  c->ForgetVersion();
 }
 
 int Connection::Committing(void* self) {
   auto* c = static_cast<Connection*>(self);
-  c->holds_write_lock_ = c->version_known_ = c->temp_work_ = false;
+  c->holds_write_lock_ = c->temp_work_ = false;
+  c->ForgetVersion();
   return 0;
 }
 
@@ -428,7 +430,11 @@ int64_t Connection::DataVersion() {
   detail::StatementUse use(stmt);
   detail::Step(stmt);
   data_version_ = sqlite3_column_int64(stmt, 0);
-  version_known_ = (holds_write_lock_ || temp_work_) && InTransaction();
+  if ((holds_write_lock_ || temp_work_) && InTransaction()) {
+    version_known_ = true;
+  } else {
+    ForgetVersion();
+  }
   return data_version_;
 }
 
@@ -453,14 +459,16 @@ void Connection::HandTablePassword(std::string_view) {
 void Connection::BeginTransaction() {
   if (InTransaction()) throw Error("a transaction is already active");
   // A transaction that wrote nothing ends without the commit hook: what the last one knew is not kept.
-  version_known_ = temp_work_ = false;
+  temp_work_ = false;
+  ForgetVersion();
   ExecScript("BEGIN IMMEDIATE");
   holds_write_lock_ = true;
 }
 
 void Connection::BeginTempTransaction() {
   if (InTransaction()) throw Error("a transaction is already active");
-  version_known_ = holds_write_lock_ = false;
+  holds_write_lock_ = false;
+  ForgetVersion();
   ExecScript("BEGIN DEFERRED");
   temp_work_ = true;
 }
@@ -506,6 +514,7 @@ void Connection::Hold(const std::string& table, HeldWrites* writer) {
   for (const auto& [t, w] : held_)
     if (w == writer && t == table) return;
   held_.emplace_back(table, writer);
+  ++state_epoch_;
   ListHolding(this, true);
 }
 
@@ -568,11 +577,13 @@ void Connection::BeforeFirstStep(sqlite3_stmt* stmt) {
 void Connection::Commit() {
   if (!InTransaction()) throw Error("no transaction is active");
   ExecScript("COMMIT");
-  holds_write_lock_ = version_known_ = temp_work_ = false;
+  holds_write_lock_ = temp_work_ = false;
+  ForgetVersion();
 }
 
 void Connection::Rollback() {
-  holds_write_lock_ = version_known_ = temp_work_ = false;
+  holds_write_lock_ = temp_work_ = false;
+  ForgetVersion();
   if (InTransaction()) ExecScript("ROLLBACK");
 }
 

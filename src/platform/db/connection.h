@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -130,6 +131,17 @@ class Connection {
     return {ChangeStamp(table), DataVersion()};
   }
   void Unregister(Dataset* dataset) { open_datasets_.erase(dataset); }
+  // While StateToken() gives a token equal to one it gave before, StateOf answers for every table what it
+  // answered then: nothing changed or rolled back here, no writes newly held, and still inside the
+  // transaction whose data version was read. For a copy that asks before every move.
+  struct StateMark {
+    uint64_t Changes = 0, Epoch = 0;
+    bool operator==(const StateMark&) const = default;
+  };
+  std::optional<StateMark> StateToken() const {
+    if (!version_known_ || !InTransaction()) return std::nullopt;
+    return StateMark{changes_, state_epoch_};
+  }
 
  private:
   void ClearCaches();
@@ -155,7 +167,12 @@ class Connection {
   std::unordered_map<std::string, uint64_t> table_changed_;  // table -> changes_ at its last change
   bool holds_write_lock_ = false;                            // inside BeginTransaction's transaction
   bool temp_work_ = false;                                   // inside BeginTempTransaction's transaction
-  bool version_known_ = false;                               // data_version_ read in this transaction
+  bool version_known_ = false;
+  uint64_t state_epoch_ = 0;  // grows when writes are held and when the data version is forgotten
+  void ForgetVersion() {
+    version_known_ = false;
+    ++state_epoch_;
+  }                               // data_version_ read in this transaction
   int64_t data_version_ = 0;
   struct TempTableCheck {
     uint64_t at = 0;  // everything_changed_ + 1 when asked

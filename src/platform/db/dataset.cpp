@@ -26,6 +26,7 @@ void Dataset::Open() {
   for (NameHit& hit : name_hits_) hit.data = nullptr;
   calc_values_.assign(calc_specs_.size(), Value());
   cursor_ = std::move(made);
+  has_range_ = false;
   if (remember_seeks_) cursor_->RememberSeeks();
   ++open_count_;
   state_ = State::kBrowse;
@@ -148,6 +149,7 @@ void Dataset::ApplyIndex() {
     }
   }
   cursor_->SetIndex(std::move(columns));
+  has_range_ = false;
   index_fields_.clear();
   for (int c : cursor_->Index()) {
     if (!index_fields_.empty()) index_fields_ += ';';
@@ -161,21 +163,22 @@ const std::string& Dataset::IndexFields() const {
   return index_fields_;
 }
 
-std::vector<Stored> Dataset::KeyValues(const std::vector<Value>& key, bool prefix_only) const {
+const std::vector<Stored>& Dataset::SeekKey(const std::vector<Value>& key) const {
   const auto& index = cursor_->Index();
-  if (prefix_only && key.size() > index.size())
+  if (key.size() > index.size())
     throw Error("the key has more values (" + std::to_string(key.size()) + ") than the index has fields (" +
                 std::to_string(index.size()) + ")");
-  std::vector<Stored> stored;
-  stored.reserve(key.size());
+  seek_key_.resize(key.size());
   for (size_t i = 0; i < key.size(); ++i)
-    stored.push_back(ToStored(key[i], defs_[static_cast<size_t>(index[i])], connection_.GetDateFormat()));
-  return stored;
+    StoreInto(seek_key_[i], key[i], defs_[static_cast<size_t>(index[i])], connection_.GetDateFormat());
+  return seek_key_;
 }
+
+std::vector<Stored> Dataset::KeyValues(const std::vector<Value>& key) const { return SeekKey(key); }
 
 bool Dataset::FindKey(const std::vector<Value>& key) {
   CheckBrowse("search");
-  if (!cursor_->Seek(KeyValues(key, true), false)) return false;
+  if (!cursor_->Seek(SeekKey(key), false)) return false;
   eof_ = bof_ = false;
   Landed();
   return true;
@@ -183,7 +186,7 @@ bool Dataset::FindKey(const std::vector<Value>& key) {
 
 void Dataset::FindNearest(const std::vector<Value>& key) {
   CheckBrowse("search");
-  if (cursor_->Seek(KeyValues(key, true), true)) {
+  if (cursor_->Seek(SeekKey(key), true)) {
     eof_ = bof_ = false;
     Landed();
   } else {
@@ -193,13 +196,15 @@ void Dataset::FindNearest(const std::vector<Value>& key) {
 
 void Dataset::SetRange(const std::vector<Value>& start, const std::vector<Value>& end) {
   CheckBrowse("set a range");
-  cursor_->SetRange(KeyValues(start, true), KeyValues(end, true));
+  cursor_->SetRange(KeyValues(start), KeyValues(end));
+  has_range_ = true;
   First();
 }
 
 void Dataset::CancelRange() {
   CheckBrowse("cancel a range");
   cursor_->CancelRange();
+  has_range_ = false;
   First();
 }
 
@@ -285,6 +290,18 @@ Value Dataset::Field(int index) const {
     return FromStored(buffer_[i], defs_[i], connection_.GetDateFormat());
   if (!cursor_->HasRow()) return Value().set_date_format(connection_.GetDateFormat());
   return FromStored(cursor_->Column(i), defs_[i], connection_.GetDateFormat());
+}
+
+std::string Dataset::FieldText(int index) const {
+  const size_t i = static_cast<size_t>(index);
+  if (Active() && i < source_columns_ && state_ != State::kInsert && !(state_ == State::kEdit && dirty_[i]) &&
+      cursor_->HasRow()) {
+    const ColumnKind kind = defs_[i].kind;
+    const Stored& stored = cursor_->Column(i);
+    if ((kind == ColumnKind::kText || kind == ColumnKind::kMemo) && stored.index() == 3)
+      return std::get<std::string>(stored);
+  }
+  return Field(index).AsString();
 }
 
 void Dataset::SetField(std::string_view name, const Value& value) {

@@ -71,6 +71,8 @@ class Dataset {
   // then moves to the first of them.
   void SetRange(const std::vector<Value>& start, const std::vector<Value>& end);
   void CancelRange();
+  // Whether a range set by SetRange still limits the rows (a new index or an open drops it).
+  bool HasRange() const { return has_range_; }
   // First row in index order whose fields ("A;B") equal the values; moves there when found.
   bool Locate(std::string_view fields, const std::vector<Value>& values, LocateOptions options = {});
 
@@ -94,6 +96,8 @@ class Dataset {
   // The current row's value (the edit buffer while editing). Raises for an unknown field.
   Value FieldByName(std::string_view name) const;
   Value Field(int index) const;
+  // Field(index).AsString(), without the Value in between for a text column's stored text.
+  std::string FieldText(int index) const;
   // Writes into the edit buffer (or a calculated field while calculating); raises when the
   // dataset is not in edit or insert state or the value cannot go into the field.
   void SetField(std::string_view name, const Value& value);
@@ -130,7 +134,9 @@ class Dataset {
  private:
   detail::Cursor& cursor() const;
   void ApplyIndex();
-  std::vector<Stored> KeyValues(const std::vector<Value>& key, bool prefix_only) const;
+  // The key's values as stored, in a buffer kept for the next key (valid until then); KeyValues copies.
+  const std::vector<Stored>& SeekKey(const std::vector<Value>& key) const;
+  std::vector<Stored> KeyValues(const std::vector<Value>& key) const;
   void Landed();  // after a move onto a row: calculated fields
   void CheckBrowse(const char* what) const;
 
@@ -140,6 +146,8 @@ class Dataset {
   uint64_t open_count_ = 0;
   bool eof_ = true;
   bool bof_ = true;
+  bool has_range_ = false;
+  mutable std::vector<Stored> seek_key_;
   bool index_by_name_ = false;
   bool remember_seeks_ = false;
   std::string index_spec_;

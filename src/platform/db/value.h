@@ -90,6 +90,8 @@ class Value {
   static Value Null() { return Value(); }
 
   Type type() const { return static_cast<Type>(v_.index()); }
+  // The text of a text value, nullptr for any other.
+  const std::string* TextIf() const { return std::get_if<std::string>(&v_); }
   bool IsNull() const { return type() == Type::kNull; }
 
   // Dates as text in the format of the connection the value came from (DD/MM/CCYY otherwise).
