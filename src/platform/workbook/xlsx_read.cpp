@@ -489,11 +489,14 @@ class XlsxReader {
       Cell& cell = CellAt(sheet, cell_row, col);
       const unsigned s = Attr(c, "s").as_uint();
       if (s < xf_styles_.size()) cell.style = xf_styles_[s];
-      cell.value = CellValue(c, cell.no_result);
+      bool no_result = false;
+      cell.value = CellValue(c, no_result);
+      cell.no_result = no_result;
       if (date1904 && cell.value.IsNumber() && sheet.IsDate(cell_row, col)) {
         cell.value = Value::Number(cell.value.number() + 1462);
       }
-      if (const pugi::xml_node f = Child(c, "f")) cell.formula = FormulaOf(f, cell_row, col, state.shared);
+      if (const pugi::xml_node f = Child(c, "f"))
+        sheet.PutFormula(cell_row, col, FormulaOf(f, cell_row, col, state.shared));
     });
   }
 
