@@ -373,7 +373,7 @@ class XlsxReader {
   // so the whole XML and its whole tree are never held at once. What is around the rows (column widths,
   // merged areas) is parsed as a small document of its own.
   void SheetPart(Sheet& sheet, const std::string& part, bool date1904) {
-    constexpr size_t kRowsPiece = 256 << 10;
+    constexpr size_t kRowsPiece = 64 << 10;
     const std::unique_ptr<Package::PartStream> in = pkg_.Stream(part);
     std::string buf;
     std::optional<DataTag> tag;
