@@ -985,9 +985,10 @@ Value Evaluator::Compute(int sheet, int row, int col) {
   Sheet& s = book_.sheet(sheet);
   const Cell* c = s.Find(row, col);
   if (!c) return Value();
-  const bool computable = c->formula && c->formula->root;
+  const std::shared_ptr<Formula>& f = s.FormulaAt(row, col);
+  const bool computable = f && f->root;
   if (c->no_result && !computable) detail::NoResult(s, row, col);
-  if (!c->formula || (keep_cached_ && !c->no_result)) return c->value;
+  if (!f || (keep_cached_ && !c->no_result)) return c->value;
   const uint64_t key =
       (static_cast<uint64_t>(sheet) << 32) | (static_cast<uint64_t>(row) << 8) | static_cast<uint64_t>(col);
   uint8_t& st = state_[key];
@@ -1001,7 +1002,6 @@ Value Evaluator::Compute(int sheet, int row, int col) {
   if (depth_ >= kMaxCellDepth) throw DeeperCell{sheet, row, col};
   st = 1;
   ++depth_;
-  const std::shared_ptr<Formula> f = c->formula;
   Value v;
   try {
     v = Eval(*this, book_, sheet).Scalar(*f->root);
@@ -1032,7 +1032,9 @@ void detail::ComputeMissingResults(Workbook& book) {
     for (int r = 0; r < s.RowCount(); ++r) {
       const auto& row = s.Row(r);
       for (size_t c = 0; c < row.size(); ++c) {
-        if (!row[c].no_result || !row[c].formula || !row[c].formula->root) continue;
+        if (!row[c].no_result || !row[c].has_formula) continue;
+        const std::shared_ptr<Formula>& f = s.FormulaAt(r, static_cast<int>(c));
+        if (!f || !f->root) continue;
         try {
           evaluator.CellValue(i, r, static_cast<int>(c));
         } catch (const Error&) {
@@ -1049,7 +1051,7 @@ void Evaluator::RecalculateAll() {
     for (int r = 0; r < s.RowCount(); ++r) {
       const auto& row = s.Row(r);
       for (size_t c = 0; c < row.size(); ++c) {
-        if (row[c].formula) CellValue(i, r, static_cast<int>(c));
+        if (row[c].has_formula) CellValue(i, r, static_cast<int>(c));
       }
     }
   }

@@ -36,9 +36,10 @@ std::optional<std::string> FieldOf(std::string_view text) {
 
 // The field a cell of the row template names: a text "=qryAll_X" (after an apostrophe too) or a formula
 // of that one name.
-std::optional<std::string> FieldOfCell(const Cell* cell) {
+std::optional<std::string> FieldOfCell(const Sheet& sheet, int row, int col) {
+  const Cell* cell = sheet.Find(row, col);
   if (!cell) return std::nullopt;
-  if (cell->formula) return FieldOf(cell->formula->text);
+  if (const std::shared_ptr<Formula>& f = sheet.FormulaAt(row, col)) return FieldOf(f->text);
   if (!cell->value.IsText()) return std::nullopt;
   std::string_view text = cell->value.text();
   if (!text.empty() && text.front() == '\'') text.remove_prefix(1);
@@ -47,10 +48,12 @@ std::optional<std::string> FieldOfCell(const Cell* cell) {
 
 // A cell of the totals row that sums its column: the text "SUM", or a SUM formula over the row template's
 // cell of its column ("=SUM(C9)", "=SUM($C$9:C9)").
-bool IsTotalsCell(const Cell* cell, int template_row, int col) {
+bool IsTotalsCell(const Sheet& sheet, int row, int template_row, int col) {
+  const Cell* cell = sheet.Find(row, col);
   if (!cell) return false;
-  if (!cell->formula) return cell->value.IsText() && Upper(Trim(cell->value.text())) == "SUM";
-  const std::string text = Upper(Trim(cell->formula->text));
+  const std::shared_ptr<Formula>& f = sheet.FormulaAt(row, col);
+  if (!f) return cell->value.IsText() && Upper(Trim(cell->value.text())) == "SUM";
+  const std::string text = Upper(Trim(f->text));
   if (text.size() < 8 || text.substr(0, 5) != "=SUM(" || text.back() != ')') return false;
   const std::string inner = text.substr(5, text.size() - 6);
   const size_t colon = inner.find(':');
@@ -111,7 +114,7 @@ void FillListingTemplate(Workbook& book, const ListingData& data,
     for (int r = 0; r < s.RowCount(); ++r) {
       for (size_t c = 0; c < s.Row(r).size(); ++c) {
         Cell& cell = s.MutableCell(r, static_cast<int>(c));
-        if (cell.formula || !cell.value.IsText() || cell.value.text().find("{{") == std::string::npos)
+        if (cell.has_formula || !cell.value.IsText() || cell.value.text().find("{{") == std::string::npos)
           continue;
         cell.value = Value::Text(ReplaceParameters(cell.value.text(), upper_params));
       }
@@ -123,15 +126,15 @@ void FillListingTemplate(Workbook& book, const ListingData& data,
   struct TemplateCell {
     int col;
     std::optional<Cell> cell;
+    std::shared_ptr<Formula> formula;
     int field = -1;
     bool totals = false;
   };
   std::vector<TemplateCell> cells;
   for (int col = area.first.col; col <= area.last.col; ++col) {
-    TemplateCell t{col, std::nullopt};
-    const Cell* cell = sheet.Find(row0, col);
-    if (cell) t.cell = *cell;
-    if (const auto field = FieldOfCell(cell)) {
+    TemplateCell t{col, std::nullopt, sheet.FormulaAt(row0, col)};
+    if (const Cell* cell = sheet.Find(row0, col)) t.cell = *cell;
+    if (const auto field = FieldOfCell(sheet, row0, col)) {
       for (size_t k = 0; k < data.columns.size() && t.field < 0; ++k)
         if (Upper(data.columns[k]) == Upper(*field)) t.field = static_cast<int>(k);
       if (t.field < 0) {
@@ -139,7 +142,7 @@ void FillListingTemplate(Workbook& book, const ListingData& data,
                     ", which the listing does not have");
       }
     }
-    t.totals = has_totals && IsTotalsCell(sheet.Find(row0 + 1, col), row0, col);
+    t.totals = has_totals && IsTotalsCell(sheet, row0 + 1, row0, col);
     cells.push_back(std::move(t));
   }
   const auto height = sheet.row_heights().find(row0);
@@ -168,17 +171,18 @@ void FillListingTemplate(Workbook& book, const ListingData& data,
         if (v.is_date && v.value.IsNumber())
           sheet.SetDate(row, t.col, sys::Date::FromSerial(static_cast<int32_t>(v.value.number())));
       } else if (k > 0 && t.cell) {
-        Cell copy = *t.cell;
+        std::shared_ptr<Formula> formula = t.formula;
         // A formula of the row template refers to its own row as the copies do to theirs.
-        if (copy.formula && copy.formula->root && copy.formula->xls_tokens.empty()) {
-          auto moved = std::make_shared<Formula>(*copy.formula);
+        if (formula && formula->root && formula->xls_tokens.empty()) {
+          auto moved = std::make_shared<Formula>(*formula);
           moved->text = MoveReferences(moved->text, [&](ReferenceEnd& end) {
             if (!end.abs_row && !end.has_sheet) end.cell.row += k;
           });
           moved->root = ParseFormula(moved->text)->root;
-          copy.formula = std::move(moved);
+          formula = std::move(moved);
         }
-        sheet.MutableCell(row, t.col) = std::move(copy);
+        sheet.MutableCell(row, t.col) = *t.cell;
+        sheet.PutFormula(row, t.col, std::move(formula));
       }
     }
     if (row_height) sheet.SetRowHeight(row, *row_height);

@@ -397,7 +397,7 @@ void Sheet::Set(int row, int col, Value value) {
   Cell& c = At(row, col);
   c.value = std::move(value);
   c.no_result = false;
-  c.formula.reset();
+  if (c.has_formula) PutFormula(row, col, nullptr);
 }
 
 void Sheet::Set(std::string_view a1, Value value) {
@@ -413,9 +413,19 @@ void Sheet::SetDate(int row, int col, sys::Date date) {
 
 void Sheet::SetFormulaObject(int row, int col, std::shared_ptr<Formula> formula) {
   Cell& c = At(row, col);
-  c.formula = std::move(formula);
   c.value = Value::Number(0);
   c.no_result = false;
+  PutFormula(row, col, std::move(formula));
+}
+
+void Sheet::PutFormula(int row, int col, std::shared_ptr<Formula> formula) {
+  Cell& c = MutableCell(row, col);
+  c.has_formula = formula != nullptr;
+  if (formula) {
+    formulas_[FormulaKey(row, col)] = std::move(formula);
+  } else {
+    formulas_.erase(FormulaKey(row, col));
+  }
 }
 
 void Sheet::SetFormula(int row, int col, std::string_view formula) {
@@ -476,7 +486,7 @@ void Sheet::Clear(int row, int col) {
     (void)c;
     m.value = Value();
     m.no_result = false;
-    m.formula.reset();
+    if (m.has_formula) PutFormula(row, col, nullptr);
   }
 }
 
@@ -497,8 +507,16 @@ Value Sheet::Get(std::string_view a1) const {
 }
 
 std::string Sheet::FormulaText(int row, int col) const {
+  const std::shared_ptr<Formula>& f = FormulaAt(row, col);
+  return f ? f->text : std::string();
+}
+
+const std::shared_ptr<Formula>& Sheet::FormulaAt(int row, int col) const {
+  static const std::shared_ptr<Formula> kNone;
   const Cell* c = Find(row, col);
-  return c && c->formula ? c->formula->text : std::string();
+  if (!c || !c->has_formula) return kNone;
+  const auto it = formulas_.find(FormulaKey(row, col));
+  return it == formulas_.end() ? kNone : it->second;
 }
 
 bool Sheet::IsDate(int row, int col) const {
@@ -632,7 +650,8 @@ void Sheet::ShiftRows(int at, int delta) {
   };
   // Every formula of the workbook that refers to this sheet is moved first, so a failure changes nothing.
   struct Moved {
-    Cell* cell;
+    Sheet* sheet;
+    uint64_t key;
     std::shared_ptr<Formula> formula;
   };
   std::vector<Moved> moved;
@@ -641,9 +660,11 @@ void Sheet::ShiftRows(int at, int delta) {
     for (size_t r = 0; r < s.rows_.size(); ++r) {
       // Formulas of deleted rows go with their rows.
       if (i == me && static_cast<int>(r) >= at && static_cast<int>(r) < gone_end) continue;
-      for (Cell& c : s.rows_[r]) {
-        if (!c.formula) continue;
-        auto f = std::make_shared<Formula>(*c.formula);
+      for (size_t c = 0; c < s.rows_[r].size(); ++c) {
+        if (!s.rows_[r][c].has_formula) continue;
+        const std::shared_ptr<Formula>& held = s.FormulaAt(static_cast<int>(r), static_cast<int>(c));
+        if (!held) continue;
+        auto f = std::make_shared<Formula>(*held);
         if (!f->xls_tokens.empty()) {
           if (!detail::InsertRowsInXlsTokens(f->xls_tokens, i, me, at, delta)) {
             throw Error(what + ": a formula would refer past the last row or to a deleted row");
@@ -654,7 +675,7 @@ void Sheet::ShiftRows(int at, int delta) {
           });
           if (f->root) f->root = ParseFormula(f->text)->root;
         }
-        moved.push_back({&c, std::move(f)});
+        moved.push_back({&s, FormulaKey(static_cast<int>(r), static_cast<int>(c)), std::move(f)});
       }
     }
   }
@@ -670,7 +691,18 @@ void Sheet::ShiftRows(int at, int delta) {
       names.push_back({n.name, n.sheet, *kept});
     }
   }
-  for (Moved& m : moved) m.cell->formula = std::move(m.formula);
+  for (Moved& m : moved) m.sheet->formulas_[m.key] = std::move(m.formula);
+  // This sheet's formulas move with their rows; those of deleted rows go.
+  std::unordered_map<uint64_t, std::shared_ptr<Formula>> formulas;
+  for (auto& [key, formula] : formulas_) {
+    const int row = static_cast<int>(key >> 8);
+    if (row < at) {
+      formulas.emplace(key, std::move(formula));
+    } else if (row >= gone_end) {
+      formulas.emplace(FormulaKey(row + delta, static_cast<int>(key & 0xFF)), std::move(formula));
+    }
+  }
+  formulas_ = std::move(formulas);
   merges_ = std::move(merges);
   book_->names_ = std::move(names);
   if (delta > 0 && static_cast<size_t>(at) < rows_.size()) {
@@ -880,7 +912,7 @@ detail::FilePieces SavePieces(Workbook& book, SaveFormat format) {
     for (int r = 0; r < sheet.RowCount(); ++r) {
       const auto& row = sheet.Row(r);
       for (size_t c = 0; c < row.size(); ++c) {
-        if (row[c].formula) {
+        if (row[c].has_formula) {
           evaluator.CellValue(i, r, static_cast<int>(c));
         } else if (row[c].no_result) {
           detail::NoResult(sheet, r, static_cast<int>(c));

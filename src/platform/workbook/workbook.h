@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -154,39 +155,16 @@ bool IsDateFormat(std::string_view number_format);
 class Workbook;
 struct Formula;
 
-// A sheet holds one per cell: the flag and the style sit in the value's tail padding, 48 bytes in all.
-// A cell's formula, shared by the cells copied from it; one pointer wide, as most cells have none.
-class FormulaRef {
- public:
-  FormulaRef() = default;
-  FormulaRef(std::shared_ptr<Formula> formula)  // NOLINT: stands for the shared pointer it holds
-      : held_(formula ? new std::shared_ptr<Formula>(std::move(formula)) : nullptr) {}
-  FormulaRef(const FormulaRef& other) : FormulaRef(std::shared_ptr<Formula>(other)) {}
-  FormulaRef(FormulaRef&& other) noexcept : held_(std::exchange(other.held_, nullptr)) {}
-  FormulaRef& operator=(FormulaRef other) noexcept {
-    std::swap(held_, other.held_);
-    return *this;
-  }
-  ~FormulaRef() { delete held_; }
-
-  explicit operator bool() const { return held_ != nullptr; }
-  bool operator==(std::nullptr_t) const { return held_ == nullptr; }
-  Formula* operator->() const { return held_->get(); }
-  Formula& operator*() const { return **held_; }
-  operator std::shared_ptr<Formula>() const { return held_ ? *held_ : nullptr; }  // NOLINT
-  void reset() { *this = FormulaRef(); }
-
- private:
-  std::shared_ptr<Formula>* held_ = nullptr;
-};
-
+// A sheet holds one per cell, 40 bytes: the flags and the style sit in the value's tail padding, and a
+// formula cell's formula is held by its sheet (Sheet::FormulaAt), as most cells have none.
 struct Cell {
   [[no_unique_address]] Value value;  // for a formula: its cached result
   // A formula read from a file without a computed result, which we could not compute either: its value is
   // unknown, and reading it is an Error rather than an empty cell or 0.
-  bool no_result = false;
+  bool no_result : 1 = false;
+  // The sheet holds a formula for the cell; set by the sheet alone.
+  bool has_formula : 1 = false;
   uint32_t style = 0;  // index into the workbook's style table
-  FormulaRef formula;  // set for formula cells
 };
 
 class Sheet {
@@ -234,6 +212,8 @@ class Sheet {
   Value Get(std::string_view a1) const;
   // Formula text ("=SUM(A1:A3)") of a formula cell, else "".
   std::string FormulaText(int row, int col) const;
+  // The formula of a formula cell, else null; shared by the cells copied from it.
+  const std::shared_ptr<Formula>& FormulaAt(int row, int col) const;
   bool IsDate(int row, int col) const;
   // The value as a reader takes it as text: dates by the picture (sys::FormatDateTime), whole numbers
   // without decimals.
@@ -278,6 +258,9 @@ class Sheet {
   // Direct access for this layer's readers and evaluator: creates the cell. Rows may pass the .xls limit
   // (each reader checks its own format's); such a sheet reads, but an .xls save refuses it.
   Cell& MutableCell(int row, int col) { return At(row, col, std::numeric_limits<int>::max()); }
+  // The same for a cell's formula: the cell (made when new) holds `formula`, or none for null; its value
+  // stays.
+  void PutFormula(int row, int col, std::shared_ptr<Formula> formula);
 
  private:
   friend class Workbook;
@@ -286,10 +269,15 @@ class Sheet {
   void ShiftRows(int at, int delta);
   void SetFormulaObject(int row, int col, std::shared_ptr<Formula> formula);
   uint32_t StyleIndexOf(const Style& style);
+  static uint64_t FormulaKey(int row, int col) {
+    return (static_cast<uint64_t>(row) << 8) | static_cast<uint64_t>(col);
+  }
 
   Workbook* book_;
   std::string name_;
   std::vector<std::vector<Cell>> rows_;
+  // The formulas of the cells marked has_formula, by FormulaKey.
+  std::unordered_map<uint64_t, std::shared_ptr<Formula>> formulas_;
   int col_count_ = 0;
   std::map<int, double> col_widths_;
   std::map<int, double> row_heights_;

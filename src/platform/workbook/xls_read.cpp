@@ -528,7 +528,8 @@ class XlsReader {
                    std::string_view extra) {
     if (col >= kMaxColumns) return;
     if (std::shared_ptr<workbook::Formula> f = FormulaFromXls(tokens, extra, Tables())) {
-      CellAt(sheet, row, col).formula = std::move(f);
+      CellAt(sheet, row, col);
+      sheet.PutFormula(row, col, std::move(f));
     }
   }
 
@@ -621,12 +622,15 @@ class XlsReader {
   // compute (xlwt) store for every formula. Such a formula is computed where we can; one we cannot compute
   // keeps the empty text, since the file may well mean it.
   void ComputeEmptyResults() {
-    const auto each = [&](auto&& f) {
-      for (const CellPos& at : empty_results_) f(book_.sheet(at.sheet).MutableCell(at.row, at.col));
-    };
-    each([](Cell& c) { c.no_result = c.formula && c.formula->root && c.value == Value::Text(""); });
+    for (const CellPos& at : empty_results_) {
+      Sheet& sheet = book_.sheet(at.sheet);
+      const std::shared_ptr<workbook::Formula>& f = sheet.FormulaAt(at.row, at.col);
+      Cell& c = sheet.MutableCell(at.row, at.col);
+      c.no_result = f && f->root && c.value == Value::Text("");
+    }
     ComputeMissingResults(book_);
-    each([](Cell& c) { c.no_result = false; });
+    for (const CellPos& at : empty_results_)
+      book_.sheet(at.sheet).MutableCell(at.row, at.col).no_result = false;
   }
 
   std::string_view stream_;  // records are read where they lie

@@ -324,7 +324,7 @@ std::optional<uint32_t> RkOf(double v) {
 
 // A plain number cell's RK form; formula cells keep FORMULA (or NUMBER for a result without tokens).
 std::optional<uint32_t> RkOf(const Cell& cell) {
-  if (cell.formula || !cell.value.IsNumber()) return std::nullopt;
+  if (cell.has_formula || !cell.value.IsNumber()) return std::nullopt;
   return RkOf(cell.value.number());
 }
 
@@ -417,9 +417,10 @@ std::string SheetStream(const Workbook& book, int index, StringTable& sst) {
         const uint16_t xf = static_cast<uint16_t>(kFirstCellXf + cell.style);
         const int col = static_cast<int>(c);
         // A formula read from an .xlsx that we cannot compile has no tokens: its result is written.
-        if (cell.formula && (cell.formula->root || !cell.formula->xls_tokens.empty())) {
-          const std::string tokens = CompileFormula(*cell.formula, book);
-          const std::string& extra = cell.formula->xls_extra;
+        const Formula* formula = cell.has_formula ? sheet.FormulaAt(r, col).get() : nullptr;
+        if (formula && (formula->root || !formula->xls_tokens.empty())) {
+          const std::string tokens = CompileFormula(*formula, book);
+          const std::string& extra = formula->xls_extra;
           if (22 + tokens.size() + extra.size() > kMaxRecordData) throw Error("a formula is too long");
           CellHeader(out, 0x0006, static_cast<uint16_t>(22 + tokens.size() + extra.size()), r, col, xf);
           FormulaResult(out, cell.value);

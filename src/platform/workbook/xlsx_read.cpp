@@ -373,7 +373,7 @@ class XlsxReader {
   // so the whole XML and its whole tree are never held at once. What is around the rows (column widths,
   // merged areas) is parsed as a small document of its own.
   void SheetPart(Sheet& sheet, const std::string& part, bool date1904) {
-    constexpr size_t kRowsPiece = 256 << 10;
+    constexpr size_t kRowsPiece = 64 << 10;
     const std::unique_ptr<Package::PartStream> in = pkg_.Stream(part);
     std::string buf;
     std::optional<DataTag> tag;
@@ -489,11 +489,14 @@ class XlsxReader {
       Cell& cell = CellAt(sheet, cell_row, col);
       const unsigned s = Attr(c, "s").as_uint();
       if (s < xf_styles_.size()) cell.style = xf_styles_[s];
-      cell.value = CellValue(c, cell.no_result);
+      bool no_result = false;
+      cell.value = CellValue(c, no_result);
+      cell.no_result = no_result;
       if (date1904 && cell.value.IsNumber() && sheet.IsDate(cell_row, col)) {
         cell.value = Value::Number(cell.value.number() + 1462);
       }
-      if (const pugi::xml_node f = Child(c, "f")) cell.formula = FormulaOf(f, cell_row, col, state.shared);
+      if (const pugi::xml_node f = Child(c, "f"))
+        sheet.PutFormula(cell_row, col, FormulaOf(f, cell_row, col, state.shared));
     });
   }
 

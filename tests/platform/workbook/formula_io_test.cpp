@@ -228,8 +228,8 @@ TEST(XlsFormulas, FormulasOfAnotherWriterStayFormulas) {
   EXPECT_EQ(lines.FormulaText(3, 0), "=SUM(A1:A3)");
   EXPECT_EQ(lines.FormulaText(5, 0), "=ROUND(A4/7,2)&\" total\"");
   EXPECT_EQ(book.sheet(1).FormulaText(0, 0), "='Lines'!A4*2");
-  ASSERT_NE(lines.Find(4, 0)->formula, nullptr);  // SQRT: kept as its tokens
-  EXPECT_EQ(lines.Find(6, 0)->formula, nullptr);  // over several sheets: only its result
+  ASSERT_NE(lines.FormulaAt(4, 0), nullptr);  // SQRT: kept as its tokens
+  EXPECT_EQ(lines.FormulaAt(6, 0), nullptr);  // over several sheets: only its result
   const Value sqrt_before = lines.Get(4, 0);
   lines.SetNumber(0, 0, 9);
   book.Save(dir / "saved.xls", SaveFormat::kXls);
@@ -349,7 +349,7 @@ TEST(InsertRows, ReferencesMoveAsInASpreadsheet) {
     s.SetFormula(29, 5, c.formula);
     s.InsertRows(c.before - 1, c.count);
     EXPECT_EQ(s.FormulaText(29 + c.count, 5), c.moved);
-    EXPECT_EQ(s.Find(29, 5) == nullptr || !s.Find(29, 5)->formula, true);
+    EXPECT_EQ(s.FormulaAt(29, 5), nullptr);
   }
 }
 
@@ -383,17 +383,17 @@ TEST(InsertRows, KeptTokensMoveAndAReferencePastTheLastRowChangesNothing) {
   Workbook book;
   Sheet& s = book.AddSheet("S");
   // SQRT(A5), kept as tokens.
-  s.MutableCell(0, 1).formula = FormulaFromXls(Hex("440400 00c0 411400"), "", Tables());
-  ASSERT_NE(s.Find(0, 1)->formula, nullptr);
+  s.PutFormula(0, 1, FormulaFromXls(Hex("440400 00c0 411400"), "", Tables()));
+  ASSERT_NE(s.FormulaAt(0, 1), nullptr);
   s.InsertRows(2, 3);
-  EXPECT_EQ(s.Find(0, 1)->formula->xls_tokens, Hex("440700 00c0 411400"));
+  EXPECT_EQ(s.FormulaAt(0, 1)->xls_tokens, Hex("440700 00c0 411400"));
 
   s.SetFormula(0, 0, "=A65535+A3");
   s.SetNumber(3, 0, 1);
   EXPECT_THROW(s.InsertRows(2, 2), Error);
   EXPECT_EQ(s.FormulaText(0, 0), "=A65535+A3");
   EXPECT_EQ(s.Get("A4"), Value::Number(1));
-  EXPECT_EQ(s.Find(0, 1)->formula->xls_tokens, Hex("440700 00c0 411400"));
+  EXPECT_EQ(s.FormulaAt(0, 1)->xls_tokens, Hex("440700 00c0 411400"));
 }
 
 TEST(DeleteRows, RowsBelowMoveUpAndReferencesFollow) {
@@ -412,12 +412,12 @@ TEST(DeleteRows, RowsBelowMoveUpAndReferencesFollow) {
   book.DefineName("Gone", 0, ParseRange("A3:A4"));
   other.SetFormula(0, 0, "=S!B8");
   // SQRT(A5), kept as tokens.
-  other.MutableCell(1, 0).formula = FormulaFromXls(Hex("440400 00c0 411400"), "", Tables());
+  other.PutFormula(1, 0, FormulaFromXls(Hex("440400 00c0 411400"), "", Tables()));
   s.DeleteRows(2, 2);  // rows 3 and 4
   EXPECT_EQ(s.Get("A3"), Value::Number(5));
   EXPECT_EQ(s.FormulaText(5, 1), "=SUM(A3:A4)+A2");
   EXPECT_EQ(other.FormulaText(0, 0), "=S!B6");
-  EXPECT_EQ(other.Find(1, 0)->formula->xls_tokens, Hex("440400 00c0 411400"));  // another sheet's A5
+  EXPECT_EQ(other.FormulaAt(1, 0)->xls_tokens, Hex("440400 00c0 411400"));  // another sheet's A5
   EXPECT_EQ(s.row_heights(), (std::map<int, double>{{3, 40}}));
   EXPECT_EQ(s.merges(), (std::vector<Range>{ParseRange("C2:D2"), ParseRange("C4:D4")}));
   EXPECT_EQ(book.FindName("Below")->area, ParseRange("A3:A4"));

@@ -400,18 +400,36 @@ TEST(Values, HoldATextOrANumberInOnePlace) {
   EXPECT_EQ(copy, Value::Boolean(true));
   EXPECT_NE(copy, Value::Number(1));
   EXPECT_EQ(Value::Err(CellError::kNA).number(), 0);
-  EXPECT_LE(sizeof(Cell), 48u);
+  EXPECT_LE(sizeof(Cell), 40u);
+}
 
-  // A formula is shared by the cells copied from it, and each copy can be given another.
+// The sheet holds the formulas beside its cells: a cell copied elsewhere shares its formula, setting a
+// cell drops its own, and rows moved by a delete or an insert take theirs along (a deleted row's go).
+TEST(Values, FormulasStayWithTheirCells) {
   Workbook book;
   Sheet& s = book.AddSheet("S");
   s.SetFormula(0, 0, "=1+2");
-  Cell a = *s.Find(0, 0);
-  ASSERT_NE(a.formula, nullptr);
-  EXPECT_EQ(&*a.formula, &*s.Find(0, 0)->formula);
-  a.formula.reset();
-  EXPECT_EQ(a.formula, nullptr);
-  EXPECT_EQ(s.FormulaText(0, 0), "=1+2");
+  s.SetFormula(2, 0, "=3");
+  s.SetFormula(4, 0, "=4");
+  s.PutFormula(0, 1, s.FormulaAt(0, 0));
+  EXPECT_EQ(s.FormulaAt(0, 1).get(), s.FormulaAt(0, 0).get());
+  s.SetNumber(0, 0, 5);
+  EXPECT_EQ(s.FormulaAt(0, 0), nullptr);
+  EXPECT_FALSE(s.Find(0, 0)->has_formula);
+  EXPECT_EQ(s.FormulaText(0, 1), "=1+2");
+
+  s.DeleteRows(2, 1);
+  EXPECT_EQ(s.FormulaText(2, 0), "");
+  EXPECT_EQ(s.FormulaText(3, 0), "=4");
+  EXPECT_EQ(s.FormulaText(4, 0), "");
+  s.InsertRows(1, 2);
+  EXPECT_EQ(s.FormulaText(0, 1), "=1+2");
+  EXPECT_EQ(s.FormulaText(3, 0), "");
+  EXPECT_EQ(s.FormulaText(5, 0), "=4");
+  s.Clear(5, 0);
+  EXPECT_EQ(s.FormulaAt(5, 0), nullptr);
+  book.Recalculate();
+  EXPECT_EQ(s.Get(0, 1), Value::Number(3));
 }
 
 // A shared text is one string for every value holding it, reads and compares as a text of its own, and

@@ -50,7 +50,7 @@ inline long PeakGrowthKb(const std::function<void()>& work) {
 
 // A workbook whose cells A1:H2500 all use one shared string of 32,767 characters reads in little memory
 // (20,000 copies of the string would be 650 MB), and the reader's own count of it is within 4 MB: a limit
-// of 1 MB is refused with the limit named.
+// of 512 KB, below what the cells take (about 0.9 MB), is refused with the limit named in whole MB.
 inline void ExpectOneSharedStringReadOnce(const std::filesystem::path& path) {
   const long kb = PeakGrowthKb([&] {
     const workbook::Workbook book = workbook::Workbook::Open(path);
@@ -59,7 +59,7 @@ inline void ExpectOneSharedStringReadOnce(const std::filesystem::path& path) {
   ASSERT_GE(kb, 0);
   EXPECT_LT(kb, 100 * 1024);
   EXPECT_EQ(workbook::detail::Open(path, 4 << 20).sheet(0).Get("A1").text().size(), 32767u);
-  EXPECT_EQ(ErrorText([&] { workbook::detail::Open(path, 1 << 20); }),
+  EXPECT_EQ(ErrorText([&] { workbook::detail::Open(path, 512 << 10); }),
             "The workbook " + path.string() +
                 " is too large to read: its cells would take more than 1 MB of memory");
 }
