@@ -2,6 +2,7 @@
 #include "utilities/import_rules.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -455,6 +456,8 @@ void AdsTable1BeforePost(ImportContext& context, db::Dataset& target) {
   if (rules != nullptr && rules->before_post != nullptr) rules->before_post(context, target);
 }
 
+bool HasRowRules(std::string_view target) { return RulesOf(target) != nullptr; }
+
 namespace {
 
 [[noreturn]] void Refuse(const db::ColumnDef& column, const std::string& text, const std::string& why) {
@@ -486,8 +489,9 @@ std::string ImportNumberText(const db::ColumnDef& column, const std::string& tex
   char buf[48];
   if (integer) {
     if (value != std::floor(value)) Refuse(column, text, "is not a whole number");
-    std::snprintf(buf, sizeof buf, "%.0f", value == 0 ? 0.0 : value);
-    return buf;
+    // printf's "%.0f" text, without parsing a format.
+    const auto end = std::to_chars(buf, buf + sizeof buf, value == 0 ? 0.0 : value, std::chars_format::fixed, 0);
+    return std::string(buf, end.ptr);
   }
   // Plain decimals stay as typed, so money keeps its own half-up rounding of the text.
   if (trimmed.find_first_of("eE") == std::string::npos) return text;

@@ -2,11 +2,15 @@
 // map and stored under a savepoint; the leave balance import beside it.
 #include "utilities/import_run.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "frame/strings.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/sys/format.h"
 #include "platform/ui/messages.h"
@@ -120,6 +124,63 @@ class Refusals {
   std::string first_;
 };
 
+// The rows of a target without row rules, stored by one INSERT prepared once instead of the dataset's
+// append and post. It stores what they store: every column bound, the unset ones with the new row's
+// values, the set ones converted as a dataset converts them, and the same statement text, so a refused
+// store says the same. Not for a table with a rowid column, whose statement depends on the row.
+class PreparedAppend {
+ public:
+  static bool Serves(db::Connection& connection, const std::string& table) {
+    const std::shared_ptr<const db::TableInfo> info = connection.GetTableInfo(table);
+    return std::none_of(info->columns.begin(), info->columns.end(),
+                        [](const db::ColumnDef& c) { return c.kind == db::ColumnKind::kAutoInc; });
+  }
+
+  PreparedAppend(db::Connection& connection, const std::string& table)
+      : connection_(connection), info_(connection.GetTableInfo(table)) {
+    std::string columns, values;
+    for (size_t i = 0; i < info_->columns.size(); ++i) {
+      columns += (i ? "," : "") + db::QuoteName(info_->columns[i].name);
+      values += (i ? ",?" : "?") + std::to_string(i + 1);
+      new_row_.push_back(db::NewRowValue(info_->columns[i]));
+    }
+    sql_ = "INSERT INTO " + db::QuoteName(info_->name) + " (" + columns + ") VALUES (" + values + ")";
+    row_ = new_row_;
+  }
+
+  int Column(const std::string& name) const { return info_->Find(name); }
+  // Raises as the dataset's SetField does when the value cannot go into the column.
+  void Set(int column, const db::Value& value) {
+    const size_t i = static_cast<size_t>(column);
+    row_[i] = db::ToStored(value, info_->columns[i], connection_.GetDateFormat());
+    set_.push_back(i);
+  }
+  // Stores the row set since the last store, or drops it when the store fails.
+  void Store() {
+    struct Reset {
+      PreparedAppend& a;
+      ~Reset() { a.Drop(); }
+    } reset{*this};
+    connection_.BeforeWrite(info_->name);
+    // The connection's cache holds it: the statement is the dataset's own.
+    sqlite3_stmt* stmt = connection_.CachedStatement(sql_);
+    db::detail::StatementUse use(stmt);
+    for (size_t i = 0; i < row_.size(); ++i) db::detail::Bind(stmt, static_cast<int>(i) + 1, row_[i]);
+    db::detail::Step(stmt);
+  }
+  void Drop() {
+    for (size_t i : set_) row_[i] = new_row_[i];
+    set_.clear();
+  }
+
+ private:
+  db::Connection& connection_;
+  std::shared_ptr<const db::TableInfo> info_;
+  std::string sql_;
+  std::vector<db::Stored> new_row_, row_;
+  std::vector<size_t> set_;  // the columns of row_ set since the last store
+};
+
 void ReportMissingWeeklySetup(ImportContext& c) {
   const std::vector<std::string>& missing = c.WeeklySetupMissing;
   if (missing.empty()) return;
@@ -153,6 +214,10 @@ class ColumnMapRun {
   bool Position();
   bool PositionEmployee(const std::string& key);
   void FieldLoop();
+  // Puts a cell's value into its column of the row being stored.
+  void Put(size_t map_row, const db::Value& value);
+  // The prepared insert, when the target is appended to without row rules.
+  void PrepareAppend();
   void WriteMapValues();
   void EnsureNoneCodes();
   void FindOrAppendCode(const std::string& category, const std::string& code);
@@ -175,6 +240,10 @@ class ColumnMapRun {
   };
   std::vector<std::optional<MapValues>> row_values_, stored_values_;
   const workbook::Sheet* sheet_ = nullptr;
+  std::optional<PreparedAppend> append_;
+  std::vector<int> append_columns_;  // by map row: the column of the prepared insert
+  // A row's one write is its insert: a refused statement leaves nothing, so the row needs no savepoint.
+  bool insert_only_ = false;
 };
 
 std::vector<MapRow> ColumnMapRun::ReadMap() {
@@ -369,10 +438,35 @@ void ColumnMapRun::FieldLoop() {
     if (value.empty()) continue;
     c_.AssignedColumns.insert(code);
     if (code == "CLAIM_APPROVED")
-      c_.AdsTable1.SetField(m.field_code, value == "Y" ? "True" : "False");
+      Put(i, value == "Y" ? "True" : "False");
     else
-      c_.AdsTable1.SetField(m.field_code, value);
+      Put(i, value);
   }
+}
+
+void ColumnMapRun::Put(size_t map_row, const db::Value& value) {
+  if (append_)
+    append_->Set(append_columns_[map_row], value);
+  else
+    c_.AdsTable1.SetField(map_[map_row].field_code, value);
+}
+
+void ColumnMapRun::PrepareAppend() {
+  if (rule_.position != Position::kAppend || HasRowRules(target_) ||
+      !PreparedAppend::Serves(c_.connection(), table_))
+    return;
+  PreparedAppend append(c_.connection(), table_);
+  std::vector<int> columns(map_.size(), -1);
+  bool codes = false;
+  for (size_t i = rule_.first_assigned; i < map_.size(); ++i) {
+    if (map_[i].Dummy()) continue;
+    columns[i] = append.Column(map_[i].field_code);
+    if (columns[i] < 0) return;  // the dataset says what is wrong
+    codes = codes || !map_[i].map_column.empty();
+  }
+  append_.emplace(std::move(append));
+  append_columns_ = std::move(columns);
+  insert_only_ = !codes;
 }
 
 void ColumnMapRun::WriteMapValues() {
@@ -399,6 +493,11 @@ void ColumnMapRun::EnsureNoneCodes() {
 bool ColumnMapRun::StoreRow() {
   // The key finds rows on its first width characters: a longer one would edit another row.
   ImportCellValue(c_.AdsTable1, map_[0].field_code, c_.KeyValue, KeyPlace());
+  if (append_) {
+    FieldLoop();
+    append_->Store();
+    return true;
+  }
   if (!Position()) return false;
   FieldLoop();
   AdsTable1BeforePost(c_, c_.AdsTable1);
@@ -431,6 +530,7 @@ ImportSummary ColumnMapRun::Run() {
     del.ExecSQL();
   }
   OpenDatasets();
+  PrepareAppend();
   PendingRowGuard pending_target(c_.AdsTable1);
   PendingRowGuard pending_map(c_.wwTableTEMPLATE);
   PendingRowGuard pending_code(c_.AdsTablecode);
@@ -448,7 +548,8 @@ ImportSummary ColumnMapRun::Run() {
     if (c_.KeyValue.empty()) break;
     ++rows_read;
     if (hooks_.Step) hooks_.Step();
-    db::Savepoint row(c_.connection());
+    std::optional<db::Savepoint> row;
+    if (!insert_only_) row.emplace(c_.connection());
     c_.AssignedColumns.clear();
     const size_t missing_before = c_.WeeklySetupMissing.size();
     try {
@@ -462,12 +563,13 @@ ImportSummary ColumnMapRun::Run() {
       pending_target.Drop();
       pending_map.Drop();
       pending_code.Drop();
+      if (append_) append_->Drop();
       c_.WeeklySetupMissing.resize(missing_before);
       ++tally.refused;
       refusals.Add(e, KeyPlace(), c_.KeyValue);
       continue;
     }
-    row.Commit();
+    if (row) row->Commit();
     stored_values_.swap(row_values_);
     ++tally.stored;
   }

@@ -306,10 +306,16 @@ std::string NumberText(double number) {
       back = std::strtod(std::string(text).c_str(), nullptr);
     if (back == number) break;
   }
-  // Whole digits are never cut into an exponent while they fit in 15 digits: 100, not 1E+02.
+  // Whole digits are never cut into an exponent while they fit in 15 digits: 100, not 1E+02. Below
+  // 10^digits they are no more than the digits (and log10 rounds up only next to a power of ten, where
+  // a number needs 16 digits), so log10 is asked only at or above it.
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const double magnitude = std::fabs(number);
-  const int whole = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
-  if (whole <= 15) digits = std::max(digits, whole);
+  if (magnitude >= kPowersOfTen[digits]) {
+    const int whole = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    if (whole <= 15) digits = std::max(digits, whole);
+  }
   if (printed != digits) text = print(digits);
   std::string s(text);
   const size_t e = s.find('e');
