@@ -86,7 +86,8 @@ struct MapRow {
   std::string column;
   std::string map_column;
   std::string map_code;
-  bool Dummy() const { return db::ToUpper(field_code) == "DUMMY"; }
+  std::string code;  // field_code in upper case, asked of every cell
+  bool Dummy() const { return code == "DUMMY"; }
 };
 
 using NewRow = std::initializer_list<std::pair<const char*, db::Value>>;
@@ -206,7 +207,8 @@ class ColumnMapRun {
   bool StoreRow();
   CellPlace KeyPlace() const { return {c_.FileName, c_.RowNumber, key_cell_}; }
   std::vector<MapRow> ReadMap();
-  std::string Cell(const std::string& column);
+  // The cell's text (the context's CellValue, until the next cell is read).
+  const std::string& Cell(const std::string& column);
   std::string MapCell(size_t map_row) {
     return map_row < map_.size() ? Cell(map_[map_row].column) : std::string();
   }
@@ -260,6 +262,7 @@ std::vector<MapRow> ColumnMapRun::ReadMap() {
                    frame::AllTrim(rows.FieldByName("COLUMN_NO").AsString()),
                    frame::AllTrim(rows.FieldByName("MAP_COLUMN_NO").AsString()),
                    frame::AllTrim(rows.FieldByName("MAPCODE").AsString())});
+  for (MapRow& m : out) m.code = db::ToUpper(m.field_code);
   if (out.empty()) throw db::Error(kTemplateEmpty);
   // The field loop names target columns by these codes: each must be a column of the target.
   for (size_t i = rule_.first_assigned; i < out.size(); ++i) {
@@ -270,7 +273,7 @@ std::vector<MapRow> ColumnMapRun::ReadMap() {
   return out;
 }
 
-std::string ColumnMapRun::Cell(const std::string& column) {
+const std::string& ColumnMapRun::Cell(const std::string& column) {
   c_.CellAddress = column + std::to_string(c_.RowNumber);
   c_.CellValue = sheet_->Text(c_.CellAddress, date_picture_);
   return c_.CellValue;
@@ -418,25 +421,27 @@ void ColumnMapRun::FieldLoop() {
   for (size_t i = 0; i < map_.size(); ++i) {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
-    const std::string cell = Cell(m.column);
-    const std::string address = c_.CellAddress;
-    const std::string value =
-        ImportCellValue(c_.AdsTable1, m.field_code, cell, {c_.FileName, c_.RowNumber, address});
-    MapValues& shown = row_values_[i].emplace(MapValues{value, std::nullopt});
+    const std::string value = ImportCellValue(c_.AdsTable1, m.field_code, Cell(m.column),
+                                              {c_.FileName, c_.RowNumber, c_.CellAddress});
+    std::optional<MapValues>& shown = row_values_[i];
+    if (!shown) shown.emplace();
+    shown->value = value;
+    shown->description.reset();
     if (!m.map_column.empty()) {
       // The cell's value is a code of the map's category as well, and the next cell its description.
-      ImportCellValue(c_.AdsTablecode, "CODE", value, {c_.FileName, c_.RowNumber, address});
+      ImportCellValue(c_.AdsTablecode, "CODE", value, {c_.FileName, c_.RowNumber, c_.CellAddress});
       const std::string description = Cell(m.map_column);
       ImportCellValue(c_.AdsTablecode, "DESC", description, {c_.FileName, c_.RowNumber, c_.CellAddress});
-      shown.description = description;
+      shown->description = description;
       FindOrAppendCode(m.map_code, value);
       c_.AdsTablecode.SetField("DESC", description);
       c_.AdsTablecode.Post();
     }
-    const std::string code = db::ToUpper(m.field_code);
+    const std::string& code = m.code;
     if (code == "BANK_AC_NO") c_.BankColumns = true;
     if (value.empty()) continue;
-    c_.AssignedColumns.insert(code);
+    // Only the row rules ask which columns a row set.
+    if (!append_) c_.AssignedColumns.insert(code);
     if (code == "CLAIM_APPROVED")
       Put(i, value == "Y" ? "True" : "False");
     else
