@@ -256,13 +256,14 @@ std::vector<MapRow> ColumnMapRun::ReadMap() {
   rows.SetParam("TEMPLATE", table_);
   rows.Open();
   std::vector<MapRow> out;
-  for (; !rows.Eof(); rows.Next())
-    out.push_back({rows.FieldByName("SEQ_NO").AsString(),
-                   frame::AllTrim(rows.FieldByName("FIELD_CODE").AsString()),
+  for (; !rows.Eof(); rows.Next()) {
+    std::string field_code = frame::AllTrim(rows.FieldByName("FIELD_CODE").AsString());
+    std::string code = db::ToUpper(field_code);
+    out.push_back({rows.FieldByName("SEQ_NO").AsString(), std::move(field_code),
                    frame::AllTrim(rows.FieldByName("COLUMN_NO").AsString()),
                    frame::AllTrim(rows.FieldByName("MAP_COLUMN_NO").AsString()),
-                   frame::AllTrim(rows.FieldByName("MAPCODE").AsString())});
-  for (MapRow& m : out) m.code = db::ToUpper(m.field_code);
+                   frame::AllTrim(rows.FieldByName("MAPCODE").AsString()), std::move(code)});
+  }
   if (out.empty()) throw db::Error(kTemplateEmpty);
   // The field loop names target columns by these codes: each must be a column of the target.
   for (size_t i = rule_.first_assigned; i < out.size(); ++i) {
