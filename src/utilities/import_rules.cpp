@@ -535,11 +535,15 @@ std::string RefusalText(const std::exception& error, const CellPlace& place, con
 std::string ImportCellValue(const db::Dataset& target, const std::string& field, const std::string& text,
                             const CellPlace& place, bool day_entry) {
   const int index = target.FieldIndex(field);
-  if (index < 0) return text;
+  return ImportCellValue(index < 0 ? nullptr : &target.FieldDef(index), text, place, day_entry);
+}
+
+std::string ImportCellValue(const db::ColumnDef* column, const std::string& text, const CellPlace& place,
+                            bool day_entry) {
+  if (column == nullptr) return text;
   try {
-    const db::ColumnDef& column = target.FieldDef(index);
-    CheckImportText(column, text);
-    return ImportNumberText(column, text, day_entry);
+    CheckImportText(*column, text);
+    return ImportNumberText(*column, text, day_entry);
   } catch (const std::exception& e) {
     throw db::Error(std::string(e.what()) + PlaceText(place));
   }

@@ -51,6 +51,9 @@ std::string ShownValue(const std::string& text);
 // target lacks keeps its text); a refusal names the cell's place.
 std::string ImportCellValue(const db::Dataset& target, const std::string& field, const std::string& text,
                             const CellPlace& place, bool day_entry = false);
+// The same for a column found before (nullptr: a name the target lacks).
+std::string ImportCellValue(const db::ColumnDef* column, const std::string& text, const CellPlace& place,
+                            bool day_entry = false);
 
 // What one import did, for its end message. Every import says the same sentences.
 struct ImportTally {

@@ -216,6 +216,11 @@ class ColumnMapRun {
   bool Position();
   bool PositionEmployee(const std::string& key);
   void FieldLoop();
+  // The target's column of a map row, found once a run (nullptr: none).
+  const db::ColumnDef* TargetColumn(size_t map_row) const {
+    const int index = target_fields_[map_row];
+    return index < 0 ? nullptr : &c_.AdsTable1.FieldDef(index);
+  }
   // Puts a cell's value into its column of the row being stored.
   void Put(size_t map_row, const db::Value& value);
   // The prepared insert, when the target is appended to without row rules.
@@ -242,6 +247,7 @@ class ColumnMapRun {
   };
   std::vector<std::optional<MapValues>> row_values_, stored_values_;
   const workbook::Sheet* sheet_ = nullptr;
+  std::vector<int> target_fields_;  // by map row: the field of AdsTable1, -1 none
   std::optional<PreparedAppend> append_;
   std::vector<int> append_columns_;  // by map row: the column of the prepared insert
   // A row's one write is its insert: a refused statement leaves nothing, so the row needs no savepoint.
@@ -422,7 +428,7 @@ void ColumnMapRun::FieldLoop() {
   for (size_t i = 0; i < map_.size(); ++i) {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
-    const std::string value = ImportCellValue(c_.AdsTable1, m.field_code, Cell(m.column),
+    const std::string value = ImportCellValue(TargetColumn(i), Cell(m.column),
                                               {c_.FileName, c_.RowNumber, c_.CellAddress});
     std::optional<MapValues>& shown = row_values_[i];
     if (!shown) shown.emplace();
@@ -498,7 +504,7 @@ void ColumnMapRun::EnsureNoneCodes() {
 
 bool ColumnMapRun::StoreRow() {
   // The key finds rows on its first width characters: a longer one would edit another row.
-  ImportCellValue(c_.AdsTable1, map_[0].field_code, c_.KeyValue, KeyPlace());
+  ImportCellValue(TargetColumn(0), c_.KeyValue, KeyPlace());
   if (append_) {
     FieldLoop();
     append_->Store();
@@ -536,6 +542,7 @@ ImportSummary ColumnMapRun::Run() {
     del.ExecSQL();
   }
   OpenDatasets();
+  for (const MapRow& m : map_) target_fields_.push_back(c_.AdsTable1.FieldIndex(m.field_code));
   PrepareAppend();
   PendingRowGuard pending_target(c_.AdsTable1);
   PendingRowGuard pending_map(c_.wwTableTEMPLATE);
