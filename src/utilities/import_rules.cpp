@@ -476,11 +476,20 @@ std::string ImportNumberText(const db::ColumnDef& column, const std::string& tex
   for (char c : trimmed)
     if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
       Refuse(column, text, "is not a number");
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(trimmed.c_str(), &end);
-  if (end != trimmed.c_str() + trimmed.size()) Refuse(column, text, "is not a number");
-  if (errno == ERANGE && std::fabs(value) > 1) Refuse(column, text, "is too large");
+  // std::from_chars reads what strtod reads, rounded alike; a text it does not take whole (a leading '+',
+  // a value out of range, no number) is left to strtod, which tells what is wrong with it.
+  double value = 0;
+  const char* const last = trimmed.data() + trimmed.size();
+  const std::from_chars_result read = trimmed[0] == '+'
+                                          ? std::from_chars_result{trimmed.data(), std::errc::invalid_argument}
+                                          : std::from_chars(trimmed.data(), last, value);
+  if (read.ec != std::errc() || read.ptr != last) {
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(trimmed.c_str(), &end);
+    if (end != last) Refuse(column, text, "is not a number");
+    if (errno == ERANGE && std::fabs(value) > 1) Refuse(column, text, "is too large");
+  }
   if (day_entry) {
     if (value < 0) Refuse(column, text, "is negative");
     if (value > kDayEntryLimit) Refuse(column, text, "is more than 24 for one day");
