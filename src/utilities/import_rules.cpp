@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -498,8 +499,8 @@ std::string ImportNumberText(const db::ColumnDef& column, const std::string& tex
   char buf[48];
   if (integer) {
     if (value != std::floor(value)) Refuse(column, text, "is not a whole number");
-    // printf's "%.0f" text, without parsing a format.
-    const auto end = std::to_chars(buf, buf + sizeof buf, value == 0 ? 0.0 : value, std::chars_format::fixed, 0);
+    // printf's "%.0f" text of a whole number within the limit ("0" for -0).
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
     return std::string(buf, end.ptr);
   }
   // Plain decimals stay as typed, so money keeps its own half-up rounding of the text.
