@@ -364,14 +364,10 @@ TEST_F(ImportDataTest, AColumnMapFileIsStoredWholeOrRefusedWithItsCell) {
 // the same cells checked the same way (widths, blank and filled dates, amounts, whole numbers, the columns
 // the map leaves out), whatever the connection's date format.
 TEST_F(ImportDataTest, APreparedInsertStoresWhatTheDatasetStores) {
-  Map("EMP_ALW", {{"A", "EMP_NO"},
-                  {"B", "ALLOW_CODE"},
-                  {"C", "ID"},
-                  {"D", "REF_NO"},
-                  {"E", "EFFDATE"},
-                  {"F", "ENDDATE"},
-                  {"G", "START_MTH"},
-                  {"H", "AMT"}});
+  const std::vector<utiltest::MapLine> map = {{"A", "EMP_NO"},  {"B", "ALLOW_CODE"}, {"C", "ID"},
+                                              {"D", "REF_NO"},  {"E", "EFFDATE"},    {"F", "ENDDATE"},
+                                              {"G", "START_MTH"}, {"H", "AMT"}};
+  Map("EMP_ALW", map);
   const std::string sheet =
       "[['E', 'A', 'I', 'R', 'D', 'X', 'M', 'T'], "
       "['E1', 'TRANS', 7, 'R-1', datetime.date(2012, 3, 5), '', 3, 12.5], "
@@ -403,19 +399,11 @@ TEST_F(ImportDataTest, APreparedInsertStoresWhatTheDatasetStores) {
     const std::string file = (env_.dir / "in.xls").string();
     for (int row = 2; row <= 5; ++row) {
       t.Append();
-      for (const auto& [column, field] : std::initializer_list<std::pair<const char*, const char*>>{
-               {"A", "EMP_NO"},
-               {"B", "ALLOW_CODE"},
-               {"C", "ID"},
-               {"D", "REF_NO"},
-               {"E", "EFFDATE"},
-               {"F", "ENDDATE"},
-               {"G", "START_MTH"},
-               {"H", "AMT"}}) {
-        const std::string cell = column + std::to_string(row);
+      for (const utiltest::MapLine& m : map) {
+        const std::string cell = m.column + std::to_string(row);
         const std::string value =
-            utilities::ImportCellValue(t, field, book.sheet(0).Text(cell, picture), {file, row, cell});
-        if (!value.empty()) t.SetField(field, value);
+            utilities::ImportCellValue(t, m.field, book.sheet(0).Text(cell, picture), {file, row, cell});
+        if (!value.empty()) t.SetField(m.field, value);
       }
       t.Post();
     }

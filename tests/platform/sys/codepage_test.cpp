@@ -28,7 +28,7 @@ TEST(Codepage, Utf16LeToUtf8AsciiAndOtherwise) {
     std::string utf16le;
     std::string utf8;
   } cases[] = {
-      {std::string("R\0E\0F\0-\0" "1\0", 10), "REF-1"},
+      {std::string("R\0E\0F\0-\0X\0", 10), "REF-X"},
       {std::string("a\0\0\0b\0", 6), std::string("a\0b", 3)},
       {std::string("a\0\x7F\0", 4), "a\x7F"},
       {std::string("a\0\xE9\0", 4), "a\xC3\xA9"},
