@@ -481,9 +481,9 @@ std::string ImportNumberText(const db::ColumnDef& column, const std::string& tex
   // a value out of range, no number) is left to strtod, which tells what is wrong with it.
   double value = 0;
   const char* const last = trimmed.data() + trimmed.size();
-  const std::from_chars_result read = trimmed[0] == '+'
-                                          ? std::from_chars_result{trimmed.data(), std::errc::invalid_argument}
-                                          : std::from_chars(trimmed.data(), last, value);
+  const std::from_chars_result read =
+      trimmed[0] == '+' ? std::from_chars_result{trimmed.data(), std::errc::invalid_argument}
+                        : std::from_chars(trimmed.data(), last, value);
   if (read.ec != std::errc() || read.ptr != last) {
     errno = 0;
     char* end = nullptr;

@@ -428,8 +428,8 @@ void ColumnMapRun::FieldLoop() {
   for (size_t i = 0; i < map_.size(); ++i) {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
-    const std::string value = ImportCellValue(TargetColumn(i), Cell(m.column),
-                                              {c_.FileName, c_.RowNumber, c_.CellAddress});
+    const std::string value =
+        ImportCellValue(TargetColumn(i), Cell(m.column), {c_.FileName, c_.RowNumber, c_.CellAddress});
     std::optional<MapValues>& shown = row_values_[i];
     if (!shown) shown.emplace();
     shown->value = value;

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "import_fixture.h"
-#include "support/test_paths.h"
 #include "platform/db/table.h"
 #include "platform/grid/data_grid.h"
 #include "platform/workbook/workbook.h"
+#include "support/test_paths.h"
 #include "utilities/import_data_form.h"
 #include "utilities/import_rules.h"
 #include "utilities/import_run.h"
@@ -364,8 +364,8 @@ TEST_F(ImportDataTest, AColumnMapFileIsStoredWholeOrRefusedWithItsCell) {
 // the same cells checked the same way (widths, blank and filled dates, amounts, whole numbers, the columns
 // the map leaves out), whatever the connection's date format.
 TEST_F(ImportDataTest, APreparedInsertStoresWhatTheDatasetStores) {
-  const std::vector<utiltest::MapLine> map = {{"A", "EMP_NO"},  {"B", "ALLOW_CODE"}, {"C", "ID"},
-                                              {"D", "REF_NO"},  {"E", "EFFDATE"},    {"F", "ENDDATE"},
+  const std::vector<utiltest::MapLine> map = {{"A", "EMP_NO"},    {"B", "ALLOW_CODE"}, {"C", "ID"},
+                                              {"D", "REF_NO"},    {"E", "EFFDATE"},    {"F", "ENDDATE"},
                                               {"G", "START_MTH"}, {"H", "AMT"}};
   Map("EMP_ALW", map);
   const std::string sheet =

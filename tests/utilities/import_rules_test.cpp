@@ -1,10 +1,11 @@
 // The import's row rules per target, through "IMPORT": new employees (identity number, defaults, pattern,
 // calendar, companion rows), bank routes, leave applications, claims, career, training and education rows.
+#include "utilities/import_rules.h"
+
 #include <gtest/gtest.h>
 
 #include "import_fixture.h"
 #include "utilities/ic_number.h"
-#include "utilities/import_rules.h"
 #include "utilities/import_run.h"
 #include "utilities/work_calendar.h"
 
@@ -347,9 +348,12 @@ TEST(ImportNumberText, TextsAtTheEdgesOfTheReaders) {
     const char* text;
     const char* stored;  // or, after '!', a part of the refusal
   } cases[] = {
-      {money, "+5", "+5"},           {money, "1.", "1."},
-      {money, ".5", ".5"},           {money, "-.5e1", "-5"},
-      {money, " 2.5e1 ", "25"},      {money, "1e-400", "0"},
+      {money, "+5", "+5"},
+      {money, "1.", "1."},
+      {money, ".5", ".5"},
+      {money, "-.5e1", "-5"},
+      {money, " 2.5e1 ", "25"},
+      {money, "1e-400", "0"},
       {money, "1e400", "!is too large"},
       {money, "-1e400", "!is too large"},
       {money, "1e", "!is not a number"},
@@ -361,8 +365,10 @@ TEST(ImportNumberText, TextsAtTheEdgesOfTheReaders) {
       {money, "e5", "!is not a number"},
       {money, "1e5e", "!is not a number"},
       {money, "1.2.3", "!is not a number"},
-      {whole, "+7", "7"},            {whole, "7.", "7"},
-      {whole, "1e3", "1000"},        {whole, "-0", "0"},
+      {whole, "+7", "7"},
+      {whole, "7.", "7"},
+      {whole, "1e3", "1000"},
+      {whole, "-0", "0"},
       {whole, "2.5", "!is not a whole number"},
   };
   for (const auto& c : cases) {
