@@ -3,6 +3,9 @@
 #include "utilities/import_run.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -221,6 +224,8 @@ class ColumnMapRun {
     const int index = target_fields_[map_row];
     return index < 0 ? nullptr : &c_.AdsTable1.FieldDef(index);
   }
+  // The cell of a map row as its target column takes it (ImportCellValue), or its refusal.
+  std::string CheckedCell(size_t map_row);
   // Puts a cell's value into its column of the row being stored.
   void Put(size_t map_row, const db::Value& value);
   // The prepared insert, when the target is appended to without row rules.
@@ -428,8 +433,7 @@ void ColumnMapRun::FieldLoop() {
   for (size_t i = 0; i < map_.size(); ++i) {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
-    const std::string value =
-        ImportCellValue(TargetColumn(i), Cell(m.column), {c_.FileName, c_.RowNumber, c_.CellAddress});
+    const std::string value = CheckedCell(i);
     std::optional<MapValues>& shown = row_values_[i];
     if (!shown) shown.emplace();
     shown->value = value;
@@ -454,6 +458,28 @@ void ColumnMapRun::FieldLoop() {
     else
       Put(i, value);
   }
+}
+
+std::string ColumnMapRun::CheckedCell(size_t map_row) {
+  const MapRow& m = map_[map_row];
+  const db::ColumnDef* column = TargetColumn(map_row);
+  // A whole number for a whole-number column: its digits, which its text would be and read back as,
+  // without making and reading the text. Anything else goes the text's way.
+  if (column != nullptr && column->kind == db::ColumnKind::kInteger && c_.RowNumber <= workbook::kMaxRows) {
+    c_.CellAddress = m.column + std::to_string(c_.RowNumber);
+    const workbook::CellRef at = workbook::ParseCellRef(c_.CellAddress);
+    const workbook::Cell* cell = sheet_->Find(at.row, at.col);
+    if (cell != nullptr && !cell->no_result && cell->value.IsNumber() && !sheet_->IsDate(at.row, at.col)) {
+      const double number = cell->value.number();
+      if (number == std::floor(number) && std::fabs(number) <= kImportNumberLimit) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(number)).ptr;
+        c_.CellValue.assign(digits, end);
+        return c_.CellValue;
+      }
+    }
+  }
+  return ImportCellValue(column, Cell(m.column), {c_.FileName, c_.RowNumber, c_.CellAddress});
 }
 
 void ColumnMapRun::Put(size_t map_row, const db::Value& value) {

@@ -361,8 +361,8 @@ TEST_F(ImportDataTest, AColumnMapFileIsStoredWholeOrRefusedWithItsCell) {
 }
 
 // A target appended to without row rules is stored by one prepared insert: each row as the dataset stores
-// the same cells checked the same way (widths, blank and filled dates, amounts, whole numbers, the columns
-// the map leaves out), whatever the connection's date format.
+// the same cells checked the same way (widths, blank and filled dates, amounts, whole numbers read without
+// their text, the columns the map leaves out), whatever the connection's date format.
 TEST_F(ImportDataTest, APreparedInsertStoresWhatTheDatasetStores) {
   const std::vector<utiltest::MapLine> map = {{"A", "EMP_NO"},    {"B", "ALLOW_CODE"}, {"C", "ID"},
                                               {"D", "REF_NO"},    {"E", "EFFDATE"},    {"F", "ENDDATE"},
@@ -374,7 +374,8 @@ TEST_F(ImportDataTest, APreparedInsertStoresWhatTheDatasetStores) {
       "['E123456789AB', 'MEAL    ', '', '', '', '2012-12-31', '', '12.34565'], "
       "['E2', '', '1.5E2', 'ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ', datetime.date(1999, 12, 31), datetime.date(2000, 1, 1), 12, "
       "-0.005], "
-      "['E3', 'X', 2, 'R', '', '', 1, '5.6843418860808E-14']]";
+      "['E3', 'X', 2, 'R', '', '', 1, '5.6843418860808E-14'], "
+      "['E4', 'Y', -0.0, '', '', '', 999999999, -999999999.99]]";
   const std::string stored =
       "SELECT quote(EMP_NO), quote(ALLOW_CODE), quote(ID), quote(REF_NO), quote(EFFDATE), quote(ENDDATE), "
       "quote(START_MTH), quote(START_YEAR), quote(END_MTH), quote(END_YEAR), quote(AMT) FROM EMP_ALW "
@@ -387,7 +388,7 @@ TEST_F(ImportDataTest, APreparedInsertStoresWhatTheDatasetStores) {
     env_.messages.Clear();
     Import(*form, "EMP_ALW", sheet);
     ASSERT_FALSE(Texts().empty());
-    EXPECT_NE(Texts()[0].find("4 rows stored, none refused."), std::string::npos) << Texts()[0];
+    EXPECT_NE(Texts()[0].find("5 rows stored, none refused."), std::string::npos) << Texts()[0];
     const std::string imported = env_.Rows(stored);
 
     // The same cells through the dataset, as the run stores a target with rules.
@@ -397,7 +398,7 @@ TEST_F(ImportDataTest, APreparedInsertStoresWhatTheDatasetStores) {
     db::Table t(env_.connection(), "EMP_ALW");
     t.Open();
     const std::string file = (env_.dir / "in.xls").string();
-    for (int row = 2; row <= 5; ++row) {
+    for (int row = 2; row <= 6; ++row) {
       t.Append();
       for (const utiltest::MapLine& m : map) {
         const std::string cell = m.column + std::to_string(row);
