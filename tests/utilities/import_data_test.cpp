@@ -381,7 +381,8 @@ TEST_F(ImportDataTest, APreparedInsertStoresWhatTheDatasetStores) {
       "quote(START_MTH), quote(START_YEAR), quote(END_MTH), quote(END_YEAR), quote(AMT) FROM EMP_ALW "
       "ORDER BY rowid";
   auto form = Form();
-  for (const db::DateFormat format : {db::DateFormat::kDdMmCcyy, db::DateFormat::kCcyyMmDd}) {
+  for (const db::DateFormat format :
+       {db::DateFormat::kDdMmCcyy, db::DateFormat::kMmDdCcyy, db::DateFormat::kCcyyMmDd}) {
     SCOPED_TRACE(db::DateFormatName(format));
     env_.connection().SetDateFormat(format);
     env_.connection().ExecScript("DELETE FROM EMP_ALW");
