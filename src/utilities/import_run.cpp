@@ -224,8 +224,9 @@ class ColumnMapRun {
     const int index = target_fields_[map_row];
     return index < 0 ? nullptr : &c_.AdsTable1.FieldDef(index);
   }
-  // The cell of a map row as its target column takes it (ImportCellValue), or its refusal.
-  std::string CheckedCell(size_t map_row);
+  // The cell of a map row as its target column takes it (ImportCellValue), or its refusal; date is set
+  // for a date cell of a date column, which is stored as that date.
+  std::string CheckedCell(size_t map_row, std::optional<sys::Date>& date);
   // Puts a cell's value into its column of the row being stored.
   void Put(size_t map_row, const db::Value& value);
   // The prepared insert, when the target is appended to without row rules.
@@ -433,7 +434,8 @@ void ColumnMapRun::FieldLoop() {
   for (size_t i = 0; i < map_.size(); ++i) {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
-    const std::string value = CheckedCell(i);
+    std::optional<sys::Date> date;
+    const std::string value = CheckedCell(i, date);
     std::optional<MapValues>& shown = row_values_[i];
     if (!shown) shown.emplace();
     shown->value = value;
@@ -455,30 +457,44 @@ void ColumnMapRun::FieldLoop() {
     if (!append_) c_.AssignedColumns.insert(code);
     if (code == "CLAIM_APPROVED")
       Put(i, value == "Y" ? "True" : "False");
+    else if (date)
+      Put(i, *date);
     else
       Put(i, value);
   }
 }
 
-std::string ColumnMapRun::CheckedCell(size_t map_row) {
+std::string ColumnMapRun::CheckedCell(size_t map_row, std::optional<sys::Date>& date) {
   const MapRow& m = map_[map_row];
   const db::ColumnDef* column = TargetColumn(map_row);
-  // A whole number for a whole-number column: its digits, which its text would be and read back as,
-  // without making and reading the text. Anything else goes the text's way.
-  if (column != nullptr && column->kind == db::ColumnKind::kInteger && c_.RowNumber <= workbook::kMaxRows) {
+  const bool whole = column != nullptr && column->kind == db::ColumnKind::kInteger;
+  const bool dated = column != nullptr && column->kind == db::ColumnKind::kDate;
+  if ((whole || dated) && c_.RowNumber <= workbook::kMaxRows) {
     c_.CellAddress = m.column + std::to_string(c_.RowNumber);
     const workbook::CellRef at = workbook::ParseCellRef(c_.CellAddress);
     const workbook::Cell* cell = sheet_->Find(at.row, at.col);
-    if (cell != nullptr && !cell->no_result && cell->value.IsNumber() && !sheet_->IsDate(at.row, at.col)) {
+    if (cell != nullptr && !cell->no_result && cell->value.IsNumber()) {
       const double number = cell->value.number();
-      if (number == std::floor(number) && std::fabs(number) <= kImportNumberLimit) {
+      const bool date_cell = sheet_->IsDate(at.row, at.col);
+      // A whole number for a whole-number column: its digits, which its text would be and read back as,
+      // without making and reading the text.
+      if (whole && !date_cell && number == std::floor(number) && std::fabs(number) <= kImportNumberLimit) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(number)).ptr;
         c_.CellValue.assign(digits, end);
         return c_.CellValue;
       }
+      // A date cell for a date column, within the dates Sheet::Text writes as dates: its text as ever (the
+      // map shows it), and the date the text reads back as under every date format, stored without
+      // reading the text again.
+      if (dated && date_cell && number >= 1 && number < 2958466) {
+        date = sys::Date::FromSerial(static_cast<int32_t>(std::floor(number)));
+        c_.CellValue = sheet_->Text(at.row, at.col, date_picture_);
+        return ImportCellValue(column, c_.CellValue, {c_.FileName, c_.RowNumber, c_.CellAddress});
+      }
     }
   }
+  // Anything else goes the text's way.
   return ImportCellValue(column, Cell(m.column), {c_.FileName, c_.RowNumber, c_.CellAddress});
 }
 
