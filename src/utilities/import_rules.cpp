@@ -2,7 +2,9 @@
 #include "utilities/import_rules.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -455,6 +457,8 @@ void AdsTable1BeforePost(ImportContext& context, db::Dataset& target) {
   if (rules != nullptr && rules->before_post != nullptr) rules->before_post(context, target);
 }
 
+bool HasRowRules(std::string_view target) { return RulesOf(target) != nullptr; }
+
 namespace {
 
 [[noreturn]] void Refuse(const db::ColumnDef& column, const std::string& text, const std::string& why) {
@@ -473,11 +477,20 @@ std::string ImportNumberText(const db::ColumnDef& column, const std::string& tex
   for (char c : trimmed)
     if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
       Refuse(column, text, "is not a number");
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(trimmed.c_str(), &end);
-  if (end != trimmed.c_str() + trimmed.size()) Refuse(column, text, "is not a number");
-  if (errno == ERANGE && std::fabs(value) > 1) Refuse(column, text, "is too large");
+  // std::from_chars reads what strtod reads, rounded alike; a text it does not take whole (a leading '+',
+  // a value out of range, no number) is left to strtod, which tells what is wrong with it.
+  double value = 0;
+  const char* const last = trimmed.data() + trimmed.size();
+  const std::from_chars_result read =
+      trimmed[0] == '+' ? std::from_chars_result{trimmed.data(), std::errc::invalid_argument}
+                        : std::from_chars(trimmed.data(), last, value);
+  if (read.ec != std::errc() || read.ptr != last) {
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(trimmed.c_str(), &end);
+    if (end != last) Refuse(column, text, "is not a number");
+    if (errno == ERANGE && std::fabs(value) > 1) Refuse(column, text, "is too large");
+  }
   if (day_entry) {
     if (value < 0) Refuse(column, text, "is negative");
     if (value > kDayEntryLimit) Refuse(column, text, "is more than 24 for one day");
@@ -486,8 +499,9 @@ std::string ImportNumberText(const db::ColumnDef& column, const std::string& tex
   char buf[48];
   if (integer) {
     if (value != std::floor(value)) Refuse(column, text, "is not a whole number");
-    std::snprintf(buf, sizeof buf, "%.0f", value == 0 ? 0.0 : value);
-    return buf;
+    // printf's "%.0f" text of a whole number within the limit ("0" for -0).
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
+    return std::string(buf, end.ptr);
   }
   // Plain decimals stay as typed, so money keeps its own half-up rounding of the text.
   if (trimmed.find_first_of("eE") == std::string::npos) return text;
@@ -531,11 +545,15 @@ std::string RefusalText(const std::exception& error, const CellPlace& place, con
 std::string ImportCellValue(const db::Dataset& target, const std::string& field, const std::string& text,
                             const CellPlace& place, bool day_entry) {
   const int index = target.FieldIndex(field);
-  if (index < 0) return text;
+  return ImportCellValue(index < 0 ? nullptr : &target.FieldDef(index), text, place, day_entry);
+}
+
+std::string ImportCellValue(const db::ColumnDef* column, const std::string& text, const CellPlace& place,
+                            bool day_entry) {
+  if (column == nullptr) return text;
   try {
-    const db::ColumnDef& column = target.FieldDef(index);
-    CheckImportText(column, text);
-    return ImportNumberText(column, text, day_entry);
+    CheckImportText(*column, text);
+    return ImportNumberText(*column, text, day_entry);
   } catch (const std::exception& e) {
     throw db::Error(std::string(e.what()) + PlaceText(place));
   }

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/column.h"
@@ -17,6 +18,8 @@ void AdsTable1NewRecord(ImportContext& context, db::Dataset& target);
 // A row of the target is about to be stored: the rules work on the pending row, which the caller stores
 // after them; what they write elsewhere belongs to the caller's savepoint.
 void AdsTable1BeforePost(ImportContext& context, db::Dataset& target);
+// Whether the target (upper case) has a new-row or a before-store rule: without, a row is stored as filled.
+bool HasRowRules(std::string_view target);
 
 // Largest magnitude an imported money or decimal value may have: the 12-place "999,999,999.99" the
 // reports print.
@@ -48,6 +51,9 @@ std::string ShownValue(const std::string& text);
 // target lacks keeps its text); a refusal names the cell's place.
 std::string ImportCellValue(const db::Dataset& target, const std::string& field, const std::string& text,
                             const CellPlace& place, bool day_entry = false);
+// The same for a column found before (nullptr: a name the target lacks).
+std::string ImportCellValue(const db::ColumnDef* column, const std::string& text, const CellPlace& place,
+                            bool day_entry = false);
 
 // What one import did, for its end message. Every import says the same sentences.
 struct ImportTally {

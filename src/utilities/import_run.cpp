@@ -2,11 +2,18 @@
 // map and stored under a savepoint; the leave balance import beside it.
 #include "utilities/import_run.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "frame/strings.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/sys/format.h"
 #include "platform/ui/messages.h"
@@ -82,7 +89,8 @@ struct MapRow {
   std::string column;
   std::string map_column;
   std::string map_code;
-  bool Dummy() const { return db::ToUpper(field_code) == "DUMMY"; }
+  std::string code;  // field_code in upper case, asked of every cell
+  bool Dummy() const { return code == "DUMMY"; }
 };
 
 using NewRow = std::initializer_list<std::pair<const char*, db::Value>>;
@@ -120,6 +128,63 @@ class Refusals {
   std::string first_;
 };
 
+// The rows of a target without row rules, stored by one INSERT prepared once instead of the dataset's
+// append and post. It stores what they store: every column bound, the unset ones with the new row's
+// values, the set ones converted as a dataset converts them, and the same statement text, so a refused
+// store says the same. Not for a table with a rowid column, whose statement depends on the row.
+class PreparedAppend {
+ public:
+  static bool Serves(db::Connection& connection, const std::string& table) {
+    const std::shared_ptr<const db::TableInfo> info = connection.GetTableInfo(table);
+    return std::none_of(info->columns.begin(), info->columns.end(),
+                        [](const db::ColumnDef& c) { return c.kind == db::ColumnKind::kAutoInc; });
+  }
+
+  PreparedAppend(db::Connection& connection, const std::string& table)
+      : connection_(connection), info_(connection.GetTableInfo(table)) {
+    std::string columns, values;
+    for (size_t i = 0; i < info_->columns.size(); ++i) {
+      columns += (i ? "," : "") + db::QuoteName(info_->columns[i].name);
+      values += (i ? ",?" : "?") + std::to_string(i + 1);
+      new_row_.push_back(db::NewRowValue(info_->columns[i]));
+    }
+    sql_ = "INSERT INTO " + db::QuoteName(info_->name) + " (" + columns + ") VALUES (" + values + ")";
+    row_ = new_row_;
+  }
+
+  int Column(const std::string& name) const { return info_->Find(name); }
+  // Raises as the dataset's SetField does when the value cannot go into the column.
+  void Set(int column, const db::Value& value) {
+    const size_t i = static_cast<size_t>(column);
+    row_[i] = db::ToStored(value, info_->columns[i], connection_.GetDateFormat());
+    set_.push_back(i);
+  }
+  // Stores the row set since the last store, or drops it when the store fails.
+  void Store() {
+    struct Reset {
+      PreparedAppend& a;
+      ~Reset() { a.Drop(); }
+    } reset{*this};
+    connection_.BeforeWrite(info_->name);
+    // The connection's cache holds it: the statement is the dataset's own.
+    sqlite3_stmt* stmt = connection_.CachedStatement(sql_);
+    db::detail::StatementUse use(stmt);
+    for (size_t i = 0; i < row_.size(); ++i) db::detail::Bind(stmt, static_cast<int>(i) + 1, row_[i]);
+    db::detail::Step(stmt);
+  }
+  void Drop() {
+    for (size_t i : set_) row_[i] = new_row_[i];
+    set_.clear();
+  }
+
+ private:
+  db::Connection& connection_;
+  std::shared_ptr<const db::TableInfo> info_;
+  std::string sql_;
+  std::vector<db::Stored> new_row_, row_;
+  std::vector<size_t> set_;  // the columns of row_ set since the last store
+};
+
 void ReportMissingWeeklySetup(ImportContext& c) {
   const std::vector<std::string>& missing = c.WeeklySetupMissing;
   if (missing.empty()) return;
@@ -145,7 +210,8 @@ class ColumnMapRun {
   bool StoreRow();
   CellPlace KeyPlace() const { return {c_.FileName, c_.RowNumber, key_cell_}; }
   std::vector<MapRow> ReadMap();
-  std::string Cell(const std::string& column);
+  // The cell's text (the context's CellValue, until the next cell is read).
+  const std::string& Cell(const std::string& column);
   std::string MapCell(size_t map_row) {
     return map_row < map_.size() ? Cell(map_[map_row].column) : std::string();
   }
@@ -153,6 +219,18 @@ class ColumnMapRun {
   bool Position();
   bool PositionEmployee(const std::string& key);
   void FieldLoop();
+  // The target's column of a map row, found once a run (nullptr: none).
+  const db::ColumnDef* TargetColumn(size_t map_row) const {
+    const int index = target_fields_[map_row];
+    return index < 0 ? nullptr : &c_.AdsTable1.FieldDef(index);
+  }
+  // The cell of a map row as its target column takes it (ImportCellValue), or its refusal; date is set
+  // for a date cell of a date column, which is stored as that date.
+  std::string CheckedCell(size_t map_row, std::optional<sys::Date>& date);
+  // Puts a cell's value into its column of the row being stored.
+  void Put(size_t map_row, const db::Value& value);
+  // The prepared insert, when the target is appended to without row rules.
+  void PrepareAppend();
   void WriteMapValues();
   void EnsureNoneCodes();
   void FindOrAppendCode(const std::string& category, const std::string& code);
@@ -175,6 +253,11 @@ class ColumnMapRun {
   };
   std::vector<std::optional<MapValues>> row_values_, stored_values_;
   const workbook::Sheet* sheet_ = nullptr;
+  std::vector<int> target_fields_;  // by map row: the field of AdsTable1, -1 none
+  std::optional<PreparedAppend> append_;
+  std::vector<int> append_columns_;  // by map row: the column of the prepared insert
+  // A row's one write is its insert: a refused statement leaves nothing, so the row needs no savepoint.
+  bool insert_only_ = false;
 };
 
 std::vector<MapRow> ColumnMapRun::ReadMap() {
@@ -185,12 +268,14 @@ std::vector<MapRow> ColumnMapRun::ReadMap() {
   rows.SetParam("TEMPLATE", table_);
   rows.Open();
   std::vector<MapRow> out;
-  for (; !rows.Eof(); rows.Next())
-    out.push_back({rows.FieldByName("SEQ_NO").AsString(),
-                   frame::AllTrim(rows.FieldByName("FIELD_CODE").AsString()),
+  for (; !rows.Eof(); rows.Next()) {
+    std::string field_code = frame::AllTrim(rows.FieldByName("FIELD_CODE").AsString());
+    std::string code = db::ToUpper(field_code);
+    out.push_back({rows.FieldByName("SEQ_NO").AsString(), std::move(field_code),
                    frame::AllTrim(rows.FieldByName("COLUMN_NO").AsString()),
                    frame::AllTrim(rows.FieldByName("MAP_COLUMN_NO").AsString()),
-                   frame::AllTrim(rows.FieldByName("MAPCODE").AsString())});
+                   frame::AllTrim(rows.FieldByName("MAPCODE").AsString()), std::move(code)});
+  }
   if (out.empty()) throw db::Error(kTemplateEmpty);
   // The field loop names target columns by these codes: each must be a column of the target.
   for (size_t i = rule_.first_assigned; i < out.size(); ++i) {
@@ -201,7 +286,7 @@ std::vector<MapRow> ColumnMapRun::ReadMap() {
   return out;
 }
 
-std::string ColumnMapRun::Cell(const std::string& column) {
+const std::string& ColumnMapRun::Cell(const std::string& column) {
   c_.CellAddress = column + std::to_string(c_.RowNumber);
   c_.CellValue = sheet_->Text(c_.CellAddress, date_picture_);
   return c_.CellValue;
@@ -349,30 +434,93 @@ void ColumnMapRun::FieldLoop() {
   for (size_t i = 0; i < map_.size(); ++i) {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
-    const std::string cell = Cell(m.column);
-    const std::string address = c_.CellAddress;
-    const std::string value =
-        ImportCellValue(c_.AdsTable1, m.field_code, cell, {c_.FileName, c_.RowNumber, address});
-    MapValues& shown = row_values_[i].emplace(MapValues{value, std::nullopt});
+    std::optional<sys::Date> date;
+    const std::string value = CheckedCell(i, date);
+    std::optional<MapValues>& shown = row_values_[i];
+    if (!shown) shown.emplace();
+    shown->value = value;
+    shown->description.reset();
     if (!m.map_column.empty()) {
       // The cell's value is a code of the map's category as well, and the next cell its description.
-      ImportCellValue(c_.AdsTablecode, "CODE", value, {c_.FileName, c_.RowNumber, address});
+      ImportCellValue(c_.AdsTablecode, "CODE", value, {c_.FileName, c_.RowNumber, c_.CellAddress});
       const std::string description = Cell(m.map_column);
       ImportCellValue(c_.AdsTablecode, "DESC", description, {c_.FileName, c_.RowNumber, c_.CellAddress});
-      shown.description = description;
+      shown->description = description;
       FindOrAppendCode(m.map_code, value);
       c_.AdsTablecode.SetField("DESC", description);
       c_.AdsTablecode.Post();
     }
-    const std::string code = db::ToUpper(m.field_code);
+    const std::string& code = m.code;
     if (code == "BANK_AC_NO") c_.BankColumns = true;
     if (value.empty()) continue;
-    c_.AssignedColumns.insert(code);
+    // Only the row rules ask which columns a row set.
+    if (!append_) c_.AssignedColumns.insert(code);
     if (code == "CLAIM_APPROVED")
-      c_.AdsTable1.SetField(m.field_code, value == "Y" ? "True" : "False");
+      Put(i, value == "Y" ? "True" : "False");
+    else if (date)
+      Put(i, *date);
     else
-      c_.AdsTable1.SetField(m.field_code, value);
+      Put(i, value);
   }
+}
+
+std::string ColumnMapRun::CheckedCell(size_t map_row, std::optional<sys::Date>& date) {
+  const MapRow& m = map_[map_row];
+  const db::ColumnDef* column = TargetColumn(map_row);
+  const bool whole = column != nullptr && column->kind == db::ColumnKind::kInteger;
+  const bool dated = column != nullptr && column->kind == db::ColumnKind::kDate;
+  if ((whole || dated) && c_.RowNumber <= workbook::kMaxRows) {
+    c_.CellAddress = m.column + std::to_string(c_.RowNumber);
+    const workbook::CellRef at = workbook::ParseCellRef(c_.CellAddress);
+    const workbook::Cell* cell = sheet_->Find(at.row, at.col);
+    if (cell != nullptr && !cell->no_result && cell->value.IsNumber()) {
+      const double number = cell->value.number();
+      const bool date_cell = sheet_->IsDate(at.row, at.col);
+      // A whole number for a whole-number column: its digits, which its text would be and read back as,
+      // without making and reading the text.
+      if (whole && !date_cell && number == std::floor(number) && std::fabs(number) <= kImportNumberLimit) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(number)).ptr;
+        c_.CellValue.assign(digits, end);
+        return c_.CellValue;
+      }
+      // A date cell for a date column, within the dates Sheet::Text writes as dates: its text as ever (the
+      // map shows it), and the date the text reads back as under every date format, stored without
+      // reading the text again.
+      if (dated && date_cell && number >= 1 && number < 2958466) {
+        date = sys::Date::FromSerial(static_cast<int32_t>(std::floor(number)));
+        c_.CellValue = sheet_->Text(at.row, at.col, date_picture_);
+        return ImportCellValue(column, c_.CellValue, {c_.FileName, c_.RowNumber, c_.CellAddress});
+      }
+    }
+  }
+  // Anything else goes the text's way.
+  return ImportCellValue(column, Cell(m.column), {c_.FileName, c_.RowNumber, c_.CellAddress});
+}
+
+void ColumnMapRun::Put(size_t map_row, const db::Value& value) {
+  if (append_)
+    append_->Set(append_columns_[map_row], value);
+  else
+    c_.AdsTable1.SetField(map_[map_row].field_code, value);
+}
+
+void ColumnMapRun::PrepareAppend() {
+  if (rule_.position != Position::kAppend || HasRowRules(target_) ||
+      !PreparedAppend::Serves(c_.connection(), table_))
+    return;
+  PreparedAppend append(c_.connection(), table_);
+  std::vector<int> columns(map_.size(), -1);
+  bool codes = false;
+  for (size_t i = rule_.first_assigned; i < map_.size(); ++i) {
+    if (map_[i].Dummy()) continue;
+    columns[i] = append.Column(map_[i].field_code);
+    if (columns[i] < 0) return;  // the dataset says what is wrong
+    codes = codes || !map_[i].map_column.empty();
+  }
+  append_.emplace(std::move(append));
+  append_columns_ = std::move(columns);
+  insert_only_ = !codes;
 }
 
 void ColumnMapRun::WriteMapValues() {
@@ -398,7 +546,12 @@ void ColumnMapRun::EnsureNoneCodes() {
 
 bool ColumnMapRun::StoreRow() {
   // The key finds rows on its first width characters: a longer one would edit another row.
-  ImportCellValue(c_.AdsTable1, map_[0].field_code, c_.KeyValue, KeyPlace());
+  ImportCellValue(TargetColumn(0), c_.KeyValue, KeyPlace());
+  if (append_) {
+    FieldLoop();
+    append_->Store();
+    return true;
+  }
   if (!Position()) return false;
   FieldLoop();
   AdsTable1BeforePost(c_, c_.AdsTable1);
@@ -431,6 +584,8 @@ ImportSummary ColumnMapRun::Run() {
     del.ExecSQL();
   }
   OpenDatasets();
+  for (const MapRow& m : map_) target_fields_.push_back(c_.AdsTable1.FieldIndex(m.field_code));
+  PrepareAppend();
   PendingRowGuard pending_target(c_.AdsTable1);
   PendingRowGuard pending_map(c_.wwTableTEMPLATE);
   PendingRowGuard pending_code(c_.AdsTablecode);
@@ -448,7 +603,8 @@ ImportSummary ColumnMapRun::Run() {
     if (c_.KeyValue.empty()) break;
     ++rows_read;
     if (hooks_.Step) hooks_.Step();
-    db::Savepoint row(c_.connection());
+    std::optional<db::Savepoint> row;
+    if (!insert_only_) row.emplace(c_.connection());
     c_.AssignedColumns.clear();
     const size_t missing_before = c_.WeeklySetupMissing.size();
     try {
@@ -462,12 +618,13 @@ ImportSummary ColumnMapRun::Run() {
       pending_target.Drop();
       pending_map.Drop();
       pending_code.Drop();
+      if (append_) append_->Drop();
       c_.WeeklySetupMissing.resize(missing_before);
       ++tally.refused;
       refusals.Add(e, KeyPlace(), c_.KeyValue);
       continue;
     }
-    row.Commit();
+    if (row) row->Commit();
     stored_values_.swap(row_values_);
     ++tally.stored;
   }

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "import_fixture.h"
-#include "support/test_paths.h"
+#include "platform/db/table.h"
 #include "platform/grid/data_grid.h"
+#include "platform/workbook/workbook.h"
+#include "support/test_paths.h"
 #include "utilities/import_data_form.h"
 #include "utilities/import_rules.h"
 #include "utilities/import_run.h"
@@ -356,6 +358,93 @@ TEST_F(ImportDataTest, AColumnMapFileIsStoredWholeOrRefusedWithItsCell) {
     const std::string log = form->FormInit->Memo1->toPlainText().toStdString();
     EXPECT_NE(log.find(c.cell), std::string::npos) << log;
   }
+}
+
+// A target appended to without row rules is stored by one prepared insert: each row as the dataset stores
+// the same cells checked the same way (widths, blank and filled dates, amounts, whole numbers read without
+// their text, the columns the map leaves out), whatever the connection's date format.
+TEST_F(ImportDataTest, APreparedInsertStoresWhatTheDatasetStores) {
+  const std::vector<utiltest::MapLine> map = {{"A", "EMP_NO"},    {"B", "ALLOW_CODE"}, {"C", "ID"},
+                                              {"D", "REF_NO"},    {"E", "EFFDATE"},    {"F", "ENDDATE"},
+                                              {"G", "START_MTH"}, {"H", "AMT"}};
+  Map("EMP_ALW", map);
+  const std::string sheet =
+      "[['E', 'A', 'I', 'R', 'D', 'X', 'M', 'T'], "
+      "['E1', 'TRANS', 7, 'R-1', datetime.date(2012, 3, 5), '', 3, 12.5], "
+      "['E123456789AB', 'MEAL    ', '', '', '', '2012-12-31', '', '12.34565'], "
+      "['E2', '', '1.5E2', 'ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ', datetime.date(1999, 12, 31), datetime.date(2000, 1, 1), 12, "
+      "-0.005], "
+      "['E3', 'X', 2, 'R', '', '', 1, '5.6843418860808E-14'], "
+      "['E4', 'Y', -0.0, '', '', '', 999999999, -999999999.99]]";
+  const std::string stored =
+      "SELECT quote(EMP_NO), quote(ALLOW_CODE), quote(ID), quote(REF_NO), quote(EFFDATE), quote(ENDDATE), "
+      "quote(START_MTH), quote(START_YEAR), quote(END_MTH), quote(END_YEAR), quote(AMT) FROM EMP_ALW "
+      "ORDER BY rowid";
+  auto form = Form();
+  for (const db::DateFormat format :
+       {db::DateFormat::kDdMmCcyy, db::DateFormat::kMmDdCcyy, db::DateFormat::kCcyyMmDd}) {
+    SCOPED_TRACE(db::DateFormatName(format));
+    env_.connection().SetDateFormat(format);
+    env_.connection().ExecScript("DELETE FROM EMP_ALW");
+    env_.messages.Clear();
+    Import(*form, "EMP_ALW", sheet);
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_NE(Texts()[0].find("5 rows stored, none refused."), std::string::npos) << Texts()[0];
+    const std::string imported = env_.Rows(stored);
+
+    // The same cells through the dataset, as the run stores a target with rules.
+    env_.connection().ExecScript("DELETE FROM EMP_ALW");
+    const workbook::Workbook book = workbook::Workbook::Open((env_.dir / "in.xls").string());
+    const std::string picture = db::DatePicture(format);
+    db::Table t(env_.connection(), "EMP_ALW");
+    t.Open();
+    const std::string file = (env_.dir / "in.xls").string();
+    for (int row = 2; row <= 6; ++row) {
+      t.Append();
+      for (const utiltest::MapLine& m : map) {
+        const std::string cell = m.column + std::to_string(row);
+        const std::string value =
+            utilities::ImportCellValue(t, m.field, book.sheet(0).Text(cell, picture), {file, row, cell});
+        if (!value.empty()) t.SetField(m.field, value);
+      }
+      t.Post();
+    }
+    EXPECT_EQ(imported, env_.Rows(stored));
+    EXPECT_NE(imported.find("NULL"), std::string::npos) << imported;
+  }
+}
+
+// A row whose one write is the prepared insert is refused by the store as the dataset's insert is, and
+// the rows before it are not kept.
+TEST_F(ImportDataTest, APreparedInsertRefusedByTheStoreKeepsNothing) {
+  Map("CTRSETUP", {{"A", "CODE"}, {"B", "COSTCTR"}});
+  auto form = Form();
+  Import(*form, "CTRSETUP", "[['C', 'D'], ['A1', 'X1'], ['B1', 'X2'], ['A1', 'X3'], ['C1', 'X4']]");
+  EXPECT_EQ(env_.Value("SELECT COUNT(*) FROM CTRSETUP"), "0");
+  // The dataset's own insert of the clashing key says what the refusal says.
+  std::string clash;
+  {
+    db::Transaction transaction(env_.connection());
+    db::Table t(env_.connection(), "CTRSETUP");
+    t.Open();
+    for (const char* code : {"A1", "A1"}) {
+      t.Append();
+      t.SetField("CODE", code);
+      try {
+        t.Post();
+      } catch (const db::Error& e) {
+        clash = e.what();
+      }
+    }
+  }
+  ASSERT_FALSE(clash.empty());
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_NE(Texts()[0].find("Nothing was imported: 1 row refused, 3 rows not stored with it. 1 heading row "
+                            "not imported. The log window lists 1 line; the first refusal: " +
+                            clash + " File : "),
+            std::string::npos)
+      << Texts()[0];
+  EXPECT_NE(Texts()[0].find(" Row : 4 Cell : A4 Value : A1"), std::string::npos) << Texts()[0];
 }
 
 // A tool that writes formulas without computing them leaves cells with no value: one the workbook layer

@@ -1,5 +1,7 @@
 // The import's row rules per target, through "IMPORT": new employees (identity number, defaults, pattern,
 // calendar, companion rows), bank routes, leave applications, claims, career, training and education rows.
+#include "utilities/import_rules.h"
+
 #include <gtest/gtest.h>
 
 #include "import_fixture.h"
@@ -334,6 +336,54 @@ TEST_F(ImportRulesTest, TrainingEducationAndPlanRows) {
   EXPECT_EQ(env_.Value("SELECT AUTO1 FROM TRNNO"), "43");
   Import(*form, "TRN_PLAN", "[['S'], [datetime.date(2012, 7, 15)]]");
   EXPECT_EQ(env_.Rows("SELECT START_DATE, DYEAR, DMONTH FROM TRN_PLAN"), "2012-07-15|2012|7");
+}
+
+// A number's text is read whole or refused, the same whichever reader takes it: a leading '+', a value
+// beyond a double, one below its least and texts that only begin with a number.
+TEST(ImportNumberText, TextsAtTheEdgesOfTheReaders) {
+  const db::ColumnDef money{"AMT", db::ColumnKind::kMoney, 0, false};
+  const db::ColumnDef whole{"ID", db::ColumnKind::kInteger, 0, false};
+  const struct {
+    const db::ColumnDef& column;
+    const char* text;
+    const char* stored;  // or, after '!', a part of the refusal
+  } cases[] = {
+      {money, "+5", "+5"},
+      {money, "1.", "1."},
+      {money, ".5", ".5"},
+      {money, "-.5e1", "-5"},
+      {money, " 2.5e1 ", "25"},
+      {money, "1e-400", "0"},
+      {money, "1e400", "!is too large"},
+      {money, "-1e400", "!is too large"},
+      {money, "1e", "!is not a number"},
+      {money, "1e+", "!is not a number"},
+      {money, "--1", "!is not a number"},
+      {money, "+-1", "!is not a number"},
+      {money, ".", "!is not a number"},
+      {money, "-", "!is not a number"},
+      {money, "e5", "!is not a number"},
+      {money, "1e5e", "!is not a number"},
+      {money, "1.2.3", "!is not a number"},
+      {whole, "+7", "7"},
+      {whole, "7.", "7"},
+      {whole, "1e3", "1000"},
+      {whole, "-0", "0"},
+      {whole, "2.5", "!is not a whole number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.stored[0] != '!') {
+      EXPECT_EQ(utilities::ImportNumberText(c.column, c.text), c.stored);
+      continue;
+    }
+    try {
+      utilities::ImportNumberText(c.column, c.text);
+      ADD_FAILURE() << "not refused";
+    } catch (const db::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.stored + 1), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

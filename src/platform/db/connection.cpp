@@ -728,22 +728,42 @@ void WriteSlices::Done() {
   }
 }
 
+namespace {
+
+// Savepoints are named by their depth among the thread's open ones, so that a loop's savepoint has the
+// same name every time and its SAVEPOINT and RELEASE are prepared once (nested ones still differ).
+thread_local int open_savepoints = 0;
+
+void RunCached(Connection& connection, const std::string& sql) {
+  sqlite3_stmt* stmt = connection.CachedStatement(sql);
+  detail::StatementUse use(stmt);
+  detail::Step(stmt);
+}
+
+}  // namespace
+
 Savepoint::Savepoint(Connection& connection) : connection_(connection) {
   if (!connection_.InTransaction()) {
     connection_.BeginTransaction();
     return;
   }
-  static std::atomic<uint64_t> next{0};
-  name_ = "gl_savepoint_" + std::to_string(++next);
-  connection_.ExecScript("SAVEPOINT " + name_);
+  name_ = "gl_savepoint_" + std::to_string(++open_savepoints);
+  try {
+    RunCached(connection_, "SAVEPOINT " + name_);
+  } catch (...) {
+    --open_savepoints;
+    throw;
+  }
 }
 
 Savepoint::~Savepoint() {
+  if (!name_.empty()) --open_savepoints;
   if (done_) return;
   try {
     if (name_.empty()) {
       connection_.Rollback();
     } else if (connection_.InTransaction()) {
+      // Prepared anew: the rollback is seen as it is prepared (Authorize), which marks every table changed.
       connection_.ExecScript("ROLLBACK TO " + name_ + "; RELEASE " + name_);
     }
   } catch (...) {
@@ -755,7 +775,7 @@ void Savepoint::Commit() {
   if (name_.empty()) {
     connection_.Commit();
   } else {
-    connection_.ExecScript("RELEASE " + name_);
+    RunCached(connection_, "RELEASE " + name_);
   }
   done_ = true;
 }

@@ -74,6 +74,17 @@ std::string Utf8ToUtf16Le(std::string_view utf8, bool with_bom) {
 
 std::string Utf16LeToUtf8(std::string_view utf16le) {
   if (utf16le.size() >= 2 && utf16le[0] == '\xFF' && utf16le[1] == '\xFE') utf16le.remove_prefix(2);
+  // A workbook's strings are mostly ASCII, each converted on its own: those take their low bytes without
+  // opening a converter.
+  std::string ascii;
+  if (utf16le.size() % 2 == 0) {
+    ascii.reserve(utf16le.size() / 2);
+    for (size_t i = 0; i < utf16le.size(); i += 2) {
+      if (utf16le[i + 1] != '\0' || static_cast<unsigned char>(utf16le[i]) >= 0x80) break;
+      ascii += utf16le[i];
+    }
+    if (ascii.size() * 2 == utf16le.size()) return ascii;
+  }
   return Iconv("UTF-8", "UTF-16LE").Run(utf16le, 2, "?");
 }
 

@@ -274,21 +274,66 @@ Value Value::Err(CellError e) {
 
 namespace {
 
-// Significant digits of the shortest text that reads back as the number (std::to_chars): no text of fewer
-// digits reads back, so the search for the fewest digits that do starts there.
-int ShortestDigits(double number) {
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::scientific);
-  if (ec != std::errc()) return 1;
-  int digits = 0;
-  for (const char* p = buf; p != end && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
-  return std::max(digits, 1);
+// The shortest text that reads back as the number (std::to_chars, exponent form), its significant digits
+// and exponent. No text of fewer digits reads back, so the search for the fewest digits that do starts there.
+struct Shortest {
+  char text[64];
+  size_t size = 0;
+  char digits[24];
+  int count = 0;
+  int exponent = 0;
+};
+
+Shortest ShortestOf(double number) {
+  Shortest s;
+  const auto [end, ec] = std::to_chars(s.text, s.text + sizeof s.text, number, std::chars_format::scientific);
+  if (ec != std::errc()) {
+    s.count = 1;
+    return s;
+  }
+  s.size = static_cast<size_t>(end - s.text);
+  const char* p = s.text;
+  for (; p != end && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9' && s.count < static_cast<int>(sizeof s.digits)) s.digits[s.count++] = *p;
+  if (p != end) std::from_chars(p + (p[1] == '+' ? 2 : 1), end, s.exponent);
+  s.count = std::max(s.count, 1);
+  return s;
 }
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 }  // namespace
 
 std::string NumberText(double number) {
   if (number == 0) return "0";
+  const Shortest shortest = ShortestOf(number);
+  const double magnitude = std::fabs(number);
+  // Most numbers: "%.*g" at the shortest text's digit count writes those digits (they are the number
+  // rounded to that many), which the search below would keep, adding no whole digits below 10^digits.
+  if (shortest.size > 0 && shortest.count <= 15 && shortest.exponent < shortest.count &&
+      magnitude < kPowersOfTen[shortest.count]) {
+    std::string s(shortest.text, shortest.size);
+    const int x = shortest.exponent;
+    if (x < -4) {
+      s[s.find('e')] = 'E';
+      return s;
+    }
+    s.clear();
+    if (number < 0) s += '-';
+    if (x < 0) {
+      s += "0.";
+      s.append(static_cast<size_t>(-x - 1), '0');
+      s.append(shortest.digits, static_cast<size_t>(shortest.count));
+    } else {
+      s.append(shortest.digits, static_cast<size_t>(x + 1));
+      if (shortest.count > x + 1) {
+        s += '.';
+        s.append(shortest.digits + x + 1, static_cast<size_t>(shortest.count - x - 1));
+      }
+    }
+    return s;
+  }
   char buf[64];
   // "%.*g": std::to_chars is specified to write printf's text, and does without parsing a format.
   int printed = 0;
@@ -298,7 +343,7 @@ std::string NumberText(double number) {
     return std::string_view(buf, static_cast<size_t>(end - buf));
   };
   std::string_view text;
-  int digits = std::min(ShortestDigits(number), 15);
+  int digits = std::min(shortest.count, 15);
   for (; digits < 15; ++digits) {
     text = print(digits);
     double back = 0;
@@ -306,10 +351,13 @@ std::string NumberText(double number) {
       back = std::strtod(std::string(text).c_str(), nullptr);
     if (back == number) break;
   }
-  // Whole digits are never cut into an exponent while they fit in 15 digits: 100, not 1E+02.
-  const double magnitude = std::fabs(number);
-  const int whole = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
-  if (whole <= 15) digits = std::max(digits, whole);
+  // Whole digits are never cut into an exponent while they fit in 15 digits: 100, not 1E+02. Below
+  // 10^digits they are no more than the digits (and log10 rounds up only next to a power of ten, where
+  // a number needs 16 digits), so log10 is asked only at or above it.
+  if (magnitude >= kPowersOfTen[digits]) {
+    const int whole = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    if (whole <= 15) digits = std::max(digits, whole);
+  }
   if (printed != digits) text = print(digits);
   std::string s(text);
   const size_t e = s.find('e');

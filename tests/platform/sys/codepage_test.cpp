@@ -21,6 +21,25 @@ TEST(Codepage, Utf16LeWithBom) {
   EXPECT_EQ(sys::Utf8ToUtf16Le("", false), "");
 }
 
+// Texts of ASCII only take their low bytes; any other unit, or a broken one, goes through the converter
+// for the whole text.
+TEST(Codepage, Utf16LeToUtf8AsciiAndOtherwise) {
+  const struct {
+    std::string utf16le;
+    std::string utf8;
+  } cases[] = {
+      {std::string("R\0E\0F\0-\0X\0", 10), "REF-X"},           // ASCII: the low bytes
+      {std::string("a\0\0\0b\0", 6), std::string("a\0b", 3)},  // a NUL unit, a NUL byte
+      {std::string("a\0\x7F\0", 4), "a\x7F"},                  // the last ASCII unit
+      {std::string("a\0\xE9\0", 4), "a\xC3\xA9"},              // past ASCII: two bytes
+      {std::string("a\0A\x01", 4), "a\xC5\x81"},               // a high byte
+      {std::string("a\0b", 3), "a?"},                          // half a unit
+      {std::string("a\0\x00\xD8", 4), "a?"},                   // half a surrogate pair
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sys::Utf16LeToUtf8(c.utf16le), c.utf8) << c.utf8;
+}
+
 TEST(Codepage, Utf8Validation) {
   EXPECT_TRUE(sys::IsValidUtf8("plain \xC3\xA9"));
   EXPECT_FALSE(sys::IsValidUtf8("\xE9"));

@@ -384,6 +384,17 @@ TEST(Values, NumberTextIsTheFewestDigitsThatReadBack) {
   for (const double n : numbers) EXPECT_EQ(NumberText(n), FewestDigitsText(n)) << std::hexfloat << n;
 }
 
+// Whole digits are counted only from 10^digits up: at and next to the powers of ten, where the count
+// changes, the text is still the one of the search from one digit.
+TEST(Values, NumberTextAtAndNextToPowersOfTen) {
+  for (int e = -5; e <= 22; ++e) {
+    const double power = std::pow(10.0, e);
+    for (const double n : {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300), power * 9.5,
+                           power - 1, power + 1, -power})
+      EXPECT_EQ(NumberText(n), FewestDigitsText(n)) << std::hexfloat << n;
+  }
+}
+
 // A value holds its text or its number, never both: a number reads "" as text and a text 0 as number,
 // whatever it held before, and a cell is no larger than its value, flag, style and formula.
 TEST(Values, HoldATextOrANumberInOnePlace) {
