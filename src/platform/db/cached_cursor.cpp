@@ -2,6 +2,7 @@
 #include "platform/db/cached_cursor.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <sqlite3.h>
 
@@ -35,7 +36,30 @@ void CachedTableCursor::Order() {
   });
 }
 
+namespace {
+
+constexpr size_t kMostSeeksKept = 4096;
+
+void Encode(const std::vector<Stored>& key, bool nearest, std::string& out) {
+  out.assign(1, nearest ? 'n' : 'e');
+  for (const Stored& value : key) {
+    out += static_cast<char>(value.index());
+    if (const auto* t = std::get_if<std::string>(&value)) {
+      const auto size = static_cast<uint32_t>(t->size());
+      out.append(reinterpret_cast<const char*>(&size), sizeof size);
+      out += *t;
+    } else if (const auto* i = std::get_if<int64_t>(&value)) {
+      out.append(reinterpret_cast<const char*>(i), sizeof *i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+      out.append(reinterpret_cast<const char*>(d), sizeof *d);
+    }
+  }
+}
+
+}  // namespace
+
 void CachedTableCursor::Filter() {
+  seeks_.clear();
   // A range bounds leading index fields, so the rows inside it lie together in index order.
   begin_ = 0;
   end_ = order_.size();
@@ -146,10 +170,17 @@ bool CachedTableCursor::MovePrior() {
 bool CachedTableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
   if (key.empty()) return MoveFirst();
   Refresh();
-  auto it = std::partition_point(order_.begin() + begin_, order_.begin() + end_,
-                                 [&](size_t row) { return CompareKey(rows_[row], key) < 0; });
-  if (it == order_.begin() + end_ || (!nearest && CompareKey(rows_[*it], key) != 0)) return false;
-  Land(static_cast<size_t>(it - order_.begin()) - begin_);
+  Encode(key, nearest, seek_key_);
+  auto known = seeks_.find(seek_key_);
+  if (known == seeks_.end()) {
+    auto it = std::partition_point(order_.begin() + begin_, order_.begin() + end_,
+                                   [&](size_t row) { return CompareKey(rows_[row], key) < 0; });
+    const bool found = it != order_.begin() + end_ && (nearest || CompareKey(rows_[*it], key) == 0);
+    if (seeks_.size() >= kMostSeeksKept) seeks_.clear();
+    known = seeks_.emplace(seek_key_, found ? it - order_.begin() : -1).first;
+  }
+  if (known->second < 0) return false;
+  Land(static_cast<size_t>(known->second) - begin_);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -85,6 +86,10 @@ class CachedTableCursor : public Cursor {
   int64_t rowid_ = 0;
   std::vector<Stored> detached_;
   const std::vector<Stored>* current_ = &detached_;
+  // Seeks answered under the present copy, order and range: the key (encoded, with nearest) and the place
+  // in order_ it found, -1 for none. A run seeks the same few keys of a small table over and over.
+  std::unordered_map<std::string, std::ptrdiff_t> seeks_;
+  std::string seek_key_;
 };
 
 }  // namespace db::detail

@@ -143,6 +143,7 @@ int ResultCursor::CompareKey(int row, const std::vector<Stored>& key) const {
 }
 
 void ResultCursor::Rebuild(int keep_row) {
+  window_.known = false;
   order_.resize(rows_.Size());
   std::iota(order_.begin(), order_.end(), 0);
   if (!index_.empty()) {
@@ -204,8 +205,23 @@ bool ResultCursor::MovePrior() {
 }
 
 bool ResultCursor::Seek(const std::vector<Stored>& key, bool nearest) {
-  auto it = std::lower_bound(visible_.begin(), visible_.end(), key,
-                             [&](int row, const std::vector<Stored>& k) { return CompareKey(row, k) < 0; });
+  const auto before = [&](int row, const std::vector<Stored>& k) { return CompareKey(row, k) < 0; };
+  auto from = visible_.begin(), to = visible_.end();
+  if (!key.empty() && !index_.empty()) {
+    // Every row before the first field's rows sorts before the key, every row after them after it.
+    if (!window_.known || CompareStored(window_.first[0], key[0]) != 0) {
+      window_.first.assign(1, key[0]);
+      const auto lo = std::lower_bound(from, to, window_.first, before);
+      const auto hi = std::upper_bound(lo, to, window_.first,
+                                       [&](const std::vector<Stored>& k, int row) { return CompareKey(row, k) > 0; });
+      window_.known = true;
+      window_.lo = static_cast<size_t>(lo - from);
+      window_.hi = static_cast<size_t>(hi - from);
+    }
+    to = visible_.begin() + static_cast<std::ptrdiff_t>(window_.hi);
+    from = visible_.begin() + static_cast<std::ptrdiff_t>(window_.lo);
+  }
+  auto it = std::lower_bound(from, to, key, before);
   if (it == visible_.end() || (!nearest && CompareKey(*it, key) != 0)) return false;
   pos_ = static_cast<int>(it - visible_.begin());
   return true;

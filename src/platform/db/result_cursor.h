@@ -84,6 +84,13 @@ class ResultCursor : public Cursor {
   int pos_ = -1;  // position in visible_
   mutable std::vector<Stored> row_;
   mutable int unpacked_ = -1;  // the row in row_
+  // The rows of visible_ [lo, hi) whose first index field is `first`, as the last seek found them: a
+  // caller seeks one employee's rows many times in a row.
+  struct FirstFieldRows {
+    bool known = false;
+    std::vector<Stored> first;  // one value
+    size_t lo = 0, hi = 0;
+  } window_;
 };
 
 }  // namespace db::detail

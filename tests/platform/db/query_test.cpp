@@ -147,6 +147,59 @@ TEST_F(QueryTest, AResultCanBeGivenAnIndexToSeekIn) {
   EXPECT_THROW(q.SetIndexName("X"), db::Error);
 }
 
+// Seeks one after another, as a build makes them for one employee's items and then the next employee's,
+// land where a search of the whole result would, exact or nearest, also after a range moved the rows.
+TEST_F(QueryTest, SeeksInARowLandWhereASearchOfTheWholeResultWould) {
+  db::Query q(c());
+  q.Add("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 59)");
+  q.Add("SELECT printf('G%02d', i / 3) AS G, printf('H%d', (i % 3) * 2) AS H, i AS I FROM n WHERE i % 7 <> 3");
+  q.SetIndexFields("G;H");
+  q.Open();
+  // The row a search of the walked rows finds: the first at or after the key, or none.
+  const auto expected = [&](const std::string& g, const std::string& h, bool nearest) -> int {
+    for (q.First(); !q.Eof(); q.Next()) {
+      const std::string rg = q.FieldByName("G").AsString(), rh = q.FieldByName("H").AsString();
+      if (rg > g || (rg == g && rh >= h)) {
+        return nearest || (rg == g && rh == h) ? static_cast<int>(q.FieldByName("I").AsInteger()) : -1;
+      }
+    }
+    return nearest ? -2 : -1;  // -2: past the end, where the nearest search stands on the last row
+  };
+  const struct {
+    const char* g;
+    const char* h;
+  } keys[] = {{"G05", "H2"}, {"G05", "H0"}, {"G05", "H4"}, {"G05", "H3"}, {"G05", "H9"}, {"G01", "H2"},
+              {"G01", "H2"}, {"G00", "H0"}, {"G03", "H0"}, {"G03", "H1"}, {"G19", "H4"}, {"G19", "H5"},
+              {"G25", "H0"}, {"G02", "H0"}, {"", "H0"},   {"G07", ""},   {"G07", "H2"}, {"G10", "H2"}};
+  for (bool ranged : {false, true}) {
+    if (ranged) q.SetRange({"G03"}, {"G09"});
+    for (bool nearest : {false, true}) {
+      for (const auto& k : keys) {
+        SCOPED_TRACE(std::string(k.g) + "/" + k.h + (nearest ? " nearest" : "") + (ranged ? " ranged" : ""));
+        const int want = expected(k.g, k.h, nearest);
+        q.First();
+        if (nearest) {
+          q.FindNearest({k.g, k.h});
+          if (want == -2) {
+            q.Last();
+            const int64_t last = q.FieldByName("I").AsInteger();
+            q.FindNearest({k.g, k.h});
+            EXPECT_EQ(q.FieldByName("I").AsInteger(), last);
+          } else {
+            EXPECT_EQ(q.FieldByName("I").AsInteger(), want);
+          }
+        } else {
+          const bool found = q.FindKey({k.g, k.h});
+          EXPECT_EQ(found, want >= 0);
+          if (found) {
+            EXPECT_EQ(q.FieldByName("I").AsInteger(), want);
+          }
+        }
+      }
+    }
+  }
+}
+
 // Results are kept packed: every kind of value, texts of every length (one longer than a block of rows)
 // and many rows come back as they were read, in SQLite's order of kinds when indexed.
 TEST_F(QueryTest, AResultKeepsEveryKindOfValueOverManyRowsAndOrdersKindsAsSqlite) {
