@@ -24,6 +24,16 @@ std::mutex holding_mutex;
 std::vector<Connection*> holding;
 std::atomic<int> holding_count{0};
 
+// SQLite's memory statistics take a global mutex on every allocation; nothing here reads them. Set before
+// SQLite first starts (later it answers SQLITE_MISUSE and keeps its default).
+void ConfigureSqlite() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
@@ -289,6 +299,7 @@ void Connection::Connect() {
     throw Error("database not found: " + connect_path_);
   }
   sqlite3* db = nullptr;
+  ConfigureSqlite();
   int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : "out of memory";
@@ -791,6 +802,7 @@ void CreateDatabase(const std::filesystem::path& file, const std::filesystem::pa
   std::sort(scripts.begin(), scripts.end());
 
   sqlite3* db = nullptr;
+  ConfigureSqlite();
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
