@@ -245,6 +245,8 @@ class ColumnMapRun {
   std::string MapCell(size_t map_row) { return map_row < map_.size() ? Cell(map_[map_row]) : std::string(); }
   // The context's CellAddress: the column letters and the row number.
   void SetAddress(const std::string& column);
+  // The key cell, read already for the row, as the current cell.
+  const std::string& KeyCell();
   void OpenDatasets();
   bool Position();
   bool PositionEmployee(const std::string& key);
@@ -274,6 +276,8 @@ class ColumnMapRun {
   const std::string date_picture_;
   std::string category_;
   std::string key_cell_;
+  std::string row_digits_;  // the row number's text, made once a row
+  int row_digits_of_ = -1;
   std::vector<MapRow> map_;
   // What the field loop puts in the column map's VALUE (and MAPDESC) by map row, for the row being stored
   // and for the last row stored. The map shows the last stored row's; it is written once, when the run
@@ -318,14 +322,23 @@ std::vector<MapRow> ColumnMapRun::ReadMap() {
 }
 
 void ColumnMapRun::SetAddress(const std::string& column) {
-  char digits[16];
-  char* end = std::to_chars(digits, digits + sizeof digits, c_.RowNumber).ptr;
-  c_.CellAddress.assign(column).append(digits, end);
+  if (row_digits_of_ != c_.RowNumber) {
+    char digits[16];
+    row_digits_.assign(digits, std::to_chars(digits, digits + sizeof digits, c_.RowNumber).ptr);
+    row_digits_of_ = c_.RowNumber;
+  }
+  c_.CellAddress.assign(column).append(row_digits_);
 }
 
 const std::string& ColumnMapRun::Cell(const std::string& column) {
   SetAddress(column);
   c_.CellValue = sheet_->Text(c_.CellAddress, date_picture_);
+  return c_.CellValue;
+}
+
+const std::string& ColumnMapRun::KeyCell() {
+  c_.CellAddress = key_cell_;
+  c_.CellValue = c_.KeyValue;
   return c_.CellValue;
 }
 
@@ -542,7 +555,7 @@ std::string ColumnMapRun::CheckedCell(size_t map_row, std::optional<db::Value>& 
     }
   }
   // Anything else goes the text's way.
-  return ImportCellValue(column, Cell(m), {c_.FileName, c_.RowNumber, c_.CellAddress});
+  return ImportCellValue(column, map_row == 0 ? KeyCell() : Cell(m), {c_.FileName, c_.RowNumber, c_.CellAddress});
 }
 
 void ColumnMapRun::Put(size_t map_row, const db::Value& value) {
