@@ -186,13 +186,9 @@ class PreparedAppend {
     // The connection's cache holds it: the statement is the dataset's own.
     sqlite3_stmt* stmt = connection_.CachedStatement(sql_);
     db::detail::StatementUse use(stmt);
-    struct Unbind {
-      sqlite3_stmt* stmt;
-      ~Unbind() { sqlite3_clear_bindings(stmt); }
-    } unbind{stmt};
     for (size_t i = 0; i < row_.size(); ++i) {
       const int index = static_cast<int>(i) + 1;
-      // Texts are bound without a copy: row_ outlives the step, and the bindings are cleared after it.
+      // Texts are bound without a copy: row_ is left alone until `use` has cleared the bindings.
       // A failed bind is bound again the usual way, which raises its error.
       const std::string* text = std::get_if<std::string>(&row_[i]);
       if (text == nullptr ||
