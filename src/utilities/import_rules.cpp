@@ -516,7 +516,8 @@ std::string ImportNumberText(const db::ColumnDef& column, const std::string& tex
 void CheckImportText(const db::ColumnDef& column, const std::string& text) {
   if (text.find('\0') != std::string::npos) Refuse(column, text, "holds a NUL byte");
   // Trailing blanks are never stored, so only what is left of them must fit.
-  if (column.kind == db::ColumnKind::kText && column.width > 0 &&
+  // A text no longer than the width is never cut: only a longer one is compared.
+  if (column.kind == db::ColumnKind::kText && column.width > 0 && text.size() > static_cast<size_t>(column.width) &&
       db::CutToWidth(text, column.width) != db::RightTrim(text))
     Refuse(column, text, "is longer than the column's " + std::to_string(column.width) + " characters");
 }

@@ -3,6 +3,7 @@
 #include "utilities/import_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "frame/strings.h"
 #include "platform/db/connection.h"
@@ -90,8 +93,22 @@ struct MapRow {
   std::string map_column;
   std::string map_code;
   std::string code;  // field_code in upper case, asked of every cell
+  int col = -1;      // the sheet column of `column`, parsed once; -1: each cell's address is parsed
   bool Dummy() const { return code == "DUMMY"; }
 };
+
+// The sheet column of a map row's column letters, or -1 when they are not letters alone (their cells'
+// addresses are then parsed as before, with their refusals).
+int SheetColumn(const std::string& letters) {
+  if (letters.empty() ||
+      !std::all_of(letters.begin(), letters.end(), [](unsigned char ch) { return std::isalpha(ch) != 0; }))
+    return -1;
+  try {
+    return workbook::ParseCellRef(letters + "1").col;
+  } catch (const workbook::Error&) {
+    return -1;
+  }
+}
 
 using NewRow = std::initializer_list<std::pair<const char*, db::Value>>;
 
@@ -169,7 +186,15 @@ class PreparedAppend {
     // The connection's cache holds it: the statement is the dataset's own.
     sqlite3_stmt* stmt = connection_.CachedStatement(sql_);
     db::detail::StatementUse use(stmt);
-    for (size_t i = 0; i < row_.size(); ++i) db::detail::Bind(stmt, static_cast<int>(i) + 1, row_[i]);
+    for (size_t i = 0; i < row_.size(); ++i) {
+      const int index = static_cast<int>(i) + 1;
+      // Texts are bound without a copy: row_ is left alone until `use` has cleared the bindings.
+      // A failed bind is bound again the usual way, which raises its error.
+      const std::string* text = std::get_if<std::string>(&row_[i]);
+      if (text == nullptr ||
+          sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC) != SQLITE_OK)
+        db::detail::Bind(stmt, index, row_[i]);
+    }
     db::detail::Step(stmt);
   }
   void Drop() {
@@ -212,9 +237,12 @@ class ColumnMapRun {
   std::vector<MapRow> ReadMap();
   // The cell's text (the context's CellValue, until the next cell is read).
   const std::string& Cell(const std::string& column);
-  std::string MapCell(size_t map_row) {
-    return map_row < map_.size() ? Cell(map_[map_row].column) : std::string();
-  }
+  const std::string& Cell(const MapRow& m);
+  std::string MapCell(size_t map_row) { return map_row < map_.size() ? Cell(map_[map_row]) : std::string(); }
+  // The context's CellAddress: the column letters and the row number.
+  void SetAddress(const std::string& column);
+  // The key cell, read already for the row, as the current cell.
+  const std::string& KeyCell();
   void OpenDatasets();
   bool Position();
   bool PositionEmployee(const std::string& key);
@@ -224,9 +252,10 @@ class ColumnMapRun {
     const int index = target_fields_[map_row];
     return index < 0 ? nullptr : &c_.AdsTable1.FieldDef(index);
   }
-  // The cell of a map row as its target column takes it (ImportCellValue), or its refusal; date is set
-  // for a date cell of a date column, which is stored as that date.
-  std::string CheckedCell(size_t map_row, std::optional<sys::Date>& date);
+  // The cell of a map row as its target column takes it (ImportCellValue), or its refusal; typed is set
+  // to what is stored in place of the text when the text need not be read back (a date cell of a date
+  // column, a whole number of a whole-number column).
+  std::string CheckedCell(size_t map_row, std::optional<db::Value>& typed);
   // Puts a cell's value into its column of the row being stored.
   void Put(size_t map_row, const db::Value& value);
   // The prepared insert, when the target is appended to without row rules.
@@ -243,6 +272,8 @@ class ColumnMapRun {
   const std::string date_picture_;
   std::string category_;
   std::string key_cell_;
+  std::string row_digits_;  // the row number's text, made once a row
+  int row_digits_of_ = -1;
   std::vector<MapRow> map_;
   // What the field loop puts in the column map's VALUE (and MAPDESC) by map row, for the row being stored
   // and for the last row stored. The map shows the last stored row's; it is written once, when the run
@@ -286,9 +317,31 @@ std::vector<MapRow> ColumnMapRun::ReadMap() {
   return out;
 }
 
+void ColumnMapRun::SetAddress(const std::string& column) {
+  if (row_digits_of_ != c_.RowNumber) {
+    char digits[16];
+    row_digits_.assign(digits, std::to_chars(digits, digits + sizeof digits, c_.RowNumber).ptr);
+    row_digits_of_ = c_.RowNumber;
+  }
+  c_.CellAddress.assign(column).append(row_digits_);
+}
+
 const std::string& ColumnMapRun::Cell(const std::string& column) {
-  c_.CellAddress = column + std::to_string(c_.RowNumber);
+  SetAddress(column);
   c_.CellValue = sheet_->Text(c_.CellAddress, date_picture_);
+  return c_.CellValue;
+}
+
+const std::string& ColumnMapRun::KeyCell() {
+  c_.CellAddress = key_cell_;
+  c_.CellValue = c_.KeyValue;
+  return c_.CellValue;
+}
+
+const std::string& ColumnMapRun::Cell(const MapRow& m) {
+  if (m.col < 0 || c_.RowNumber > workbook::kMaxRows) return Cell(m.column);
+  SetAddress(m.column);
+  c_.CellValue = sheet_->Text(c_.RowNumber - 1, m.col, date_picture_);
   return c_.CellValue;
 }
 
@@ -434,8 +487,8 @@ void ColumnMapRun::FieldLoop() {
   for (size_t i = 0; i < map_.size(); ++i) {
     const MapRow& m = map_[i];
     if (i < rule_.first_assigned || m.Dummy()) continue;
-    std::optional<sys::Date> date;
-    const std::string value = CheckedCell(i, date);
+    std::optional<db::Value> typed;
+    const std::string value = CheckedCell(i, typed);
     std::optional<MapValues>& shown = row_values_[i];
     if (!shown) shown.emplace();
     shown->value = value;
@@ -457,45 +510,48 @@ void ColumnMapRun::FieldLoop() {
     if (!append_) c_.AssignedColumns.insert(code);
     if (code == "CLAIM_APPROVED")
       Put(i, value == "Y" ? "True" : "False");
-    else if (date)
-      Put(i, *date);
+    else if (typed)
+      Put(i, *typed);
     else
       Put(i, value);
   }
 }
 
-std::string ColumnMapRun::CheckedCell(size_t map_row, std::optional<sys::Date>& date) {
+std::string ColumnMapRun::CheckedCell(size_t map_row, std::optional<db::Value>& typed) {
   const MapRow& m = map_[map_row];
   const db::ColumnDef* column = TargetColumn(map_row);
   const bool whole = column != nullptr && column->kind == db::ColumnKind::kInteger;
   const bool dated = column != nullptr && column->kind == db::ColumnKind::kDate;
   if ((whole || dated) && c_.RowNumber <= workbook::kMaxRows) {
-    c_.CellAddress = m.column + std::to_string(c_.RowNumber);
-    const workbook::CellRef at = workbook::ParseCellRef(c_.CellAddress);
+    SetAddress(m.column);
+    const workbook::CellRef at =
+        m.col < 0 ? workbook::ParseCellRef(c_.CellAddress) : workbook::CellRef{c_.RowNumber - 1, m.col};
     const workbook::Cell* cell = sheet_->Find(at.row, at.col);
     if (cell != nullptr && !cell->no_result && cell->value.IsNumber()) {
       const double number = cell->value.number();
       const bool date_cell = sheet_->IsDate(at.row, at.col);
       // A whole number for a whole-number column: its digits, which its text would be and read back as,
-      // without making and reading the text.
+      // without making and reading the text; stored as the number its digits read as.
       if (whole && !date_cell && number == std::floor(number) && std::fabs(number) <= kImportNumberLimit) {
+        const auto integer = static_cast<int64_t>(number);
         char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(number)).ptr;
+        const auto end = std::to_chars(digits, digits + sizeof digits, integer).ptr;
         c_.CellValue.assign(digits, end);
+        typed = integer;
         return c_.CellValue;
       }
       // A date cell for a date column, within the dates Sheet::Text writes as dates: its text as ever (the
       // map shows it), and the date the text reads back as under every date format, stored without
       // reading the text again.
       if (dated && date_cell && number >= 1 && number < 2958466) {
-        date = sys::Date::FromSerial(static_cast<int32_t>(std::floor(number)));
+        typed = sys::Date::FromSerial(static_cast<int32_t>(std::floor(number)));
         c_.CellValue = sheet_->Text(at.row, at.col, date_picture_);
         return ImportCellValue(column, c_.CellValue, {c_.FileName, c_.RowNumber, c_.CellAddress});
       }
     }
   }
   // Anything else goes the text's way.
-  return ImportCellValue(column, Cell(m.column), {c_.FileName, c_.RowNumber, c_.CellAddress});
+  return ImportCellValue(column, map_row == 0 ? KeyCell() : Cell(m), {c_.FileName, c_.RowNumber, c_.CellAddress});
 }
 
 void ColumnMapRun::Put(size_t map_row, const db::Value& value) {
@@ -573,6 +629,7 @@ ImportSummary ColumnMapRun::Run() {
   // category it replaces included. Everything is checked before the first delete.
   db::Transaction transaction(c_.connection());
   map_ = ReadMap();
+  for (MapRow& m : map_) m.col = SheetColumn(m.column);
   const workbook::Workbook book = OpenImportWorkbook(c_.FileName);
   sheet_ = &book.sheet(0);
   if (target_ == "MEDICAL" || target_ == "PSMAPCODE") {
@@ -598,7 +655,7 @@ ImportSummary ColumnMapRun::Run() {
   int rows_read = 0;
   for (;;) {
     ++c_.RowNumber;
-    c_.KeyValue = Cell(map_[0].column);
+    c_.KeyValue = Cell(map_[0]);
     key_cell_ = c_.CellAddress;
     if (c_.KeyValue.empty()) break;
     ++rows_read;

@@ -85,6 +85,12 @@ int Date::DayOfWeek() const {
 
 std::string Date::ToIso() const {
   YearMonthDay v = Ymd();
+  // Written digit by digit: every stored date goes through here, and printf is most of its cost.
+  if (v.year >= 0 && v.year <= 9999) {
+    const auto digit = [](int n) { return static_cast<char>('0' + n % 10); };
+    return {digit(v.year / 1000), digit(v.year / 100), digit(v.year / 10), digit(v.year), '-',
+            digit(v.month / 10),  digit(v.month),      '-',                 digit(v.day / 10), digit(v.day)};
+  }
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", v.year, v.month, v.day);
   return buf;

@@ -287,10 +287,13 @@ std::string FormatDecimal(std::string_view picture, Decimal d) {
 
 // ---- Date pictures ----
 
-std::string Number(int value, int width) {
-  std::string text = std::to_string(value);
-  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), '0');
-  return text;
+// Appends the number zero-padded to width, in place: a date's text is made for every date cell read.
+void AppendNumber(std::string& out, int value, int width) {
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const int size = static_cast<int>(end - digits);
+  if (size < width) out.append(static_cast<size_t>(width - size), '0');
+  out.append(digits, static_cast<size_t>(size));
 }
 
 bool StartsWithNoCase(std::string_view text, size_t pos, std::string_view word) {
@@ -361,32 +364,32 @@ std::string FormatDateTime(std::string_view picture, const DateTime& value) {
     }
     switch (token) {
       case 'Y':
-        out += count <= 2 ? Number(ymd.year % 100, 2) : Number(ymd.year, 4);
+        AppendNumber(out, count <= 2 ? ymd.year % 100 : ymd.year, count <= 2 ? 2 : 4);
         break;
       case 'M':
-        if (count <= 2) out += Number(ymd.month, count);
+        if (count <= 2) AppendNumber(out, ymd.month, count);
         if (count == 3) out += ShortMonthName(ymd.month);
         if (count >= 4) out += LongMonthName(ymd.month);
         break;
       case 'D':
-        if (count <= 2) out += Number(ymd.day, count);
+        if (count <= 2) AppendNumber(out, ymd.day, count);
         if (count == 3) out += kShortDays[weekday];
         if (count >= 4) out += kLongDays[weekday];
         break;
       case 'H': {
         int hour = value.Hour();
         if (TwelveHourClock(picture, end)) hour = hour % 12 == 0 ? 12 : hour % 12;
-        out += Number(hour, std::min(count, 2));
+        AppendNumber(out, hour, std::min(count, 2));
         break;
       }
       case 'N':
-        out += Number(value.Minute(), std::min(count, 2));
+        AppendNumber(out, value.Minute(), std::min(count, 2));
         break;
       case 'S':
-        out += Number(value.Second(), std::min(count, 2));
+        AppendNumber(out, value.Second(), std::min(count, 2));
         break;
       case 'Z':
-        out += Number(value.Millisecond(), count >= 3 ? 3 : 1);
+        AppendNumber(out, value.Millisecond(), count >= 3 ? 3 : 1);
         break;
       case 'A':
         if (StartsWithNoCase(picture, i, "am/pm")) {

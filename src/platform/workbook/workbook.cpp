@@ -569,7 +569,7 @@ const std::shared_ptr<Formula>& Sheet::FormulaAt(int row, int col) const {
 
 bool Sheet::IsDate(int row, int col) const {
   const Cell* c = Find(row, col);
-  return c && c->value.IsNumber() && IsDateFormat(book_->styles_[c->style].number_format);
+  return c && c->value.IsNumber() && book_->date_formats_[c->style];
 }
 
 std::string Sheet::Text(int row, int col, std::string_view date_picture) const {
@@ -777,7 +777,10 @@ void detail::NoResult(const Sheet& sheet, int row, int col) {
 
 // ---- workbook ----
 
-Workbook::Workbook() { styles_.push_back(Style{}); }
+Workbook::Workbook() {
+  styles_.push_back(Style{});
+  date_formats_.push_back(IsDateFormat(styles_.back().number_format));
+}
 Workbook::~Workbook() = default;
 
 Workbook::Workbook(Workbook&& o) noexcept
@@ -785,9 +788,11 @@ Workbook::Workbook(Workbook&& o) noexcept
       styles_(std::move(o.styles_)),
       names_(std::move(o.names_)),
       active_(o.active_),
-      dated_styles_(std::move(o.dated_styles_)) {
+      dated_styles_(std::move(o.dated_styles_)),
+      date_formats_(std::move(o.date_formats_)) {
   for (auto& s : sheets_) s->book_ = this;
   o.styles_ = {Style{}};
+  o.date_formats_ = {false};
   o.active_ = 0;
   o.dated_styles_.clear();
 }
@@ -799,8 +804,10 @@ Workbook& Workbook::operator=(Workbook&& o) noexcept {
     names_ = std::move(o.names_);
     active_ = o.active_;
     dated_styles_ = std::move(o.dated_styles_);
+    date_formats_ = std::move(o.date_formats_);
     for (auto& s : sheets_) s->book_ = this;
     o.styles_ = {Style{}};
+    o.date_formats_ = {false};
     o.active_ = 0;
     o.dated_styles_.clear();
   }
@@ -928,6 +935,7 @@ uint32_t Workbook::InternStyle(const Style& style) {
   // The .xls format holds about 4000 cell formats.
   if (styles_.size() >= 4000) throw Error("Too many different cell formats in one workbook");
   styles_.push_back(style);
+  date_formats_.push_back(IsDateFormat(style.number_format));
   return last_style_ = static_cast<uint32_t>(styles_.size() - 1);
 }
 

@@ -365,6 +365,8 @@ class Workbook {
   int active_ = 0;
   uint32_t last_style_ = 0;
   std::vector<uint32_t> dated_styles_;  // DatedStyle by style index, kept as found; 0 not looked up yet
+  // IsDateFormat of each style, by style index: asked of every number cell read.
+  std::vector<bool> date_formats_;
 };
 
 template <typename F>

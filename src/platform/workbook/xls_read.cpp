@@ -61,6 +61,15 @@ class Segments {
     uint8_t flags = Byte();
     const uint16_t runs = (flags & 0x08) ? U16() : 0;
     const uint32_t ext = (flags & 0x04) ? U32() : 0;
+    // Most strings are one-byte characters of ASCII alone within one record: those are their UTF-8.
+    if (!(flags & 0x01) && off_ + cch <= Current().size()) {
+      const std::string_view bytes = Current().substr(off_, cch);
+      if (std::all_of(bytes.begin(), bytes.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+        off_ += cch;
+        SkipBytes(size_t{runs} * 4 + ext);
+        return std::string(bytes);
+      }
+    }
     std::string u16;
     u16.reserve(size_t{cch} * 2);
     size_t got = 0;

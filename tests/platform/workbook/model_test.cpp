@@ -482,6 +482,34 @@ TEST(DateFormats, AreToldApartFromAmountFormats) {
   }
 }
 
+// Whether a style shows dates is kept by style as styles are added, and moves with the workbook.
+TEST(DateFormats, AreKnownForEveryStyleAddedAndAfterAMove) {
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  s.SetNumber(0, 0, 40909);
+  s.SetNumber(0, 1, 40909);
+  s.SetNumber(0, 2, 40909);
+  s.SetNumberFormat(ParseRange("B1"), "#,##0.00");
+  s.SetDate(0, 2, sys::Date::FromSerial(40909));
+  s.SetNumberFormat(ParseRange("D1"), "yyyy-mm-dd");
+  s.SetNumber(0, 3, 40909);
+  const auto dates = [](const Sheet& sheet) {
+    return std::vector<bool>{sheet.IsDate(0, 0), sheet.IsDate(0, 1), sheet.IsDate(0, 2), sheet.IsDate(0, 3)};
+  };
+  const std::vector<bool> expected{false, false, true, true};
+  EXPECT_EQ(dates(s), expected);
+  Workbook moved(std::move(book));
+  EXPECT_EQ(dates(moved.sheet(0)), expected);
+  Workbook assigned;
+  assigned = std::move(moved);
+  EXPECT_EQ(dates(assigned.sheet(0)), expected);
+  // The moved-from workbook starts again with the default style alone.
+  moved.AddSheet("T").SetNumber(0, 0, 1);
+  EXPECT_FALSE(moved.sheet(0).IsDate(0, 0));
+  moved.sheet(0).SetDate(0, 1, sys::Date::FromSerial(1));
+  EXPECT_TRUE(moved.sheet(0).IsDate(0, 1));
+}
+
 TEST(Open, WrongExtensionAndMissingFileNameTheFile) {
   try {
     Workbook::Open("/tmp/some.csv");

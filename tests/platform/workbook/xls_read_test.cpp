@@ -1,5 +1,7 @@
 // Tests of the .xls reader: workbooks written by xlwt and by our writer, and damaged or protected files.
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,22 @@ TEST(XlsRead, ASharedStringIsHeldOnce) {
                            {path.string()}),
             "ok\n");
   wbtest::ExpectOneSharedStringReadOnce(path);
+}
+
+// Shared strings in one-byte form (ASCII alone or not), in two-byte form, empty, and enough of them that
+// some run over into the table's CONTINUE records, read back as they were written.
+TEST(XlsRead, SharedStringsOfEachFormReadBack) {
+  const std::vector<std::string> kinds = {"ALW12", "", "caf\xC3\xA9", "\xE2\x82\xAC 5", std::string(300, 'r'),
+                                          "tab\there", "x\xC3\xBF"};
+  Workbook book;
+  Sheet& s = book.AddSheet("S");
+  std::vector<std::string> written;
+  for (int r = 0; r < 3000; ++r) {
+    written.push_back(kinds[static_cast<size_t>(r) % kinds.size()] + std::to_string(r));
+    s.SetText(r, 0, written.back());
+  }
+  const Workbook back = Workbook::FromXlsBytes(book.SaveToBytes(SaveFormat::kXls));
+  for (int r = 0; r < 3000; ++r) ASSERT_EQ(back.sheet(0).Text(r, 0), written[static_cast<size_t>(r)]) << r;
 }
 
 TEST(XlsRead, OurWorkbookRoundTrips) {
