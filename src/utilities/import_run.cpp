@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "frame/strings.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -186,15 +184,8 @@ class PreparedAppend {
     // The connection's cache holds it: the statement is the dataset's own.
     sqlite3_stmt* stmt = connection_.CachedStatement(sql_);
     db::detail::StatementUse use(stmt);
-    for (size_t i = 0; i < row_.size(); ++i) {
-      const int index = static_cast<int>(i) + 1;
-      // Texts are bound without a copy: row_ is left alone until `use` has cleared the bindings.
-      // A failed bind is bound again the usual way, which raises its error.
-      const std::string* text = std::get_if<std::string>(&row_[i]);
-      if (text == nullptr ||
-          sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC) != SQLITE_OK)
-        db::detail::Bind(stmt, index, row_[i]);
-    }
+    // Texts are bound without a copy: row_ is left alone until `use` has cleared the bindings.
+    for (size_t i = 0; i < row_.size(); ++i) db::detail::BindKept(stmt, static_cast<int>(i) + 1, row_[i]);
     db::detail::Step(stmt);
   }
   void Drop() {

@@ -199,6 +199,13 @@ void ThrowEngineError(sqlite3* db, std::string_view sql) {
   throw Error(message);
 }
 
+void BindKept(sqlite3_stmt* stmt, int index, const Stored& value) {
+  const auto* text = std::get_if<std::string>(&value);
+  if (text == nullptr) return Bind(stmt, index, value);
+  if (sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC) != SQLITE_OK)
+    ThrowEngineError(sqlite3_db_handle(stmt), sqlite3_sql(stmt));
+}
+
 void Bind(sqlite3_stmt* stmt, int index, const Stored& value) {
   int rc = SQLITE_OK;
   switch (value.index()) {

@@ -260,6 +260,9 @@ namespace detail {
 // Raises Error with the engine's message and the first line of the SQL.
 [[noreturn]] void ThrowEngineError(sqlite3* db, std::string_view sql);
 void Bind(sqlite3_stmt* stmt, int index, const Stored& value);
+// Bind without copying a text: the value must stay as it is until the statement's use has ended
+// (StatementUse clears the bindings).
+void BindKept(sqlite3_stmt* stmt, int index, const Stored& value);
 Stored ReadColumn(sqlite3_stmt* stmt, int column);
 // Reads a column into a value of a row read before: a text column keeps the text's buffer.
 void ReadColumnInto(sqlite3_stmt* stmt, int column, Stored& into);
