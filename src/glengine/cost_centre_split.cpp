@@ -119,10 +119,8 @@ void TDataGL1::SplitByCostCentre(sys::Currency amount) {
 const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::string& emp_code,
                                                                       bool read_again) {
   // An employee's amounts are split one by one over the same rows: they are walked once while unchanged.
-  if (cost_centre_table_.empty())
-    cost_centre_table_ = Connection().GetTableInfo(wwTableCostTable.TableName())->name;
   if (read_again || !cost_centre_rows_ || !CostCentreRowsCurrent(*cost_centre_rows_, emp_code)) {
-    CostCentreRowsRead read{emp_code, RunPeriod, Connection().StateOf(cost_centre_table_), {}, {}};
+    CostCentreRowsRead read{emp_code, RunPeriod, StateOfTable(wwTableCostTable, cost_centre_table_), {}, {}};
     read.Rows = CostCentreRows(wwTableCostTable, emp_code, RunPeriod, &read.Marks);
     cost_centre_rows_ = std::move(read);
   }
@@ -131,7 +129,7 @@ const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::
 
 bool TDataGL1::CostCentreRowsCurrent(const CostCentreRowsRead& read, const std::string& emp_code) {
   return read.EmpCode == emp_code && read.Period == RunPeriod &&
-         read.State == Connection().StateOf(cost_centre_table_);
+         read.State == StateOfTable(wwTableCostTable, cost_centre_table_);
 }
 
 void TDataGL1::StandOnCostCentreRow(const std::string& emp_code, size_t index,

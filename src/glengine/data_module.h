@@ -585,6 +585,8 @@ class TDataGL1 {
   const std::vector<CostCentreShare>& EmployeeCostCentreRows(const std::string& emp_code, bool read_again = false);
   bool CostCentreRowsCurrent(const CostCentreRowsRead& read, const std::string& emp_code);
   void StandOnCostCentreRow(const std::string& emp_code, size_t index, const std::string& cost_centre);
+  // The state of a table whose copies are kept below; its name as the schema spells it is looked up once.
+  db::Connection::TableState StateOfTable(const db::Table& table, std::string& name);
   std::optional<CostCentreRowsRead> cost_centre_rows_;
   std::string cost_centre_table_;
 

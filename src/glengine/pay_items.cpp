@@ -322,9 +322,7 @@ void TDataGL1::PostPayItems() {
 
 std::shared_ptr<const TDataGL1::LineItems> TDataGL1::ItemsOfLine(const std::string& side,
                                                                  const std::string& line) {
-  if (line_items_table_.empty())
-    line_items_table_ = Connection().GetTableInfo(wwTableGLdetail.TableName())->name;
-  const db::Connection::TableState state = Connection().StateOf(line_items_table_);
+  const db::Connection::TableState state = StateOfTable(wwTableGLdetail, line_items_table_);
   if (state != line_items_.State) line_items_ = {state, {}};
   auto& held = line_items_.Lines[{side, line}];
   // A range another step left on the table would hide rows from the seeks: read under the line's range.

@@ -101,9 +101,8 @@ sys::Currency TDataGL1::CalcActualNettWage() {
   const sys::Currency nett = row.FieldByName("NETT_WAGE").AsCurrency();
   // The cursor lands on a bank row again at every walk of the employee's rows: the share is worked out
   // once per row and opening of the query while EMP_BNK is unchanged, so its check logs once per row.
-  if (bank_table_.empty()) bank_table_ = Connection().GetTableInfo(TableEmpBnk.TableName())->name;
   const uint64_t opens = TableEmpTrxHdr.OpenCount();
-  const db::Connection::TableState state = Connection().StateOf(bank_table_);
+  const db::Connection::TableState state = StateOfTable(TableEmpBnk, bank_table_);
   if (nett_wages_.Opens != opens || !(nett_wages_.State == state))
     nett_wages_ = NettWagesWorkedOut{opens, state, {}};
   std::string key = emp_code + '\n' + account_no + '\n' + nett.ToPlainString();

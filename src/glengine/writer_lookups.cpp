@@ -10,6 +10,11 @@ std::string TDataGL1::CurrentText(const db::Dataset& ds, std::string_view column
   return index < 0 ? std::string() : ds.FieldText(index);
 }
 
+db::Connection::TableState TDataGL1::StateOfTable(const db::Table& table, std::string& name) {
+  if (name.empty()) name = Connection().GetTableInfo(table.TableName())->name;
+  return Connection().StateOf(name);
+}
+
 bool TDataGL1::SeekEmpMisc(std::string_view emp_code) {
   UseIndex(AdsTableEmpMisc, "EMP_NO");
   emp_misc_found_ = AdsTableEmpMisc.FindKey({db::Value(emp_code)});

@@ -2,7 +2,6 @@
 #include "platform/db/cached_cursor.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include <sqlite3.h>
 
@@ -39,22 +38,6 @@ void CachedTableCursor::Order() {
 namespace {
 
 constexpr size_t kMostSeeksKept = 4096;
-
-void Encode(const std::vector<Stored>& key, bool nearest, std::string& out) {
-  out.assign(1, nearest ? 'n' : 'e');
-  for (const Stored& value : key) {
-    out += static_cast<char>(value.index());
-    if (const auto* t = std::get_if<std::string>(&value)) {
-      const auto size = static_cast<uint32_t>(t->size());
-      out.append(reinterpret_cast<const char*>(&size), sizeof size);
-      out += *t;
-    } else if (const auto* i = std::get_if<int64_t>(&value)) {
-      out.append(reinterpret_cast<const char*>(i), sizeof *i);
-    } else if (const auto* d = std::get_if<double>(&value)) {
-      out.append(reinterpret_cast<const char*>(d), sizeof *d);
-    }
-  }
-}
 
 }  // namespace
 
@@ -170,7 +153,8 @@ bool CachedTableCursor::MovePrior() {
 bool CachedTableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
   if (key.empty()) return MoveFirst();
   Refresh();
-  Encode(key, nearest, seek_key_);
+  seek_key_.assign(1, nearest ? 'n' : 'e');
+  AppendKeyValues(seek_key_, key, key.size());
   auto known = seeks_.find(seek_key_);
   if (known == seeks_.end()) {
     auto it = std::partition_point(order_.begin() + begin_, order_.begin() + end_,

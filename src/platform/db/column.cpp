@@ -100,12 +100,21 @@ Value FromStored(const Stored& stored, const ColumnDef& column, DateFormat forma
   return v;
 }
 
+namespace {
+
+// Keys are sought by the thousand and mostly fit their width with no blank at the end: kept as they are.
+bool StoredAsItIs(std::string_view text, const ColumnDef& column) {
+  return column.kind != ColumnKind::kText ||
+         ((column.width <= 0 || text.size() <= static_cast<size_t>(column.width)) &&
+          (text.empty() || text.back() != ' '));
+}
+
+}  // namespace
+
 void StoreInto(Stored& out, const Value& value, const ColumnDef& column, DateFormat format) {
   const std::string* text = value.TextIf();
-  const bool as_is = text != nullptr && (column.kind == ColumnKind::kMemo ||
-                                         (column.kind == ColumnKind::kText &&
-                                          (column.width <= 0 || text->size() <= static_cast<size_t>(column.width)) &&
-                                          (text->empty() || text->back() != ' ')));
+  const bool as_is = text != nullptr && (column.kind == ColumnKind::kText || column.kind == ColumnKind::kMemo) &&
+                     StoredAsItIs(*text, column);
   if (!as_is) {
     out = ToStored(value, column, format);
   } else if (auto* held = std::get_if<std::string>(&out)) {
@@ -130,10 +139,7 @@ Stored ToStored(const Value& value, const ColumnDef& column, DateFormat format) 
       } else {
         s = value.AsString();  // only a date's text depends on the format
       }
-      if (column.kind != ColumnKind::kText) return s;
-      // Keys are sought by the thousand and mostly fit their width with no blank at the end: kept as they are.
-      if ((column.width <= 0 || s.size() <= static_cast<size_t>(column.width)) && (s.empty() || s.back() != ' '))
-        return s;
+      if (StoredAsItIs(s, column)) return s;
       return CutToWidth(s, column.width);
     }
     case ColumnKind::kMoney:
@@ -245,6 +251,31 @@ int CompareStored(const StoredView& a, const StoredView& b) {
   };
   long double x = num(a), y = num(b);
   return x < y ? -1 : x > y ? 1 : 0;
+}
+
+void AppendKeyValues(std::string& out, const std::vector<Stored>& key, size_t count) {
+  auto append = [&out](const auto& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  for (size_t i = 0; i < count; ++i) {
+    const Stored& v = key[i];
+    if (const auto* d = std::get_if<double>(&v); d && std::trunc(*d) == *d && std::fabs(*d) < 9.0e18) {
+      out += 'i';
+      append(static_cast<int64_t>(*d));
+    } else if (d) {
+      out += 'r';
+      append(*d);
+    } else if (const auto* n = std::get_if<int64_t>(&v)) {
+      out += 'i';
+      append(*n);
+    } else if (const auto* s = std::get_if<std::string>(&v)) {
+      out += 't';
+      append(s->size());
+      out += *s;
+    } else {
+      out += 'n';
+    }
+  }
 }
 
 namespace {

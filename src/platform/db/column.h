@@ -88,6 +88,9 @@ inline int CompareStored(const Stored& a, const Stored& b) { return CompareStore
 int CompareOnIndex(const std::vector<Stored>& a, const std::vector<Stored>& b, const std::vector<int>& index);
 // Compares a row's leading key.size() index fields with the key.
 int CompareKey(const std::vector<Stored>& row, const std::vector<int>& index, const std::vector<Stored>& key);
+// Appends the key's first count values as SQL compares them (1 and 1.0 are one key): the text of a seek
+// kept to be answered again.
+void AppendKeyValues(std::string& out, const std::vector<Stored>& key, size_t count);
 // Whether a field matches a Locate value: texts optionally without regard to case (ASCII, as SQLite's
 // NOCASE) and optionally on the field's start only; other values equal.
 bool LocateMatches(const Stored& field, const Stored& value, bool no_case, bool partial);

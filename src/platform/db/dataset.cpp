@@ -281,26 +281,29 @@ Value Dataset::FieldByName(std::string_view name) const {
   return Field(index);
 }
 
-Value Dataset::Field(int index) const {
+const Stored* Dataset::StoredOf(int index) const {
   size_t i = static_cast<size_t>(index);
   if (!Active() || i >= defs_.size()) throw Error("field not found: #" + std::to_string(index));
-  if (i >= source_columns_) return calc_values_[i - source_columns_];
+  if (i >= source_columns_) return nullptr;
   // While editing, a field not changed is the row in hand's, which a source may read on demand.
-  if (state_ == State::kInsert || (state_ == State::kEdit && dirty_[i]))
-    return FromStored(buffer_[i], defs_[i], connection_.GetDateFormat());
-  if (!cursor_->HasRow()) return Value().set_date_format(connection_.GetDateFormat());
-  return FromStored(cursor_->Column(i), defs_[i], connection_.GetDateFormat());
+  if (state_ == State::kInsert || (state_ == State::kEdit && dirty_[i])) return &buffer_[i];
+  if (!cursor_->HasRow()) return nullptr;
+  return &cursor_->Column(i);
+}
+
+Value Dataset::Field(int index) const {
+  const Stored* stored = StoredOf(index);
+  const auto i = static_cast<size_t>(index);
+  if (i >= source_columns_) return calc_values_[i - source_columns_];
+  if (stored == nullptr) return Value().set_date_format(connection_.GetDateFormat());
+  return FromStored(*stored, defs_[i], connection_.GetDateFormat());
 }
 
 std::string Dataset::FieldText(int index) const {
-  const size_t i = static_cast<size_t>(index);
-  if (Active() && i < source_columns_ && state_ != State::kInsert && !(state_ == State::kEdit && dirty_[i]) &&
-      cursor_->HasRow()) {
-    const ColumnKind kind = defs_[i].kind;
-    const Stored& stored = cursor_->Column(i);
-    if ((kind == ColumnKind::kText || kind == ColumnKind::kMemo) && stored.index() == 3)
-      return std::get<std::string>(stored);
-  }
+  const Stored* stored = StoredOf(index);
+  const ColumnKind kind = defs_[static_cast<size_t>(index)].kind;
+  if (stored != nullptr && (kind == ColumnKind::kText || kind == ColumnKind::kMemo))
+    if (const auto* text = std::get_if<std::string>(stored)) return *text;
   return Field(index).AsString();
 }
 

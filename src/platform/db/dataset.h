@@ -137,6 +137,9 @@ class Dataset {
   // The key's values as stored, in a buffer kept for the next key (valid until then); KeyValues copies.
   const std::vector<Stored>& SeekKey(const std::vector<Value>& key) const;
   std::vector<Stored> KeyValues(const std::vector<Value>& key) const;
+  // The stored value Field(index) reads: the row in hand's while editing, else the cursor's; null for a
+  // calculated field or no row. Raises for a field the open dataset lacks.
+  const Stored* StoredOf(int index) const;
   void Landed();  // after a move onto a row: calculated fields
   void CheckBrowse(const char* what) const;
 

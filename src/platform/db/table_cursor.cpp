@@ -13,7 +13,7 @@ namespace {
 std::string Placeholder(int n) { return "?" + std::to_string(n); }
 
 // A remembered seek's key: the index (the first row for a shorter key depends on the fields after it)
-// and the key's values as SQL compares them, so 1 and 1.0 are one key.
+// and the key's values.
 std::string MemoKey(const std::vector<int>& index, const std::vector<Stored>& key, size_t count) {
   std::string out;
   auto append = [&out](const auto& value) {
@@ -22,25 +22,7 @@ std::string MemoKey(const std::vector<int>& index, const std::vector<Stored>& ke
   append(index.size());
   for (int c : index) append(c);
   append(count);
-  for (size_t i = 0; i < count; ++i) {
-    const Stored& v = key[i];
-    if (const auto* d = std::get_if<double>(&v); d && std::trunc(*d) == *d && std::fabs(*d) < 9.0e18) {
-      out += 'i';
-      append(static_cast<int64_t>(*d));
-    } else if (d) {
-      out += 'r';
-      append(*d);
-    } else if (const auto* n = std::get_if<int64_t>(&v)) {
-      out += 'i';
-      append(*n);
-    } else if (const auto* s = std::get_if<std::string>(&v)) {
-      out += 't';
-      append(s->size());
-      out += *s;
-    } else {
-      out += 'n';
-    }
-  }
+  AppendKeyValues(out, key, count);
   return out;
 }
 
