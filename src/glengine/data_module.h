@@ -304,6 +304,13 @@ class TDataGL1 {
   void TakePayItemAmount();
   // Positions wwQueryHTRXAW on the row (employee, item), letter case of the item ignored.
   bool LocatePayItemRow(std::string_view emp_code, std::string_view item);
+  // What the build reads of a pay item's ALLOWNCE row of a year, read once while ALLOWNCE is unchanged.
+  // The table is left where it stands: every reader of its current row seeks the row first.
+  struct AllowanceFacts {
+    bool Found = false;
+    std::string IsAbsent, IsRecurring, GLIdentifier;
+  };
+  const AllowanceFacts& AllowanceOf(const std::string& item, std::string_view year);
   // Total ERAMT of the claims query rows of (employee, item); 0 when the query is closed.
   sys::Currency ClaimEmployerTotal(std::string_view emp_code, std::string_view item);
 
@@ -590,9 +597,13 @@ class TDataGL1 {
   std::optional<CostCentreRowsRead> cost_centre_rows_;
   std::string cost_centre_table_;
 
-  // The pay items (code, side) of each GL line as read from GLBODY, kept while GLBODY is unchanged:
-  // every employee walks the same lines.
-  using LineItems = std::vector<std::pair<std::string, std::string>>;
+  // The pay items of each GL line as read from GLBODY, kept while GLBODY is unchanged: every employee
+  // walks the same lines. Each item's mark is the row a seek of (side, line, code) lands on.
+  struct LineItem {
+    std::string Code, Side;
+    db::RowMark Mark;
+  };
+  using LineItems = std::vector<LineItem>;
   struct LineItemsRead {
     db::Connection::TableState State;  // of GLBODY
     std::map<std::pair<std::string, std::string>, std::shared_ptr<const LineItems>> Lines;
@@ -600,6 +611,14 @@ class TDataGL1 {
   std::shared_ptr<const LineItems> ItemsOfLine(const std::string& side, const std::string& line);
   LineItemsRead line_items_;
   std::string line_items_table_;
+
+  struct AllowancesRead {
+    db::Connection::TableState State;  // of ALLOWNCE
+    std::string Year;
+    std::unordered_map<std::string, AllowanceFacts> Items;
+  };
+  AllowancesRead allowances_;
+  std::string allowance_table_;
 
   struct NettWagesWorkedOut {
     uint64_t Opens = 0;                                     // of the bank query

@@ -26,10 +26,9 @@ bool CompanyIs(const PostingContext& c, std::initializer_list<std::string_view> 
   return IsOneOf(Company(c), codes);
 }
 
-// The allowance row of the current pay item in the run year; false when there is none.
-bool SeekPayItem(TDataGL1& d) {
-  UseIndex(d.AdsTableAllw, "ALLOW_CODE;YEAR");
-  return d.AdsTableAllw.FindKey({db::Value(d.CurrentPayItem), db::Value(d.RunState.PeriodText.substr(0, 4))});
+// The allowance row of the current pay item in the run year.
+const TDataGL1::AllowanceFacts& PayItemAllowance(TDataGL1& d) {
+  return d.AllowanceOf(d.CurrentPayItem, std::string_view(d.RunState.PeriodText).substr(0, 4));
 }
 
 // A CPF writer whose failure is shown and the run goes on.
@@ -88,8 +87,7 @@ void ChooseCostCentre(TDataGL1& d, PostingCall& call) {
     if (TDataGL1::CurrentText(d.wwTableGLline, "DEBIT_CREDIT") == "C") {
       call.CostCentre.clear();
       call.Department.clear();
-      const bool recurring = d.AllowanceDetailFlag && SeekPayItem(d) &&
-                             TDataGL1::CurrentText(d.AdsTableAllw, "IS_RECURRING") == "T";
+      const bool recurring = d.AllowanceDetailFlag && PayItemAllowance(d).IsRecurring == "T";
       if (recurring) {
         call.CostCentre = cost_centre();
       } else if (call.AccountType == "P") {
@@ -166,7 +164,7 @@ const std::vector<PostingRow>& PostingRows() {
       {"POJ, credit line, GL_IDENTIFIER \"-\" and amount below zero",
        [](const PostingContext& c) {
          return Company(c) == "POJ" && c.Call.LineSide == "C" && c.Call.Amount.IsNegative() &&
-                SeekPayItem(c.Data) && TDataGL1::CurrentText(c.Data.AdsTableAllw, "GL_IDENTIFIER") == "-";
+                PayItemAllowance(c.Data).GLIdentifier == "-";
        },
        [](PostingContext& c) { c.Call.Amount = c.Call.Amount.Abs(); }, true},
       {"KY or KAF",
@@ -326,8 +324,7 @@ void PostGLAmountWith(TDataGL1& d, sys::Currency amount, PostingWriters& writers
     }
   } else {
     const std::string line_side = d.CurrentSide;
-    d.CurrentSide = SideOfPayItem(d.AdsTableAllw, d.CurrentPayItem, d.RunState.PeriodText.substr(0, 4),
-                                  d.CurrentSide, call.Amount);
+    d.CurrentSide = SideByIdentifier(PayItemAllowance(d).GLIdentifier, d.CurrentSide, call.Amount);
     // The swapped posting carries the negated amount, so that it counts towards the balance as its
     // signed amount did on the line's own side: after normalisation it stands, positive, on the side
     // opposite the item's normal lines. The absolute amount would put a refund of a deduction on the

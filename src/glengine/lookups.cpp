@@ -64,7 +64,10 @@ std::string SideOfPayItem(db::Dataset& allownce, std::string_view item, std::str
                           std::string_view side, sys::Currency amount) {
   UseIndex(allownce, "ALLOW_CODE;YEAR");
   if (!allownce.FindKey({db::Value(item), db::Value(year)})) return std::string(side);
-  const std::string identifier = allownce.FieldByName("GL_IDENTIFIER").AsString();
+  return SideByIdentifier(allownce.FieldByName("GL_IDENTIFIER").AsString(), side, amount);
+}
+
+std::string SideByIdentifier(std::string_view identifier, std::string_view side, sys::Currency amount) {
   const bool opposite =
       (identifier == "+" && amount < sys::Currency()) || (identifier == "-" && amount > sys::Currency());
   if (!opposite) return std::string(side);

@@ -77,5 +77,7 @@ bool SeekGLCostLine(db::Dataset& cost, const CostLineSearch& search);
 // other side ("D" for "C", "C" for anything else); otherwise, and without a row, side itself.
 std::string SideOfPayItem(db::Dataset& allownce, std::string_view item, std::string_view year,
                           std::string_view side, sys::Currency amount);
+// The same rule for an item whose row is known: identifier is its GL_IDENTIFIER.
+std::string SideByIdentifier(std::string_view identifier, std::string_view side, sys::Currency amount);
 
 }  // namespace glengine

@@ -251,8 +251,8 @@ void TDataGL1::PostPayItems() {
   // The items of the line, read first: posting may reposition the mapping tables.
   const std::shared_ptr<const LineItems> items = ItemsOfLine(side, line);
   const std::string year = RunPeriod.substr(0, 4);
-  for (const auto& [code, body_side] : *items) {
-    wwTableGLdetail.FindKey({db::Value(side), db::Value(line), db::Value(code)});
+  for (const auto& [code, body_side, mark] : *items) {
+    if (!wwTableGLdetail.GoToMark(mark)) wwTableGLdetail.FindKey({db::Value(side), db::Value(line), db::Value(code)});
     // 1-2.
     CurrentPayItem = code;
     if (FwlOption == "FWL_CODE_ONLY" && CurrentPayItem != "FWL") continue;
@@ -264,10 +264,9 @@ void TDataGL1::PostPayItems() {
     CurrentPayItem = code;
     // 5.
     ItemRecurring = false;
-    UseIndex(AdsTableAllw, "ALLOW_CODE;YEAR");
-    if (AdsTableAllw.FindKey({db::Value(CurrentPayItem), db::Value(year)})) {
-      if (!RunState.IncludeFlag && CurrentText(AdsTableAllw, "IS_ABSENT") == "X") continue;
-      ItemRecurring = CurrentText(AdsTableAllw, "IS_RECURRING") == "T";
+    if (const AllowanceFacts& allowance = AllowanceOf(CurrentPayItem, year); allowance.Found) {
+      if (!RunState.IncludeFlag && allowance.IsAbsent == "X") continue;
+      ItemRecurring = allowance.IsRecurring == "T";
     }
     // 6.
     if (CurrentPayItem == "MSO") CurrentPayItem = "ANLV_BAL";
@@ -292,10 +291,7 @@ void TDataGL1::PostPayItems() {
         LineAmount = sys::Currency();
       } else if (LocatePayItemRow(CurrentEmpCode, CurrentPayItem)) {
         const sys::Currency amount = wwQueryHTRXAW.FieldByName("AMOUNT").AsCurrency();
-        std::string identifier;
-        if (AdsTableAllw.FindKey({db::Value(CurrentPayItem), db::Value(year)})) {
-          identifier = CurrentText(AdsTableAllw, "GL_IDENTIFIER");
-        }
+        const std::string identifier = AllowanceOf(CurrentPayItem, year).GLIdentifier;
         // An amount against its item's sign goes at once; the dispatcher swaps its side.
         if ((identifier == "+" && amount.IsNegative()) || (identifier == "-" && amount > sys::Currency())) {
           post(amount);
@@ -330,11 +326,29 @@ std::shared_ptr<const TDataGL1::LineItems> TDataGL1::ItemsOfLine(const std::stri
   wwTableGLdetail.SetRange({db::Value(side), db::Value(line)}, {db::Value(side), db::Value(line)});
   LineItems items;
   for (wwTableGLdetail.First(); !wwTableGLdetail.Eof(); wwTableGLdetail.Next()) {
-    items.emplace_back(CurrentText(wwTableGLdetail, "ALLOW_DED_CODE"),
-                       CurrentText(wwTableGLdetail, "DEBIT_CREDIT"));
+    items.push_back({CurrentText(wwTableGLdetail, "ALLOW_DED_CODE"), CurrentText(wwTableGLdetail, "DEBIT_CREDIT"), {}});
+  }
+  for (LineItem& item : items) {
+    if (wwTableGLdetail.FindKey({db::Value(side), db::Value(line), db::Value(item.Code)}))
+      item.Mark = wwTableGLdetail.MarkRow();
   }
   held = std::make_shared<const LineItems>(std::move(items));
   return held;
+}
+
+const TDataGL1::AllowanceFacts& TDataGL1::AllowanceOf(const std::string& item, std::string_view year) {
+  const db::Connection::TableState state = StateOfTable(AdsTableAllw, allowance_table_);
+  if (state != allowances_.State || allowances_.Year != year) allowances_ = {state, std::string(year), {}};
+  if (auto known = allowances_.Items.find(item); known != allowances_.Items.end()) return known->second;
+  AllowanceFacts facts;
+  UseIndex(AdsTableAllw, "ALLOW_CODE;YEAR");
+  facts.Found = AdsTableAllw.FindKey({db::Value(item), db::Value(year)});
+  if (facts.Found) {
+    facts.IsAbsent = CurrentText(AdsTableAllw, "IS_ABSENT");
+    facts.IsRecurring = CurrentText(AdsTableAllw, "IS_RECURRING");
+    facts.GLIdentifier = CurrentText(AdsTableAllw, "GL_IDENTIFIER");
+  }
+  return allowances_.Items.emplace(item, std::move(facts)).first->second;
 }
 
 namespace {

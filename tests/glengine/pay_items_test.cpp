@@ -85,6 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     kAllowanceDetail, false, "C||2100|40.0000", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AbsentItem, AnAllowanceRowChangedBetweenTwoPostingsIsReadAgain) {
+  WriterEnv w("ACME", TravelRows("('TRAVEL', '2012', 'Travel', '', '')", "D:SAL", ""));
+  EXPECT_EQ(PostLine(w, "D:SAL", "ANY"), "D|MAPPED-CC1|6100|40.0000");
+  w.data().Connection().ExecScript("UPDATE ALLOWNCE SET IS_ABSENT = 'X'");
+  EXPECT_EQ(PostLine(w, "D:SAL", "ANY"), "D|MAPPED-CC1|6100|40.0000");
+  w.connection().ExecScript("UPDATE ALLOWNCE SET IS_ABSENT = ''");
+  EXPECT_EQ(PostLine(w, "D:SAL", "ANY"), "D|MAPPED-CC1|6100|80.0000");
+}
+
 struct AbsentCase {
   const char* name;
   const char* allownce_row;

@@ -43,6 +43,7 @@ constexpr size_t kMostSeeksKept = 4096;
 
 void CachedTableCursor::Filter() {
   seeks_.clear();
+  places_.clear();
   // A range bounds leading index fields, so the rows inside it lie together in index order.
   begin_ = 0;
   end_ = order_.size();
@@ -166,6 +167,31 @@ bool CachedTableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
   if (known->second < 0) return false;
   Land(static_cast<size_t>(known->second) - begin_);
   return true;
+}
+
+RowMark CachedTableCursor::MarkCurrent() const {
+  RowMark mark;
+  if (!has_row_) return mark;
+  mark.valid = true;
+  mark.rowid = rowid_;
+  mark.row = *current_;
+  return mark;
+}
+
+void CachedTableCursor::Restore(const RowMark& mark) {
+  Refresh();
+  if (places_.empty()) {
+    for (size_t p = begin_; p < end_; ++p) places_.emplace(rows_[order_[p]].rowid, p - begin_);
+  }
+  if (auto place = places_.find(mark.rowid); place != places_.end()) {
+    Land(place->second);
+    return;
+  }
+  Detach();
+  detached_ = mark.row;
+  current_ = &detached_;
+  rowid_ = mark.rowid;
+  has_row_ = true;
 }
 
 bool CachedTableCursor::Locate(const std::vector<int>& columns, const std::vector<Stored>& values,

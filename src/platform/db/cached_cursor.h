@@ -42,6 +42,10 @@ class CachedTableCursor : public Cursor {
   void Insert(const std::vector<Stored>& row) override;
   void Update(const std::vector<Stored>& row, const std::vector<char>& dirty) override;
   bool Remove() override;
+  RowMark MarkCurrent() const override;
+  // Stands on the marked row by its rowid when the copy holds it inside the range, else on the marked
+  // row as it was (as the keyset cursor does).
+  void Restore(const RowMark& mark) override;
 
  private:
   struct CachedRow {
@@ -90,6 +94,8 @@ class CachedTableCursor : public Cursor {
   // in order_ it found, -1 for none. A run seeks the same few keys of a small table over and over.
   std::unordered_map<std::string, std::ptrdiff_t> seeks_;
   std::string seek_key_;
+  // The place of each row inside the range by rowid, for restoring marks; made at the first restore.
+  std::unordered_map<int64_t, size_t> places_;
 };
 
 }  // namespace db::detail

@@ -317,13 +317,6 @@ TEST_P(TableTest, AMarkedRowIsStoodOnAgainWithoutASeekAndMovesOnFromItsPlace) {
   ASSERT_TRUE(cost_->FindKey({"D", "CC1", "5000", "E2"}));
   const db::RowMark mark = cost_->MarkRow();
   cost_->Last();
-  if (GetParam()) {
-    // The table held in memory keeps no rowids to come back to: the caller seeks instead.
-    EXPECT_FALSE(mark.valid);
-    EXPECT_FALSE(cost_->GoToMark(mark));
-    EXPECT_EQ(cost_->FieldByName("EMPCODE").AsString(), "E3");
-    return;
-  }
   ASSERT_TRUE(mark.valid);
   ASSERT_TRUE(cost_->GoToMark(mark));
   EXPECT_FALSE(cost_->Eof());
@@ -336,6 +329,27 @@ TEST_P(TableTest, AMarkedRowIsStoodOnAgainWithoutASeekAndMovesOnFromItsPlace) {
   EXPECT_EQ(cost_->FieldByName("EMPCODE").AsString(), "E9");
   ASSERT_TRUE(cost_->FindKey({"D", "CC1", "5000", "E2"}));
   EXPECT_EQ(cost_->FieldByName("AMOUNT").AsCurrency(), Currency::FromUnits(7));
+
+  // After another row changed (a table in memory reads its copy again) the mark still finds its row.
+  fx_->connection().ExecScript("UPDATE GLCOST SET AMOUNT = 11 WHERE EMPCODE = 'E1'");
+  cost_->Last();
+  ASSERT_TRUE(cost_->GoToMark(mark));
+  EXPECT_EQ(cost_->FieldByName("EMPCODE").AsString(), "E2");
+  cost_->Prior();
+  EXPECT_EQ(cost_->FieldByName("AMOUNT").AsCurrency(), Currency::FromUnits(11));
+
+  // A row outside the range is stood on as marked; moves go on inside the range from its place.
+  cost_->SetRange({"D", "CC2"}, {"D", "CC2"});
+  ASSERT_TRUE(cost_->GoToMark(mark));
+  EXPECT_EQ(cost_->FieldByName("EMPCODE").AsString(), "E2");
+  cost_->Next();
+  EXPECT_FALSE(cost_->Eof());
+  EXPECT_EQ(cost_->FieldByName("EMPCODE").AsString(), "E3");
+  ASSERT_TRUE(cost_->GoToMark(mark));
+  cost_->Prior();
+  EXPECT_TRUE(cost_->Bof());
+  cost_->CancelRange();
+
   cost_->Close();
   EXPECT_THROW(cost_->GoToMark(mark), db::Error);
 }
