@@ -311,7 +311,16 @@ void TDataGL1::LogError(std::string_view msg) {
 bool TDataGL1::FindGLHeader() {
   const std::string side = wwTableGLline.FieldByName("DEBIT_CREDIT").AsString();
   const std::string line = wwTableGLline.FieldByName("LINE").AsString();
-  if (SeekGLHeader(wwTableGLheader, side, CategoryKey, line)) return true;
+  UseIndex(wwTableGLheader, kGLHeaderLookupIndex);
+  seek_key_.clear();
+  for (const std::string* part : std::initializer_list<const std::string*>{&side, &CategoryKey, &line}) {
+    seek_key_ += std::to_string(part->size());
+    seek_key_ += ':';
+    seek_key_ += *part;
+  }
+  if (SeekKept(wwTableGLheader, header_seeks_, seek_key_,
+               [&] { return SeekGLHeader(wwTableGLheader, side, CategoryKey, line); }))
+    return true;
   LogError(HeaderMissingText(CurrentEmpCode, line, CategoryKey, side, CurrentPayItem));
   return false;
 }

@@ -592,10 +592,16 @@ class TDataGL1 {
   const std::vector<CostCentreShare>& EmployeeCostCentreRows(const std::string& emp_code, bool read_again = false);
   bool CostCentreRowsCurrent(const CostCentreRowsRead& read, const std::string& emp_code);
   void StandOnCostCentreRow(const std::string& emp_code, size_t index, const std::string& cost_centre);
-  // The state of a table whose copies are kept below; its name as the schema spells it is looked up once.
-  db::Connection::TableState StateOfTable(const db::Table& table, std::string& name);
+  // The state of a table whose copies are kept below: its name as the schema spells it is looked up once,
+  // and the state is asked again only once the connection's state token moved.
+  struct KeptTable {
+    std::string Name;
+    std::optional<db::Connection::StateMark> Checked;
+    db::Connection::TableState State;
+  };
+  db::Connection::TableState StateOfTable(const db::Table& table, KeptTable& kept);
   std::optional<CostCentreRowsRead> cost_centre_rows_;
-  std::string cost_centre_table_;
+  KeptTable cost_centre_table_;
 
   // The pay items of each GL line as read from GLBODY, kept while GLBODY is unchanged: every employee
   // walks the same lines. Each item's mark is the row a seek of (side, line, code) lands on.
@@ -609,8 +615,30 @@ class TDataGL1 {
     std::map<std::pair<std::string, std::string>, std::shared_ptr<const LineItems>> Lines;
   };
   std::shared_ptr<const LineItems> ItemsOfLine(const std::string& side, const std::string& line);
+  // The GL lines in line order, each with the row a seek of (side, line) lands on; kept while GLLINE is
+  // unchanged.
+  struct JournalLines {
+    db::Connection::TableState State;  // of GLLINE
+    std::vector<LineItem> Lines;       // Code: the line
+  };
+  std::shared_ptr<const JournalLines> LinesOfJournal();
+  std::shared_ptr<const JournalLines> journal_lines_;
+  KeptTable journal_lines_table_;
+
+  // The rows seeks of a mapping table landed on (an invalid mark: found nothing), by key, kept while the
+  // table is unchanged: every posting seeks its line's header and account.
+  struct KeptSeeks {
+    KeptTable Table;
+    db::Connection::TableState State;
+    std::unordered_map<std::string, db::RowMark> Rows;
+  };
+  // Stands table where seek (a seek of the key on it) lands, doing the seek once while the table is
+  // unchanged; answers whether it found a row. A range on the table is left to the seek itself.
+  bool SeekKept(db::Table& table, KeptSeeks& kept, const std::string& key, const std::function<bool()>& seek);
+  KeptSeeks header_seeks_, account_seeks_;
+  std::string seek_key_;
   LineItemsRead line_items_;
-  std::string line_items_table_;
+  KeptTable line_items_table_;
 
   struct AllowancesRead {
     db::Connection::TableState State;  // of ALLOWNCE
@@ -618,7 +646,7 @@ class TDataGL1 {
     std::unordered_map<std::string, AllowanceFacts> Items;
   };
   AllowancesRead allowances_;
-  std::string allowance_table_;
+  KeptTable allowance_table_;
 
   struct NettWagesWorkedOut {
     uint64_t Opens = 0;                                     // of the bank query
@@ -628,7 +656,7 @@ class TDataGL1 {
   sys::Currency WorkOutActualNettWage(const std::string& emp_code, const std::string& account_no,
                                       sys::Currency nett);
   NettWagesWorkedOut nett_wages_;
-  std::string bank_table_;
+  KeptTable bank_table_;
 
   bool emp_misc_found_ = false;
   bool account_found_ = false;

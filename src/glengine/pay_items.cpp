@@ -1,7 +1,10 @@
 // The pay-item query, the pay-item loop of one GL line, summary-item amounts and the detail step.
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,7 +49,7 @@ std::string TolmarWeekCondition(std::string_view column, int32_t period_item) {
 
 namespace {
 
-constexpr const char* kSummaryItems[] = {"NETT_CHEQ", "NETT_CASH", "NETT_WAGE", "BASIC",   "TOTAL_NPL",
+constexpr std::string_view kSummaryItems[] = {"NETT_CHEQ", "NETT_CASH", "NETT_WAGE", "BASIC",   "TOTAL_NPL",
                                          "CPFEMPER",  "CPFEMPEE",  "TOTAL_CPF", "OTAMT",   "SHIFTAMT",
                                          "RESTAMT",   "SDF",       "FWL",       "ANLV_BAL"};
 constexpr const char* kCommunityFunds[] = {"COMC", "CDAC", "SINDA", "MOSQ", "EUCF"};
@@ -64,10 +67,7 @@ std::string Upper(std::string_view text) {
 }  // namespace
 
 bool TDataGL1::IsSummaryPayItem(std::string_view item) {
-  for (const char* code : kSummaryItems) {
-    if (item == code) return true;
-  }
-  return false;
+  return std::find(std::begin(kSummaryItems), std::end(kSummaryItems), item) != std::end(kSummaryItems);
 }
 
 bool TDataGL1::IsNetPayItem(std::string_view item) {

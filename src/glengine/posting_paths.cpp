@@ -35,15 +35,31 @@ std::vector<std::pair<std::string, sys::Currency>> EmployeePayItems(TDataGL1& d)
 void TDataGL1::PostEmployee() {
   if (RunState.CompanyCode == "TOLMAR") OpenPayItemQuery("D", CurrentText(wwQueryHTRX, "CYCLE"));
   UseIndex(wwTableGLline, kGLLineIndex);
-  std::vector<std::pair<std::string, std::string>> lines;
-  for (wwTableGLline.First(); !wwTableGLline.Eof(); wwTableGLline.Next()) {
-    lines.emplace_back(CurrentText(wwTableGLline, "DEBIT_CREDIT"), CurrentText(wwTableGLline, "LINE"));
-  }
-  for (const auto& [side, line] : lines) {
+  const std::shared_ptr<const JournalLines> lines = LinesOfJournal();
+  for (const LineItem& line : lines->Lines) {
     UseIndex(wwTableGLline, kGLLineIndex);
-    if (!wwTableGLline.FindKey({db::Value(side), db::Value(line)})) continue;
+    // A step before may have changed the lines: their marks hold only while GLLINE is as it was read.
+    const bool marked = StateOfTable(wwTableGLline, journal_lines_table_) == lines->State &&
+                        wwTableGLline.GoToMark(line.Mark);
+    if (!marked && !wwTableGLline.FindKey({db::Value(line.Side), db::Value(line.Code)})) continue;
     PostPayItems();
   }
+}
+
+std::shared_ptr<const TDataGL1::JournalLines> TDataGL1::LinesOfJournal() {
+  const db::Connection::TableState state = StateOfTable(wwTableGLline, journal_lines_table_);
+  // A range another step left on the table hides lines: walk under it, as the table stands.
+  if (journal_lines_ && journal_lines_->State == state && !wwTableGLline.HasRange()) return journal_lines_;
+  auto read = std::make_shared<JournalLines>();
+  read->State = state;
+  for (wwTableGLline.First(); !wwTableGLline.Eof(); wwTableGLline.Next()) {
+    read->Lines.push_back({CurrentText(wwTableGLline, "LINE"), CurrentText(wwTableGLline, "DEBIT_CREDIT"), {}});
+  }
+  for (LineItem& line : read->Lines) {
+    if (wwTableGLline.FindKey({db::Value(line.Side), db::Value(line.Code)})) line.Mark = wwTableGLline.MarkRow();
+  }
+  if (!wwTableGLline.HasRange()) journal_lines_ = read;
+  return read;
 }
 
 void TDataGL1::PostEmployeeGLFile() {

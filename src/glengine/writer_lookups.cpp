@@ -10,9 +10,14 @@ std::string TDataGL1::CurrentText(const db::Dataset& ds, std::string_view column
   return index < 0 ? std::string() : ds.FieldText(index);
 }
 
-db::Connection::TableState TDataGL1::StateOfTable(const db::Table& table, std::string& name) {
-  if (name.empty()) name = Connection().GetTableInfo(table.TableName())->name;
-  return Connection().StateOf(name);
+db::Connection::TableState TDataGL1::StateOfTable(const db::Table& table, KeptTable& kept) {
+  // Taken before asking: writes the asking flushes move the token, so the next call asks again.
+  const std::optional<db::Connection::StateMark> token = Connection().StateToken();
+  if (token && kept.Checked == token) return kept.State;
+  if (kept.Name.empty()) kept.Name = Connection().GetTableInfo(table.TableName())->name;
+  kept.State = Connection().StateOf(kept.Name);
+  kept.Checked = token;
+  return kept.State;
 }
 
 bool TDataGL1::SeekEmpMisc(std::string_view emp_code) {
@@ -25,9 +30,27 @@ std::string TDataGL1::EmpMiscText(std::string_view column) const {
   return emp_misc_found_ ? CurrentText(AdsTableEmpMisc, column) : std::string();
 }
 
+bool TDataGL1::SeekKept(db::Table& table, KeptSeeks& kept, const std::string& key,
+                        const std::function<bool()>& seek) {
+  if (table.HasRange()) return seek();
+  const db::Connection::TableState state = StateOfTable(table, kept.Table);
+  if (state != kept.State) {
+    kept.State = state;
+    kept.Rows.clear();
+  }
+  if (auto known = kept.Rows.find(key); known != kept.Rows.end()) {
+    return known->second.valid && table.GoToMark(known->second);
+  }
+  const bool found = seek();
+  kept.Rows.emplace(key, found ? table.MarkRow() : db::RowMark());
+  return found;
+}
+
 bool TDataGL1::SeekAccount(std::string_view gl_code) {
   UseIndex(wwTableGLcode, "GLCODE");
-  account_found_ = wwTableGLcode.FindKey({db::Value(gl_code)});
+  seek_key_.assign(gl_code);
+  account_found_ = SeekKept(wwTableGLcode, account_seeks_, seek_key_,
+                            [&] { return wwTableGLcode.FindKey({db::Value(gl_code)}); });
   return account_found_;
 }
 

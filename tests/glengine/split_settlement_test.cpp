@@ -105,21 +105,34 @@ TEST(SplitByCostCentre, PostsEveryShareThroughTheDispatcherAndLogsAShortPercenta
   EXPECT_EQ(w.Log(), "Empcode E1 CostCtr must be 100% !");
 }
 
-TEST(SplitByCostCentre, RowsChangedBetweenTwoSplitsOfOneEmployeeAreReadAgain) {
+// Splits 100.00 of E1's BASIC, makes the change (through the run's connection, then by another
+// connection) and splits 10.00: the second split sees the change.
+void ExpectSplitsAroundAChange(const char* change, const char* rows) {
   for (const bool same_connection : {true, false}) {
     SCOPED_TRACE(same_connection ? "changed through the run's connection" : "changed by another connection");
     WriterEnv w("ACME", "INSERT INTO EMPLOYEE (EMP_NO) VALUES ('E2');\n");
     w.data().CurrentPayItem = "BASIC";
     w.data().CategoryKey = "ANY";
     w.data().SplitByCostCentre(Money("100.00"));
-    (same_connection ? w.data().Connection() : w.connection())
-        .ExecScript(
-            "UPDATE COSTCTR SET PERCENT = 50 WHERE COST_CENTRE = 'CC1';"
-            "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT) VALUES ('E1','201210','CC2',50);");
+    (same_connection ? w.data().Connection() : w.connection()).ExecScript(change);
     w.data().SplitByCostCentre(Money("10.00"));
-    EXPECT_EQ(w.Rows("COST_CENTRE,GLCODE,AMOUNT"), "MAPPED-CC1|6100|105.0000|CC2|6100|5.0000");
+    EXPECT_EQ(w.Rows("COST_CENTRE,GLCODE,AMOUNT"), rows);
     EXPECT_EQ(w.Log(), "");
   }
+}
+
+TEST(SplitByCostCentre, RowsChangedBetweenTwoSplitsOfOneEmployeeAreReadAgain) {
+  ExpectSplitsAroundAChange(
+      "UPDATE COSTCTR SET PERCENT = 50 WHERE COST_CENTRE = 'CC1';"
+      "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT) VALUES ('E1','201210','CC2',50);",
+      "MAPPED-CC1|6100|105.0000|CC2|6100|5.0000");
+}
+
+TEST(SplitByCostCentre, AHeaderOrAccountAddedBetweenTwoPostingsIsFound) {
+  ExpectSplitsAroundAChange(
+      "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('ANY', 'D', '6100-ANY', 'SAL');"
+      "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES ('6100-ANY', 'Salaries', 'B');",
+      "MAPPED-CC1|6100|100.0000||6100-ANY|10.0000");
 }
 
 TEST(SplitByCostCentre, EmployeeWithoutRowsPostsNothingAndIsLogged) {

@@ -84,6 +84,15 @@ const char* PackedRows::Read(const char* p, StoredView& v) {
   }
 }
 
+StoredView PackedRows::Reader::At(size_t column) {
+  if (column < next_) {
+    p_ = start_;
+    next_ = 0;
+  }
+  for (; next_ <= column; ++next_) p_ = Read(p_, v_);
+  return v_;
+}
+
 StoredView PackedRows::Get(size_t row, size_t column) const {
   const char* p = starts_[row];
   StoredView v;
@@ -133,10 +142,10 @@ const std::vector<Stored>& ResultCursor::Row() const {
 
 void ResultCursor::ReadOnly() { throw Error("the query result is read-only"); }
 
-int ResultCursor::CompareKey(int row, const std::vector<Stored>& key) const {
-  for (size_t i = 0; i < key.size() && i < index_.size(); ++i) {
-    const int c =
-        CompareStored(rows_.Get(static_cast<size_t>(row), static_cast<size_t>(index_[i])), ViewOf(key[i]));
+int ResultCursor::CompareKey(int row, const std::vector<Stored>& key, size_t from) const {
+  PackedRows::Reader reader = rows_.ReaderOf(static_cast<size_t>(row));
+  for (size_t i = from; i < key.size() && i < index_.size(); ++i) {
+    const int c = CompareStored(reader.At(static_cast<size_t>(index_[i])), ViewOf(key[i]));
     if (c != 0) return c;
   }
   return 0;
@@ -207,6 +216,7 @@ bool ResultCursor::MovePrior() {
 bool ResultCursor::Seek(const std::vector<Stored>& key, bool nearest) {
   const auto before = [&](int row, const std::vector<Stored>& k) { return CompareKey(row, k) < 0; };
   auto from = visible_.begin(), to = visible_.end();
+  size_t equal_fields = 0;
   if (!key.empty() && !index_.empty()) {
     // Every row before the first field's rows sorts before the key, every row after them after it.
     if (!window_.known || CompareStored(window_.first[0], key[0]) != 0) {
@@ -220,8 +230,11 @@ bool ResultCursor::Seek(const std::vector<Stored>& key, bool nearest) {
     }
     to = visible_.begin() + static_cast<std::ptrdiff_t>(window_.hi);
     from = visible_.begin() + static_cast<std::ptrdiff_t>(window_.lo);
+    equal_fields = 1;
   }
-  auto it = std::lower_bound(from, to, key, before);
+  auto it = std::lower_bound(from, to, key, [&](int row, const std::vector<Stored>& k) {
+    return CompareKey(row, k, equal_fields) < 0;
+  });
   if (it == visible_.end() || (!nearest && CompareKey(*it, key) != 0)) return false;
   pos_ = static_cast<int>(it - visible_.begin());
   return true;

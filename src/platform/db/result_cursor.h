@@ -28,6 +28,19 @@ class PackedRows {
 
   // One value of a row, read in place.
   StoredView Get(size_t row, size_t column) const;
+  // Reads values of one row in place, going on from the last one read when the next lies after it.
+  class Reader {
+   public:
+    explicit Reader(const char* start) : start_(start), p_(start) {}
+    StoredView At(size_t column);
+
+   private:
+    const char* start_;
+    const char* p_;
+    size_t next_ = 0;
+    StoredView v_;
+  };
+  Reader ReaderOf(size_t row) const { return Reader(starts_[row]); }
   // The whole row, into `into` (its texts' buffers are reused).
   void Decode(size_t row, std::vector<Stored>& into) const;
 
@@ -71,7 +84,8 @@ class ResultCursor : public Cursor {
  private:
   [[noreturn]] static void ReadOnly();
   // Compares the leading key.size() index fields of a row with the key.
-  int CompareKey(int row, const std::vector<Stored>& key) const;
+  // from: the leading key fields already known equal.
+  int CompareKey(int row, const std::vector<Stored>& key, size_t from = 0) const;
   void Rebuild(int keep_row);
 
   std::vector<ColumnDef> columns_;
