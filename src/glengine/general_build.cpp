@@ -117,9 +117,10 @@ void TDataGL1::OpenBankQuery(std::string_view run_condition) {
   q.Add("  AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND EMPSERV.USERID = :USERID AND P_HTRX.PERIOD = :PERIOD");
   if (!run_condition.empty()) q.Add(std::string(run_condition));
   AddCallerFilters(d, q);
-  q.Add(
-      "GROUP BY P_HTRX.EMPCODE, EMP_BNK.BANK_ID, EMP_BNK.BANK_AC_NO, EMP_BNK.BANK_CODE, EMP_BNK.BANK_BRANCH");
-  q.Add("ORDER BY P_HTRX.EMPCODE, EMP_BNK.BANK_ID, EMP_BNK.BANK_AC_NO");
+  // Ordered as grouped: one sort, not two.
+  const std::string group = "P_HTRX.EMPCODE, EMP_BNK.BANK_ID, EMP_BNK.BANK_AC_NO, EMP_BNK.BANK_CODE, EMP_BNK.BANK_BRANCH";
+  q.Add("GROUP BY " + group);
+  q.Add("ORDER BY " + group);
   q.ClearParams();
   q.SetParam("USERID", db::Value(d.RunState.CallerParams.UserId));
   q.SetParam("PERIOD", db::Value(d.RunPeriod));
@@ -135,8 +136,9 @@ void OpenEmployeeQuery(TDataGL1& d) {
   db::Query& q = d.wwQueryHTRX;
   q.Close();
   q.Clear();
+  // EMPCODE leads the grouping so that its sort is also the ORDER BY's: one sort, not two.
   const std::string plain =
-      "P_HTRX.PERIOD, P_HTRX.EMPCODE, EMPSERV.DEPARTMENT, EMPSERV.NEW_SALARY, EMPLOYEE.EMP_NAME, "
+      "P_HTRX.EMPCODE, P_HTRX.PERIOD, EMPSERV.DEPARTMENT, EMPSERV.NEW_SALARY, EMPLOYEE.EMP_NAME, "
       "EMPLOYEE.PAY_TYPE, EMPLOYEE.CLASSIFICATION_CODE, EMPLOYEE.LOCATION_CODE, EMPSERV.CATEGORY, "
       "EMPSERV.SECTION, EMPSERV.COST_CENTRE, EMPLOYEE.JOB_GRADE_CODE, EMPLOYEE.DIVISION_CODE, "
       "EMPLOYEE.FCURR_CODE, EMPLOYEE.OCCUPATION_CODE, EMPLOYEE.BRANCH_CODE, EMPLOYEE.COMPANY_CODE";
@@ -169,9 +171,11 @@ void OpenEmployeeQuery(TDataGL1& d) {
                                                    d.DataModule.CallerParams.CustomFilterSQL);
   if (!filter.empty()) q.Add(filter);
   AddCallerFilters(d, q);
-  q.Add("GROUP BY " + plain + (tolmar ? ", P_HTRX.COSTCENTE, P_HTRX.CYCLE, P_HTRX.BUZ_TYPE_NEW" : ""));
-  // Employees in number order, so that logs and lines come out the same on every run.
-  q.Add("ORDER BY P_HTRX.EMPCODE");
+  const std::string group = plain + (tolmar ? ", P_HTRX.COSTCENTE, P_HTRX.CYCLE, P_HTRX.BUZ_TYPE_NEW" : "");
+  q.Add("GROUP BY " + group);
+  // Employees in number order, and an employee's rows in the order of their group, so that logs and lines
+  // come out the same on every run.
+  q.Add("ORDER BY " + group);
   q.ClearParams();
   q.SetParam("USERID", db::Value(s.CallerParams.UserId));
   q.SetParam("PERIOD", db::Value(s.PeriodText));

@@ -110,12 +110,13 @@ void TDataGL1::OpenPayItemQuery(std::string_view mode, std::string_view cycle) {
   if (!RunState.CallerParams.EmpFilterSQL.empty()) q.Add(RunState.CallerParams.EmpFilterSQL);
   if (!RunState.CallerParams.EmpFilterSQL2.empty()) q.Add(RunState.CallerParams.EmpFilterSQL2);
   if (detail) {
+    // Employee and item lead the grouping so that its sort is also the order: one sort, not two.
     std::string group =
-        "GROUP BY EMPLOYEE.CLASSIFICATION_CODE, EMPLOYEE.EMP_NO, P_DTRXAW.PERIOD, P_DTRXAW.ALLW_DED_CODE, "
+        "EMPLOYEE.EMP_NO, P_DTRXAW.ALLW_DED_CODE, EMPLOYEE.CLASSIFICATION_CODE, P_DTRXAW.PERIOD, "
         "EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.DIVISION_CODE, EMPSERV.DEPARTMENT";
     if (!client_columns.empty()) group += ", " + client_columns;
-    q.Add(group);
-    q.Add("ORDER BY EMPLOYEE.EMP_NO,P_DTRXAW.ALLW_DED_CODE");
+    q.Add("GROUP BY " + group);
+    q.Add("ORDER BY " + group);
   } else {
     q.Add("GROUP BY P_DTRXAW.ALLW_DED_CODE");
     q.Add("ORDER BY P_DTRXAW.ALLW_DED_CODE");

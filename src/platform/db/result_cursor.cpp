@@ -227,15 +227,29 @@ bool ResultCursor::Seek(const std::vector<Stored>& key, bool nearest) {
       window_.known = true;
       window_.lo = static_cast<size_t>(lo - from);
       window_.hi = static_cast<size_t>(hi - from);
+      window_.second.clear();
+      if (index_.size() > 1) {
+        for (auto row = lo; row != hi; ++row)
+          window_.second.push_back(rows_.Get(static_cast<size_t>(*row), static_cast<size_t>(index_[1])));
+      }
     }
     to = visible_.begin() + static_cast<std::ptrdiff_t>(window_.hi);
     from = visible_.begin() + static_cast<std::ptrdiff_t>(window_.lo);
     equal_fields = 1;
   }
-  auto it = std::lower_bound(from, to, key, [&](int row, const std::vector<Stored>& k) {
-    return CompareKey(row, k, equal_fields) < 0;
+  const bool by_second = equal_fields == 1 && key.size() > 1 && index_.size() > 1;
+  const int* window_rows = visible_.data() + window_.lo;
+  auto it = std::lower_bound(from, to, key, [&](const int& row, const std::vector<Stored>& k) {
+    if (!by_second) return CompareKey(row, k, equal_fields) < 0;
+    const int c = CompareStored(window_.second[static_cast<size_t>(&row - window_rows)], ViewOf(k[1]));
+    return (c != 0 ? c : CompareKey(row, k, 2)) < 0;
   });
-  if (it == visible_.end() || (!nearest && CompareKey(*it, key) != 0)) return false;
+  if (it == visible_.end()) return false;
+  if (!nearest) {
+    // Inside the window the first field is equal already.
+    const bool inside = equal_fields == 1 && it != to;
+    if (CompareKey(*it, key, inside ? 1 : 0) != 0) return false;
+  }
   pos_ = static_cast<int>(it - visible_.begin());
   return true;
 }

@@ -104,6 +104,7 @@ class ResultCursor : public Cursor {
     bool known = false;
     std::vector<Stored> first;  // one value
     size_t lo = 0, hi = 0;
+    std::vector<StoredView> second;  // the second index field of each row in the window, read in place
   } window_;
 };
 
