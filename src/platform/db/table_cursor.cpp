@@ -29,8 +29,13 @@ std::string MemoKey(const std::vector<int>& index, const std::vector<Stored>& ke
 // Enough for a journal's lines; a cursor that finds more rows starts again rather than grow.
 constexpr size_t kMemoRows = 8192;
 
-// The most rows one read of a walk asks for.
-constexpr size_t kMaxAhead = 32;
+// The rows one read of a walk asks for: at least wanted, up to a most, a power of two (a few LIMITs).
+size_t AheadRows(size_t wanted) {
+  constexpr size_t kMaxAhead = 32;
+  size_t rows = 2;
+  while (rows < wanted && rows < kMaxAhead) rows *= 2;
+  return rows;
+}
 
 // A cursor's statements by operation, key length and LIMIT.
 uint32_t OpKey(uint32_t op, size_t key_length, size_t rows) {
@@ -352,8 +357,8 @@ bool TableCursor::FetchAhead(Prepared& p, const std::vector<Stored>& key, size_t
 std::optional<bool> TableCursor::TakeAhead() {
   Ahead& a = ahead_;
   if (!a.kept) return std::nullopt;
-  const bool same = (a.token && a.token == connection_.StateToken()) ||
-                    connection_.StateOf(info_->name, this) == a.state;
+  const bool same =
+      (a.token && a.token == connection_.StateToken()) || connection_.StateOf(info_->name, this) == a.state;
   if (!same || (a.next == a.count && !a.last)) {
     DropAhead();
     return std::nullopt;
@@ -370,7 +375,6 @@ std::optional<bool> TableCursor::TakeAhead() {
 void TableCursor::StartWalk() {
   if (walk_counts_) last_walk_ = walk_;
   walk_ = 0;
-  batch_ = 0;
   Placed();
 }
 
@@ -378,13 +382,6 @@ bool TableCursor::Sought(bool found) {
   reached_ = Reached::kSought;
   walk_counts_ = found;
   return found;
-}
-
-size_t TableCursor::AheadRows(size_t wanted) {
-  size_t rows = 2;
-  while (rows < std::max(wanted, batch_ * 2) && rows < kMaxAhead) rows *= 2;
-  batch_ = rows;
-  return rows;
 }
 
 void TableCursor::ReadRow(sqlite3_stmt* stmt) {
@@ -436,7 +433,9 @@ bool TableCursor::MoveNext() {
     if (const std::optional<bool> taken = TakeAhead()) return *taken;
   }
   reached_ = Reached::kStepped;
-  const size_t rows = walking ? AheadRows(last_walk_ >= walk_ ? last_walk_ - walk_ + 1 : 0) : 1;
+  // The rest of a walk as long as the last one, or as many rows as this one has gone already.
+  const size_t rest = last_walk_ >= walk_ ? last_walk_ - walk_ + 1 : 0;
+  const size_t rows = walking ? AheadRows(std::max(rest, walk_)) : 1;
   const int n = static_cast<int>(index_.size()) + 1;
   Prepared& p = Statement(OpKey(kNext, 0, rows), [&] {
     return WithFilters(SelectSql(Compare(index_.size(), true, ">", 1), false, rows), Filters(n + 1));

@@ -100,8 +100,6 @@ class TableCursor : public Cursor, private HeldWrites {
   // the next one reads.
   void StartWalk();
   bool Sought(bool found);
-  // The rows one read asks for: at least wanted, twice the walk's last read, a power of two.
-  size_t AheadRows(size_t wanted);
   void BindFilters(Prepared& p, int first_param);
   void BindNamed(Prepared& p);
   std::vector<Stored> CurrentKey() const;
@@ -177,7 +175,6 @@ class TableCursor : public Cursor, private HeldWrites {
   size_t walk_ = 0;       // MoveNexts since the last seek or First
   size_t last_walk_ = 0;  // those after the last seek or First that found a row
   bool walk_counts_ = false;
-  size_t batch_ = 0;      // rows the walk's last read asked for
   struct Ahead {
     std::vector<int64_t> rowids;
     std::vector<std::vector<Stored>> rows;  // the selected columns, as ReadRow takes them

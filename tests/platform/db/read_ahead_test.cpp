@@ -44,8 +44,11 @@ std::string RowsAfter(db::Connection& c, const std::string& emp_code) {
 }
 
 void AppendRow(db::Dataset& t, const char* emp_code) {
-  const std::pair<const char*, const char*> fields[] = {
-      {"DEBIT_CREDIT", "D"}, {"COST_CENTRE", "CC1"}, {"GLCODE", "5000"}, {"EMPCODE", emp_code}, {"USERID", "ANN"}};
+  const std::pair<const char*, const char*> fields[] = {{"DEBIT_CREDIT", "D"},
+                                                        {"COST_CENTRE", "CC1"},
+                                                        {"GLCODE", "5000"},
+                                                        {"EMPCODE", emp_code},
+                                                        {"USERID", "ANN"}};
   t.Append();
   for (const auto& [field, value] : fields) t.SetField(field, db::Value(value));
   t.Post();
@@ -73,34 +76,44 @@ TEST(ReadAheadTest, AWalkSeesEveryChangeMadeAfterItReadAhead) {
     std::function<void(db::Connection&, db::Dataset&)> change;
   } cases[] = {
       {"nothing", {}, [](db::Connection&, db::Dataset&) {}},
-      {"its own amount", {}, [](db::Connection&, db::Dataset& t) { EditOn(t, "AMOUNT", Currency::FromUnits(9)); }},
-      {"its own edit moving the row on", {},
+      {"its own amount",
+       {},
+       [](db::Connection&, db::Dataset& t) { EditOn(t, "AMOUNT", Currency::FromUnits(9)); }},
+      {"its own edit moving the row on",
+       {},
        [](db::Connection&, db::Dataset& t) { EditOn(t, "EMPCODE", db::Value("E10A")); }},
       {"its own new row", {}, [](db::Connection&, db::Dataset& t) { AppendRow(t, "E20A"); }},
       {"its own delete", {}, [](db::Connection&, db::Dataset& t) { t.Delete(); }},
-      {"another dataset's edit of a row ahead", {},
+      {"another dataset's edit of a row ahead",
+       {},
        [](db::Connection& c, db::Dataset&) { EditOther(c, "E05", "AMOUNT", Currency::FromUnits(555)); }},
-      {"another dataset's edit moving a row ahead away", {},
+      {"another dataset's edit moving a row ahead away",
+       {},
        [](db::Connection& c, db::Dataset&) { EditOther(c, "E05", "EMPCODE", db::Value("E50")); }},
-      {"another dataset's new row", {},
+      {"another dataset's new row",
+       {},
        [](db::Connection& c, db::Dataset&) {
          db::Table other(c, "GLCOST");
          other.Open();
          AppendRow(other, "E04A");
        }},
-      {"a statement", {},
+      {"a statement",
+       {},
        [](db::Connection& c, db::Dataset&) {
-         c.ExecScript("DELETE FROM GLCOST WHERE EMPCODE = 'E05'; UPDATE GLCOST SET AMOUNT = 7 WHERE EMPCODE = 'E06'");
+         c.ExecScript(
+             "DELETE FROM GLCOST WHERE EMPCODE = 'E05'; UPDATE GLCOST SET AMOUNT = 7 WHERE EMPCODE = 'E06'");
        }},
       {"a rollback",
        [](db::Connection& c) {
          c.BeginTransaction();
          c.ExecScript(
              "INSERT INTO GLCOST (DEBIT_CREDIT, COST_CENTRE, GLCODE, EMPCODE, USERID) "
-             "VALUES ('D', 'CC1', '5000', 'E04A', 'ANN'); UPDATE GLCOST SET AMOUNT = 0 WHERE EMPCODE = 'E05'");
+             "VALUES ('D', 'CC1', '5000', 'E04A', 'ANN'); UPDATE GLCOST SET AMOUNT = 0 WHERE EMPCODE = "
+             "'E05'");
        },
        [](db::Connection& c, db::Dataset&) { c.Rollback(); }},
-      {"another connection's commit", {},
+      {"another connection's commit",
+       {},
        [](db::Connection& c, db::Dataset&) {
          db::Connection other(c.ConnectPath());
          other.Connect();
@@ -270,10 +283,10 @@ TEST(ReadAheadTest, ASeekReadingAheadFindsExactlyTheKeysRowsAndAMissDoesNotMove)
     bool found;
     const char* rows;  // the current row after the seek and after a Next
   } cases[] = {
-      {Key("E10"), false, true, "E10 E11"},         {Key("E09A"), false, false, "E21 E22"},
-      {Key("E1"), false, false, "E21 E22"},         {Key("E40"), false, true, "E40 E40"},
-      {Key("E99"), false, false, "E21 E22"},        {{"D", "CC1", "5000"}, false, true, "E01 E02"},
-      {{"D", "CC0"}, false, false, "E21 E22"},      {{"D", "CC2"}, false, false, "E21 E22"},
+      {Key("E10"), false, true, "E10 E11"},    {Key("E09A"), false, false, "E21 E22"},
+      {Key("E1"), false, false, "E21 E22"},    {Key("E40"), false, true, "E40 E40"},
+      {Key("E99"), false, false, "E21 E22"},   {{"D", "CC1", "5000"}, false, true, "E01 E02"},
+      {{"D", "CC0"}, false, false, "E21 E22"}, {{"D", "CC2"}, false, false, "E21 E22"},
       {Key("E09A"), true, true, "E10 E11"},
   };
   for (const auto& c : cases) {
