@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include "platform/db/query.h"
 #include "support/test_paths.h"
 
 namespace dbtest {
@@ -28,6 +27,13 @@ std::string WalkBack(db::Dataset& ds, std::string_view field) {
   std::string out;
   for (ds.Last(); !ds.Bof(); ds.Prior()) out += ds.FieldByName(field).AsString();
   return out;
+}
+
+GlCostDataset::GlCostDataset(db::Connection& c, bool live)
+    : table(c, "GLCOST"), query(c), t(live ? static_cast<db::Dataset&>(query) : table) {
+  query.SetSql("SELECT * FROM GLCOST WHERE USERID = :USERID");
+  query.SetParam("USERID", db::Value("ANN"));
+  query.SetLive(true);
 }
 
 void CopyGlCostToTemp(db::Connection& c, const std::string& where) {

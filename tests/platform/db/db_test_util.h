@@ -9,6 +9,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/fixture.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
 
 namespace dbtest {
 
@@ -20,6 +22,14 @@ std::string GlRows();
 std::string Walk(db::Dataset& ds, std::string_view field);
 // One field of every row from the last back to Bof, concatenated.
 std::string WalkBack(db::Dataset& ds, std::string_view field);
+
+// GLCOST as a table or as a live query on the user ANN's rows: the two must move and write alike.
+struct GlCostDataset {
+  GlCostDataset(db::Connection& c, bool live);
+  db::Table table;
+  db::Query query;
+  db::Dataset& t;
+};
 
 // A temp copy of GLCOST's rows where the condition holds, with its index, as a build copies its work rows.
 void CopyGlCostToTemp(db::Connection& c, const std::string& where);

@@ -26,6 +26,13 @@ std::unique_ptr<db::Fixture> FortyRows() {
 
 std::vector<db::Value> Key(const char* emp_code) { return {"D", "CC1", "5000", emp_code}; }
 
+// A field of count rows from the current one on.
+std::string Fields(db::Dataset& ds, const char* field, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i, ds.Next()) out += ds.FieldByName(field).AsString() + " ";
+  return out;
+}
+
 // "EMPCODE:AMOUNT" of every row from the current one to Eof.
 std::string Rows(db::Dataset& ds) {
   std::string out;
@@ -143,12 +150,8 @@ TEST(ReadAheadTest, AWalkSeesEveryChangeMadeAfterItReadAhead) {
                      std::to_string(start));
         auto fx = FortyRows();
         db::Connection& connection = fx->connection();
-        db::Table table(connection, "GLCOST");
-        db::Query query(connection);
-        query.SetSql("SELECT * FROM GLCOST WHERE USERID = :USERID");
-        query.SetParam("USERID", db::Value("ANN"));
-        query.SetLive(true);
-        db::Dataset& t = live ? static_cast<db::Dataset&>(query) : table;
+        dbtest::GlCostDataset either(connection, live);
+        db::Dataset& t = either.t;
         t.SetIndexFields(kIndex);
         t.Open();
         t.FieldByName("AMOUNT");  // selected by the moves from now on, so read ahead too
@@ -199,9 +202,7 @@ TEST(ReadAheadTest, AnIndexRangeOrColumnChangeOrAnotherMoveMidWalkGoesByTheTable
        [](db::Connection&, db::Table& t) {
          t.SetIndexFields("CHAR1");
          t.Next();
-         std::string out;
-         for (int i = 0; i < 4; ++i, t.Next()) out += t.FieldByName("EMPCODE").AsString() + " ";
-         return out;
+         return Fields(t, "EMPCODE", 4);
        },
        "E40 E05 E06 E07 "},
       {"a range",
@@ -216,18 +217,11 @@ TEST(ReadAheadTest, AnIndexRangeOrColumnChangeOrAnotherMoveMidWalkGoesByTheTable
          t.Next();
          t.CancelRange();
          t.Next();
-         std::string out;
-         for (int i = 0; i < 3; ++i, t.Next()) out += t.FieldByName("EMPCODE").AsString() + " ";
-         return out;
+         return Fields(t, "EMPCODE", 3);
        },
        "E02 E03 E04 "},
       {"a column asked for the first time",
-       [](db::Connection&, db::Table& t) {
-         std::string out;
-         for (int i = 0; i < 4; ++i, t.Next()) out += t.FieldByName("CHAR1").AsString() + " ";
-         return out;
-       },
-       "C4 C5 C6 C7 "},
+       [](db::Connection&, db::Table& t) { return Fields(t, "CHAR1", 4); }, "C4 C5 C6 C7 "},
       {"back with Prior",
        [](db::Connection&, db::Table& t) {
          std::string out;

@@ -99,12 +99,8 @@ TEST(RememberedSeekTest, AnyChangeButTheDatasetsOwnPostsIsSoughtAgain) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (live ? " (live query)" : " (table)"));
       auto fx = dbtest::MakeDb(dbtest::GlRows());
-      db::Table table(fx->connection(), "GLCOST");
-      db::Query query(fx->connection());
-      query.SetSql("SELECT * FROM GLCOST WHERE USERID = :USERID");
-      query.SetParam("USERID", db::Value("ANN"));
-      query.SetLive(true);
-      db::Dataset& t = live ? static_cast<db::Dataset&>(query) : table;
+      dbtest::GlCostDataset either(fx->connection(), live);
+      db::Dataset& t = either.t;
       t.SetIndexFields(kIndex);
       t.RememberSeeks();
       t.Open();
