@@ -29,6 +29,19 @@ std::string MemoKey(const std::vector<int>& index, const std::vector<Stored>& ke
 // Enough for a journal's lines; a cursor that finds more rows starts again rather than grow.
 constexpr size_t kMemoRows = 8192;
 
+// The rows one read of a walk asks for: at least wanted, up to a most, a power of two (a few LIMITs).
+size_t AheadRows(size_t wanted) {
+  constexpr size_t kMaxAhead = 32;
+  size_t rows = 2;
+  while (rows < wanted && rows < kMaxAhead) rows *= 2;
+  return rows;
+}
+
+// A cursor's statements by operation, key length and LIMIT.
+uint32_t OpKey(uint32_t op, size_t key_length, size_t rows) {
+  return op | static_cast<uint32_t>(key_length << 8) | static_cast<uint32_t>(rows << 16);
+}
+
 }  // namespace
 
 TableCursor::TableCursor(Connection& connection, std::shared_ptr<const TableInfo> info,
@@ -95,6 +108,8 @@ TableCursor::TableCursor(Connection& connection, std::shared_ptr<const TableInfo
 }
 
 void TableCursor::BuildSelectList() {
+  // Rows read ahead hold the columns selected when they were read.
+  DropAhead();
   select_list_ = "rowid";
   selected_.clear();
   for (size_t i = 0; i < wanted_.size(); ++i) {
@@ -165,6 +180,7 @@ RowMark TableCursor::MarkCurrent() const {
 }
 
 void TableCursor::Restore(const RowMark& mark) {
+  Placed();
   rowid_ = mark.rowid;
   row_ = mark.row;
   if (mark.read.empty()) {
@@ -267,14 +283,15 @@ std::string TableCursor::Filters(int first_param) const {
   return s;
 }
 
-std::string TableCursor::SelectSql(const std::string& key_condition, bool descending) const {
+std::string TableCursor::SelectSql(const std::string& key_condition, bool descending, size_t rows,
+                                   const std::string& found) const {
   std::string where = key_condition.empty() ? "1" : key_condition;
   std::string order;
   for (int c : index_)
     order += QuoteName(info_->columns[static_cast<size_t>(c)].name) + (descending ? " DESC," : ",");
   order += descending ? "rowid DESC" : "rowid";
-  return "SELECT " + select_list_ + " FROM " + table_sql_ + " WHERE " + where + "%FILTERS% ORDER BY " +
-         order + " LIMIT 1";
+  return "SELECT " + select_list_ + (found.empty() ? "" : ",(" + found + ")") + " FROM " + table_sql_ +
+         " WHERE " + where + "%FILTERS% ORDER BY " + order + " LIMIT " + std::to_string(rows);
 }
 
 void TableCursor::BindFilters(Prepared& p, int first_param) {
@@ -301,6 +318,72 @@ bool TableCursor::Fetch(Prepared& p, const std::vector<Stored>& key, size_t key_
   return true;
 }
 
+bool TableCursor::FetchAhead(Prepared& p, const std::vector<Stored>& key, size_t key_params, size_t rows,
+                             bool flagged) {
+  DropAhead();
+  // Asked before the read, so that a change made while reading shows as a change.
+  const Connection::TableState state = connection_.StateOf(info_->name);
+  const std::optional<Connection::StateMark> token = connection_.StateToken();
+  StatementUse use(p.stmt);
+  for (size_t i = 0; i < key_params; ++i) Bind(p.stmt, static_cast<int>(i) + 1, key[i]);
+  BindFilters(p, static_cast<int>(key_params) + 1);
+  if (!Step(p.stmt)) return false;
+  if (flagged && !sqlite3_column_int(p.stmt, static_cast<int>(selected_.size()) + 1)) return false;
+  rowid_ = sqlite3_column_int64(p.stmt, 0);
+  ReadRow(p.stmt);
+  has_row_ = true;
+  Ahead& a = ahead_;
+  if (a.rows.size() < rows) {
+    a.rowids.resize(rows);
+    a.rows.resize(rows);
+  }
+  size_t n = 0;
+  while (n + 1 < rows && Step(p.stmt)) {
+    a.rowids[n] = sqlite3_column_int64(p.stmt, 0);
+    std::vector<Stored>& values = a.rows[n];
+    values.resize(selected_.size());
+    for (size_t k = 0; k < selected_.size(); ++k) ReadColumnInto(p.stmt, static_cast<int>(k) + 1, values[k]);
+    ++n;
+  }
+  a.next = 0;
+  a.count = n;
+  a.last = n + 1 < rows;
+  a.state = state;
+  a.token = token;
+  a.kept = true;
+  return true;
+}
+
+std::optional<bool> TableCursor::TakeAhead() {
+  Ahead& a = ahead_;
+  if (!a.kept) return std::nullopt;
+  const bool same =
+      (a.token && a.token == connection_.StateToken()) || connection_.StateOf(info_->name, this) == a.state;
+  if (!same || (a.next == a.count && !a.last)) {
+    DropAhead();
+    return std::nullopt;
+  }
+  if (a.next == a.count) return false;
+  std::vector<Stored>& values = a.rows[a.next];
+  for (size_t k = 0; k < selected_.size(); ++k) std::swap(row_[selected_[k]], values[k]);
+  rowid_ = a.rowids[a.next++];
+  loaded_ = wanted_;
+  has_row_ = true;
+  return true;
+}
+
+void TableCursor::StartWalk() {
+  if (walk_counts_) last_walk_ = walk_;
+  walk_ = 0;
+  Placed();
+}
+
+bool TableCursor::Sought(bool found) {
+  reached_ = Reached::kSought;
+  walk_counts_ = found;
+  return found;
+}
+
 void TableCursor::ReadRow(sqlite3_stmt* stmt) {
   // Most moves land on a row of the same shape: its texts are read into the buffers the last row left.
   for (size_t k = 0; k < selected_.size(); ++k)
@@ -324,14 +407,18 @@ std::string WithFilters(std::string sql, const std::string& filters) {
 }  // namespace
 
 bool TableCursor::MoveFirst() {
-  Prepared& p = Statement(kFirst, [&] { return WithFilters(SelectSql("", false), Filters(1)); });
+  StartWalk();
+  const size_t rows = last_walk_ ? AheadRows(last_walk_ + 1) : 1;
+  Prepared& p =
+      Statement(OpKey(kFirst, 0, rows), [&] { return WithFilters(SelectSql("", false, rows), Filters(1)); });
   // Nothing first means nothing at all (an empty table or range): no row stays current.
-  if (Fetch(p, {}, 0)) return true;
+  if (rows == 1 ? Fetch(p, {}, 0) : FetchAhead(p, {}, 0, rows, false)) return Sought(true);
   has_row_ = false;
-  return false;
+  return Sought(false);
 }
 
 bool TableCursor::MoveLast() {
+  Placed();
   Prepared& p = Statement(kLast, [&] { return WithFilters(SelectSql("", true), Filters(1)); });
   if (Fetch(p, {}, 0)) return true;
   has_row_ = false;
@@ -339,14 +426,26 @@ bool TableCursor::MoveLast() {
 }
 
 bool TableCursor::MoveNext() {
+  ++walk_;
+  // A Next after a write or a jump elsewhere reads one row: a writer's walk would drop the rows at once.
+  const bool walking = reached_ != Reached::kPlaced;
+  if (walking) {
+    if (const std::optional<bool> taken = TakeAhead()) return *taken;
+  }
+  reached_ = Reached::kStepped;
+  // The rest of a walk as long as the last one, or as many rows as this one has gone already.
+  const size_t rest = last_walk_ >= walk_ ? last_walk_ - walk_ + 1 : 0;
+  const size_t rows = walking ? AheadRows(std::max(rest, walk_)) : 1;
   const int n = static_cast<int>(index_.size()) + 1;
-  Prepared& p = Statement(kNext, [&] {
-    return WithFilters(SelectSql(Compare(index_.size(), true, ">", 1), false), Filters(n + 1));
+  Prepared& p = Statement(OpKey(kNext, 0, rows), [&] {
+    return WithFilters(SelectSql(Compare(index_.size(), true, ">", 1), false, rows), Filters(n + 1));
   });
-  return Fetch(p, CurrentKey(), static_cast<size_t>(n));
+  if (rows == 1) return Fetch(p, CurrentKey(), static_cast<size_t>(n));
+  return FetchAhead(p, CurrentKey(), static_cast<size_t>(n), rows, false);
 }
 
 bool TableCursor::MovePrior() {
+  Placed();
   const int n = static_cast<int>(index_.size()) + 1;
   Prepared& p = Statement(kPrior, [&] {
     return WithFilters(SelectSql(Compare(index_.size(), true, "<", 1), true), Filters(n + 1));
@@ -356,6 +455,7 @@ bool TableCursor::MovePrior() {
 
 bool TableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
   if (key.empty()) return MoveFirst();
+  StartWalk();
   const size_t k = key.size();
   std::string memo_key;
   const bool memo = memo_.on && !nearest && !has_range_;
@@ -364,18 +464,26 @@ bool TableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
     memo_key = MemoKey(index_, key, k);
     if (auto it = memo_.rowid_by_key.find(memo_key); it != memo_.rowid_by_key.end()) {
       Restore(memo_.rows.at(it->second));
-      return true;
+      return Sought(true);
     }
   }
-  const uint32_t op = (nearest ? kSeekGe : kSeekEq) | static_cast<uint32_t>(k << 8);
-  Prepared& p = Statement(op, [&] {
-    return WithFilters(SelectSql(Compare(k, false, nearest ? ">=" : "=", 1), false),
+  // A seek that walks on reads on from the key: the first row at or after it, flagged when it is the key's
+  // (the equality of the exact seek, so "found" means what it did). A NULL in the key's columns would make
+  // the comparison one no index serves.
+  bool ahead = last_walk_ > 0;
+  for (size_t i = 0; i < k && ahead && !nearest; ++i)
+    ahead = !info_->columns[static_cast<size_t>(index_[i])].nullable;
+  const size_t rows = ahead ? AheadRows(last_walk_ + 1) : 1;
+  const uint32_t op = rows == 1 ? (nearest ? kSeekGe : kSeekEq) : (nearest ? kSeekGe : kSeekFound);
+  Prepared& p = Statement(OpKey(op, k, rows), [&] {
+    const std::string found = op == kSeekFound ? Compare(k, false, "=", 1) : std::string();
+    return WithFilters(SelectSql(Compare(k, false, op == kSeekEq ? "=" : ">=", 1), false, rows, found),
                        Filters(static_cast<int>(k) + 1));
   });
   // Fetch takes nothing when it finds nothing, so a failed seek leaves the current row as it was.
-  const bool found = Fetch(p, key, k);
+  const bool found = rows == 1 ? Fetch(p, key, k) : FetchAhead(p, key, k, rows, op == kSeekFound);
   if (found && memo) Remember(std::move(memo_key));
-  return found;
+  return Sought(found);
 }
 
 void TableCursor::SyncMemo() {
@@ -437,6 +545,7 @@ void TableCursor::AfterOwnWrite(bool inserted, const std::vector<size_t>& column
 
 bool TableCursor::Locate(const std::vector<int>& columns, const std::vector<Stored>& values, bool no_case,
                          bool partial) {
+  Placed();
   std::string cond;
   for (size_t i = 0; i < columns.size(); ++i) {
     std::string c = QuoteName(info_->columns[static_cast<size_t>(columns[i])].name);
@@ -470,6 +579,7 @@ int64_t TableCursor::Count() {
 }
 
 void TableCursor::SetIndex(std::vector<int> columns) {
+  Placed();
   index_ = columns.empty() ? default_index_ : std::move(columns);
   has_range_ = false;
   low_.clear();
@@ -486,6 +596,7 @@ std::vector<int> TableCursor::NamedIndex(const std::string& name) const {
 }
 
 void TableCursor::SetRange(std::vector<Stored> low, std::vector<Stored> high) {
+  Placed();
   low_ = std::move(low);
   high_ = std::move(high);
   has_range_ = true;
@@ -493,6 +604,7 @@ void TableCursor::SetRange(std::vector<Stored> low, std::vector<Stored> high) {
 }
 
 void TableCursor::CancelRange() {
+  Placed();
   has_range_ = false;
   low_.clear();
   high_.clear();
@@ -537,11 +649,13 @@ void TableCursor::GuardedWrite(const std::function<void()>& write, const std::fu
 }
 
 void TableCursor::Refetch() {
+  DropAhead();
   loaded_.assign(row_.size(), 0);
   LoadRest();
 }
 
 void TableCursor::Insert(const std::vector<Stored>& row) {
+  Placed();
   connection_.BeforeWrite(info_->name);
   int autoinc = -1;
   for (size_t i = 0; i < info_->columns.size(); ++i)
@@ -596,6 +710,7 @@ void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>
     flags[i] = 1;
   }
   if (bound.empty()) return;
+  Placed();
   if (memo_.on) SyncMemo();
   connection_.BeforeWrite(info_->name);
   const bool hold = MayHold(bound);
@@ -679,6 +794,7 @@ bool TableCursor::MayHold(const std::vector<size_t>& columns) {
 }
 
 void TableCursor::WriteHeld() {
+  DropAhead();
   std::map<int64_t, HeldRow> rows;
   rows.swap(held_);
   connection_.Unhold(this);
@@ -703,6 +819,7 @@ void TableCursor::WriteHeld() {
 }
 
 bool TableCursor::Remove() {
+  Placed();
   ForgetAll();
   connection_.BeforeWrite(info_->name);
   Prepared& p = Statement(0xFFFD, [&] { return "DELETE FROM " + table_sql_ + " WHERE rowid = ?1"; });

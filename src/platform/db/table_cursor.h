@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,6 +18,7 @@ namespace db::detail {
 // One table (optionally confined to a fixed WHERE with named parameters, as a live query is).
 // The position is the current row's index values and rowid; each move is one prepared
 // "... WHERE (index, rowid) > (key) ORDER BY index, rowid LIMIT 1", so nothing is loaded to move.
+// A walk reads a few rows ahead and steps through them without a statement while the table stays as it was.
 class TableCursor : public Cursor, private HeldWrites {
  public:
   struct Param {
@@ -59,6 +61,7 @@ class TableCursor : public Cursor, private HeldWrites {
 
   // Puts the cursor on a row its caller already holds (a cached copy's current row) without reading it.
   void SetCurrent(int64_t rowid, const std::vector<Stored>& row) {
+    Placed();
     rowid_ = rowid;
     row_ = row;
     loaded_.assign(row_.size(), 1);
@@ -71,15 +74,32 @@ class TableCursor : public Cursor, private HeldWrites {
     sqlite3_stmt* stmt = nullptr;
     std::vector<std::pair<int, size_t>> named;  // statement parameter -> params_ entry
   };
-  enum Op : uint32_t { kFirst, kLast, kNext, kPrior, kSeekEq, kSeekGe, kCount };
+  enum Op : uint32_t { kFirst, kLast, kNext, kPrior, kSeekEq, kSeekGe, kCount, kSeekFound };
 
   Prepared& Statement(uint32_t key, const std::function<std::string()>& build);
   Prepared Prepare(const std::string& sql);
-  std::string SelectSql(const std::string& key_condition, bool descending) const;
+  // rows: the LIMIT; found: a column saying whether a row is the key's.
+  std::string SelectSql(const std::string& key_condition, bool descending, size_t rows = 1,
+                        const std::string& found = {}) const;
   std::string Filters(int first_param) const;
   std::string Compare(size_t count, bool with_rowid, const char* op, int first_param) const;
   // Binds the range and the fixed WHERE, steps once and takes the row when there is one.
   bool Fetch(Prepared& p, const std::vector<Stored>& key, size_t key_params);
+  // Fetch that keeps the rows after the first (rows in all, the statement's LIMIT) for the walk's next
+  // moves. With flagged, a first row whose found column is 0 is not taken (an exact seek's miss).
+  bool FetchAhead(Prepared& p, const std::vector<Stored>& key, size_t key_params, size_t rows, bool flagged);
+  // The next row read ahead when the table is as it was; no answer when a statement must tell.
+  std::optional<bool> TakeAhead();
+  // Every move but a walk's, and every change of what the next rows would be, drops the rows read ahead.
+  void DropAhead() { ahead_.kept = false; }
+  void Placed() {
+    DropAhead();
+    reached_ = Reached::kPlaced;
+  }
+  // A seek or First starts a walk: the walk after the last one that found a row tells how far ahead
+  // the next one reads.
+  void StartWalk();
+  bool Sought(bool found);
   void BindFilters(Prepared& p, int first_param);
   void BindNamed(Prepared& p);
   std::vector<Stored> CurrentKey() const;
@@ -149,6 +169,21 @@ class TableCursor : public Cursor, private HeldWrites {
     std::vector<Stored> values;  // the held columns' values
   };
   std::map<int64_t, HeldRow> held_;  // rowid -> what is held of it
+  // How the current row was reached: a MoveNext reads ahead only on a walk (after a seek, First or Next).
+  enum class Reached { kPlaced, kSought, kStepped };
+  Reached reached_ = Reached::kPlaced;
+  size_t walk_ = 0;       // MoveNexts since the last seek or First
+  size_t last_walk_ = 0;  // those after the last seek or First that found a row
+  bool walk_counts_ = false;
+  struct Ahead {
+    std::vector<int64_t> rowids;
+    std::vector<std::vector<Stored>> rows;  // the selected columns, as ReadRow takes them
+    size_t next = 0, count = 0;
+    bool kept = false;
+    bool last = false;  // no row follows the last one read
+    Connection::TableState state;
+    std::optional<Connection::StateMark> token;
+  } ahead_;
 };
 
 }  // namespace db::detail

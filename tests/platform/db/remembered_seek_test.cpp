@@ -1,13 +1,11 @@
 // Seeks a writer repeats: answered from the row found before while nothing but the dataset's own posts
 // changed the table, and sought again after any other change; the data version read once per transaction;
 // amounts merged into a temp copy's lines held until something reads the copy.
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "platform/db/db_test_util.h"
 #include "platform/db/query.h"
@@ -18,24 +16,6 @@ namespace {
 using sys::Currency;
 
 constexpr const char* kIndex = "DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE";
-
-// The statements the connection runs, by their first word.
-struct StatementCount {
-  explicit StatementCount(db::Connection& c) : db(c.handle()) {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementCount::Seen, this);
-  }
-  ~StatementCount() { sqlite3_trace_v2(db, 0, nullptr, nullptr); }
-  static int Seen(unsigned, void* self, void*, void* sql) {
-    auto* me = static_cast<StatementCount*>(self);
-    const char* text = static_cast<const char*>(sql);
-    if (std::strncmp(text, "SELECT", 6) == 0) ++me->selects;
-    if (std::strncmp(text, "UPDATE", 6) == 0) ++me->updates;
-    if (std::strncmp(text, "PRAGMA data_version", 19) == 0) ++me->versions;
-    return 0;
-  }
-  sqlite3* db;
-  int selects = 0, updates = 0, versions = 0;
-};
 
 void PostNew(db::Dataset& t, const char* emp_code) {
   t.Append();
@@ -119,12 +99,8 @@ TEST(RememberedSeekTest, AnyChangeButTheDatasetsOwnPostsIsSoughtAgain) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (live ? " (live query)" : " (table)"));
       auto fx = dbtest::MakeDb(dbtest::GlRows());
-      db::Table table(fx->connection(), "GLCOST");
-      db::Query query(fx->connection());
-      query.SetSql("SELECT * FROM GLCOST WHERE USERID = :USERID");
-      query.SetParam("USERID", db::Value("ANN"));
-      query.SetLive(true);
-      db::Dataset& t = live ? static_cast<db::Dataset&>(query) : table;
+      dbtest::GlCostDataset either(fx->connection(), live);
+      db::Dataset& t = either.t;
       t.SetIndexFields(kIndex);
       t.RememberSeeks();
       t.Open();
@@ -153,15 +129,7 @@ struct TempCopy {
 };
 
 TempCopy::TempCopy() {
-  db::Query ddl(c);
-  ddl.SetSql("SELECT sql AS V FROM sqlite_master WHERE name = 'GLCOST' AND type = 'table'");
-  ddl.Open();
-  std::string create = ddl.FieldByName("V").AsString();
-  create.replace(create.find("CREATE TABLE"), 12, "CREATE TEMP TABLE");
-  c.ExecScript(create +
-               ";INSERT INTO temp.GLCOST SELECT * FROM main.GLCOST WHERE USERID = 'ANN';"
-               "CREATE INDEX temp.\"GLCOST.DEBIT_CREDIT+COST_CENTRE+GLCODE+EMPCODE\" ON GLCOST "
-               "(DEBIT_CREDIT, COST_CENTRE, GLCODE, EMPCODE)");
+  dbtest::CopyGlCostToTemp(c, "USERID = 'ANN'");
   t.SetIndexFields(kIndex);
   t.RememberSeeks();
   t.Open();
@@ -186,7 +154,7 @@ TEST(RememberedSeekTest, MergingIntoKnownLinesOfACopyRunsNoStatementAndReadsTheV
   c.Commit();
   c.BeginTempTransaction();
   {
-    StatementCount count(c);
+    dbtest::StatementCount count(c);
     for (int i = 0; i < 3; ++i) {
       AddOne(t, "E1");
       AddOne(t, "E2");
