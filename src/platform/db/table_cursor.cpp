@@ -14,8 +14,8 @@ std::string Placeholder(int n) { return "?" + std::to_string(n); }
 
 // A remembered seek's key: the index (the first row for a shorter key depends on the fields after it)
 // and the key's values.
-std::string MemoKey(const std::vector<int>& index, const std::vector<Stored>& key, size_t count) {
-  std::string out;
+void MemoKeyInto(std::string& out, const std::vector<int>& index, const std::vector<Stored>& key, size_t count) {
+  out.clear();
   auto append = [&out](const auto& value) {
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
   };
@@ -23,6 +23,11 @@ std::string MemoKey(const std::vector<int>& index, const std::vector<Stored>& ke
   for (int c : index) append(c);
   append(count);
   AppendKeyValues(out, key, count);
+}
+
+std::string MemoKey(const std::vector<int>& index, const std::vector<Stored>& key, size_t count) {
+  std::string out;
+  MemoKeyInto(out, index, key, count);
   return out;
 }
 
@@ -179,8 +184,31 @@ RowMark TableCursor::MarkCurrent() const {
   return mark;
 }
 
+void TableCursor::Borrow(RowMark& entry) {
+  Placed();
+  if (borrowed_ && rowid_ == entry.rowid) return;  // standing on it already
+  if (borrowed_) {
+    RowMark& own = memo_.rows.at(rowid_);
+    std::swap(own.row, row_);
+    std::swap(own.read, loaded_);
+  }
+  std::swap(entry.row, row_);
+  std::swap(entry.read, loaded_);
+  if (loaded_.empty()) loaded_.assign(row_.size(), 1);
+  rowid_ = entry.rowid;
+  has_row_ = true;
+  borrowed_ = true;
+}
+
+void TableCursor::GiveBack() {
+  if (!borrowed_) return;
+  borrowed_ = false;
+  if (auto it = memo_.rows.find(rowid_); it != memo_.rows.end()) it->second = MarkCurrent();
+}
+
 void TableCursor::Restore(const RowMark& mark) {
   Placed();
+  GiveBack();
   rowid_ = mark.rowid;
   row_ = mark.row;
   if (mark.read.empty()) {
@@ -192,6 +220,7 @@ void TableCursor::Restore(const RowMark& mark) {
 }
 
 void TableCursor::TakeWholeRow(const std::vector<Stored>& row) {
+  GiveBack();
   row_ = row;
   loaded_.assign(row_.size(), 1);
 }
@@ -308,6 +337,7 @@ void TableCursor::BindNamed(Prepared& p) {
 }
 
 bool TableCursor::Fetch(Prepared& p, const std::vector<Stored>& key, size_t key_params) {
+  GiveBack();
   StatementUse use(p.stmt);
   for (size_t i = 0; i < key_params; ++i) Bind(p.stmt, static_cast<int>(i) + 1, key[i]);
   BindFilters(p, static_cast<int>(key_params) + 1);
@@ -321,6 +351,7 @@ bool TableCursor::Fetch(Prepared& p, const std::vector<Stored>& key, size_t key_
 bool TableCursor::FetchAhead(Prepared& p, const std::vector<Stored>& key, size_t key_params, size_t rows,
                              bool flagged) {
   DropAhead();
+  GiveBack();
   // Asked before the read, so that a change made while reading shows as a change.
   const Connection::TableState state = connection_.StateOf(info_->name);
   const std::optional<Connection::StateMark> token = connection_.StateToken();
@@ -364,6 +395,7 @@ std::optional<bool> TableCursor::TakeAhead() {
     return std::nullopt;
   }
   if (a.next == a.count) return false;
+  GiveBack();
   std::vector<Stored>& values = a.rows[a.next];
   for (size_t k = 0; k < selected_.size(); ++k) std::swap(row_[selected_[k]], values[k]);
   rowid_ = a.rowids[a.next++];
@@ -457,13 +489,13 @@ bool TableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
   if (key.empty()) return MoveFirst();
   StartWalk();
   const size_t k = key.size();
-  std::string memo_key;
+  std::string& memo_key = memo_key_;
   const bool memo = memo_.on && !nearest && !has_range_;
   if (memo) {
     SyncMemo();
-    memo_key = MemoKey(index_, key, k);
+    MemoKeyInto(memo_key, index_, key, k);
     if (auto it = memo_.rowid_by_key.find(memo_key); it != memo_.rowid_by_key.end()) {
-      Restore(memo_.rows.at(it->second));
+      Borrow(memo_.rows.at(it->second));
       return Sought(true);
     }
   }
@@ -486,31 +518,44 @@ bool TableCursor::Seek(const std::vector<Stored>& key, bool nearest) {
   return Sought(found);
 }
 
+Connection::TableState TableCursor::StateNow() {
+  // Taken before asking: writes the asking flushes move the token, so the next call asks again.
+  const std::optional<Connection::StateMark> token = connection_.StateToken();
+  if (token && token == state_token_) return state_;
+  state_ = connection_.StateOf(info_->name, this);
+  state_token_ = token;
+  return state_;
+}
+
 void TableCursor::SyncMemo() {
-  const Connection::TableState now = connection_.StateOf(info_->name, this);
+  const Connection::TableState now = StateNow();
   if (now == memo_.state) return;
   ForgetAll();
   memo_.state = now;
 }
 
 void TableCursor::ForgetAll() {
+  borrowed_ = false;  // row_ is the row; its entry goes
   memo_.rowid_by_key.clear();
   memo_.rows.clear();
   memo_.indexes.clear();
+  ++memo_indexes_changes_;
 }
 
 void TableCursor::Remember(std::string key) {
   if (memo_.rows.size() >= kMemoRows) ForgetAll();
   memo_.rowid_by_key[std::move(key)] = rowid_;
   memo_.rows[rowid_] = MarkCurrent();
-  if (std::find(memo_.indexes.begin(), memo_.indexes.end(), index_) == memo_.indexes.end())
+  if (std::find(memo_.indexes.begin(), memo_.indexes.end(), index_) == memo_.indexes.end()) {
     memo_.indexes.push_back(index_);
+    ++memo_indexes_changes_;
+  }
 }
 
 void TableCursor::AfterOwnWrite(bool inserted, const std::vector<size_t>& columns) {
   if (!memo_.on) return;
   // The write explains a change of the stamp, not another connection's commit.
-  const Connection::TableState now = connection_.StateOf(info_->name, this);
+  const Connection::TableState now = StateNow();
   if (now.Version != memo_.state.Version) {
     ForgetAll();
   } else if (inserted) {
@@ -530,8 +575,9 @@ void TableCursor::AfterOwnWrite(bool inserted, const std::vector<size_t>& column
     }
     if (moved) {
       ForgetAll();
-    } else if (auto it = memo_.rows.find(rowid_); it != memo_.rows.end()) {
-      // The written fields, or the whole row once more of it has been read than was remembered.
+    } else if (auto it = memo_.rows.find(rowid_); it != memo_.rows.end() && !borrowed_) {
+      // The written fields, or the whole row once more of it has been read than was remembered (a
+      // borrowed row is the cursor's own and goes back as it stands).
       RowMark& mark = it->second;
       if (mark.read != loaded_) {
         mark = MarkCurrent();
@@ -656,6 +702,7 @@ void TableCursor::Refetch() {
 
 void TableCursor::Insert(const std::vector<Stored>& row) {
   Placed();
+  GiveBack();
   connection_.BeforeWrite(info_->name);
   int autoinc = -1;
   for (size_t i = 0; i < info_->columns.size(); ++i)
@@ -702,8 +749,19 @@ void TableCursor::Insert(const std::vector<Stored>& row) {
 void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>& dirty) {
   // A field set to the value it holds is not written: a line's descriptions are set again with every
   // posting merged into it, and one of them (CST_DESC) is in an index.
-  std::vector<size_t> bound;
-  std::string flags(dirty.size(), 0);
+  std::vector<size_t> bound = std::move(bound_scratch_);
+  std::string flags = std::move(flags_scratch_);
+  struct KeepScratch {
+    TableCursor& cursor;
+    std::vector<size_t>& bound;
+    std::string& flags;
+    ~KeepScratch() {
+      cursor.bound_scratch_ = std::move(bound);
+      cursor.flags_scratch_ = std::move(flags);
+    }
+  } keep{*this, bound, flags};
+  bound.clear();
+  flags.assign(dirty.size(), 0);
   for (size_t i = 0; i < dirty.size(); ++i) {
     if (!dirty[i] || (loaded_[i] && row_[i] == row[i])) continue;
     bound.push_back(i);
@@ -779,18 +837,25 @@ bool TableCursor::MayHold(const std::vector<size_t>& columns) {
   // Only this connection sees a temp table, and it asks for the held edits before it reads the table.
   // A column of an index would move the row, which the cursor's own moves and seeks must see.
   if (!memo_.on || refetch_after_write_ || (!fixed_where_.empty() && !where_is_stamps_)) return false;
-  const auto in_index = [&columns](const std::vector<int>& index) {
-    return std::any_of(columns.begin(), columns.end(), [&index](size_t c) {
-      return std::find(index.begin(), index.end(), static_cast<int>(c)) != index.end();
-    });
-  };
-  if (in_index(index_) || std::any_of(memo_.indexes.begin(), memo_.indexes.end(), in_index) ||
-      std::any_of(info_->indexes.begin(), info_->indexes.end(),
-                  [&](const IndexDef& index) { return in_index(index.columns); }))
-    return false;
-  for (const auto& [column, k] : stamps_)
-    if (std::find(columns.begin(), columns.end(), static_cast<size_t>(column)) != columns.end()) return false;
-  return connection_.IsTempTable(info_->name);
+  HoldAnswer& a = hold_answer_;
+  if (!a.known || a.columns != columns || a.index != index_ || a.memo_indexes != memo_indexes_changes_) {
+    const auto in_index = [&columns](const std::vector<int>& index) {
+      return std::any_of(columns.begin(), columns.end(), [&index](size_t c) {
+        return std::find(index.begin(), index.end(), static_cast<int>(c)) != index.end();
+      });
+    };
+    bool moves = in_index(index_) || std::any_of(memo_.indexes.begin(), memo_.indexes.end(), in_index) ||
+                 std::any_of(info_->indexes.begin(), info_->indexes.end(),
+                             [&](const IndexDef& index) { return in_index(index.columns); });
+    for (const auto& [column, k] : stamps_)
+      moves = moves || std::find(columns.begin(), columns.end(), static_cast<size_t>(column)) != columns.end();
+    a.columns = columns;
+    a.index = index_;
+    a.memo_indexes = memo_indexes_changes_;
+    a.in_index = moves;
+    a.known = true;
+  }
+  return !a.in_index && connection_.IsTempTable(info_->name);
 }
 
 void TableCursor::WriteHeld() {

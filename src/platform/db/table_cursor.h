@@ -62,6 +62,7 @@ class TableCursor : public Cursor, private HeldWrites {
   // Puts the cursor on a row its caller already holds (a cached copy's current row) without reading it.
   void SetCurrent(int64_t rowid, const std::vector<Stored>& row) {
     Placed();
+    GiveBack();
     rowid_ = rowid;
     row_ = row;
     loaded_.assign(row_.size(), 1);
@@ -120,6 +121,9 @@ class TableCursor : public Cursor, private HeldWrites {
   // Remembered seeks: forgotten whole when the table's state is not the one after this cursor's last
   // own write or check (someone else wrote it, a rollback, a schema change).
   void SyncMemo();
+  // The table's state as StateOf(table, this) answers it, asked again only once the connection's state
+  // token moved: a build seeks and posts to its lines thousands of times between changes of others.
+  Connection::TableState StateNow();
   void ForgetAll();
   void Remember(std::string key);
   // Keeps the remembered rows right after this cursor's own write (columns: those written).
@@ -132,6 +136,28 @@ class TableCursor : public Cursor, private HeldWrites {
   void WriteHeld() override;
 
   Connection& connection_;
+  std::optional<Connection::StateMark> state_token_;
+  Connection::TableState state_;
+  // MayHold's answer for the last set of columns, while the indexes it looked at are the same.
+  struct HoldAnswer {
+    std::vector<size_t> columns;
+    std::vector<int> index;
+    size_t memo_indexes = 0;  // memo_indexes_changes_ when answered
+    bool in_index = false;      // a column is in an index or a stamp: the write would move the row
+    bool known = false;
+  } hold_answer_;
+  // Update's scratch, kept for the next row.
+  size_t memo_indexes_changes_ = 0;
+  std::string memo_key_;  // the key of the seek in hand
+  // A remembered row the cursor stands on is taken out of the memory rather than copied (a build's
+  // postings go from line to line): while borrowed, row_ is the row and its entry holds nothing of it.
+  bool borrowed_ = false;
+  // Stands on a remembered row by exchanging rows with the memory.
+  void Borrow(RowMark& entry);
+  // Copies the row back into its entry before the cursor's row changes any other way.
+  void GiveBack();
+  std::vector<size_t> bound_scratch_;
+  std::string flags_scratch_;
   std::shared_ptr<const TableInfo> info_;
   std::string table_sql_;
   std::string select_list_;  // rowid and the wanted columns

@@ -175,6 +175,51 @@ TEST(RememberedSeekTest, MergingIntoKnownLinesOfACopyRunsNoStatementAndReadsTheV
   EXPECT_EQ(AmountsOf5000(c), "104|54.25|70");
 }
 
+// Lines merged into in turn are stood on from memory; whatever move comes between, each keeps its amount.
+TEST(RememberedSeekTest, MergesIntoLinesInTurnKeepEachAmountWhateverMovesBetween) {
+  struct Case {
+    const char* name;
+    std::function<void(db::Table&)> move;
+  } cases[] = {
+      {"none", [](db::Table&) {}},
+      {"next", [](db::Table& t) { t.Next(); }},
+      {"first", [](db::Table& t) { t.First(); }},
+      {"last", [](db::Table& t) { t.Last(); }},
+      {"a seek of a line not merged into", [](db::Table& t) { EXPECT_TRUE(t.FindKey({"D", "CC2", "5000", "E3"})); }},
+      {"a seek that finds nothing", [](db::Table& t) { EXPECT_FALSE(t.FindKey({"D", "CC9"})); }},
+      {"a mark gone back to",
+       [](db::Table& t) {
+         const db::RowMark mark = t.MarkRow();
+         t.Last();
+         EXPECT_TRUE(t.GoToMark(mark));
+       }},
+      {"an edit of the line in hand",
+       [](db::Table& t) {
+         t.Edit();
+         t.SetField("CHAR1", db::Value(t.FieldByName("EMPCODE").AsString() + " merged"));
+         t.Post();
+       }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempCopy copy;
+    db::Table& t = copy.t;
+    AddOne(t, "E1");
+    AddOne(t, "E2");
+    for (int i = 0; i < 3; ++i) {
+      AddOne(t, "E1");
+      k.move(t);
+      AddOne(t, "E2");
+      k.move(t);
+    }
+    ASSERT_TRUE(t.FindKey({"D", "CC1", "5000", "E1"}));
+    EXPECT_EQ(t.FieldByName("AMOUNT").AsString(), "104");
+    ASSERT_TRUE(t.FindKey({"D", "CC1", "5000", "E2"}));
+    EXPECT_EQ(t.FieldByName("AMOUNT").AsString(), "54.25");
+    EXPECT_EQ(AmountsOf5000(copy.c), "104|54.25|70");
+  }
+}
+
 // Every way the table can be read or its transaction ended sees the amounts held back before it.
 TEST(RememberedSeekTest, HeldAmountsAreWrittenBeforeAnythingReadsTheCopy) {
   const auto seek_e1 = [](db::Connection& c, bool cached) {
