@@ -14,6 +14,7 @@
 
 #include "frame/data_module.h"
 #include "glengine/run_state.h"
+#include "glengine/settlement.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/sys/currency.h"
@@ -657,6 +658,15 @@ class TDataGL1 {
                                       sys::Currency nett);
   NettWagesWorkedOut nett_wages_;
   KeptTable bank_table_;
+  // Every employee's EMP_BNK rows (code, account, amount, percent) in the table's index order, read in one
+  // walk while EMP_BNK is unchanged: each bank row of the run asks for its employee's accounts.
+  struct BankRowsRead {
+    bool Known = false;
+    db::Connection::TableState State;
+    std::vector<std::pair<std::string, BankAccount>> Rows;
+  };
+  std::vector<BankAccount> BankAccountsOf(const std::string& emp_code);
+  BankRowsRead bank_rows_;
 
   bool emp_misc_found_ = false;
   bool account_found_ = false;

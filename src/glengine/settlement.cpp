@@ -1,6 +1,7 @@
 // Net-pay settlement: the split over bank, cheque and cash, settlement lines and bank charges.
 #include "glengine/settlement.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,18 +113,37 @@ sys::Currency TDataGL1::CalcActualNettWage() {
   return share;
 }
 
+std::vector<BankAccount> TDataGL1::BankAccountsOf(const std::string& emp_code) {
+  UseIndex(TableEmpBnk, "EMP_CODE;BANK_ID;BANK_AC_NO");
+  const auto account = [this] {
+    return BankAccount{CurrentText(TableEmpBnk, "BANK_AC_NO"), TableEmpBnk.FieldByName("AMOUNT").AsCurrency(),
+                       TableEmpBnk.FieldByName("PERCENT").AsCurrency()};
+  };
+  std::vector<BankAccount> accounts;
+  // A range on the table hides rows from a walk of it: the employee's rows are sought under it.
+  if (TableEmpBnk.HasRange()) {
+    if (!TableEmpBnk.FindKey({db::Value(emp_code)})) return accounts;
+    for (; !TableEmpBnk.Eof() && CurrentText(TableEmpBnk, "EMP_CODE") == emp_code; TableEmpBnk.Next())
+      accounts.push_back(account());
+    return accounts;
+  }
+  const db::Connection::TableState state = StateOfTable(TableEmpBnk, bank_table_);
+  if (!bank_rows_.Known || bank_rows_.State != state) {
+    bank_rows_ = {true, state, {}};
+    for (TableEmpBnk.First(); !TableEmpBnk.Eof(); TableEmpBnk.Next())
+      bank_rows_.Rows.emplace_back(CurrentText(TableEmpBnk, "EMP_CODE"), account());
+  }
+  // The index orders the codes as bytes, as strings compare.
+  const auto& rows = bank_rows_.Rows;
+  auto it = std::lower_bound(rows.begin(), rows.end(), emp_code,
+                             [](const auto& row, const std::string& code) { return row.first < code; });
+  for (; it != rows.end() && it->first == emp_code; ++it) accounts.push_back(it->second);
+  return accounts;
+}
+
 sys::Currency TDataGL1::WorkOutActualNettWage(const std::string& emp_code, const std::string& account_no,
                                               sys::Currency nett) {
-  UseIndex(TableEmpBnk, "EMP_CODE;BANK_ID;BANK_AC_NO");
-  std::vector<BankAccount> accounts;
-  if (TableEmpBnk.FindKey({db::Value(emp_code)})) {
-    for (; !TableEmpBnk.Eof(); TableEmpBnk.Next()) {
-      if (CurrentText(TableEmpBnk, "EMP_CODE") != emp_code) break;
-      accounts.push_back({CurrentText(TableEmpBnk, "BANK_AC_NO"),
-                          TableEmpBnk.FieldByName("AMOUNT").AsCurrency(),
-                          TableEmpBnk.FieldByName("PERCENT").AsCurrency()});
-    }
-  }
+  const std::vector<BankAccount> accounts = BankAccountsOf(emp_code);
   if (accounts.size() > 1) {
     sys::Currency fixed_total;
     for (const auto& a : accounts) fixed_total += a.Amount;

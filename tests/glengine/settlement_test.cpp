@@ -178,21 +178,36 @@ void OpenBankSplit(glengine::TDataGL1& d, const char* nett) {
   d.TableEmpTrxHdr.Open();
 }
 
+// "ACCOUNT SHARE|..." over the bank query's rows, each led by its employee when asked.
+std::string BankShares(glengine::TDataGL1& d, bool with_employee = false) {
+  std::string out;
+  for (d.TableEmpTrxHdr.First(); !d.TableEmpTrxHdr.Eof(); d.TableEmpTrxHdr.Next()) {
+    if (!out.empty()) out += "|";
+    if (with_employee) out += glengine::TDataGL1::CurrentText(d.TableEmpTrxHdr, "EMPCODE") + " ";
+    out += glengine::TDataGL1::CurrentText(d.TableEmpTrxHdr, "BANK_AC_NO") + " " +
+           d.TableEmpTrxHdr.FieldByName("ActualNettWage").AsCurrency().ToPlainString();
+  }
+  return out;
+}
+
 TEST(BankSplit, PercentageSharesAddUpToTheNetPayWithTheRemainderOnTheLastAccount) {
   WriterEnv w("KAF", kThreeAccounts);
   auto& d = w.data();
   OpenBankSplit(d, "100.01");
-  std::string shares;
-  for (d.TableEmpTrxHdr.First(); !d.TableEmpTrxHdr.Eof(); d.TableEmpTrxHdr.Next()) {
-    if (!shares.empty()) shares += "|";
-    shares += glengine::TDataGL1::CurrentText(d.TableEmpTrxHdr, "BANK_AC_NO") + " " +
-              d.TableEmpTrxHdr.FieldByName("ActualNettWage").AsCurrency().ToPlainString();
-  }
-  EXPECT_EQ(shares, "A-1 33.3300|A-2 33.3300|B-1 33.3500");
+  EXPECT_EQ(BankShares(d), "A-1 33.3300|A-2 33.3300|B-1 33.3500");
   d.SplitNetPay();
   EXPECT_EQ(d.BankTotal, Money("100.01"));
   EXPECT_EQ(d.ChequeTotal, Currency());
   EXPECT_EQ(d.CashTotal, Currency());
+}
+
+TEST(BankSplit, EachEmployeeSharesOnlyOverTheirOwnAccounts) {
+  WriterEnv w("KAF",
+              "INSERT INTO EMP_BNK (EMP_CODE, BANK_ID, BANK_AC_NO, PERCENT) VALUES ('E2', 'DBS', 'C-1', 100), "
+              "('E1', 'OCBC', 'B-1', 40), ('E10', 'DBS', 'X-1', 100), ('E1', 'DBS', 'A-1', 60);\n");
+  auto& d = w.data();
+  OpenBankSplit(d, "100");
+  EXPECT_EQ(BankShares(d, true), "E1 A-1 60.0000|E1 B-1 40.0000|E10 X-1 100.0000|E2 C-1 100.0000");
 }
 
 // The cursor lands on a bank row at every walk: the share is worked out once per row and opening of
@@ -202,15 +217,7 @@ TEST(BankSplit, SharesAreWorkedOutOncePerRowUntilTheAccountsChangeOrTheQueryReop
               "INSERT INTO EMP_BNK (EMP_CODE, BANK_ID, BANK_AC_NO, AMOUNT) VALUES "
               "('E1', 'DBS', 'A-1', 60), ('E1', 'OCBC', 'B-1', 50);\n");
   auto& d = w.data();
-  auto shares = [&d] {
-    std::string out;
-    for (d.TableEmpTrxHdr.First(); !d.TableEmpTrxHdr.Eof(); d.TableEmpTrxHdr.Next()) {
-      if (!out.empty()) out += "|";
-      out += glengine::TDataGL1::CurrentText(d.TableEmpTrxHdr, "BANK_AC_NO") + " " +
-             d.TableEmpTrxHdr.FieldByName("ActualNettWage").AsCurrency().ToPlainString();
-    }
-    return out;
-  };
+  auto shares = [&d] { return BankShares(d); };
   auto checks_logged = [&w] {
     const std::string log = w.Log();
     const std::string check = "Employee #E1 Fixed Amount cannot greater than nettwage !";
