@@ -312,10 +312,15 @@ bool TDataGL1::FindGLHeader() {
   const std::string side = wwTableGLline.FieldByName("DEBIT_CREDIT").AsString();
   const std::string line = wwTableGLline.FieldByName("LINE").AsString();
   UseIndex(wwTableGLheader, kGLHeaderLookupIndex);
+  // Each part led by its length, so that no two keys run together.
   seek_key_.clear();
   for (const std::string* part : std::initializer_list<const std::string*>{&side, &CategoryKey, &line}) {
-    seek_key_ += std::to_string(part->size());
-    seek_key_ += ':';
+    if (part->size() < 255) {
+      seek_key_ += static_cast<char>(part->size());
+    } else {
+      seek_key_ += static_cast<char>(255);
+      seek_key_ += std::to_string(part->size()) + ':';
+    }
     seek_key_ += *part;
   }
   if (SeekKept(wwTableGLheader, header_seeks_, seek_key_,

@@ -234,7 +234,7 @@ const std::vector<PostingRow>& PostingRows() {
        },
        true},
       {"header line BO and CPF item",
-       [](const PostingContext& c) { return HeaderLine(c) == "BO" && c.Call.CpfItem; },
+       [](const PostingContext& c) { return c.Call.CpfItem && HeaderLine(c) == "BO"; },
        [](PostingContext& c) { WriteShowingErrors(c, PostingWriter::kBonusCPFLines); }},
       {"CPF item, CpfDistFlag, CPFWAGE not 0",
        [](const PostingContext& c) {
