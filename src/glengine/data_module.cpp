@@ -308,22 +308,25 @@ void TDataGL1::LogError(std::string_view msg) {
   frame::WriteErrorLog(AdsQueryLog, msg);
 }
 
+const std::string& TDataGL1::KeyOf(std::initializer_list<std::string_view> parts) {
+  seek_key_.clear();
+  for (std::string_view part : parts) {
+    if (part.size() < 255) {
+      seek_key_ += static_cast<char>(part.size());
+    } else {
+      seek_key_ += static_cast<char>(255);
+      seek_key_ += std::to_string(part.size()) + ':';
+    }
+    seek_key_ += part;
+  }
+  return seek_key_;
+}
+
 bool TDataGL1::FindGLHeader() {
   const std::string side = wwTableGLline.FieldByName("DEBIT_CREDIT").AsString();
   const std::string line = wwTableGLline.FieldByName("LINE").AsString();
   UseIndex(wwTableGLheader, kGLHeaderLookupIndex);
-  // Each part led by its length, so that no two keys run together.
-  seek_key_.clear();
-  for (const std::string* part : std::initializer_list<const std::string*>{&side, &CategoryKey, &line}) {
-    if (part->size() < 255) {
-      seek_key_ += static_cast<char>(part->size());
-    } else {
-      seek_key_ += static_cast<char>(255);
-      seek_key_ += std::to_string(part->size()) + ':';
-    }
-    seek_key_ += *part;
-  }
-  if (SeekKept(wwTableGLheader, header_seeks_, seek_key_,
+  if (SeekKept(wwTableGLheader, header_seeks_, KeyOf({side, CategoryKey, line}),
                [&] { return SeekGLHeader(wwTableGLheader, side, CategoryKey, line); }))
     return true;
   LogError(HeaderMissingText(CurrentEmpCode, line, CategoryKey, side, CurrentPayItem));

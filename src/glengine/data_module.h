@@ -613,7 +613,7 @@ class TDataGL1 {
   using LineItems = std::vector<LineItem>;
   struct LineItemsRead {
     db::Connection::TableState State;  // of GLBODY
-    std::map<std::pair<std::string, std::string>, std::shared_ptr<const LineItems>> Lines;
+    std::unordered_map<std::string, std::shared_ptr<const LineItems>> Lines;  // by KeyOf(side, line)
   };
   std::shared_ptr<const LineItems> ItemsOfLine(const std::string& side, const std::string& line);
   // The GL lines in line order, each with the row a seek of (side, line) lands on; kept while GLLINE is
@@ -638,6 +638,8 @@ class TDataGL1 {
   bool SeekKept(db::Table& table, KeptSeeks& kept, const std::string& key, const std::function<bool()>& seek);
   KeptSeeks header_seeks_, account_seeks_;
   std::string seek_key_;
+  // seek_key_ made of the parts, each led by its length so that no two keys run together.
+  const std::string& KeyOf(std::initializer_list<std::string_view> parts);
   LineItemsRead line_items_;
   KeptTable line_items_table_;
 

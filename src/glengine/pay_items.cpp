@@ -321,7 +321,7 @@ std::shared_ptr<const TDataGL1::LineItems> TDataGL1::ItemsOfLine(const std::stri
                                                                  const std::string& line) {
   const db::Connection::TableState state = StateOfTable(wwTableGLdetail, line_items_table_);
   if (state != line_items_.State) line_items_ = {state, {}};
-  auto& held = line_items_.Lines[{side, line}];
+  auto& held = line_items_.Lines[KeyOf({side, line})];
   // A range another step left on the table would hide rows from the seeks: read under the line's range.
   if (held && !wwTableGLdetail.HasRange()) return held;
   wwTableGLdetail.SetRange({db::Value(side), db::Value(line)}, {db::Value(side), db::Value(line)});

@@ -48,8 +48,7 @@ bool TDataGL1::SeekKept(db::Table& table, KeptSeeks& kept, const std::string& ke
 
 bool TDataGL1::SeekAccount(std::string_view gl_code) {
   UseIndex(wwTableGLcode, "GLCODE");
-  seek_key_.assign(gl_code);
-  account_found_ = SeekKept(wwTableGLcode, account_seeks_, seek_key_,
+  account_found_ = SeekKept(wwTableGLcode, account_seeks_, KeyOf({gl_code}),
                             [&] { return wwTableGLcode.FindKey({db::Value(gl_code)}); });
   return account_found_;
 }
