@@ -106,8 +106,10 @@ sys::Currency TDataGL1::CalcActualNettWage() {
   const db::Connection::TableState state = StateOfTable(TableEmpBnk, bank_table_);
   if (nett_wages_.Opens != opens || !(nett_wages_.State == state))
     nett_wages_ = NettWagesWorkedOut{opens, state, {}};
-  std::string key = emp_code + '\n' + account_no + '\n' + nett.ToPlainString();
-  if (auto it = nett_wages_.Values.find(key); it != nett_wages_.Values.end()) return it->second;
+  const int64_t raw = nett.Raw();
+  KeyOf({emp_code, account_no, std::string_view(reinterpret_cast<const char*>(&raw), sizeof raw)});
+  if (auto it = nett_wages_.Values.find(seek_key_); it != nett_wages_.Values.end()) return it->second;
+  std::string key = seek_key_;
   const sys::Currency share = WorkOutActualNettWage(emp_code, account_no, nett);
   nett_wages_.Values.emplace(std::move(key), share);
   return share;
