@@ -636,7 +636,8 @@ class TDataGL1 {
   // Stands table where seek (a seek of the key on it) lands, doing the seek once while the table is
   // unchanged; answers whether it found a row. A range on the table is left to the seek itself.
   bool SeekKept(db::Table& table, KeptSeeks& kept, const std::string& key, const std::function<bool()>& seek);
-  KeptSeeks header_seeks_, account_seeks_;
+  KeptSeeks header_seeks_, account_seeks_, ctr_setup_seeks_;
+  const db::Table* ctr_setup_table_ = nullptr;  // the table ctr_setup_seeks_ were kept for
   std::string seek_key_;
   // seek_key_ made of the parts, each led by its length so that no two keys run together.
   const std::string& KeyOf(std::initializer_list<std::string_view> parts);

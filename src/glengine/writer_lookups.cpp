@@ -66,7 +66,13 @@ std::optional<std::string> TDataGL1::CtrSetupText(std::string_view code, std::st
   db::Dataset* table = RunState.CostCentreTable;
   if (table == nullptr) return std::nullopt;
   UseIndex(*table, "CODE");
-  if (!table->FindKey({db::Value(code)})) return std::nullopt;
+  const auto seek = [&] { return table->FindKey({db::Value(code)}); };
+  auto* kept = dynamic_cast<db::Table*>(table);
+  if (kept != ctr_setup_table_) {
+    ctr_setup_seeks_ = {};
+    ctr_setup_table_ = kept;
+  }
+  if (!(kept ? SeekKept(*kept, ctr_setup_seeks_, KeyOf({code}), seek) : seek())) return std::nullopt;
   return CurrentText(*table, column);
 }
 

@@ -128,6 +128,11 @@ TEST(SplitByCostCentre, RowsChangedBetweenTwoSplitsOfOneEmployeeAreReadAgain) {
       "MAPPED-CC1|6100|105.0000|CC2|6100|5.0000");
 }
 
+TEST(SplitByCostCentre, ACostCentreMappingChangedBetweenTwoPostingsIsReadAgain) {
+  ExpectSplitsAroundAChange("UPDATE CTRSETUP SET COSTCTR = 'REMAPPED' WHERE CODE = 'CC1';",
+                            "MAPPED-CC1|6100|100.0000|REMAPPED|6100|10.0000");
+}
+
 TEST(SplitByCostCentre, AHeaderOrAccountAddedBetweenTwoPostingsIsFound) {
   ExpectSplitsAroundAChange(
       "INSERT INTO GLHEADER (CATEGORY, DEBIT_CREDIT, GLCODE, LINE) VALUES ('ANY', 'D', '6100-ANY', 'SAL');"
