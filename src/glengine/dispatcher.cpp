@@ -21,7 +21,7 @@ std::string Summary(const TDataGL1& d, std::string_view column) {
 std::string CostRow(const TDataGL1& d, std::string_view column) {
   return TDataGL1::CurrentText(d.wwTableCostTable, column);
 }
-const std::string& Company(const PostingContext& c) { return c.Data.RunState.CompanyCode; }
+std::string_view Company(const PostingContext& c) { return c.Data.RunState.CompanyCode; }
 bool CompanyIs(const PostingContext& c, std::initializer_list<std::string_view> codes) {
   return IsOneOf(Company(c), codes);
 }
@@ -51,7 +51,7 @@ std::string DepartmentDescription(TDataGL1& d, const std::string& department) {
 
 // Cost centre and department of the call by company.
 void ChooseCostCentre(TDataGL1& d, PostingCall& call) {
-  const std::string& company = d.RunState.CompanyCode;
+  const std::string_view company = d.RunState.CompanyCode;
   const bool balance_sheet = call.AccountType == "B";
   if (IsOneOf(company, {"KY", "KAF"})) {
     call.CostCentre = CostRow(d, "cost_centre");
@@ -273,7 +273,7 @@ const std::vector<PostingRow>& PostingRows() {
 }
 
 void PostGLAmountWith(TDataGL1& d, sys::Currency amount, PostingWriters& writers) {
-  const std::string company = d.RunState.CompanyCode;
+  const std::string_view company = d.RunState.CompanyCode;
   PostingContext c{d, {}, writers};
   PostingCall& call = c.Call;
   call.Amount = amount;
@@ -283,7 +283,7 @@ void PostGLAmountWith(TDataGL1& d, sys::Currency amount, PostingWriters& writers
   d.CostCentreCode = CostRow(d, "cost_centre");
   if (company == "PEW") call.Department = CostRow(d, "COST_CENTRE");
   if (company == "ZEB") call.Department = CostRow(d, "DEPARTMENT");
-  CategoryKeyInput key_input{company,
+  CategoryKeyInput key_input{std::string(company),
                              d.DataModule.GLType,
                              d.DataModule.JobGradeMode,
                              d.DataModule.GLTypeMode,

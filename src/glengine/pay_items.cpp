@@ -182,7 +182,7 @@ void TDataGL1::AddSummaryItemAmount() {
 }
 
 void TDataGL1::TakePayItemAmount() {
-  const std::string& company = RunState.CompanyCode;
+  const std::string_view company = RunState.CompanyCode;
   const std::string item = CurrentPayItem;
   // 1.
   if (!LocatePayItemRow(CurrentEmpCode, item)) return;
@@ -236,7 +236,7 @@ void TDataGL1::TakePayItemAmount() {
 }
 
 void TDataGL1::PostPayItems() {
-  const std::string& company = RunState.CompanyCode;
+  const std::string_view company = RunState.CompanyCode;
   const bool per_item = RunState.DetailLevel == "PAYITEM";
   const auto post = [&](sys::Currency amount) {
     if (RunState.CostCtrFlag) {
@@ -252,12 +252,15 @@ void TDataGL1::PostPayItems() {
   // The items of the line, read first: posting may reposition the mapping tables.
   const std::shared_ptr<const LineItems> items = ItemsOfLine(side, line);
   const std::string year = RunPeriod.substr(0, 4);
+  // The run's FWL option, set before the employee loop.
+  const bool fwl_only = FwlOption == "FWL_CODE_ONLY";
+  const bool no_fwl = FwlOption == "EXCLUDE_FWL_CODE";
   for (const auto& [code, body_side, mark] : *items) {
     if (!wwTableGLdetail.GoToMark(mark)) wwTableGLdetail.FindKey({db::Value(side), db::Value(line), db::Value(code)});
     // 1-2.
     CurrentPayItem = code;
-    if (FwlOption == "FWL_CODE_ONLY" && CurrentPayItem != "FWL") continue;
-    if (FwlOption == "EXCLUDE_FWL_CODE" && CurrentPayItem == "FWL") continue;
+    if (fwl_only && CurrentPayItem != "FWL") continue;
+    if (no_fwl && CurrentPayItem == "FWL") continue;
     // 3.
     if (RunState.DetailFlag && IsNetPayItem(CurrentPayItem) && body_side == "C") continue;
     // 4.
