@@ -650,6 +650,7 @@ class TDataGL1 {
     std::unordered_map<std::string, AllowanceFacts> Items;
   };
   AllowancesRead allowances_;
+  AllowanceFacts allowance_under_range_;
   KeptTable allowance_table_;
 
   struct NettWagesWorkedOut {

@@ -118,7 +118,8 @@ void TDataGL1::OpenBankQuery(std::string_view run_condition) {
   if (!run_condition.empty()) q.Add(std::string(run_condition));
   AddCallerFilters(d, q);
   // Ordered as grouped: one sort, not two.
-  const std::string group = "P_HTRX.EMPCODE, EMP_BNK.BANK_ID, EMP_BNK.BANK_AC_NO, EMP_BNK.BANK_CODE, EMP_BNK.BANK_BRANCH";
+  const std::string group =
+      "P_HTRX.EMPCODE, EMP_BNK.BANK_ID, EMP_BNK.BANK_AC_NO, EMP_BNK.BANK_CODE, EMP_BNK.BANK_BRANCH";
   q.Add("GROUP BY " + group);
   q.Add("ORDER BY " + group);
   q.ClearParams();

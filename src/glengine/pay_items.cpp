@@ -50,8 +50,8 @@ std::string TolmarWeekCondition(std::string_view column, int32_t period_item) {
 namespace {
 
 constexpr std::string_view kSummaryItems[] = {"NETT_CHEQ", "NETT_CASH", "NETT_WAGE", "BASIC",   "TOTAL_NPL",
-                                         "CPFEMPER",  "CPFEMPEE",  "TOTAL_CPF", "OTAMT",   "SHIFTAMT",
-                                         "RESTAMT",   "SDF",       "FWL",       "ANLV_BAL"};
+                                              "CPFEMPER",  "CPFEMPEE",  "TOTAL_CPF", "OTAMT",   "SHIFTAMT",
+                                              "RESTAMT",   "SDF",       "FWL",       "ANLV_BAL"};
 constexpr const char* kCommunityFunds[] = {"COMC", "CDAC", "SINDA", "MOSQ", "EUCF"};
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -256,7 +256,8 @@ void TDataGL1::PostPayItems() {
   const bool fwl_only = FwlOption == "FWL_CODE_ONLY";
   const bool no_fwl = FwlOption == "EXCLUDE_FWL_CODE";
   for (const auto& [code, body_side, mark] : *items) {
-    if (!wwTableGLdetail.GoToMark(mark)) wwTableGLdetail.FindKey({db::Value(side), db::Value(line), db::Value(code)});
+    if (!wwTableGLdetail.GoToMark(mark))
+      wwTableGLdetail.FindKey({db::Value(side), db::Value(line), db::Value(code)});
     // 1-2.
     CurrentPayItem = code;
     if (fwl_only && CurrentPayItem != "FWL") continue;
@@ -330,7 +331,8 @@ std::shared_ptr<const TDataGL1::LineItems> TDataGL1::ItemsOfLine(const std::stri
   wwTableGLdetail.SetRange({db::Value(side), db::Value(line)}, {db::Value(side), db::Value(line)});
   LineItems items;
   for (wwTableGLdetail.First(); !wwTableGLdetail.Eof(); wwTableGLdetail.Next()) {
-    items.push_back({CurrentText(wwTableGLdetail, "ALLOW_DED_CODE"), CurrentText(wwTableGLdetail, "DEBIT_CREDIT"), {}});
+    items.push_back(
+        {CurrentText(wwTableGLdetail, "ALLOW_DED_CODE"), CurrentText(wwTableGLdetail, "DEBIT_CREDIT"), {}});
   }
   for (LineItem& item : items) {
     if (wwTableGLdetail.FindKey({db::Value(side), db::Value(line), db::Value(item.Code)}))
@@ -341,18 +343,26 @@ std::shared_ptr<const TDataGL1::LineItems> TDataGL1::ItemsOfLine(const std::stri
 }
 
 const TDataGL1::AllowanceFacts& TDataGL1::AllowanceOf(const std::string& item, std::string_view year) {
+  const auto read = [&] {
+    AllowanceFacts facts;
+    UseIndex(AdsTableAllw, "ALLOW_CODE;YEAR");
+    facts.Found = AdsTableAllw.FindKey({db::Value(item), db::Value(year)});
+    if (facts.Found) {
+      facts.IsAbsent = CurrentText(AdsTableAllw, "IS_ABSENT");
+      facts.IsRecurring = CurrentText(AdsTableAllw, "IS_RECURRING");
+      facts.GLIdentifier = CurrentText(AdsTableAllw, "GL_IDENTIFIER");
+    }
+    return facts;
+  };
+  // A range on the table would hide rows from the seek: what it finds then is not kept.
+  if (AdsTableAllw.HasRange()) {
+    allowance_under_range_ = read();
+    return allowance_under_range_;
+  }
   const db::Connection::TableState state = StateOfTable(AdsTableAllw, allowance_table_);
   if (state != allowances_.State || allowances_.Year != year) allowances_ = {state, std::string(year), {}};
   if (auto known = allowances_.Items.find(item); known != allowances_.Items.end()) return known->second;
-  AllowanceFacts facts;
-  UseIndex(AdsTableAllw, "ALLOW_CODE;YEAR");
-  facts.Found = AdsTableAllw.FindKey({db::Value(item), db::Value(year)});
-  if (facts.Found) {
-    facts.IsAbsent = CurrentText(AdsTableAllw, "IS_ABSENT");
-    facts.IsRecurring = CurrentText(AdsTableAllw, "IS_RECURRING");
-    facts.GLIdentifier = CurrentText(AdsTableAllw, "GL_IDENTIFIER");
-  }
-  return allowances_.Items.emplace(item, std::move(facts)).first->second;
+  return allowances_.Items.emplace(item, read()).first->second;
 }
 
 namespace {

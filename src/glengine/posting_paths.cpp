@@ -53,10 +53,12 @@ std::shared_ptr<const TDataGL1::JournalLines> TDataGL1::LinesOfJournal() {
   auto read = std::make_shared<JournalLines>();
   read->State = state;
   for (wwTableGLline.First(); !wwTableGLline.Eof(); wwTableGLline.Next()) {
-    read->Lines.push_back({CurrentText(wwTableGLline, "LINE"), CurrentText(wwTableGLline, "DEBIT_CREDIT"), {}});
+    read->Lines.push_back(
+        {CurrentText(wwTableGLline, "LINE"), CurrentText(wwTableGLline, "DEBIT_CREDIT"), {}});
   }
   for (LineItem& line : read->Lines) {
-    if (wwTableGLline.FindKey({db::Value(line.Side), db::Value(line.Code)})) line.Mark = wwTableGLline.MarkRow();
+    if (wwTableGLline.FindKey({db::Value(line.Side), db::Value(line.Code)}))
+      line.Mark = wwTableGLline.MarkRow();
   }
   if (!wwTableGLline.HasRange()) journal_lines_ = read;
   return read;

@@ -133,13 +133,16 @@ std::vector<BankAccount> TDataGL1::BankAccountsOf(const std::string& emp_code) {
   if (!bank_rows_.Known || bank_rows_.State != state) {
     // One statement in the order of the table's index, then rowid, as its walk goes.
     db::Query rows(Connection());
-    rows.SetSql("SELECT EMP_CODE, BANK_AC_NO, AMOUNT, PERCENT FROM EMP_BNK ORDER BY EMP_CODE, BANK_ID, BANK_AC_NO, rowid");
+    rows.SetSql(
+        "SELECT EMP_CODE, BANK_AC_NO, AMOUNT, PERCENT FROM EMP_BNK ORDER BY EMP_CODE, BANK_ID, BANK_AC_NO, "
+        "rowid");
     rows.Open();
     bank_rows_ = {true, state, {}};
     for (; !rows.Eof(); rows.Next()) {
-      bank_rows_.Rows.emplace_back(CurrentText(rows, "EMP_CODE"),
-                                   BankAccount{CurrentText(rows, "BANK_AC_NO"), rows.FieldByName("AMOUNT").AsCurrency(),
-                                               rows.FieldByName("PERCENT").AsCurrency()});
+      bank_rows_.Rows.emplace_back(
+          CurrentText(rows, "EMP_CODE"),
+          BankAccount{CurrentText(rows, "BANK_AC_NO"), rows.FieldByName("AMOUNT").AsCurrency(),
+                      rows.FieldByName("PERCENT").AsCurrency()});
     }
   }
   // The index orders the codes as bytes, as strings compare.

@@ -202,9 +202,10 @@ TEST(BankSplit, PercentageSharesAddUpToTheNetPayWithTheRemainderOnTheLastAccount
 }
 
 TEST(BankSplit, EachEmployeeSharesOnlyOverTheirOwnAccounts) {
-  WriterEnv w("KAF",
-              "INSERT INTO EMP_BNK (EMP_CODE, BANK_ID, BANK_AC_NO, PERCENT) VALUES ('E2', 'DBS', 'C-1', 100), "
-              "('E1', 'OCBC', 'B-1', 40), ('E10', 'DBS', 'X-1', 100), ('E1', 'DBS', 'A-1', 60);\n");
+  WriterEnv w(
+      "KAF",
+      "INSERT INTO EMP_BNK (EMP_CODE, BANK_ID, BANK_AC_NO, PERCENT) VALUES ('E2', 'DBS', 'C-1', 100), "
+      "('E1', 'OCBC', 'B-1', 40), ('E10', 'DBS', 'X-1', 100), ('E1', 'DBS', 'A-1', 60);\n");
   auto& d = w.data();
   OpenBankSplit(d, "100");
   EXPECT_EQ(BankShares(d, true), "E1 A-1 60.0000|E1 B-1 40.0000|E10 X-1 100.0000|E2 C-1 100.0000");

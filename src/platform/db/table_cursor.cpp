@@ -14,7 +14,8 @@ std::string Placeholder(int n) { return "?" + std::to_string(n); }
 
 // A remembered seek's key: the index (the first row for a shorter key depends on the fields after it)
 // and the key's values.
-void MemoKeyInto(std::string& out, const std::vector<int>& index, const std::vector<Stored>& key, size_t count) {
+void MemoKeyInto(std::string& out, const std::vector<int>& index, const std::vector<Stored>& key,
+                 size_t count) {
   out.clear();
   auto append = [&out](const auto& value) {
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
@@ -848,7 +849,8 @@ bool TableCursor::MayHold(const std::vector<size_t>& columns) {
                  std::any_of(info_->indexes.begin(), info_->indexes.end(),
                              [&](const IndexDef& index) { return in_index(index.columns); });
     for (const auto& [column, k] : stamps_)
-      moves = moves || std::find(columns.begin(), columns.end(), static_cast<size_t>(column)) != columns.end();
+      moves =
+          moves || std::find(columns.begin(), columns.end(), static_cast<size_t>(column)) != columns.end();
     a.columns = columns;
     a.index = index_;
     a.memo_indexes = memo_indexes_changes_;

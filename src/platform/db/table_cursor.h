@@ -143,7 +143,7 @@ class TableCursor : public Cursor, private HeldWrites {
     std::vector<size_t> columns;
     std::vector<int> index;
     size_t memo_indexes = 0;  // memo_indexes_changes_ when answered
-    bool in_index = false;      // a column is in an index or a stamp: the write would move the row
+    bool in_index = false;    // a column is in an index or a stamp: the write would move the row
     bool known = false;
   } hold_answer_;
   // Update's scratch, kept for the next row.

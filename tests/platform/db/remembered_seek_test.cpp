@@ -185,8 +185,14 @@ TEST(RememberedSeekTest, MergesIntoLinesInTurnKeepEachAmountWhateverMovesBetween
       {"next", [](db::Table& t) { t.Next(); }},
       {"first", [](db::Table& t) { t.First(); }},
       {"last", [](db::Table& t) { t.Last(); }},
-      {"a seek of a line not merged into", [](db::Table& t) { EXPECT_TRUE(t.FindKey({"D", "CC2", "5000", "E3"})); }},
-      {"a seek that finds nothing", [](db::Table& t) { EXPECT_FALSE(t.FindKey({"D", "CC9"})); }},
+      {"a seek of a line not merged into",
+       [](db::Table& t) {
+         EXPECT_TRUE(t.FindKey({"D", "CC2", "5000", "E3"}));
+       }},
+      {"a seek that finds nothing",
+       [](db::Table& t) {
+         EXPECT_FALSE(t.FindKey({"D", "CC9"}));
+       }},
       {"a mark gone back to",
        [](db::Table& t) {
          const db::RowMark mark = t.MarkRow();
