@@ -117,16 +117,16 @@ sys::Currency TDataGL1::CalcActualNettWage() {
 
 std::vector<BankAccount> TDataGL1::BankAccountsOf(const std::string& emp_code) {
   UseIndex(TableEmpBnk, "EMP_CODE;BANK_ID;BANK_AC_NO");
-  const auto account = [this] {
-    return BankAccount{CurrentText(TableEmpBnk, "BANK_AC_NO"), TableEmpBnk.FieldByName("AMOUNT").AsCurrency(),
-                       TableEmpBnk.FieldByName("PERCENT").AsCurrency()};
+  const auto account = [](const db::Dataset& row) {
+    return BankAccount{CurrentText(row, "BANK_AC_NO"), row.FieldByName("AMOUNT").AsCurrency(),
+                       row.FieldByName("PERCENT").AsCurrency()};
   };
   std::vector<BankAccount> accounts;
   // A range on the table hides rows from a walk of it: the employee's rows are sought under it.
   if (TableEmpBnk.HasRange()) {
     if (!TableEmpBnk.FindKey({db::Value(emp_code)})) return accounts;
     for (; !TableEmpBnk.Eof() && CurrentText(TableEmpBnk, "EMP_CODE") == emp_code; TableEmpBnk.Next())
-      accounts.push_back(account());
+      accounts.push_back(account(TableEmpBnk));
     return accounts;
   }
   const db::Connection::TableState state = StateOfTable(TableEmpBnk, bank_table_);
@@ -138,12 +138,8 @@ std::vector<BankAccount> TDataGL1::BankAccountsOf(const std::string& emp_code) {
         "rowid");
     rows.Open();
     bank_rows_ = {true, state, {}};
-    for (; !rows.Eof(); rows.Next()) {
-      bank_rows_.Rows.emplace_back(
-          CurrentText(rows, "EMP_CODE"),
-          BankAccount{CurrentText(rows, "BANK_AC_NO"), rows.FieldByName("AMOUNT").AsCurrency(),
-                      rows.FieldByName("PERCENT").AsCurrency()});
-    }
+    for (; !rows.Eof(); rows.Next())
+      bank_rows_.Rows.emplace_back(CurrentText(rows, "EMP_CODE"), account(rows));
   }
   // The index orders the codes as bytes, as strings compare.
   const auto& rows = bank_rows_.Rows;

@@ -93,12 +93,7 @@ StoredView PackedRows::Reader::At(size_t column) {
   return v_;
 }
 
-StoredView PackedRows::Get(size_t row, size_t column) const {
-  const char* p = starts_[row];
-  StoredView v;
-  for (size_t c = 0; c <= column; ++c) p = Read(p, v);
-  return v;
-}
+StoredView PackedRows::Get(size_t row, size_t column) const { return ReaderOf(row).At(column); }
 
 void PackedRows::Decode(size_t row, std::vector<Stored>& into) const {
   into.resize(columns_);
