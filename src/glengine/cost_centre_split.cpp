@@ -1,6 +1,7 @@
 // Spreading an amount over the employee's cost-centre rows, and the allocation rows of GLTYPE.
 #include "glengine/cost_centre_split.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <utility>
@@ -121,10 +122,79 @@ const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::
   // An employee's amounts are split one by one over the same rows: they are walked once while unchanged.
   if (read_again || !cost_centre_rows_ || !CostCentreRowsCurrent(*cost_centre_rows_, emp_code)) {
     CostCentreRowsRead read{emp_code, RunPeriod, StateOfTable(wwTableCostTable, cost_centre_table_), {}, {}};
-    read.Rows = CostCentreRows(wwTableCostTable, emp_code, RunPeriod, &read.Marks);
+    if (const std::optional<CostCentreWalk> walk = CostCentreRowsAhead(emp_code, RunPeriod)) {
+      for (size_t i = walk->First; i < walk->End; ++i) {
+        read.Rows.push_back(cost_centre_window_.Rows[i].Share);
+        read.Marks.push_back(cost_centre_window_.Marks[i]);
+      }
+      StandOnWindowRow(walk->End);
+    } else {
+      read.Rows = CostCentreRows(wwTableCostTable, emp_code, RunPeriod, &read.Marks);
+    }
     cost_centre_rows_ = std::move(read);
   }
   return cost_centre_rows_->Rows;
+}
+
+std::optional<TDataGL1::CostCentreWalk> TDataGL1::CostCentreRowsAhead(const std::string& emp_code,
+                                                                      const std::string& period) {
+  constexpr size_t kFirstRows = 64, kMostRows = 2048;
+  UseIndex(wwTableCostTable, kCostCentreIndex);
+  if (wwTableCostTable.HasRange()) return std::nullopt;
+  // A table written between two walks (a step that writes the rows as it goes) is walked by seeks: a
+  // read ahead would be read again at once.
+  const db::Connection::TableState state = StateOfTable(wwTableCostTable, cost_centre_table_);
+  const bool settled = cost_centre_state_seen_ == state;
+  cost_centre_state_seen_ = state;
+  if (!settled) return std::nullopt;
+  CostCentreWindow& w = cost_centre_window_;
+  const auto covers = [&] {
+    return w.Known && w.State == state && emp_code >= w.From &&
+           (w.ToEnd || (!w.Rows.empty() && emp_code < w.Rows.back().EmpCode));
+  };
+  if (!covers()) {
+    // On along the codes, each read twice as long as the last; anywhere else, a short one.
+    const bool onwards = w.Known && w.State == state && emp_code >= w.From;
+    const size_t limit = onwards ? std::min(w.Limit * 2, kMostRows) : kFirstRows;
+    std::optional<std::vector<db::RowMark>> marks = wwTableCostTable.MarksFrom({db::Value(emp_code)}, limit);
+    if (!marks) return std::nullopt;
+    w = {true, state, emp_code, marks->size() < limit, limit, {}, std::move(*marks)};
+    const int emp_at = wwTableCostTable.FieldIndex("EMPCODE"), period_at = wwTableCostTable.FieldIndex("PERIOD"),
+              centre_at = wwTableCostTable.FieldIndex("COST_CENTRE"),
+              percent_at = wwTableCostTable.FieldIndex("PERCENT");
+    const db::DateFormat format = Connection().GetDateFormat();
+    const auto value = [&](const db::RowMark& mark, int at) {
+      return db::FromStored(mark.row[static_cast<size_t>(at)], wwTableCostTable.FieldDef(at), format);
+    };
+    w.Rows.reserve(w.Marks.size());
+    for (const db::RowMark& mark : w.Marks) {
+      w.Rows.push_back({value(mark, emp_at).AsString(), value(mark, period_at).AsString(),
+                        {value(mark, centre_at).AsString(), value(mark, percent_at).AsCurrency()}});
+    }
+    // One employee's rows beyond the read: their walk is a seek's.
+    if (!covers()) return std::nullopt;
+  }
+  // The index orders the texts as bytes, as strings compare.
+  const auto before = [](const CostCentreWindow::Row& row, const std::pair<const std::string&, const std::string&>& key) {
+    return row.EmpCode < key.first || (row.EmpCode == key.first && row.Period < key.second);
+  };
+  const auto first = std::lower_bound(w.Rows.begin(), w.Rows.end(),
+                                      std::pair<const std::string&, const std::string&>(emp_code, period), before);
+  auto end = first;
+  while (end != w.Rows.end() && end->EmpCode == emp_code && end->Period == period) ++end;
+  if (first == end) return std::nullopt;  // the seek finds nothing and leaves the table where it was
+  return CostCentreWalk{static_cast<size_t>(first - w.Rows.begin()), static_cast<size_t>(end - w.Rows.begin())};
+}
+
+void TDataGL1::StandOnWindowRow(size_t at) {
+  const CostCentreWindow& w = cost_centre_window_;
+  if (at < w.Marks.size()) {
+    wwTableCostTable.GoToMark(w.Marks[at]);
+    return;
+  }
+  // Past the window's last row is past the table's: the walk's last Next found nothing.
+  wwTableCostTable.GoToMark(w.Marks.back());
+  wwTableCostTable.Next();
 }
 
 bool TDataGL1::CostCentreRowsCurrent(const CostCentreRowsRead& read, const std::string& emp_code) {

@@ -603,6 +603,32 @@ class TDataGL1 {
   db::Connection::TableState StateOfTable(const db::Table& table, KeptTable& kept);
   std::optional<CostCentreRowsRead> cost_centre_rows_;
   KeptTable cost_centre_table_;
+  // COSTCTR rows of every period read ahead in index order from an employee on: the walks of a run of
+  // employees, read by one statement while the table stays as it was. The rows cover every code from
+  // From up to the last row's code (exclusive), or on to the table's end.
+  struct CostCentreWindow {
+    struct Row {
+      std::string EmpCode, Period;
+      CostCentreShare Share;
+    };
+    bool Known = false;
+    db::Connection::TableState State;  // of COSTCTR when read
+    std::string From;
+    bool ToEnd = false;
+    size_t Limit = 0;  // rows the last read asked for
+    std::vector<Row> Rows;
+    std::vector<db::RowMark> Marks;
+  } cost_centre_window_;
+  std::optional<db::Connection::TableState> cost_centre_state_seen_;  // at the last walk
+  // The window's rows [First, End) are the employee's of the period. No answer where the walk's own
+  // seek must tell: a range on the table, a source without marks, a table written since the last walk,
+  // no rows for the employee.
+  struct CostCentreWalk {
+    size_t First = 0, End = 0;
+  };
+  std::optional<CostCentreWalk> CostCentreRowsAhead(const std::string& emp_code, const std::string& period);
+  // Stands COSTCTR where a walk that stopped at window row at leaves it: on that row, or past the end.
+  void StandOnWindowRow(size_t at);
 
   // The pay items of each GL line as read from GLBODY, kept while GLBODY is unchanged: every employee
   // walks the same lines. Each item's mark is the row a seek of (side, line, code) lands on.

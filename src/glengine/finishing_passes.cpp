@@ -74,7 +74,12 @@ void TDataGL1::CheckCostCentreMatch() {
     const std::string emp_code = CurrentText(employees, "empcode");
     const std::string home = CurrentText(employees, "cost_centre_code");
     bool matched = false;
-    if (wwTableCostTable.FindKey({db::Value(emp_code), db::Value(RunState.PeriodText)})) {
+    if (const std::optional<CostCentreWalk> walk = CostCentreRowsAhead(emp_code, RunState.PeriodText)) {
+      size_t at = walk->First;
+      while (at < walk->End && cost_centre_window_.Rows[at].Share.CostCentre != home) ++at;
+      matched = at < walk->End;
+      StandOnWindowRow(at);
+    } else if (wwTableCostTable.FindKey({db::Value(emp_code), db::Value(RunState.PeriodText)})) {
       for (; !wwTableCostTable.Eof(); wwTableCostTable.Next()) {
         if (CurrentText(wwTableCostTable, "EMPCODE") != emp_code ||
             CurrentText(wwTableCostTable, "PERIOD") != RunState.PeriodText) {

@@ -1,5 +1,6 @@
 // Shares of an amount over cost centres and bank accounts, the cost-centre split through the
 // dispatcher, allocation rows and the employer CPF item line.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,94 @@ TEST(SplitByCostCentre, EmployeeWithoutRowsPostsNothingAndIsLogged) {
   w.data().SplitByCostCentre(Currency());
   EXPECT_EQ(w.Rows(), "");
   EXPECT_EQ(w.Log(), "Empcode E1 CostCtr must be 100% !");
+}
+
+// Where a walk of COSTCTR leaves the table: at its end, or on a row.
+struct CostCentrePlace {
+  bool eof;
+  std::string row;
+  bool operator==(const CostCentrePlace&) const = default;
+};
+
+CostCentrePlace PlaceOf(const db::Dataset& table) {
+  return {table.Eof(), table.FieldByName("EMPCODE").AsString() + "|" + table.FieldByName("PERIOD").AsString() +
+                           "|" + table.FieldByName("COST_CENTRE").AsString()};
+}
+
+// The employee's rows of the period by a seek and a walk, stopping at the home cost centre when one is given.
+int WalkCostCentres(db::Dataset& table, const std::string& emp, const std::string& period,
+                    const std::string& home, bool* matched) {
+  int rows = 0;
+  if (!table.FindKey({db::Value(emp), db::Value(period)})) return 0;
+  for (; !table.Eof(); table.Next()) {
+    if (table.FieldByName("EMPCODE").AsString() != emp || table.FieldByName("PERIOD").AsString() != period) break;
+    if (!home.empty() && table.FieldByName("COST_CENTRE").AsString() == home) {
+      *matched = true;
+      break;
+    }
+    ++rows;
+  }
+  return rows;
+}
+
+// Employees taken in code order, as the build takes them, find the rows a seek and a walk finds and leave
+// COSTCTR where that walk leaves it, however many rows are read at once: codes that are prefixes of one
+// another, rows of other periods around, one employee with more rows than a first read holds, employees
+// without rows, a code longer than the column, the table's last rows, and rows written half way.
+TEST(CostCentreRows, EmployeesInTurnFindTheRowsAndLeaveTheTableAsASeekAndWalkWould) {
+  std::string rows = "DELETE FROM COSTCTR;\n";
+  std::vector<std::string> codes;
+  const auto add = [&](const std::string& emp, const char* period, const std::string& centre) {
+    rows += "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT) VALUES ('" + emp + "','" + period + "','" +
+            centre + "',50);\n";
+  };
+  for (int i = 1; i <= 150; ++i) {
+    const std::string emp = "E" + std::to_string(i);
+    codes.push_back(emp);
+    add(emp, "201209", "CC1");
+    for (int k = 0; k < (i == 7 ? 100 : i % 3); ++k) add(emp, "201210", "CC" + std::to_string(k + (i % 4 == 0)));
+    if (i % 5 == 0) add(emp, "201211", "CC1");
+  }
+  add("E12345678901", "201210", "CC1");
+  add("ZZ", "201210", "CC0");
+  add("ZZ", "201210", "CC1");
+  for (const char* extra : {"E1234567890123", "E999", "ZZ"}) codes.push_back(extra);
+  std::sort(codes.begin(), codes.end());
+  WriterEnv w("ACME", rows);
+  auto& d = w.data();
+  d.RunState.PeriodText = d.RunPeriod;
+  std::string list;
+  for (const auto& code : codes) list += std::string(list.empty() ? "" : ",") + "('" + code + "')";
+  d.wwQueryHTRX.Close();
+  d.wwQueryHTRX.SetSql("SELECT column1 AS EMPCODE, 'CC1' AS cost_centre_code FROM (VALUES " + list + ") ORDER BY 1");
+  d.wwQueryHTRX.Open();
+  db::Table walk(d.Connection(), "COSTCTR");
+  walk.SetIndexFields("EMPCODE;PERIOD;COST_CENTRE");
+  walk.Open();
+
+  size_t n = 0;
+  for (d.wwQueryHTRX.First(); !d.wwQueryHTRX.Eof(); d.wwQueryHTRX.Next(), ++n) {
+    const std::string emp = d.wwQueryHTRX.FieldByName("EMPCODE").AsString();
+    SCOPED_TRACE(emp);
+    if (n == codes.size() / 2) {
+      d.Connection().ExecScript(
+          "UPDATE COSTCTR SET PERCENT = 40 WHERE EMPCODE = 'E90';"
+          "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT) VALUES ('E91','201210','CC7',10);");
+    }
+    d.CountCostCentreRows();
+    EXPECT_EQ(d.CostCentreRowCount, WalkCostCentres(walk, emp, d.RunPeriod, "", nullptr));
+    EXPECT_EQ(PlaceOf(d.wwTableCostTable), PlaceOf(walk));
+  }
+
+  d.CheckCostCentreMatch();
+  std::string expected;
+  for (const auto& emp : codes) {
+    bool matched = false;
+    WalkCostCentres(walk, emp, d.RunPeriod, "CC1", &matched);
+    if (!matched) expected += (expected.empty() ? "" : "|") + std::string("Cost centre does not matched with Update Employee# ") + emp;
+  }
+  EXPECT_EQ(w.Log(), expected);
+  EXPECT_EQ(PlaceOf(d.wwTableCostTable), PlaceOf(walk));
 }
 
 TEST(AllocateToCostCentres, WritesEachShareAndTheRemainderOnTheLastRow) {

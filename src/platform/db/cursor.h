@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,13 @@ class Cursor {
   virtual RowMark MarkCurrent() const { return {}; }
   // Stands on a row marked earlier, without reading it.
   virtual void Restore(const RowMark& mark) { (void)mark; }
+  // Up to limit rows from the first at or after key in index order, each as a mark holding the whole
+  // row, read without moving; no answer where the source cannot mark rows.
+  virtual std::optional<std::vector<RowMark>> MarksFrom(const std::vector<Stored>& key, size_t limit) {
+    (void)key;
+    (void)limit;
+    return std::nullopt;
+  }
   // Exact seeks answered from the rows found before, while nothing but this source wrote the table
   // (Dataset::RememberSeeks); a source that cannot tell ignores it.
   virtual void RememberSeeks() {}

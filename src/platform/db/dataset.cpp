@@ -252,6 +252,11 @@ bool Dataset::GoToMark(const RowMark& mark) {
   return true;
 }
 
+std::optional<std::vector<RowMark>> Dataset::MarksFrom(const std::vector<Value>& key, size_t limit) {
+  CheckBrowse("read");
+  return cursor_->MarksFrom(SeekKey(key), limit);
+}
+
 size_t Dataset::NoCaseHash::operator()(std::string_view name) const {
   // FNV-1a over the ASCII upper case, matching EqualsNoCase.
   uint64_t h = 14695981039346656037ull;

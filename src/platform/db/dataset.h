@@ -81,6 +81,11 @@ class Dataset {
   // Stands on a marked row again without reading it: for a caller whose own test says the row has
   // not changed since. False, without moving, for a mark that is not valid.
   bool GoToMark(const RowMark& mark);
+  // Marks of up to limit rows from the first at or after key (the current index's leading fields, cut as
+  // FindKey cuts them) in index order, each holding the whole row, read by one statement without moving:
+  // a walk read at once, for a caller that stands on the rows by GoToMark while its own test says the
+  // table is unchanged. No answer where the source cannot mark rows.
+  std::optional<std::vector<RowMark>> MarksFrom(const std::vector<Value>& key, size_t limit);
   // From now on (over Close and Open too) FindKey answers a key it found before from the row it
   // found, without a statement, as long as nothing but this dataset's own posts changed the table
   // (its change stamp and the data version tell); a post that could change which row comes first for

@@ -220,6 +220,34 @@ void TableCursor::Restore(const RowMark& mark) {
   has_row_ = true;
 }
 
+std::optional<std::vector<RowMark>> TableCursor::MarksFrom(const std::vector<Stored>& key, size_t limit) {
+  // Held writes of the table go first, so that the rows read are the table's as it stands.
+  connection_.StateOf(info_->name);
+  const size_t k = std::min(key.size(), index_.size());
+  std::string order;
+  for (int c : index_) order += QuoteName(info_->columns[static_cast<size_t>(c)].name) + ",";
+  const std::string sql = "SELECT " + all_columns_ + " FROM " + table_sql_ + " WHERE " +
+                          (k ? Compare(k, false, ">=", 1) : std::string("1")) +
+                          Filters(static_cast<int>(k) + 1) + " ORDER BY " + order + "rowid LIMIT " +
+                          std::to_string(limit);
+  auto it = prepared_by_sql_.find(sql);
+  if (it == prepared_by_sql_.end()) it = prepared_by_sql_.emplace(sql, Prepare(sql)).first;
+  Prepared& p = it->second;
+  StatementUse use(p.stmt);
+  for (size_t i = 0; i < k; ++i) Bind(p.stmt, static_cast<int>(i) + 1, key[i]);
+  BindFilters(p, static_cast<int>(k) + 1);
+  std::vector<RowMark> marks;
+  const size_t columns = info_->columns.size();
+  while (marks.size() < limit && Step(p.stmt)) {
+    RowMark& mark = marks.emplace_back();
+    mark.valid = true;
+    mark.rowid = sqlite3_column_int64(p.stmt, 0);
+    mark.row.resize(columns);
+    for (size_t i = 0; i < columns; ++i) ReadColumnInto(p.stmt, static_cast<int>(i) + 1, mark.row[i]);
+  }
+  return marks;
+}
+
 void TableCursor::TakeWholeRow(const std::vector<Stored>& row) {
   GiveBack();
   row_ = row;

@@ -57,6 +57,7 @@ class TableCursor : public Cursor, private HeldWrites {
   bool Remove() override;
   RowMark MarkCurrent() const override;
   void Restore(const RowMark& mark) override;
+  std::optional<std::vector<RowMark>> MarksFrom(const std::vector<Stored>& key, size_t limit) override;
   void RememberSeeks() override { memo_.on = true; }
 
   // Puts the cursor on a row its caller already holds (a cached copy's current row) without reading it.

@@ -1,6 +1,10 @@
 // Table cursors: indexes, seeks, ranges, walking while editing and deleting, values of fields.
 #include "platform/db/table.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/db/db_test_util.h"
@@ -352,6 +356,55 @@ TEST_P(TableTest, AMarkedRowIsStoodOnAgainWithoutASeekAndMovesOnFromItsPlace) {
 
   cost_->Close();
   EXPECT_THROW(cost_->GoToMark(mark), db::Error);
+}
+
+// Every field of the current row, joined.
+std::string WholeRow(const db::Dataset& table) {
+  std::string row;
+  for (int i = 0; i < table.FieldCount(); ++i) row += table.Field(i).AsString() + "|";
+  return row;
+}
+
+// The rows a walk gives from the current one, at most limit of them.
+std::vector<std::string> WalkFromHere(db::Dataset& table, size_t limit) {
+  std::vector<std::string> rows;
+  for (; !table.Eof() && rows.size() < limit; table.Next()) rows.push_back(WholeRow(table));
+  return rows;
+}
+
+// Rows read at once as marks are the walk's from the key, whole and in its order, up to the limit and
+// inside the range; the table is not moved. The table held in memory has none to give.
+TEST_P(TableTest, MarksFromAKeyHoldTheWalksRowsWholeAndLeaveTheTableWhereItStood) {
+  ASSERT_TRUE(cost_->FindKey({"D", "CC1", "5000", "E2"}));
+  const std::string here = WholeRow(*cost_);
+  std::optional<std::vector<db::RowMark>> marks = cost_->MarksFrom({"D", "CC1"}, 2);
+  if (GetParam()) {
+    EXPECT_FALSE(marks);
+    return;
+  }
+  ASSERT_TRUE(marks);
+  EXPECT_EQ(WholeRow(*cost_), here);
+  const auto stood_on = [&](const std::vector<db::RowMark>& from) {
+    std::vector<std::string> rows;
+    for (const db::RowMark& mark : from) {
+      EXPECT_TRUE(cost_->GoToMark(mark));
+      rows.push_back(WholeRow(*cost_));
+    }
+    return rows;
+  };
+  cost_->FindNearest({"D", "CC1"});
+  const std::vector<std::string> walked = WalkFromHere(*cost_, 2);
+  EXPECT_EQ(walked.size(), 2u);
+  EXPECT_EQ(stood_on(*marks), walked);
+
+  cost_->SetRange({"D", "CC1"}, {"D", "CC1"});
+  const std::vector<std::string> in_range = WalkFromHere(*cost_, 100);
+  marks = cost_->MarksFrom({}, 100);
+  ASSERT_TRUE(marks);
+  EXPECT_EQ(stood_on(*marks), in_range);
+  marks = cost_->MarksFrom({"Z"}, 100);
+  ASSERT_TRUE(marks);
+  EXPECT_TRUE(marks->empty());
 }
 
 TEST_P(TableTest, LocateFindsByAnyFieldsWithOptionalCaseAndPrefixMatching) {
