@@ -13,6 +13,18 @@ namespace {
 enum Tag : unsigned char { kNull, kInteger, kReal, kShortText, kLongText };
 constexpr size_t kBlockBytes = 64 * 1024;
 
+// The first element of [from, to) that is not before, for a `before` true up to some point and false
+// after it; probes from the front in doubling steps, so an answer near from costs a few probes.
+template <class It, class Before>
+It GallopTo(It from, It to, Before before) {
+  std::ptrdiff_t step = 1;
+  while (to - from > step && before(*(from + step - 1))) {
+    from += step;
+    step *= 2;
+  }
+  return std::partition_point(from, to - from > step ? from + step : to, before);
+}
+
 }  // namespace
 
 void PackedRows::AddNull() { building_ += static_cast<char>(kNull); }
@@ -209,16 +221,18 @@ bool ResultCursor::MovePrior() {
 }
 
 bool ResultCursor::Seek(const std::vector<Stored>& key, bool nearest) {
-  const auto before = [&](int row, const std::vector<Stored>& k) { return CompareKey(row, k) < 0; };
   auto from = visible_.begin(), to = visible_.end();
   size_t equal_fields = 0;
   if (!key.empty() && !index_.empty()) {
     // Every row before the first field's rows sorts before the key, every row after them after it.
-    if (!window_.known || CompareStored(window_.first[0], key[0]) != 0) {
+    const int after_last = window_.known ? CompareStored(key[0], window_.first[0]) : -1;
+    if (after_last != 0) {
+      // Seeks go on through the keys in order: the next field's rows start where the last one's ended.
+      if (after_last > 0) from += static_cast<std::ptrdiff_t>(window_.hi);
       window_.first.assign(1, key[0]);
-      const auto lo = std::lower_bound(from, to, window_.first, before);
-      const auto hi = std::upper_bound(lo, to, window_.first,
-                                       [&](const std::vector<Stored>& k, int row) { return CompareKey(row, k) > 0; });
+      const auto lo = GallopTo(from, to, [&](int row) { return CompareKey(row, window_.first) < 0; });
+      const auto hi = GallopTo(lo, to, [&](int row) { return CompareKey(row, window_.first) <= 0; });
+      from = visible_.begin();
       window_.known = true;
       window_.lo = static_cast<size_t>(lo - from);
       window_.hi = static_cast<size_t>(hi - from);
