@@ -82,7 +82,10 @@ void TDataGL1::PostClaims() {
   const auto description_of = [&](const std::string& gl_code) {
     return SeekAccount(gl_code) ? AccountText("DESC") : std::string();
   };
+  // The claim lines go to the build's TEMP copies: slices of them commit together, not line by line.
+  db::WriteSlices writes(Connection(), /*temp_only=*/true);
   for (const ClaimSum& claim : claims) {
+    writes.Starts();
     // 2.1-2.2
     std::string cost_centre = claim.CostCentre;
     std::string alloc_cost_centre = claim.CostCentre;
@@ -157,6 +160,7 @@ void TDataGL1::PostClaims() {
       };
       AddToLine(wwTableGLCOST, write);
     }
+    writes.Done();
   }
 }
 

@@ -70,7 +70,11 @@ void RunFinishingPasses(TDataGL1& data) {
 void TDataGL1::CheckCostCentreMatch() {
   db::Query& employees = wwQueryHTRX;
   UseIndex(wwTableCostTable, "EMPCODE;PERIOD;COST_CENTRE");
+  // Read in slices of one snapshot each, so that the table's state is not asked again at every employee;
+  // an error-log row ends the slice and is written on its own.
+  db::WriteSlices reads(Connection(), /*temp_only=*/true);
   for (employees.First(); !employees.Eof(); employees.Next()) {
+    reads.Starts();
     const std::string emp_code = CurrentText(employees, "empcode");
     const std::string home = CurrentText(employees, "cost_centre_code");
     bool matched = false;
@@ -92,6 +96,7 @@ void TDataGL1::CheckCostCentreMatch() {
       }
     }
     if (!matched) LogError("Cost centre does not matched with Update Employee# " + emp_code);
+    reads.Done();
   }
 }
 
