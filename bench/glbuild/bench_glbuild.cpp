@@ -17,7 +17,7 @@
 
 #include "company_gen.h"
 #include "gl_build_run.h"
-#include "glengine/mapping.h"
+#include "glengine/core/mapping.h"
 #include "platform/db/connection.h"
 
 namespace {

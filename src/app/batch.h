@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frame/data_module.h"
-#include "glengine/journal_balance.h"
+#include "glengine/core/journal_balance.h"
 #include "platform/sys/currency.h"
 
 namespace app {

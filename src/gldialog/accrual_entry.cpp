@@ -17,7 +17,7 @@
 #include "frame/strings.h"
 #include "gldialog/gl_setup_grid.h"
 #include "gldialog/journal_reports.h"
-#include "glengine/data_module.h"
+#include "glengine/core/data_module.h"
 #include "payroll/cpf_amounts.h"
 #include "payroll/cpf_rates.h"
 #include "platform/grid/data_grid.h"

@@ -1,7 +1,7 @@
 // GLPARA look-ups, seeded rows and the AUTO counter.
 #include "gldialog/glpara.h"
 
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 
 namespace gldialog {
 namespace {

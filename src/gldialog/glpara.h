@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 #include "payroll/param_values.h"
 #include "platform/db/dataset.h"
 

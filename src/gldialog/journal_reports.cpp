@@ -14,7 +14,7 @@
 #include "frame/work_matrix.h"
 #include "gldialog/qrjn_dialog.h"
 #include "gldialog/report_queries.h"
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 #include "platform/report/db_source.h"
 #include "platform/report/preview.h"
 #include "platform/report/report_group.h"

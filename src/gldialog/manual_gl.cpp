@@ -11,7 +11,7 @@
 
 #include "frame/strings.h"
 #include "gldialog/gl_setup_grid.h"
-#include "glengine/lookups.h"
+#include "glengine/core/lookups.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/delegate.h"
 #include "platform/sys/currency.h"

@@ -25,7 +25,7 @@
 #include "gldialog/reference.h"
 #include "gldialog/upload_layout.h"
 #include "gldialog/viewer.h"
-#include "glengine/errors.h"
+#include "glengine/core/errors.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/windows.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/progress.h"
-#include "glengine/work_tables.h"
+#include "glengine/core/work_tables.h"
 
 namespace gldialog {
 namespace {

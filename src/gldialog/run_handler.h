@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "glengine/journal_balance.h"
+#include "glengine/core/journal_balance.h"
 
 class TQRJNDia;
 

@@ -13,7 +13,7 @@
 #include "frame/sql.h"
 #include "frame/strings.h"
 #include "gldialog/upload_writer.h"
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 #include "platform/db/query.h"
 #include "platform/sys/format.h"
 #include "platform/ui/messages.h"

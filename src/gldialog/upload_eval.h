@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "gldialog/upload_layout.h"
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"

@@ -13,7 +13,7 @@
 #include "frame/export_folder.h"
 #include "frame/strings.h"
 #include "gldialog/viewer.h"
-#include "glengine/file_tags.h"
+#include "glengine/files/file_tags.h"
 #include "platform/db/query.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/format.h"

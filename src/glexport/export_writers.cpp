@@ -13,7 +13,7 @@
 #include "frame/progress.h"
 #include "frame/secrets.h"
 #include "frame/strings.h"
-#include "glengine/journal_balance.h"
+#include "glengine/core/journal_balance.h"
 #include "glexport/form_export.h"
 #include "platform/odbc/connection_string.h"
 #include "platform/odbc/error.h"

@@ -18,7 +18,7 @@
 #include "frame/export_folder.h"
 #include "frame/progress.h"
 #include "frame/strings.h"
-#include "glengine/file_tags.h"
+#include "glengine/files/file_tags.h"
 #include "glexport/layout_tags.h"
 #include "glexport/workbook_routines.h"
 #include "platform/sys/format.h"

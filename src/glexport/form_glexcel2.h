@@ -14,7 +14,7 @@
 #include <QDialog>
 
 #include "frame/data_module.h"
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/sys/date.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frame/data_module.h"
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 #include "platform/sys/paths.h"
 #include "platform/workbook/workbook.h"
 

@@ -3,7 +3,7 @@
 
 #include "frame/dates.h"
 #include "frame/strings.h"
-#include "glengine/file_tags.h"
+#include "glengine/files/file_tags.h"
 #include "platform/sys/format.h"
 
 namespace glexport {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "platform/sys/date.h"

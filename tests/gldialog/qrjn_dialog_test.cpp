@@ -14,7 +14,7 @@
 #include "gldialog/qrjn_test_env.h"
 #include "gldialog/reference.h"
 #include "gldialog/viewer.h"
-#include "glengine/errors.h"
+#include "glengine/core/errors.h"
 #include "support/tab_chain.h"
 
 namespace {

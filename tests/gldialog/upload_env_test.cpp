@@ -1,7 +1,7 @@
 // Shared set-up of the text upload tests.
 #include "gldialog/upload_env_test.h"
 
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 
 namespace uploadtest {
 

@@ -8,7 +8,7 @@
 
 #include "frame/secrets.h"
 #include "gldialog/upload_eval.h"
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 #include "platform/db/fixture.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"

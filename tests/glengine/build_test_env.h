@@ -6,8 +6,8 @@
 #include <string>
 
 #include "frame/progress.h"
-#include "glengine/build_choice.h"
-#include "glengine/data_module.h"
+#include "glengine/build/build_choice.h"
+#include "glengine/core/data_module.h"
 #include "glengine/engine_test_util.h"
 #include "platform/report/preview.h"
 #include "platform/ui/progress.h"

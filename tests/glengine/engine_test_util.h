@@ -9,9 +9,9 @@
 
 #include "frame/data_module.h"
 #include "frame/secrets.h"
-#include "glengine/build_choice.h"
-#include "glengine/data_module.h"
-#include "glengine/run_state.h"
+#include "glengine/build/build_choice.h"
+#include "glengine/core/data_module.h"
+#include "glengine/core/run_state.h"
 #include "platform/db/fixture.h"
 #include "platform/db/table.h"
 #include "platform/ui/messages.h"

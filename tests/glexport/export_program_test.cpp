@@ -19,7 +19,7 @@
 #include "frame/data_module.h"
 #include "frame/progress.h"
 #include "frame/secrets.h"
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 #include "glexport/form_glexcel2.h"
 #include "glexport/workbook_routines.h"
 #include "platform/db/fixture.h"

@@ -11,7 +11,7 @@
 
 #include "frame/data_module.h"
 #include "frame/secrets.h"
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 #include "glexport/form_glpivot.h"
 #include "platform/db/fixture.h"
 #include "platform/db/table.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "glengine/run_state.h"
+#include "glengine/core/run_state.h"
 #include "platform/db/fixture.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
