@@ -118,7 +118,7 @@ void TDataGL1::SplitByCostCentre(sys::Currency amount) {
 }
 
 const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::string& emp_code,
-                                                                      bool read_again) {
+                                                                     bool read_again) {
   // An employee's amounts are split one by one over the same rows: they are walked once while unchanged.
   if (read_again || !cost_centre_rows_ || !CostCentreRowsCurrent(*cost_centre_rows_, emp_code)) {
     CostCentreRowsRead read{emp_code, RunPeriod, StateOfTable(wwTableCostTable, cost_centre_table_), {}, {}};
@@ -159,7 +159,8 @@ std::optional<TDataGL1::CostCentreWalk> TDataGL1::CostCentreRowsAhead(const std:
     std::optional<std::vector<db::RowMark>> marks = wwTableCostTable.MarksFrom({db::Value(emp_code)}, limit);
     if (!marks) return std::nullopt;
     w = {true, state, emp_code, marks->size() < limit, limit, {}, std::move(*marks)};
-    const int emp_at = wwTableCostTable.FieldIndex("EMPCODE"), period_at = wwTableCostTable.FieldIndex("PERIOD"),
+    const int emp_at = wwTableCostTable.FieldIndex("EMPCODE"),
+              period_at = wwTableCostTable.FieldIndex("PERIOD"),
               centre_at = wwTableCostTable.FieldIndex("COST_CENTRE"),
               percent_at = wwTableCostTable.FieldIndex("PERCENT");
     const db::DateFormat format = Connection().GetDateFormat();
@@ -168,22 +169,26 @@ std::optional<TDataGL1::CostCentreWalk> TDataGL1::CostCentreRowsAhead(const std:
     };
     w.Rows.reserve(w.Marks.size());
     for (const db::RowMark& mark : w.Marks) {
-      w.Rows.push_back({value(mark, emp_at).AsString(), value(mark, period_at).AsString(),
+      w.Rows.push_back({value(mark, emp_at).AsString(),
+                        value(mark, period_at).AsString(),
                         {value(mark, centre_at).AsString(), value(mark, percent_at).AsCurrency()}});
     }
     // One employee's rows beyond the read: their walk is a seek's.
     if (!covers()) return std::nullopt;
   }
   // The index orders the texts as bytes, as strings compare.
-  const auto before = [](const CostCentreWindow::Row& row, const std::pair<const std::string&, const std::string&>& key) {
+  const auto before = [](const CostCentreWindow::Row& row,
+                         const std::pair<const std::string&, const std::string&>& key) {
     return row.EmpCode < key.first || (row.EmpCode == key.first && row.Period < key.second);
   };
-  const auto first = std::lower_bound(w.Rows.begin(), w.Rows.end(),
-                                      std::pair<const std::string&, const std::string&>(emp_code, period), before);
+  const auto first =
+      std::lower_bound(w.Rows.begin(), w.Rows.end(),
+                       std::pair<const std::string&, const std::string&>(emp_code, period), before);
   auto end = first;
   while (end != w.Rows.end() && end->EmpCode == emp_code && end->Period == period) ++end;
   if (first == end) return std::nullopt;  // the seek finds nothing and leaves the table where it was
-  return CostCentreWalk{static_cast<size_t>(first - w.Rows.begin()), static_cast<size_t>(end - w.Rows.begin())};
+  return CostCentreWalk{static_cast<size_t>(first - w.Rows.begin()),
+                        static_cast<size_t>(end - w.Rows.begin())};
 }
 
 void TDataGL1::StandOnWindowRow(size_t at) {

@@ -10,10 +10,10 @@
 #include "frame/progress.h"
 #include "frame/sql.h"
 #include "frame/strings.h"
+#include "glengine/build/finishing_passes.h"
 #include "glengine/core/build_status.h"
 #include "glengine/core/data_module.h"
 #include "glengine/core/errors.h"
-#include "glengine/build/finishing_passes.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/mapping.h"
 #include "glengine/core/pay_run.h"
@@ -317,17 +317,18 @@ bool KlombPassesOver(TDataGL1& d) {
 }
 
 // The employee loop writes in transactions of whole employees (db::WriteSlices), each committed once it has
-// been open for a slice: the postings go in a few commits instead of one per row or per employee. The journal lines go
-// to the build's own temp copies of the work tables (RunWorkRows), so a slice takes no lock on the shared
-// database; a write to a shared table (error log, cost-centre amounts) ends the slice first and runs on its
-// own. What is open is committed on every way out, as the single writes were, so nothing written before a
-// failure or a cancel (error-log rows included) is lost. A caller's own transaction is left to the caller.
-// Answers false when it was cancelled.
+// been open for a slice: the postings go in a few commits instead of one per row or per employee. The journal
+// lines go to the build's own temp copies of the work tables (RunWorkRows), so a slice takes no lock on the
+// shared database; a write to a shared table (error log, cost-centre amounts) ends the slice first and runs
+// on its own. What is open is committed on every way out, as the single writes were, so nothing written
+// before a failure or a cancel (error-log rows included) is lost. A caller's own transaction is left to the
+// caller. Answers false when it was cancelled.
 bool PostEmployees(TDataGL1& d) {
   const std::string& company = d.RunState.CompanyCode;
   d.LineCounter = 1000;
   db::Query& employees = d.wwQueryHTRX;
-  if (frame::FormMsg != nullptr) frame::ShowCount(static_cast<int>(employees.RecordCount()), "Process GL... ");
+  if (frame::FormMsg != nullptr)
+    frame::ShowCount(static_cast<int>(employees.RecordCount()), "Process GL... ");
   // The lines go to the build's TEMP copies: the slices lock nothing shared.
   db::WriteSlices writes(d.Connection(), /*temp_only=*/true);
   for (employees.First(); !employees.Eof(); employees.Next()) {
@@ -540,8 +541,8 @@ void TDataGL1::OpenRunQueries() {
 
 void TDataGL1::CountCostCentreRows() {
   // The walk the split makes: its rows serve the employee's postings.
-  CostCentreRowCount =
-      static_cast<int>(EmployeeCostCentreRows(CurrentText(wwQueryHTRX, "EMPCODE"), /*read_again=*/true).size());
+  CostCentreRowCount = static_cast<int>(
+      EmployeeCostCentreRows(CurrentText(wwQueryHTRX, "EMPCODE"), /*read_again=*/true).size());
 }
 
 }  // namespace glengine

@@ -10,11 +10,11 @@
 
 #include "frame/secrets.h"
 #include "frame/strings.h"
-#include "glengine/writers/claim_postings.h"
 #include "glengine/core/data_module.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/mapping.h"
 #include "glengine/core/pay_run.h"
+#include "glengine/writers/claim_postings.h"
 #include "platform/sys/format.h"
 #include "platform/ui/messages.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "frame/data_module.h"
-#include "glengine/core/run_state.h"
 #include "glengine/build/settlement.h"
+#include "glengine/core/run_state.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/sys/currency.h"
@@ -590,7 +590,8 @@ class TDataGL1 {
   };
   // The rows as last read while current; read_again walks them whatever was read (the walk leaves the
   // table after the employee's rows).
-  const std::vector<CostCentreShare>& EmployeeCostCentreRows(const std::string& emp_code, bool read_again = false);
+  const std::vector<CostCentreShare>& EmployeeCostCentreRows(const std::string& emp_code,
+                                                             bool read_again = false);
   bool CostCentreRowsCurrent(const CostCentreRowsRead& read, const std::string& emp_code);
   void StandOnCostCentreRow(const std::string& emp_code, size_t index, const std::string& cost_centre);
   // The state of a table whose copies are kept below: its name as the schema spells it is looked up once,
@@ -638,7 +639,7 @@ class TDataGL1 {
   };
   using LineItems = std::vector<LineItem>;
   struct LineItemsRead {
-    db::Connection::TableState State;  // of GLBODY
+    db::Connection::TableState State;                                         // of GLBODY
     std::unordered_map<std::string, std::shared_ptr<const LineItems>> Lines;  // by KeyOf(side, line)
   };
   std::shared_ptr<const LineItems> ItemsOfLine(const std::string& side, const std::string& line);

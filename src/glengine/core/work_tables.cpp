@@ -88,7 +88,8 @@ int64_t CountUserRows(const UserRows& rows, std::string_view schema) {
   return query.FieldByName("N").AsInteger();
 }
 
-bool DeleteUserRowsInBatches(const UserRows& rows, const std::function<bool()>& next, std::string_view schema) {
+bool DeleteUserRowsInBatches(const UserRows& rows, const std::function<bool()>& next,
+                             std::string_view schema) {
   const std::string table = std::string(schema) + "." + db::QuoteName(rows.Table);
   db::Query query(rows.Connection);
   query.SetSql("DELETE FROM " + table + " WHERE rowid IN (SELECT rowid FROM " + table +

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "frame/numbers.h"
-#include "glengine/core/build_status.h"
 #include "glengine/build/cost_centre_split.h"
+#include "glengine/core/build_status.h"
 #include "glengine/core/data_module.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/mapping.h"

@@ -4,10 +4,10 @@
 
 #include "frame/strings.h"
 #include "glengine/core/data_module.h"
-#include "glengine/writers/line_rules.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/mapping.h"
 #include "glengine/core/work_tables.h"
+#include "glengine/writers/line_rules.h"
 
 namespace glengine {
 namespace {

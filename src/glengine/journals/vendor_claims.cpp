@@ -5,13 +5,13 @@
 #include <string>
 
 #include "frame/dates.h"
-#include "glengine/core/build_status.h"
-#include "glengine/writers/claim_postings.h"
 #include "glengine/build/cost_centre_split.h"
+#include "glengine/core/build_status.h"
 #include "glengine/core/data_module.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/progress_loop.h"
 #include "glengine/core/work_tables.h"
+#include "glengine/writers/claim_postings.h"
 #include "platform/sys/date.h"
 #include "platform/ui/messages.h"
 

@@ -3,12 +3,12 @@
 #include <string_view>
 #include <vector>
 
-#include "glengine/writers/claim_postings.h"
 #include "glengine/core/data_module.h"
 #include "glengine/core/errors.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/mapping.h"
 #include "glengine/core/work_tables.h"
+#include "glengine/writers/claim_postings.h"
 
 namespace glengine {
 namespace {

@@ -7,9 +7,9 @@
 #include "frame/dates.h"
 #include "frame/strings.h"
 #include "glengine/core/data_module.h"
-#include "glengine/writers/line_rules.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/work_tables.h"
+#include "glengine/writers/line_rules.h"
 #include "platform/sys/format.h"
 
 namespace glengine {

@@ -5,10 +5,10 @@
 #include "frame/numbers.h"
 #include "frame/strings.h"
 #include "glengine/core/data_module.h"
-#include "glengine/writers/dispatcher.h"
 #include "glengine/core/errors.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/work_tables.h"
+#include "glengine/writers/dispatcher.h"
 
 namespace glengine {
 namespace {

@@ -8,10 +8,10 @@
 #include "frame/strings.h"
 #include "glengine/build/cost_centre_split.h"
 #include "glengine/core/data_module.h"
-#include "glengine/journals/employee_rates.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/mapping.h"
 #include "glengine/core/work_tables.h"
+#include "glengine/journals/employee_rates.h"
 
 namespace glengine {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "glengine/core/data_module.h"
-#include "glengine/writers/line_rules.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/work_tables.h"
+#include "glengine/writers/line_rules.h"
 #include "platform/sys/format.h"
 
 namespace glengine {

@@ -281,15 +281,15 @@ TEST_F(GeneratedCompanyBuild, DremosCasualJournalGivesTheExpectedLinesAndCostCen
                            "SELECT EMPCODE || ' ' || COST_CENTRE || ' ' || printf('%.2f', HOURS) || ' ' || "
                            "printf('%.4f', PERCENT) AS V FROM COSTCTR ORDER BY EMPCODE, COST_CENTRE"),
         summary.files.at("COSTCTR"));
-    EXPECT_EQ(
-        enginetest::Column(c,
-                           "SELECT COUNT(*) || '/' || printf('%.2f', ABS(SUM(DEBIT) - SUM(CREDIT))) AS V FROM "
-                           "GLCOST WHERE USERID = '" +
-                               options.user +
-                               "' AND CASE DEBIT_CREDIT WHEN 'D' THEN DEBIT - AMOUNT + CREDIT ELSE "
-                               "CREDIT - AMOUNT + DEBIT END = 0"),
-        enginetest::Column(
-            c, "SELECT COUNT(*) || '/0.00' AS V FROM GLCOST WHERE USERID = '" + options.user + "'"));
+    EXPECT_EQ(enginetest::Column(
+                  c,
+                  "SELECT COUNT(*) || '/' || printf('%.2f', ABS(SUM(DEBIT) - SUM(CREDIT))) AS V FROM "
+                  "GLCOST WHERE USERID = '" +
+                      options.user +
+                      "' AND CASE DEBIT_CREDIT WHEN 'D' THEN DEBIT - AMOUNT + CREDIT ELSE "
+                      "CREDIT - AMOUNT + DEBIT END = 0"),
+              enginetest::Column(
+                  c, "SELECT COUNT(*) || '/0.00' AS V FROM GLCOST WHERE USERID = '" + options.user + "'"));
     EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"),
               "");
     // The assignments add up to the net pay, the employer costs' debits to their credits.

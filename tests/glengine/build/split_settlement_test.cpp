@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "glengine/build/cost_centre_split.h"
-#include "glengine/core/data_module.h"
 #include "glengine/build/settlement.h"
+#include "glengine/core/data_module.h"
 #include "glengine/writer_test_env.h"
 
 namespace {
@@ -158,8 +158,9 @@ struct CostCentrePlace {
 };
 
 CostCentrePlace PlaceOf(const db::Dataset& table) {
-  return {table.Eof(), table.FieldByName("EMPCODE").AsString() + "|" + table.FieldByName("PERIOD").AsString() +
-                           "|" + table.FieldByName("COST_CENTRE").AsString()};
+  return {table.Eof(), table.FieldByName("EMPCODE").AsString() + "|" +
+                           table.FieldByName("PERIOD").AsString() + "|" +
+                           table.FieldByName("COST_CENTRE").AsString()};
 }
 
 // The employee's rows of the period by a seek and a walk, stopping at the home cost centre when one is given.
@@ -168,7 +169,8 @@ int WalkCostCentres(db::Dataset& table, const std::string& emp, const std::strin
   int rows = 0;
   if (!table.FindKey({db::Value(emp), db::Value(period)})) return 0;
   for (; !table.Eof(); table.Next()) {
-    if (table.FieldByName("EMPCODE").AsString() != emp || table.FieldByName("PERIOD").AsString() != period) break;
+    if (table.FieldByName("EMPCODE").AsString() != emp || table.FieldByName("PERIOD").AsString() != period)
+      break;
     if (!home.empty() && table.FieldByName("COST_CENTRE").AsString() == home) {
       *matched = true;
       break;
@@ -186,14 +188,15 @@ TEST(CostCentreRows, EmployeesInTurnFindTheRowsAndLeaveTheTableAsASeekAndWalkWou
   std::string rows = "DELETE FROM COSTCTR;\n";
   std::vector<std::string> codes;
   const auto add = [&](const std::string& emp, const char* period, const std::string& centre) {
-    rows += "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT) VALUES ('" + emp + "','" + period + "','" +
-            centre + "',50);\n";
+    rows += "INSERT INTO COSTCTR (EMPCODE, PERIOD, COST_CENTRE, PERCENT) VALUES ('" + emp + "','" + period +
+            "','" + centre + "',50);\n";
   };
   for (int i = 1; i <= 150; ++i) {
     const std::string emp = "E" + std::to_string(i);
     codes.push_back(emp);
     add(emp, "201209", "CC1");
-    for (int k = 0; k < (i == 7 ? 100 : i % 3); ++k) add(emp, "201210", "CC" + std::to_string(k + (i % 4 == 0)));
+    for (int k = 0; k < (i == 7 ? 100 : i % 3); ++k)
+      add(emp, "201210", "CC" + std::to_string(k + (i % 4 == 0)));
     if (i % 5 == 0) add(emp, "201211", "CC1");
   }
   add("E12345678901", "201210", "CC1");
@@ -207,7 +210,8 @@ TEST(CostCentreRows, EmployeesInTurnFindTheRowsAndLeaveTheTableAsASeekAndWalkWou
   std::string list;
   for (const auto& code : codes) list += std::string(list.empty() ? "" : ",") + "('" + code + "')";
   d.wwQueryHTRX.Close();
-  d.wwQueryHTRX.SetSql("SELECT column1 AS EMPCODE, 'CC1' AS cost_centre_code FROM (VALUES " + list + ") ORDER BY 1");
+  d.wwQueryHTRX.SetSql("SELECT column1 AS EMPCODE, 'CC1' AS cost_centre_code FROM (VALUES " + list +
+                       ") ORDER BY 1");
   d.wwQueryHTRX.Open();
   db::Table walk(d.Connection(), "COSTCTR");
   walk.SetIndexFields("EMPCODE;PERIOD;COST_CENTRE");
@@ -232,7 +236,9 @@ TEST(CostCentreRows, EmployeesInTurnFindTheRowsAndLeaveTheTableAsASeekAndWalkWou
   for (const auto& emp : codes) {
     bool matched = false;
     WalkCostCentres(walk, emp, d.RunPeriod, "CC1", &matched);
-    if (!matched) expected += (expected.empty() ? "" : "|") + std::string("Cost centre does not matched with Update Employee# ") + emp;
+    if (!matched)
+      expected += (expected.empty() ? "" : "|") +
+                  std::string("Cost centre does not matched with Update Employee# ") + emp;
   }
   EXPECT_EQ(w.Log(), expected);
   EXPECT_EQ(PlaceOf(d.wwTableCostTable), PlaceOf(walk));

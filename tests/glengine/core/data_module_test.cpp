@@ -3,8 +3,8 @@
 
 #include "glengine/build/build_choice.h"
 #include "glengine/core/build_status.h"
-#include "glengine/engine_test_util.h"
 #include "glengine/core/errors.h"
+#include "glengine/engine_test_util.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "glengine/engine_test_util.h"
 #include "glengine/core/work_tables.h"
+#include "glengine/engine_test_util.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "glengine/engine_test_util.h"
 #include "glengine/core/errors.h"
+#include "glengine/engine_test_util.h"
 
 namespace {
 

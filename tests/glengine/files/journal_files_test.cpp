@@ -11,8 +11,8 @@
 #include "frame/progress.h"
 #include "glengine/build/build_choice.h"
 #include "glengine/core/data_module.h"
-#include "glengine/engine_test_util.h"
 #include "glengine/core/errors.h"
+#include "glengine/engine_test_util.h"
 #include "platform/sys/atomic_file.h"
 #include "platform/ui/progress.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "glengine/core/data_module.h"
-#include "glengine/journals/employee_rates.h"
 #include "glengine/engine_test_util.h"
+#include "glengine/journals/employee_rates.h"
 #include "platform/db/query.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "glengine/core/data_module.h"
-#include "glengine/engine_test_util.h"
 #include "glengine/core/errors.h"
+#include "glengine/engine_test_util.h"
 
 namespace {
 

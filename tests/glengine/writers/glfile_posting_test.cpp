@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "glengine/writers/claim_postings.h"
 #include "glengine/core/data_module.h"
 #include "glengine/core/errors.h"
 #include "glengine/writer_test_env.h"
+#include "glengine/writers/claim_postings.h"
 #include "platform/db/query.h"
 
 namespace {
