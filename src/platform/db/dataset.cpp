@@ -1,6 +1,8 @@
 // Dataset behaviour shared by tables and queries: state, navigation flags, fields and editing.
 #include "platform/db/dataset.h"
 
+#include <cstring>
+
 #include "platform/db/cursor.h"
 
 namespace db {
@@ -23,7 +25,7 @@ void Dataset::Open() {
   for (const auto& [name, kind] : calc_specs_) defs_.push_back(ColumnDef{name, kind, 0, true});
   by_name_.clear();
   for (size_t i = 0; i < defs_.size(); ++i) by_name_.emplace(defs_[i].name, static_cast<int>(i));
-  for (NameHit& hit : name_hits_) hit.data = nullptr;
+  for (NameHit& hit : name_hits_) hit.known = false;
   calc_values_.assign(calc_specs_.size(), Value());
   cursor_ = std::move(made);
   has_range_ = false;
@@ -268,10 +270,16 @@ size_t Dataset::NoCaseHash::operator()(std::string_view name) const {
 }
 
 int Dataset::FieldIndex(std::string_view name) const {
-  NameHit& hit = name_hits_[(reinterpret_cast<uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 58];
-  if (hit.data != nullptr && hit.data == name.data() && hit.text == name) return hit.index;
+  // Column names differ in their length, first or last bytes: those pick the slot without a loop.
+  uint64_t head = 0, tail = 0;
+  const size_t n = name.size();
+  if (n > 0) std::memcpy(&head, name.data(), std::min<size_t>(n, 8));
+  if (n > 8) std::memcpy(&tail, name.data() + n - 8, 8);
+  const uint64_t mixed = ((head * 0x9E3779B97F4A7C15ull) ^ tail ^ n) * 0xC2B2AE3D27D4EB4Full;
+  NameHit& hit = name_hits_[mixed >> 57];
+  if (hit.known && hit.text == name) return hit.index;
   auto it = by_name_.find(name);
-  hit.data = name.data();
+  hit.known = true;
   hit.text.assign(name);
   hit.index = it == by_name_.end() ? -1 : it->second;
   return hit.index;

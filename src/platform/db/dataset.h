@@ -173,14 +173,15 @@ class Dataset {
     bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
   };
   std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> by_name_;
-  // A call site passes the same name each time, mostly a literal: the answers for a few names, found by
-  // where their text lies and checked against the text, skip the hash. Forgotten at every Open.
+  // The answers for the names asked lately, each in a slot chosen by the name's length and its first and
+  // last bytes and checked against its text: a look-up neither hashes the whole name nor folds its case,
+  // whether the name is a literal or a text made at run time. Forgotten at every Open.
   struct NameHit {
-    const char* data = nullptr;
-    std::string text;
+    bool known = false;
     int index = -1;
+    std::string text;
   };
-  mutable std::array<NameHit, 64> name_hits_;
+  mutable std::array<NameHit, 128> name_hits_;
   std::vector<std::pair<std::string, ColumnKind>> calc_specs_;
   std::vector<Value> calc_values_;
   bool calculating_ = false;

@@ -107,6 +107,27 @@ TEST_F(QueryTest, AFieldNameIsLookedUpAgainWhenItsTextOrTheColumnsChange) {
   EXPECT_EQ(q.FieldByName("B").AsString(), "y");
 }
 
+// More names than the look-ups keep, many alike in length and first and last letters, asked over and
+// over in an order that sends them to each other's places: every answer is the column's.
+TEST_F(QueryTest, ManyAlikeFieldNamesEachFindTheirColumn) {
+  std::string select = "SELECT ";
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("COLUMN_" + std::to_string(1000 + i) + "_OF_THE_RESULT_" + std::to_string(i % 7));
+    select += std::string(i ? ", " : "") + std::to_string(i) + " AS " + names.back();
+  }
+  db::Query q(c());
+  q.SetSql(select);
+  q.Open();
+  for (int round = 0; round < 3; ++round) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const size_t i = (k * 7 + static_cast<size_t>(round) * 31) % names.size();
+      ASSERT_EQ(q.FieldIndex(names[i]), static_cast<int>(i)) << names[i];
+      ASSERT_EQ(q.FieldByName(names[i]).AsInteger(), static_cast<int64_t>(i));
+    }
+  }
+}
+
 TEST_F(QueryTest, SqlSumsOfMoneyComeBackExact) {
   db::Table t(c(), "GLCOST");
   t.Open();
