@@ -323,8 +323,8 @@ const std::string& TDataGL1::KeyOf(std::initializer_list<std::string_view> parts
 }
 
 bool TDataGL1::FindGLHeader() {
-  const std::string side = wwTableGLline.FieldByName("DEBIT_CREDIT").AsString();
-  const std::string line = wwTableGLline.FieldByName("LINE").AsString();
+  const std::string side = wwTableGLline.FieldTextByName("DEBIT_CREDIT");
+  const std::string line = wwTableGLline.FieldTextByName("LINE");
   UseIndex(wwTableGLheader, kGLHeaderLookupIndex);
   if (SeekKept(wwTableGLheader, header_seeks_, KeyOf({side, CategoryKey, line}),
                [&] { return SeekGLHeader(wwTableGLheader, side, CategoryKey, line); }))

@@ -296,7 +296,7 @@ void PostGLAmountWith(TDataGL1& d, sys::Currency amount, PostingWriters& writers
   // written for an amount that never reached the journal.
   call.GLCode = "NA";
   if (!d.FindGLHeader()) return;
-  call.GLCode = d.wwTableGLheader.FieldByName("GLCODE").AsString();
+  call.GLCode = d.wwTableGLheader.FieldTextByName("GLCODE");
   d.SettlementCostCentre.clear();
   const bool account_found = d.SeekAccount(call.GLCode);
   if (!account_found) d.LogError("Unable to Locate GL " + call.GLCode);
@@ -311,9 +311,9 @@ void PostGLAmountWith(TDataGL1& d, sys::Currency amount, PostingWriters& writers
     if (text && !text->empty()) call.CostCentre = *text;
   }
   d.DepartmentValue = d.RunState.DetailLevel == "PAYITEM" ? d.CurrentPayItem : std::string();
-  d.CurrentSide = d.wwTableGLline.FieldByName("DEBIT_CREDIT").AsString();
+  d.CurrentSide = d.wwTableGLline.FieldTextByName("DEBIT_CREDIT");
   call.LineSide = d.CurrentSide;
-  call.Line = d.wwTableGLline.FieldByName("LINE").AsString();
+  call.Line = d.wwTableGLline.FieldTextByName("LINE");
 
   // 8: sign rules.
   call.LineAmount = call.Amount;

@@ -294,6 +294,11 @@ Value Dataset::FieldByName(std::string_view name) const {
   return Field(index);
 }
 
+std::string Dataset::FieldTextByName(std::string_view name) const {
+  const int index = FieldIndex(name);
+  return index < 0 ? FieldByName(name).AsString() : FieldText(index);
+}
+
 const Stored* Dataset::StoredOf(int index) const {
   size_t i = static_cast<size_t>(index);
   if (!Active() || i >= defs_.size()) throw Error("field not found: #" + std::to_string(index));

@@ -103,6 +103,8 @@ class Dataset {
   Value Field(int index) const;
   // Field(index).AsString(), without the Value in between for a text column's stored text.
   std::string FieldText(int index) const;
+  // FieldByName(name).AsString() the same way; raises as FieldByName does.
+  std::string FieldTextByName(std::string_view name) const;
   // Writes into the edit buffer (or a calculated field while calculating); raises when the
   // dataset is not in edit or insert state or the value cannot go into the field.
   void SetField(std::string_view name, const Value& value);

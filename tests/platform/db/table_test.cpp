@@ -407,6 +407,26 @@ TEST_P(TableTest, MarksFromAKeyHoldTheWalksRowsWholeAndLeaveTheTableWhereItStood
   EXPECT_TRUE(marks->empty());
 }
 
+// A field's text by name is its value's text, for every kind of column, a row being edited included; an
+// unknown name raises as FieldByName does.
+TEST_P(TableTest, AFieldsTextByNameIsItsValuesText) {
+  const auto every_field_agrees = [&] {
+    for (int i = 0; i < cost_->FieldCount(); ++i) {
+      const std::string& name = cost_->FieldName(i);
+      EXPECT_EQ(cost_->FieldTextByName(name), cost_->FieldByName(name).AsString()) << name;
+    }
+  };
+  for (cost_->First(); !cost_->Eof(); cost_->Next()) every_field_agrees();
+  cost_->First();
+  cost_->Edit();
+  cost_->SetField("EMPCODE", db::Value("E77"));
+  cost_->SetField("AMOUNT", db::Value(Currency::FromUnits(12)));
+  every_field_agrees();
+  EXPECT_EQ(cost_->FieldTextByName("empcode"), "E77");
+  cost_->Cancel();
+  EXPECT_THROW(cost_->FieldTextByName("NO_SUCH_FIELD"), db::Error);
+}
+
 TEST_P(TableTest, LocateFindsByAnyFieldsWithOptionalCaseAndPrefixMatching) {
   EXPECT_TRUE(cost_->Locate("EMPCODE", {"E2"}));
   EXPECT_EQ(cost_->FieldByName("AMOUNT").AsString(), "50.25");
