@@ -131,10 +131,20 @@ void TDataGL1::OpenPayItemQuery(std::string_view mode, std::string_view cycle) {
 
 bool TDataGL1::LocatePayItemRow(std::string_view emp_code, std::string_view item) {
   if (!wwQueryHTRXAW.Active() || !wwQueryHTRXAW.HasField("EMP_NO")) return false;
-  if (wwQueryHTRXAW.FindKey({db::Value(emp_code), db::Value(item)})) return true;
+  // One key, its values replaced in place: an employee's items are sought one after another.
+  pay_item_key_.resize(2);
+  pay_item_key_[0] = db::Value(emp_code);
+  pay_item_key_[1] = db::Value(item);
+  if (wwQueryHTRXAW.FindKey(pay_item_key_)) return true;
   // Item codes are compared without regard to case; the codes are kept in capitals.
-  const std::string upper = Upper(item);
-  return upper != item && wwQueryHTRXAW.FindKey({db::Value(emp_code), db::Value(upper)});
+  if (std::none_of(item.begin(), item.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return std::toupper(u) != u;
+      })) {
+    return false;
+  }
+  pay_item_key_[1] = db::Value(Upper(item));
+  return wwQueryHTRXAW.FindKey(pay_item_key_);
 }
 
 // Positions the claims query on the first row of (employee, item); the build gives the query the index

@@ -666,6 +666,7 @@ class TDataGL1 {
   KeptSeeks header_seeks_, account_seeks_, ctr_setup_seeks_;
   const db::Table* ctr_setup_table_ = nullptr;  // the table ctr_setup_seeks_ were kept for
   std::string seek_key_;
+  std::vector<db::Value> pay_item_key_;  // LocatePayItemRow's key
   // seek_key_ made of the parts, each led by its length so that no two keys run together.
   const std::string& KeyOf(std::initializer_list<std::string_view> parts);
   LineItemsRead line_items_;

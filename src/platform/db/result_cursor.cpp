@@ -255,9 +255,19 @@ bool ResultCursor::Seek(const std::vector<Stored>& key, bool nearest) {
   });
   if (it == visible_.end()) return false;
   if (!nearest) {
-    // Inside the window the first field is equal already.
-    const bool inside = equal_fields == 1 && it != to;
-    if (CompareKey(*it, key, inside ? 1 : 0) != 0) return false;
+    if (equal_fields == 0) {
+      if (CompareKey(*it, key) != 0) return false;
+    } else if (it == to) {
+      return false;  // past the first field's rows
+    } else if (by_second) {
+      // Inside the window the first field is equal already, and the second is kept in view.
+      if (CompareStored(window_.second[static_cast<size_t>(it - from)], ViewOf(key[1])) != 0 ||
+          CompareKey(*it, key, 2) != 0) {
+        return false;
+      }
+    } else if (CompareKey(*it, key, 1) != 0) {
+      return false;
+    }
   }
   pos_ = static_cast<int>(it - visible_.begin());
   return true;

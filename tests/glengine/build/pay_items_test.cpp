@@ -198,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         DetailCase{"ServiceChargeWithoutVariableAmount", "PUVANE", "FLEXI SC",
                    "DELETE FROM P_DTRXAW WHERE ALLW_DED_CODE = 'VARAMT';", "", false, "500.00", "", "", ""},
         DetailCase{"ServiceChargeOfAnotherCompany", "ACME", "FLEXI SC", "", "", false, "510.00", "", "", ""},
+        // Item codes are found without regard to case; an item the employee lacks adds nothing.
+        DetailCase{"ItemAskedInSmallLetters", "ACME", "flexi sc", "", "", false, "510.00", "", "", ""},
+        DetailCase{"ItemTheEmployeeLacks", "ACME", "NOT PAID", "", "", false, "10.00", "", "", ""},
         DetailCase{"TolmarItemWithoutClaim", "TOLMAR", "MED", "", WeeklyClaim("DEN", "53.50", "3.50"), false,
                    "63.50", "", "", ""},
         DetailCase{"TolmarClaimNetOfGst", "TOLMAR", "MED", "", WeeklyClaim("MED", "53.50", "3.50"), false,
