@@ -148,14 +148,13 @@ std::optional<TDataGL1::CostCentreWalk> TDataGL1::CostCentreRowsAhead(const std:
   cost_centre_state_seen_ = state;
   if (!settled) return std::nullopt;
   CostCentreWindow& w = cost_centre_window_;
+  const auto onwards = [&] { return w.Known && w.State == state && emp_code >= w.From; };
   const auto covers = [&] {
-    return w.Known && w.State == state && emp_code >= w.From &&
-           (w.ToEnd || (!w.Rows.empty() && emp_code < w.Rows.back().EmpCode));
+    return onwards() && (w.ToEnd || (!w.Rows.empty() && emp_code < w.Rows.back().EmpCode));
   };
   if (!covers()) {
     // On along the codes, each read twice as long as the last; anywhere else, a short one.
-    const bool onwards = w.Known && w.State == state && emp_code >= w.From;
-    const size_t limit = onwards ? std::min(w.Limit * 2, kMostRows) : kFirstRows;
+    const size_t limit = onwards() ? std::min(w.Limit * 2, kMostRows) : kFirstRows;
     std::optional<std::vector<db::RowMark>> marks = wwTableCostTable.MarksFrom({db::Value(emp_code)}, limit);
     if (!marks) return std::nullopt;
     w = {true, state, emp_code, marks->size() < limit, limit, {}, std::move(*marks)};

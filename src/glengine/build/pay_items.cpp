@@ -58,10 +58,19 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
+// Seeks (employee, item) on the rows' index; item codes are compared without regard to case and kept in
+// capitals, so a code with small letters is sought again in capitals. key: the caller's buffer, reused.
+bool FindEmployeeItem(db::Dataset& rows, std::vector<db::Value>& key, std::string_view emp_code,
+                      std::string_view item) {
+  key.resize(2);
+  key[0] = db::Value(emp_code);
+  key[1] = db::Value(item);
+  if (rows.FindKey(key)) return true;
+  std::string upper(item);
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (upper == item) return false;
+  key[1] = db::Value(upper);
+  return rows.FindKey(key);
 }
 
 }  // namespace
@@ -131,20 +140,8 @@ void TDataGL1::OpenPayItemQuery(std::string_view mode, std::string_view cycle) {
 
 bool TDataGL1::LocatePayItemRow(std::string_view emp_code, std::string_view item) {
   if (!wwQueryHTRXAW.Active() || !wwQueryHTRXAW.HasField("EMP_NO")) return false;
-  // One key, its values replaced in place: an employee's items are sought one after another.
-  pay_item_key_.resize(2);
-  pay_item_key_[0] = db::Value(emp_code);
-  pay_item_key_[1] = db::Value(item);
-  if (wwQueryHTRXAW.FindKey(pay_item_key_)) return true;
-  // Item codes are compared without regard to case; the codes are kept in capitals.
-  if (std::none_of(item.begin(), item.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return std::toupper(u) != u;
-      })) {
-    return false;
-  }
-  pay_item_key_[1] = db::Value(Upper(item));
-  return wwQueryHTRXAW.FindKey(pay_item_key_);
+  // An employee's items are sought one after another: one key buffer serves them all.
+  return FindEmployeeItem(wwQueryHTRXAW, pay_item_key_, emp_code, item);
 }
 
 // Positions the claims query on the first row of (employee, item); the build gives the query the index
@@ -152,9 +149,8 @@ bool TDataGL1::LocatePayItemRow(std::string_view emp_code, std::string_view item
 bool SeekClaimRows(db::Query& claims, std::string_view emp_code, std::string_view item) {
   if (!claims.Active()) return false;
   if (claims.IndexFields().empty()) claims.SetIndexFields("EMPCODE;ALLW_DED_CODE;COST_CENTRE");
-  if (claims.FindKey({db::Value(emp_code), db::Value(item)})) return true;
-  const std::string upper = Upper(item);
-  return upper != item && claims.FindKey({db::Value(emp_code), db::Value(upper)});
+  std::vector<db::Value> key;
+  return FindEmployeeItem(claims, key, emp_code, item);
 }
 
 bool OnClaimRow(const db::Query& claims, std::string_view emp_code, std::string_view item) {
