@@ -273,14 +273,29 @@ int Dataset::FieldIndex(std::string_view name) const {
   // Column names differ in their length, first or last bytes: those pick the slot without a loop.
   uint64_t head = 0, tail = 0;
   const size_t n = name.size();
-  if (n > 0) std::memcpy(&head, name.data(), std::min<size_t>(n, 8));
-  if (n > 8) std::memcpy(&tail, name.data() + n - 8, 8);
+  if (n >= 8) {
+    std::memcpy(&head, name.data(), 8);
+    std::memcpy(&tail, name.data() + n - 8, 8);
+  } else if (n >= 4) {
+    // Two words that overlap hold every byte; the length tells the names apart.
+    uint32_t low = 0, high = 0;
+    std::memcpy(&low, name.data(), 4);
+    std::memcpy(&high, name.data() + n - 4, 4);
+    head = low | (uint64_t{high} << 32);
+  } else if (n > 0) {
+    const auto byte = [&name](size_t i) { return uint64_t{static_cast<unsigned char>(name[i])}; };
+    head = byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+  }
   const uint64_t mixed = ((head * 0x9E3779B97F4A7C15ull) ^ tail ^ n) * 0xC2B2AE3D27D4EB4Full;
   NameHit& hit = name_hits_[mixed >> 57];
-  if (hit.known && hit.text == name) return hit.index;
+  if (hit.known && hit.head == head && hit.tail == tail && hit.size == n && (n <= 16 || hit.text == name))
+    return hit.index;
   auto it = by_name_.find(name);
   hit.known = true;
-  hit.text.assign(name);
+  hit.head = head;
+  hit.tail = tail;
+  hit.size = n;
+  if (n > 16) hit.text.assign(name);
   hit.index = it == by_name_.end() ? -1 : it->second;
   return hit.index;
 }

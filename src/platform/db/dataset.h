@@ -181,7 +181,11 @@ class Dataset {
   struct NameHit {
     bool known = false;
     int index = -1;
-    std::string text;
+    // Words that hold every byte of a name up to 16 bytes, with its length: such a name is checked
+    // without comparing text.
+    uint64_t head = 0, tail = 0;
+    size_t size = 0;
+    std::string text;  // names longer than 16 bytes
   };
   mutable std::array<NameHit, 128> name_hits_;
   std::vector<std::pair<std::string, ColumnKind>> calc_specs_;

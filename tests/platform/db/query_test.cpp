@@ -113,7 +113,13 @@ TEST_F(QueryTest, ManyAlikeFieldNamesEachFindTheirColumn) {
   std::string select = "SELECT ";
   std::vector<std::string> names;
   for (int i = 0; i < 300; ++i) {
-    names.push_back("COLUMN_" + std::to_string(1000 + i) + "_OF_THE_RESULT_" + std::to_string(i % 7));
+    // Long names alike at both ends, names of 9 to 16 bytes alike at both ends, and short ones (three
+    // bytes alike at both ends among them).
+    const std::string number = std::to_string(1000 + i);
+    names.push_back(i % 3 == 0   ? "COLUMN_" + number + "_OF_THE_RESULT_" + std::to_string(i % 7)
+                    : i % 3 == 1 ? "COL_" + number + "_AB"
+                    : i < 78     ? std::string{'X', static_cast<char>('A' + i % 26), 'Z'}
+                                 : "C" + std::to_string(i * 3701));
     select += std::string(i ? ", " : "") + std::to_string(i) + " AS " + names.back();
   }
   db::Query q(c());
@@ -126,6 +132,9 @@ TEST_F(QueryTest, ManyAlikeFieldNamesEachFindTheirColumn) {
       ASSERT_EQ(q.FieldByName(names[i]).AsInteger(), static_cast<int64_t>(i));
     }
   }
+  EXPECT_EQ(q.FieldIndex("col_1004_ab"), 4);
+  EXPECT_EQ(q.FieldIndex("COL_1004_AC"), -1);
+  EXPECT_EQ(q.FieldIndex("C3000"), -1);
 }
 
 TEST_F(QueryTest, SqlSumsOfMoneyComeBackExact) {
