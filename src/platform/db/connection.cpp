@@ -500,6 +500,7 @@ void Connection::BeforeWrite(std::string_view table) {
 bool Connection::IsTempTable(std::string_view table) {
   // Asked once per table until a table is made or dropped (or a rollback): a build writes its copies
   // row by row.
+  if (last_temp_.at == everything_changed_ + 1 && last_temp_name_ == table) return last_temp_.temp;
   TempTableCheck& known = temp_tables_[std::string(table)];
   if (known.at != everything_changed_ + 1) {
     sqlite3_stmt* stmt =
@@ -508,6 +509,8 @@ bool Connection::IsTempTable(std::string_view table) {
     detail::Bind(stmt, 1, std::string(table));
     known = {everything_changed_ + 1, detail::Step(stmt)};
   }
+  last_temp_name_.assign(table);
+  last_temp_ = known;
   return known.temp;
 }
 

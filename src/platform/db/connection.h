@@ -179,6 +179,9 @@ class Connection {
     bool temp = false;
   };
   std::unordered_map<std::string, TempTableCheck> temp_tables_;  // IsTempTable's answers
+  // The last table asked about, answered without a look-up: a cursor asks twice per row it writes.
+  std::string last_temp_name_;
+  TempTableCheck last_temp_;
   // The tables a prepared statement touches (reads, updates, deletes, drops or alters; an insert does
   // not read what is held back), upper-cased; all: a transaction or savepoint statement, or one of
   // unknown reach. A statement not noted here counts as all.

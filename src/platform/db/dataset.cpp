@@ -376,8 +376,9 @@ void Dataset::Edit() {
   CheckBrowse("edit");
   if (!cursor_->Writable()) throw Error("the dataset is read-only");
   if (!cursor_->HasRow()) throw Error("there is no row to edit");
-  // Only the changed fields are written; the others are read from the row in hand.
-  buffer_.assign(source_columns_, Stored());
+  // Only the changed fields are written or read from the buffer; the others are the row in hand's, so
+  // what the buffer held before is left where it is (a build edits lines thousands of times).
+  if (buffer_.size() != source_columns_) buffer_.resize(source_columns_);
   dirty_.assign(source_columns_, 0);
   state_ = State::kEdit;
 }
@@ -392,7 +393,6 @@ void Dataset::Post() {
     return;
   }
   state_ = State::kBrowse;
-  buffer_.clear();
   eof_ = bof_ = false;
   Landed();
 }

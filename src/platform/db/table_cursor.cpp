@@ -778,17 +778,9 @@ void TableCursor::Insert(const std::vector<Stored>& row) {
 void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>& dirty) {
   // A field set to the value it holds is not written: a line's descriptions are set again with every
   // posting merged into it, and one of them (CST_DESC) is in an index.
-  std::vector<size_t> bound = std::move(bound_scratch_);
-  std::string flags = std::move(flags_scratch_);
-  struct KeepScratch {
-    TableCursor& cursor;
-    std::vector<size_t>& bound;
-    std::string& flags;
-    ~KeepScratch() {
-      cursor.bound_scratch_ = std::move(bound);
-      cursor.flags_scratch_ = std::move(flags);
-    }
-  } keep{*this, bound, flags};
+  // Nothing below writes through this cursor again, so its scratch serves as it stands.
+  std::vector<size_t>& bound = bound_scratch_;
+  std::string& flags = flags_scratch_;
   bound.clear();
   flags.assign(dirty.size(), 0);
   for (size_t i = 0; i < dirty.size(); ++i) {
@@ -804,8 +796,8 @@ void TableCursor::Update(const std::vector<Stored>& row, const std::vector<char>
   sqlite3_stmt* stmt = hold ? nullptr : UpdateStatement(flags);
   // Only the changed fields of row are meant: the others are the row in hand's. What they held comes
   // back when the write fails.
-  std::vector<std::pair<Stored, char>> saved;
-  saved.reserve(bound.size());
+  std::vector<std::pair<Stored, char>>& saved = saved_scratch_;
+  saved.clear();
   for (size_t i : bound) {
     saved.emplace_back(std::move(row_[i]), loaded_[i]);
     row_[i] = row[i];

@@ -159,6 +159,7 @@ class TableCursor : public Cursor, private HeldWrites {
   void GiveBack();
   std::vector<size_t> bound_scratch_;
   std::string flags_scratch_;
+  std::vector<std::pair<Stored, char>> saved_scratch_;
   std::shared_ptr<const TableInfo> info_;
   std::string table_sql_;
   std::string select_list_;  // rowid and the wanted columns
