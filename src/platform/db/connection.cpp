@@ -459,6 +459,8 @@ int64_t Connection::DataVersion() {
 void Connection::ClearCaches() {
   for (auto& [sql, stmt] : statements_) Finalize(stmt);
   statements_.clear();
+  for (auto& [sql, stmt] : kept_runs_) Finalize(stmt);
+  kept_runs_.clear();
   tables_.clear();
   schema_version_ = -1;
 }
@@ -632,6 +634,40 @@ int64_t Connection::RunStatements(std::string_view sql, const std::function<void
     p = tail;
   }
   return changes;
+}
+
+int64_t Connection::RunKept(const std::string& sql, const std::function<void(sqlite3_stmt*)>& bind) {
+  // Texts made with their values in them are each kept only until the few places are taken again.
+  constexpr size_t kKeptRuns = 32;
+  if (running_kept_) return RunStatements(sql, bind);
+  auto it = kept_runs_.find(sql);
+  if (it == kept_runs_.end()) {
+    const char* tail = nullptr;
+    sqlite3_stmt* stmt = Prepare(sql.data(), sql.size(), &tail, SQLITE_PREPARE_PERSISTENT);
+    const bool one = stmt && std::all_of(tail, sql.data() + sql.size(), [](char c) {
+                       return c == ';' || std::isspace(static_cast<unsigned char>(c));
+                     });
+    if (!one) {
+      if (stmt) Finalize(stmt);
+      return RunStatements(sql, bind);
+    }
+    if (kept_runs_.size() >= kKeptRuns) {
+      for (auto& [text, kept] : kept_runs_) Finalize(kept);
+      kept_runs_.clear();
+    }
+    it = kept_runs_.emplace(sql, stmt).first;
+  }
+  sqlite3_stmt* stmt = it->second;
+  running_kept_ = true;
+  struct Done {
+    bool& running;
+    ~Done() { running = false; }
+  } done{running_kept_};
+  detail::StatementUse use(stmt);
+  if (bind) bind(stmt);
+  while (detail::Step(stmt)) {
+  }
+  return sqlite3_changes64(handle());
 }
 
 sqlite3_stmt* Connection::CachedStatement(const std::string& sql) {

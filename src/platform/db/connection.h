@@ -94,6 +94,9 @@ class Connection {
   int64_t ExecScript(std::string_view sql) { return RunStatements(sql, nullptr); }
   // The same, with bind called on each prepared statement before it runs.
   int64_t RunStatements(std::string_view sql, const std::function<void(sqlite3_stmt*)>& bind);
+  // RunStatements for a text run again and again (an UPDATE per row): a text of one statement is prepared
+  // once and kept, a few texts at a time, while the connection lasts.
+  int64_t RunKept(const std::string& sql, const std::function<void(sqlite3_stmt*)>& bind);
 
   // Layer internals: the schema of a table (cached until the schema changes), prepared statements
   // cached by their text for the life of the connection, and the datasets open on it.
@@ -159,6 +162,8 @@ class Connection {
   DateFormat date_format_ = DateFormat::kDdMmCcyy;
   std::function<std::string()> password_hook_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::unordered_map<std::string, sqlite3_stmt*> kept_runs_;  // RunKept's statements
+  bool running_kept_ = false;
   std::unordered_map<std::string, std::shared_ptr<const TableInfo>> tables_;
   int64_t schema_version_ = -1;
   std::set<Dataset*> open_datasets_;

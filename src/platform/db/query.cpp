@@ -89,7 +89,7 @@ int64_t Query::ExecSQL() {
   CloseIfOpen();
   connection().BeforeWrite({});
   const std::string sql = Sql();
-  return connection().RunStatements(sql, [&](sqlite3_stmt* stmt) { BindAll(stmt, sql); });
+  return connection().RunKept(sql, [&](sqlite3_stmt* stmt) { BindAll(stmt, sql); });
 }
 
 std::unique_ptr<detail::Cursor> Query::MakeCursor() {

@@ -70,6 +70,56 @@ TEST_F(QueryTest, ExecSqlAnswersTheRowsChangedAndOpenRefusesStatementsWithoutRes
   EXPECT_THROW(q.Open(), db::Error);
 }
 
+// A statement run again and again (one per row) is prepared once; every run takes its own values, and
+// scripts, many texts, a table made again and a new connection all still run as written.
+TEST_F(QueryTest, ExecSqlRunAgainTakesEachRunsValuesWhateverCameBetween) {
+  c().ExecScript("CREATE TEMP TABLE T (K INTEGER, V TEXT)");
+  db::Query insert(c());
+  insert.SetSql("INSERT INTO T (K, V) VALUES (:K, :V)");
+  const auto values = [&] {
+    db::Query q(c());
+    q.SetSql("SELECT group_concat(K || '=' || V, ',') AS S FROM (SELECT K, V FROM T ORDER BY K)");
+    q.Open();
+    return q.FieldByName("S").AsString();
+  };
+  for (int k = 1; k <= 3; ++k) {
+    insert.SetParam("K", k);
+    insert.SetParam("V", "v" + std::to_string(k));
+    EXPECT_EQ(insert.ExecSQL(), 1);
+  }
+  EXPECT_EQ(values(), "1=v1,2=v2,3=v3");
+
+  db::Query script(c());  // two statements, both run every time
+  script.SetSql("UPDATE T SET V = V || 'a' WHERE K = :K; UPDATE T SET V = V || 'b' WHERE K = :K;");
+  script.SetParam("K", 2);
+  script.ExecSQL();
+  script.ExecSQL();
+  EXPECT_EQ(values(), "1=v1,2=v2abab,3=v3");
+
+  for (int k = 0; k < 100; ++k) {  // more texts than are kept, each with its value in it
+    db::Query q(c());
+    q.SetSql("UPDATE T SET V = '" + std::to_string(k) + "' WHERE K = 3");
+    q.ExecSQL();
+  }
+  EXPECT_EQ(values(), "1=v1,2=v2abab,3=99");
+
+  c().ExecScript("DROP TABLE T; CREATE TEMP TABLE T (K INTEGER, V TEXT, W TEXT)");
+  insert.SetParam("K", 7);
+  insert.SetParam("V", "again");
+  EXPECT_EQ(insert.ExecSQL(), 1);
+  EXPECT_EQ(values(), "7=again");
+
+  c().Disconnect();
+  c().Connect();
+  c().ExecScript("CREATE TEMP TABLE T (K INTEGER, V TEXT)");
+  EXPECT_EQ(insert.ExecSQL(), 1);
+  EXPECT_EQ(values(), "7=again");
+  db::Query broken(c());
+  broken.SetSql("UPDATE T SET NOPE = 1");
+  EXPECT_THROW(broken.ExecSQL(), db::Error);
+  EXPECT_THROW(broken.ExecSQL(), db::Error);
+}
+
 TEST_F(QueryTest, ResultFieldsAreTypedByTheirColumnsAndTheFirstOfTwoNamesWins) {
   c().ExecScript("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ANN', 'K', 'first')");
   db::Query q(c());
