@@ -172,7 +172,14 @@ void OpenEmployeeQuery(TDataGL1& d) {
                                                    d.DataModule.CallerParams.CustomFilterSQL);
   if (!filter.empty()) q.Add(filter);
   AddCallerFilters(d, q);
-  const std::string group = plain + (tolmar ? ", P_HTRX.COSTCENTE, P_HTRX.CYCLE, P_HTRX.BUZ_TYPE_NEW" : "");
+  // The period is the one asked for, and the employee's columns go with the number when it is unique: the
+  // grouping then sorts the user's columns only.
+  const std::string keys =
+      OneEmployeePerNumber(d.Connection(), "P_HTRX", "EMPCODE")
+          ? "P_HTRX.EMPCODE, EMPSERV.DEPARTMENT, EMPSERV.NEW_SALARY, EMPSERV.CATEGORY, EMPSERV.SECTION, "
+            "EMPSERV.COST_CENTRE"
+          : plain;
+  const std::string group = keys + (tolmar ? ", P_HTRX.COSTCENTE, P_HTRX.CYCLE, P_HTRX.BUZ_TYPE_NEW" : "");
   q.Add("GROUP BY " + group);
   // Employees in number order, and an employee's rows in the order of their group, so that logs and lines
   // come out the same on every run.

@@ -47,6 +47,12 @@ std::string TolmarWeekCondition(std::string_view column, int32_t period_item) {
   return " AND " + std::string(column) + " = '" + std::to_string(period_item + 1) + "'";
 }
 
+bool OneEmployeePerNumber(db::Connection& connection, std::string_view joined_table,
+                          std::string_view joined_column) {
+  return connection.HoldsEachValueOnce("EMPLOYEE", "EMP_NO") &&
+         connection.ComparesBytes(joined_table, joined_column);
+}
+
 namespace {
 
 constexpr std::string_view kSummaryItems[] = {"NETT_CHEQ", "NETT_CASH", "NETT_WAGE", "BASIC",   "TOTAL_NPL",
@@ -119,10 +125,13 @@ void TDataGL1::OpenPayItemQuery(std::string_view mode, std::string_view cycle) {
   if (!RunState.CallerParams.EmpFilterSQL.empty()) q.Add(RunState.CallerParams.EmpFilterSQL);
   if (!RunState.CallerParams.EmpFilterSQL2.empty()) q.Add(RunState.CallerParams.EmpFilterSQL2);
   if (detail) {
-    // Employee and item lead the grouping so that its sort is also the order: one sort, not two.
-    std::string group =
-        "EMPLOYEE.EMP_NO, P_DTRXAW.ALLW_DED_CODE, EMPLOYEE.CLASSIFICATION_CODE, P_DTRXAW.PERIOD, "
-        "EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.DIVISION_CODE, EMPSERV.DEPARTMENT";
+    // Employee and item lead the grouping so that its sort is also the order: one sort, not two. The
+    // period is the one asked for, and the employee's columns go with the number when it is unique.
+    std::string group = OneEmployeePerNumber(Connection(), "P_DTRXAW", "EMPCODE")
+                            ? "EMPLOYEE.EMP_NO, P_DTRXAW.ALLW_DED_CODE, EMPSERV.DEPARTMENT"
+                            : "EMPLOYEE.EMP_NO, P_DTRXAW.ALLW_DED_CODE, EMPLOYEE.CLASSIFICATION_CODE, "
+                              "P_DTRXAW.PERIOD, EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.DIVISION_CODE, "
+                              "EMPSERV.DEPARTMENT";
     if (!client_columns.empty()) group += ", " + client_columns;
     q.Add("GROUP BY " + group);
     q.Add("ORDER BY " + group);

@@ -397,7 +397,7 @@ int Connection::Authorize(void* self, int action, const char* first, const char*
         // The pragmas the layer asks before moves read no table's rows.
         static constexpr std::string_view kHarmless[] = {"data_version", "schema_version", "table_info",
                                                          "index_list",   "index_info",     "journal_mode",
-                                                         "cache_size"};
+                                                         "cache_size",   "index_xinfo"};
         const std::string_view name = first ? first : "";
         if (std::none_of(std::begin(kHarmless), std::end(kHarmless),
                          [name](std::string_view h) { return SameName(h, name); }))
@@ -675,6 +675,27 @@ sqlite3_stmt* Connection::CachedStatement(const std::string& sql) {
   sqlite3_stmt* stmt = Prepare(sql.c_str(), sql.size(), nullptr, SQLITE_PREPARE_PERSISTENT);
   statements_.emplace(sql, stmt);
   return stmt;
+}
+
+bool Connection::ComparesBytes(std::string_view table, std::string_view column) {
+  const char* collation = nullptr;
+  const std::string t(table), c(column);
+  return sqlite3_table_column_metadata(handle(), nullptr, t.c_str(), c.c_str(), nullptr, &collation, nullptr,
+                                       nullptr, nullptr) == SQLITE_OK &&
+         collation != nullptr && EqualsNoCase(collation, "BINARY");
+}
+
+bool Connection::HoldsEachValueOnce(std::string_view table, std::string_view column) {
+  if (!ComparesBytes(table, column)) return false;
+  sqlite3_stmt* stmt = CachedStatement(
+      "SELECT 1 FROM pragma_index_list(?1) AS l WHERE l.\"unique\" AND NOT l.partial"
+      " AND (SELECT COUNT(*) FROM pragma_index_xinfo(l.name) WHERE key) = 1"
+      " AND EXISTS (SELECT 1 FROM pragma_index_xinfo(l.name) AS x WHERE x.key"
+      " AND x.name = ?2 COLLATE NOCASE AND x.coll = 'BINARY' COLLATE NOCASE)");
+  detail::StatementUse use(stmt);
+  detail::Bind(stmt, 1, std::string(table));
+  detail::Bind(stmt, 2, std::string(column));
+  return detail::Step(stmt);
 }
 
 std::shared_ptr<const TableInfo> Connection::GetTableInfo(std::string_view table) {

@@ -101,6 +101,12 @@ class Connection {
   // Layer internals: the schema of a table (cached until the schema changes), prepared statements
   // cached by their text for the life of the connection, and the datasets open on it.
   std::shared_ptr<const TableInfo> GetTableInfo(std::string_view table);
+  // Whether '=' on the column compares its bytes (no collation but BINARY declared on it); false when the
+  // column is not there or SQLite cannot tell.
+  bool ComparesBytes(std::string_view table, std::string_view column);
+  // Whether no two rows of the table hold the same bytes in the column: ComparesBytes, and a unique index
+  // on the column alone, byte-wise and over every row.
+  bool HoldsEachValueOnce(std::string_view table, std::string_view column);
   sqlite3_stmt* CachedStatement(const std::string& sql);
   // Every statement the layer steps is prepared and finalized here: the tables it touches are noted as it
   // is prepared, so that writes held back on one of them are written before its first step.

@@ -243,3 +243,55 @@ TEST(PseudoItemAmounts, ClosedSumsGiveZero) {
 }
 
 }  // namespace
+
+// The employee and pay-item queries group on the employee's own columns only when the number could meet
+// more than one EMPLOYEE row: either way the rows, their order and their sums are those of the full
+// grouping. E1 is in two departments of the user (two EMPSERV rows), which always part its rows.
+struct GroupingCase {
+  const char* name;
+  const char* change;     // SQL run on the payroll database first
+  const char* employees;  // EMPCODE, DEPARTMENT_CODE, CLASSIFICATION_CODE and BASIC
+  const char* items;      // EMP_NO, ALLW_DED_CODE, DEPARTMENT_CODE, CLASSIFICATION_CODE and AMOUNT
+};
+
+class RunQueryGrouping : public ::testing::TestWithParam<GroupingCase> {};
+
+TEST_P(RunQueryGrouping, GivesTheRowsOfTheFullGrouping) {
+  const GroupingCase& c = GetParam();
+  auto db = enginetest::PayrollDb(
+      {"company"},
+      "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, CLASSIFICATION_CODE) VALUES ('E1', 'ONE', 'C1'), "
+      "('E2', 'TWO', 'C2');\n"
+      "INSERT INTO EMPSERV (EMP_NO, USERID, DEPARTMENT) VALUES ('E1', 'USERA', 'D2'), ('E1', 'USERA', 'D1'), "
+      "('E2', 'USERA', 'D1');\n"
+      "INSERT INTO P_HTRX (PERIOD, CYCLE, EMPCODE, BASIC) VALUES ('201210', 'E', 'E2', 20), "
+      "('201210', 'E', 'E1', 10);\n"
+      "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ('E2', '201210', 'E', 'A', "
+      "2), ('E1', '201210', 'E', 'B', 1), ('E1', '201210', 'E', 'A', 3), ('E1', '201210', 'E', 'A', 4);\n"
+      "INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'ID', 'ACME');\n" +
+          std::string(c.change));
+  enginetest::EngineEnv env(*db, "ACME", "USERA");
+  env.state.PeriodItem = 3;
+  TDataGL1& d = env.MakeDataModule();
+  d.RunPeriod = env.state.PeriodText;
+  d.OpenRunQueries();
+  EXPECT_EQ(Rows(d.wwQueryHTRX, {"EMPCODE", "DEPARTMENT_CODE", "CLASSIFICATION_CODE"}, {"BASIC"}),
+            c.employees);
+  d.OpenPayItemQuery("D", "E");
+  EXPECT_EQ(Rows(d.wwQueryHTRXAW, {"EMP_NO", "ALLW_DED_CODE", "DEPARTMENT_CODE", "CLASSIFICATION_CODE"},
+                 {"AMOUNT"}),
+            c.items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunQueryGrouping,
+    ::testing::Values(
+        GroupingCase{"NumberUnique", "", "E1 D1 C1 10;E1 D2 C1 10;E2 D1 C2 20",
+                     "E1 A D1 C1 7;E1 A D2 C1 7;E1 B D1 C1 1;E1 B D2 C1 1;E2 A D1 C2 2"},
+        // Without the unique index E2 is there twice, in two classifications: each is a row of its own.
+        GroupingCase{"NumberTwice",
+                     "DROP INDEX \"EMPLOYEE.EMP_NO\";\n"
+                     "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, CLASSIFICATION_CODE) VALUES ('E2', 'TWO', 'C3');",
+                     "E1 D1 C1 10;E1 D2 C1 10;E2 D1 C2 20;E2 D1 C3 20",
+                     "E1 A D1 C1 7;E1 A D2 C1 7;E1 B D1 C1 1;E1 B D2 C1 1;E2 A D1 C2 2;E2 A D1 C3 2"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -92,6 +92,45 @@ TEST(ConnectionTest, AFailingSchemaFileNamesTheFileAndLeavesNoDatabase) {
   EXPECT_FALSE(fs::exists(tmp / "new.db"));
 }
 
+// A column holds each value once only when a unique index on it alone covers every row and both the
+// column and the index compare bytes.
+TEST(ConnectionTest, AColumnHoldsEachValueOnceOnlyUnderAWholeByteWiseUniqueIndexOfItsOwn) {
+  struct Case {
+    const char* name;
+    const char* table;  // made in an empty database, as T
+    const char* index;  // run after it
+    bool compares_bytes;
+    bool once;
+  } cases[] = {
+      {"unique index", "CREATE TABLE T (K CHAR(4), O INTEGER)", "CREATE UNIQUE INDEX TK ON T (K)", true, true},
+      {"index in another case", "CREATE TABLE T (k CHAR(4), O INTEGER)", "CREATE UNIQUE INDEX TK ON T (K)",
+       true, true},
+      {"unique constraint", "CREATE TABLE T (K CHAR(4) UNIQUE, O INTEGER)", "", true, true},
+      {"text primary key", "CREATE TABLE T (K CHAR(4) PRIMARY KEY, O INTEGER)", "", true, true},
+      {"no index", "CREATE TABLE T (K CHAR(4), O INTEGER)", "", true, false},
+      {"index not unique", "CREATE TABLE T (K CHAR(4), O INTEGER)", "CREATE INDEX TK ON T (K)", true, false},
+      {"unique with another column", "CREATE TABLE T (K CHAR(4), O INTEGER)",
+       "CREATE UNIQUE INDEX TK ON T (K, O)", true, false},
+      {"unique over some rows", "CREATE TABLE T (K CHAR(4), O INTEGER)",
+       "CREATE UNIQUE INDEX TK ON T (K) WHERE O > 0", true, false},
+      {"index ignoring case", "CREATE TABLE T (K CHAR(4), O INTEGER)",
+       "CREATE UNIQUE INDEX TK ON T (K COLLATE NOCASE)", true, false},
+      {"column ignoring case", "CREATE TABLE T (K CHAR(4) COLLATE NOCASE, O INTEGER)",
+       "CREATE UNIQUE INDEX TK ON T (K COLLATE BINARY)", false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto fx = dbtest::MakeDb();
+    db::Connection& c = fx->connection();
+    c.ExecScript(std::string(k.table) + ";" + k.index);
+    EXPECT_EQ(c.ComparesBytes("T", "K"), k.compares_bytes);
+    EXPECT_EQ(c.HoldsEachValueOnce("T", "K"), k.once);
+    EXPECT_FALSE(c.HoldsEachValueOnce("T", "NOPE"));
+    EXPECT_FALSE(c.ComparesBytes("NO_SUCH_TABLE", "K"));
+    EXPECT_FALSE(c.HoldsEachValueOnce("NO_SUCH_TABLE", "K"));
+  }
+}
+
 TEST(ConnectionTest, AFailedStatementCarriesTheEngineTextAndTheFirstLineOfItsSql) {
   auto fx = dbtest::MakeDb();
   db::Query q(fx->connection());
