@@ -2,7 +2,10 @@
 // then the writer table.
 #include "glengine/writers/dispatcher.h"
 
+#include <algorithm>
 #include <exception>
+#include <map>
+#include <mutex>
 
 #include "frame/strings.h"
 #include "glengine/core/data_module.h"
@@ -125,17 +128,9 @@ void PostCPFOrGeneric(PostingContext& c) {
   Write(c, c.Call.CpfItem ? PostingWriter::kBonusHeaderCPF : PostingWriter::kGLCostLine);
 }
 
-PostingRow CompanyWriter(const char* test, std::initializer_list<const char*> companies,
+PostingRow CompanyWriter(const char* test, std::initializer_list<std::string_view> companies,
                          PostingWriter writer) {
-  std::vector<std::string> codes(companies.begin(), companies.end());
-  return {test,
-          [codes](const PostingContext& c) {
-            for (const auto& code : codes) {
-              if (Company(c) == code) return true;
-            }
-            return false;
-          },
-          [writer](PostingContext& c) { Write(c, writer); }};
+  return {test, {}, [writer](PostingContext& c) { Write(c, writer); }, false, companies};
 }
 
 // QUIMBARO's balancing credit is the other half of a debit line whose header names a credit account. A
@@ -163,14 +158,11 @@ const std::vector<PostingRow>& PostingRows() {
       // by the normalisation; made positive it would stand on the debit side and unbalance the journal.
       {"POJ, credit line, GL_IDENTIFIER \"-\" and amount below zero",
        [](const PostingContext& c) {
-         return Company(c) == "POJ" && c.Call.LineSide == "C" && c.Call.Amount.IsNegative() &&
+         return c.Call.LineSide == "C" && c.Call.Amount.IsNegative() &&
                 PayItemAllowance(c.Data).GLIdentifier == "-";
        },
-       [](PostingContext& c) { c.Call.Amount = c.Call.Amount.Abs(); }, true},
-      {"KY or KAF",
-       [](const PostingContext& c) {
-         return CompanyIs(c, {"KY", "KAF"});
-       },
+       [](PostingContext& c) { c.Call.Amount = c.Call.Amount.Abs(); }, true, {"POJ"}},
+      {"KY or KAF", {},
        [](PostingContext& c) {
          if (Company(c) == "KAF" && c.Call.CpfItem) {
            Write(c, PostingWriter::kBonusHeaderCPF);
@@ -178,45 +170,46 @@ const std::vector<PostingRow>& PostingRows() {
            Write(c, PostingWriter::kSettlementLine);
          }
          if (Company(c) == "KY") Write(c, PostingWriter::kCostCentreMatrixAmount);
-       }},
+       },
+       false, {"KY", "KAF"}},
       CompanyWriter("GANDERO", {"GANDERO"}, PostingWriter::kCompositeCodeLine),
-      {"QI", [](const PostingContext& c) { return Company(c) == "QI"; },
+      {"QI", {},
        [](PostingContext& c) {
          c.Data.CurrentEmpCode = Summary(c.Data, "EMPCODE");
          Write(c, PostingWriter::kAnalysisCodeLine);
-       }},
+       },
+       false, {"QI"}},
       CompanyWriter("GRUVIT", {"GRUVIT"}, PostingWriter::kCostCentreSuffixLine),
       CompanyWriter("VORT", {"VORT"}, PostingWriter::kYearSplitLine),
       CompanyWriter("OLUK", {"OLUK"}, PostingWriter::kControlCodedLine),
-      {"TOZ", [](const PostingContext& c) { return Company(c) == "TOZ"; },
+      {"TOZ", {},
        [](PostingContext& c) {
          if (c.Call.CpfItem) {
            Write(c, PostingWriter::kBonusHeaderCPF);
          } else if (c.Call.Line != "CPFE") {
            Write(c, PostingWriter::kPayCodeLine);
          }
-       }},
+       },
+       false, {"TOZ"}},
       CompanyWriter("DRUMON", {"DRUMON"}, PostingWriter::kDatedEmployeeLine),
       CompanyWriter("TUK", {"TUK"}, PostingWriter::kYearSplitMapLine),
       CompanyWriter("FOLBAT", {"FOLBAT"}, PostingWriter::kProfitCentreLine),
-      {"PORTIVAN", [](const PostingContext& c) { return Company(c) == "PORTIVAN"; },
+      {"PORTIVAN", {},
        [](PostingContext& c) {
          Write(c, PostingWriter::kCompanyTaxLine);
          Write(c, PostingWriter::kCompanyDetailLine);
-       }},
+       },
+       false, {"PORTIVAN"}},
       {"VUNT, header line BO and CPF item",
-       [](const PostingContext& c) {
-         return Company(c) == "VUNT" && HeaderLine(c) == "BO" && c.Call.CpfItem;
-       },
-       [](PostingContext& c) { WriteShowingErrors(c, PostingWriter::kRunCPFSplit, "B"); }},
+       [](const PostingContext& c) { return HeaderLine(c) == "BO" && c.Call.CpfItem; },
+       [](PostingContext& c) { WriteShowingErrors(c, PostingWriter::kRunCPFSplit, "B"); }, false, {"VUNT"}},
       {"BEK, CPF item, side D",
-       [](const PostingContext& c) {
-         return Company(c) == "BEK" && c.Call.CpfItem && c.Data.CurrentSide == "D";
-       },
+       [](const PostingContext& c) { return c.Call.CpfItem && c.Data.CurrentSide == "D"; },
        [](PostingContext& c) {
          Write(c, PostingWriter::kBonusHeaderCPF);
          c.Data.wwTableGLCOST.SetIndexFields("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
-       }},
+       },
+       false, {"BEK"}},
       {"GLLineParam T, or VOSTEK, NUP, BUNZ, GARVIL or JIB",
        [](const PostingContext& c) {
          return c.Data.RunState.GLLineParam == "T" ||
@@ -249,11 +242,12 @@ const std::vector<PostingRow>& PostingRows() {
          return c.Data.RunState.GLLineParam == "T" || CompanyIs(c, {"NUP", "HUV", "VUNT", "KESTOL"});
        },
        PostCPFOrGeneric},
-      {"ZORBEL", [](const PostingContext& c) { return Company(c) == "ZORBEL"; }, PostCPFOrGeneric},
-      {"BOLTAR", [](const PostingContext& c) { return Company(c) == "BOLTAR"; },
+      {"ZORBEL", {}, PostCPFOrGeneric, false, {"ZORBEL"}},
+      {"BOLTAR", {},
        [](PostingContext& c) {
          Write(c, c.Call.CpfItem ? PostingWriter::kBonusHeaderCPF : PostingWriter::kAnalysisLine);
-       }},
+       },
+       false, {"BOLTAR"}},
       CompanyWriter("TOLMAR", {"TOLMAR"}, PostingWriter::kProjectLine),
       CompanyWriter("PERVA", {"PERVA"}, PostingWriter::kMappedDepartmentLine),
       CompanyWriter("UZE, PEW, PLUV or ZEB", {"UZE", "PEW", "PLUV", "ZEB"}, PostingWriter::kExchangeRateLine),
@@ -270,6 +264,23 @@ const std::vector<PostingRow>& PostingRows() {
        }},
   };
   return rows;
+}
+
+const std::vector<const PostingRow*>& PostingRowsOf(std::string_view company) {
+  static std::mutex guard;
+  static std::map<std::string, std::vector<const PostingRow*>, std::less<>> by_company;
+  const std::lock_guard lock(guard);
+  auto it = by_company.find(company);
+  if (it == by_company.end()) {
+    std::vector<const PostingRow*> rows;
+    for (const PostingRow& row : PostingRows()) {
+      if (row.Companies.empty() ||
+          std::find(row.Companies.begin(), row.Companies.end(), company) != row.Companies.end())
+        rows.push_back(&row);
+    }
+    it = by_company.emplace(std::string(company), std::move(rows)).first;
+  }
+  return it->second;
 }
 
 void PostGLAmountWith(TDataGL1& d, sys::Currency amount, PostingWriters& writers) {
@@ -334,10 +345,10 @@ void PostGLAmountWith(TDataGL1& d, sys::Currency amount, PostingWriters& writers
   call.CpfItem = d.CurrentPayItem == "CPFEMPER";
 
   // 9: the writer table.
-  for (const PostingRow& row : PostingRows()) {
-    if (!row.Applies(c)) continue;
-    row.Action(c);
-    if (!row.Continues) return;
+  for (const PostingRow* row : PostingRowsOf(company)) {
+    if (row->Applies && !row->Applies(c)) continue;
+    row->Action(c);
+    if (!row->Continues) return;
   }
 }
 

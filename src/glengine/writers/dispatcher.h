@@ -87,13 +87,19 @@ struct PostingContext {
 // One row of the writer table: its test, its action, and whether the rows after it still run.
 struct PostingRow {
   const char* Test;
+  // Empty: every posting of the row's companies.
   std::function<bool(const PostingContext&)> Applies;
   std::function<void(PostingContext&)> Action;
   bool Continues = false;
+  // The companies the row is for (the run's company code); empty: every company.
+  std::vector<std::string_view> Companies = {};
 };
 
 // The writer table, in order: the first applying row that does not continue ends the posting.
 const std::vector<PostingRow>& PostingRows();
+// The rows of the table that are for the company, in the table's order: the same for every posting of a
+// run, so a posting tests only these.
+const std::vector<const PostingRow*>& PostingRowsOf(std::string_view company);
 
 // PostGLAmount with the writers given.
 void PostGLAmountWith(TDataGL1& data, sys::Currency amount, PostingWriters& writers);
