@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -52,12 +53,21 @@ void PaintPage(QPainter& painter, const Page& page) {
     painter.setPen(QPen(ToQColor(line.color), line.width * px));
     painter.drawLine(QPointF(line.x1 * px, line.y1 * py), QPointF(line.x2 * px, line.y2 * py));
   }
+  // A page's texts mostly share one font and colour: each is made and set again only when it changes.
+  const Font* font_set = nullptr;
+  std::optional<Color> color_set;
   for (const auto& text : page.texts) {
-    QFont font(QString::fromStdString(text.font.name));
-    font.setPointSizeF(text.font.size);
-    font.setBold(text.font.bold);
-    painter.setFont(font);
-    painter.setPen(ToQColor(text.color));
+    if (font_set == nullptr || !(*font_set == text.font)) {
+      QFont font(QString::fromStdString(text.font.name));
+      font.setPointSizeF(text.font.size);
+      font.setBold(text.font.bold);
+      painter.setFont(font);
+      font_set = &text.font;
+    }
+    if (color_set != text.color) {
+      painter.setPen(ToQColor(text.color));
+      color_set = text.color;
+    }
     int flags = Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
     flags |= text.align == Align::kRight    ? Qt::AlignRight
              : text.align == Align::kCenter ? Qt::AlignHCenter

@@ -316,5 +316,40 @@ TEST(ReportRender, PageImageHasTextWhereTheModelPutsIt) {
   EXPECT_EQ(RenderPage(doc, 7, 1.0).pixel(5, 5), qRgb(255, 255, 255));
 }
 
+// Texts of one page in turn change font and colour and change back: each is drawn in its own.
+TEST(ReportRender, EachTextIsDrawnInItsOwnFontAndColourWhateverCameBefore) {
+  Document doc;
+  doc.width = 210;
+  doc.height = 297;
+  Page page;
+  const Font small{"Liberation Sans", 10, false};
+  const Font large{"Liberation Sans", 28, true};
+  const struct {
+    double top;
+    Font font;
+    Color color;
+  } texts[] = {{10, small, kBlack}, {30, small, kRed}, {50, large, kRed}, {80, small, kBlack}, {100, large, kBlack}};
+  for (const auto& t : texts) page.texts.push_back({{10, t.top, 150, 20}, "MMMMMMMM", t.font, t.color});
+  doc.AddPage(page);
+  const QImage image = RenderPage(doc, 0, 1.0);
+  const auto px = [](double mm) { return static_cast<int>(mm / 25.4 * 96); };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.top);
+    int red = 0, black = 0, lowest = 0;
+    for (int y = px(t.top); y < px(t.top + 20); ++y)
+      for (int x = px(10); x < px(160); ++x) {
+        const QRgb p = image.pixel(x, y);
+        if (qRed(p) > 200 && qGreen(p) < 80) ++red;
+        if (qRed(p) < 80 && qGreen(p) < 80) ++black;
+        if (qGray(p) < 160 || (qRed(p) > 200 && qGreen(p) < 80)) lowest = y;
+      }
+    EXPECT_GT(t.color == kRed ? red : black, 20);
+    EXPECT_EQ(t.color == kRed ? black : red, 0);
+    // The large font reaches well below where the small one ends.
+    if (t.font == large) EXPECT_GT(lowest - px(t.top), px(7));
+    if (t.font == small) EXPECT_LT(lowest - px(t.top), px(5));
+  }
+}
+
 }  // namespace
 }  // namespace report
