@@ -3,7 +3,10 @@
 #include "glengine/build/finishing_passes.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "frame/numbers.h"
@@ -25,6 +28,29 @@ void RefillDebitCredit(db::Dataset& row) {
   const bool debit = row.FieldByName("DEBIT_CREDIT").AsString() == "D";
   row.SetField("DEBIT", db::Value(debit ? amount : sys::Currency()));
   row.SetField("CREDIT", db::Value(debit ? sys::Currency() : amount));
+}
+
+// An employee and a cost centre as one text (the code's length first, so no two pairs run together).
+std::string PairKey(std::string_view emp_code, std::string_view cost_centre) {
+  return std::to_string(emp_code.size()) + ':' + std::string(emp_code) + std::string(cost_centre);
+}
+
+// The (employee, cost centre) pairs of the period's rows of the cost table, read in one statement, as its
+// fields read them; none when a range hides rows from the table's walks or the table lacks a column.
+std::optional<std::unordered_set<std::string>> CostCentrePairs(TDataGL1& d, const std::string& period) {
+  db::Table& table = d.wwTableCostTable;
+  if (table.HasRange() || !table.HasField("EMPCODE") || !table.HasField("PERIOD") ||
+      !table.HasField("COST_CENTRE"))
+    return std::nullopt;
+  db::Query rows(d.Connection());
+  rows.SetSql("SELECT EMPCODE, COST_CENTRE FROM " +
+              db::QuoteName(d.Connection().GetTableInfo(table.TableName())->name) + " WHERE PERIOD = :PERIOD");
+  rows.SetParam("PERIOD", db::Value(period));
+  rows.Open();
+  std::unordered_set<std::string> pairs;
+  for (; !rows.Eof(); rows.Next())
+    pairs.insert(PairKey(TDataGL1::CurrentText(rows, "EMPCODE"), TDataGL1::CurrentText(rows, "COST_CENTRE")));
+  return pairs;
 }
 
 }  // namespace
@@ -73,12 +99,19 @@ void TDataGL1::CheckCostCentreMatch() {
   // Read in slices of one snapshot each, so that the table's state is not asked again at every employee;
   // an error-log row ends the slice and is written on its own.
   db::WriteSlices reads(Connection(), /*temp_only=*/true);
+  // Every employee but the last is looked up among the period's pairs; the last walks its rows as the
+  // check always did, so the table is left where that walk leaves it.
+  const std::optional<std::unordered_set<std::string>> pairs = CostCentrePairs(*this, RunState.PeriodText);
+  const int64_t count = employees.RecordCount();
+  int64_t done = 0;
   for (employees.First(); !employees.Eof(); employees.Next()) {
     reads.Starts();
     const std::string emp_code = CurrentText(employees, "empcode");
     const std::string home = CurrentText(employees, "cost_centre_code");
     bool matched = false;
-    if (const std::optional<CostCentreWalk> walk = CostCentreRowsAhead(emp_code, RunState.PeriodText)) {
+    if (pairs && ++done < count) {
+      matched = pairs->contains(PairKey(emp_code, home));
+    } else if (const std::optional<CostCentreWalk> walk = CostCentreRowsAhead(emp_code, RunState.PeriodText)) {
       size_t at = walk->First;
       while (at < walk->End && cost_centre_window_.Rows[at].Share.CostCentre != home) ++at;
       matched = at < walk->End;
