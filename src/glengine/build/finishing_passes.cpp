@@ -2,11 +2,11 @@
 // reclass and the tax split.
 #include "glengine/build/finishing_passes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "frame/numbers.h"
@@ -36,8 +36,8 @@ std::string PairKey(std::string_view emp_code, std::string_view cost_centre) {
 }
 
 // The (employee, cost centre) pairs of the period's rows of the cost table, read in one statement, as its
-// fields read them; none when a range hides rows from the table's walks or the table lacks a column.
-std::optional<std::unordered_set<std::string>> CostCentrePairs(TDataGL1& d, const std::string& period) {
+// fields read them, sorted; none when a range hides rows from the table's walks or the table lacks a column.
+std::optional<std::vector<std::string>> CostCentrePairs(TDataGL1& d, const std::string& period) {
   db::Table& table = d.wwTableCostTable;
   if (table.HasRange() || !table.HasField("EMPCODE") || !table.HasField("PERIOD") ||
       !table.HasField("COST_CENTRE"))
@@ -47,9 +47,12 @@ std::optional<std::unordered_set<std::string>> CostCentrePairs(TDataGL1& d, cons
               db::QuoteName(d.Connection().GetTableInfo(table.TableName())->name) + " WHERE PERIOD = :PERIOD");
   rows.SetParam("PERIOD", db::Value(period));
   rows.Open();
-  std::unordered_set<std::string> pairs;
+  // A sorted list holds them in a third of the memory of a hash set.
+  std::vector<std::string> pairs;
+  pairs.reserve(static_cast<size_t>(rows.RecordCount()));
   for (; !rows.Eof(); rows.Next())
-    pairs.insert(PairKey(TDataGL1::CurrentText(rows, "EMPCODE"), TDataGL1::CurrentText(rows, "COST_CENTRE")));
+    pairs.push_back(PairKey(TDataGL1::CurrentText(rows, "EMPCODE"), TDataGL1::CurrentText(rows, "COST_CENTRE")));
+  std::sort(pairs.begin(), pairs.end());
   return pairs;
 }
 
@@ -101,7 +104,7 @@ void TDataGL1::CheckCostCentreMatch() {
   db::WriteSlices reads(Connection(), /*temp_only=*/true);
   // Every employee but the last is looked up among the period's pairs; the last walks its rows as the
   // check always did, so the table is left where that walk leaves it.
-  const std::optional<std::unordered_set<std::string>> pairs = CostCentrePairs(*this, RunState.PeriodText);
+  const std::optional<std::vector<std::string>> pairs = CostCentrePairs(*this, RunState.PeriodText);
   const int64_t count = employees.RecordCount();
   int64_t done = 0;
   for (employees.First(); !employees.Eof(); employees.Next()) {
@@ -110,7 +113,7 @@ void TDataGL1::CheckCostCentreMatch() {
     const std::string home = CurrentText(employees, "cost_centre_code");
     bool matched = false;
     if (pairs && ++done < count) {
-      matched = pairs->contains(PairKey(emp_code, home));
+      matched = std::binary_search(pairs->begin(), pairs->end(), PairKey(emp_code, home));
     } else if (const std::optional<CostCentreWalk> walk = CostCentreRowsAhead(emp_code, RunState.PeriodText)) {
       size_t at = walk->First;
       while (at < walk->End && cost_centre_window_.Rows[at].Share.CostCentre != home) ++at;
