@@ -329,7 +329,14 @@ TEST(ReportRender, EachTextIsDrawnInItsOwnFontAndColourWhateverCameBefore) {
     Font font;
     Color color;
   } texts[] = {{10, small, kBlack}, {30, small, kRed}, {50, large, kRed}, {80, small, kBlack}, {100, large, kBlack}};
-  for (const auto& t : texts) page.texts.push_back({{10, t.top, 150, 20}, "MMMMMMMM", t.font, t.color});
+  for (const auto& t : texts) {
+    TextItem item;
+    item.rect = {10, t.top, 150, 20};
+    item.text = "MMMMMMMM";
+    item.font = t.font;
+    item.color = t.color;
+    page.texts.push_back(item);
+  }
   doc.AddPage(page);
   const QImage image = RenderPage(doc, 0, 1.0);
   const auto px = [](double mm) { return static_cast<int>(mm / 25.4 * 96); };
@@ -346,8 +353,11 @@ TEST(ReportRender, EachTextIsDrawnInItsOwnFontAndColourWhateverCameBefore) {
     EXPECT_GT(t.color == kRed ? red : black, 20);
     EXPECT_EQ(t.color == kRed ? black : red, 0);
     // The large font reaches well below where the small one ends.
-    if (t.font == large) EXPECT_GT(lowest - px(t.top), px(7));
-    if (t.font == small) EXPECT_LT(lowest - px(t.top), px(5));
+    if (t.font == large) {
+      EXPECT_GT(lowest - px(t.top), px(7));
+    } else {
+      EXPECT_LT(lowest - px(t.top), px(5));
+    }
   }
 }
 
