@@ -462,6 +462,7 @@ void Connection::ClearCaches() {
   for (auto& [sql, stmt] : kept_runs_) Finalize(stmt);
   kept_runs_.clear();
   tables_.clear();
+  values_once_.clear();
   schema_version_ = -1;
 }
 
@@ -686,29 +687,41 @@ bool Connection::ComparesBytes(std::string_view table, std::string_view column) 
 }
 
 bool Connection::HoldsEachValueOnce(std::string_view table, std::string_view column) {
-  if (!ComparesBytes(table, column)) return false;
-  sqlite3_stmt* stmt = CachedStatement(
-      "SELECT 1 FROM pragma_index_list(?1) AS l WHERE l.\"unique\" AND NOT l.partial"
-      " AND (SELECT COUNT(*) FROM pragma_index_xinfo(l.name) WHERE key) = 1"
-      " AND EXISTS (SELECT 1 FROM pragma_index_xinfo(l.name) AS x WHERE x.key"
-      " AND x.name = ?2 COLLATE NOCASE AND x.coll = 'BINARY' COLLATE NOCASE)");
-  detail::StatementUse use(stmt);
-  detail::Bind(stmt, 1, std::string(table));
-  detail::Bind(stmt, 2, std::string(column));
-  return detail::Step(stmt);
+  // Asked again whenever a query is built (once per employee for a client that rebuilds its item query):
+  // answered once per table and column while the schema stands.
+  ForgetSchemaIfChanged();
+  std::string key = ToUpper(table) + '\n' + ToUpper(column);
+  if (auto it = values_once_.find(key); it != values_once_.end()) return it->second;
+  bool once = false;
+  if (ComparesBytes(table, column)) {
+    sqlite3_stmt* stmt = CachedStatement(
+        "SELECT 1 FROM pragma_index_list(?1) AS l WHERE l.\"unique\" AND NOT l.partial"
+        " AND (SELECT COUNT(*) FROM pragma_index_xinfo(l.name) WHERE key) = 1"
+        " AND EXISTS (SELECT 1 FROM pragma_index_xinfo(l.name) AS x WHERE x.key"
+        " AND x.name = ?2 COLLATE NOCASE AND x.coll = 'BINARY' COLLATE NOCASE)");
+    detail::StatementUse use(stmt);
+    detail::Bind(stmt, 1, std::string(table));
+    detail::Bind(stmt, 2, std::string(column));
+    once = detail::Step(stmt);
+  }
+  values_once_.emplace(std::move(key), once);
+  return once;
+}
+
+void Connection::ForgetSchemaIfChanged() {
+  sqlite3_stmt* version = CachedStatement("PRAGMA schema_version");
+  detail::StatementUse use(version);
+  detail::Step(version);
+  const int64_t v = sqlite3_column_int64(version, 0);
+  if (v != schema_version_) {
+    tables_.clear();
+    values_once_.clear();
+    schema_version_ = v;
+  }
 }
 
 std::shared_ptr<const TableInfo> Connection::GetTableInfo(std::string_view table) {
-  sqlite3_stmt* version = CachedStatement("PRAGMA schema_version");
-  {
-    detail::StatementUse use(version);
-    detail::Step(version);
-    int64_t v = sqlite3_column_int64(version, 0);
-    if (v != schema_version_) {
-      tables_.clear();
-      schema_version_ = v;
-    }
-  }
+  ForgetSchemaIfChanged();
   std::string key = ToUpper(table);
   if (auto it = tables_.find(key); it != tables_.end()) return it->second;
 

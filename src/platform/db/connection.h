@@ -172,6 +172,9 @@ class Connection {
   bool running_kept_ = false;
   std::unordered_map<std::string, std::shared_ptr<const TableInfo>> tables_;
   int64_t schema_version_ = -1;
+  // Clears what was learnt of the schema (tables_, values_once_) when it changed since.
+  void ForgetSchemaIfChanged();
+  std::unordered_map<std::string, bool> values_once_;  // HoldsEachValueOnce's answers by table and column
   std::set<Dataset*> open_datasets_;
   uint64_t changes_ = 0;                                     // counts change events
   uint64_t everything_changed_ = 0;                          // changes_ at the last rollback or schema change

@@ -129,6 +129,15 @@ TEST(ConnectionTest, AColumnHoldsEachValueOnceOnlyUnderAWholeByteWiseUniqueIndex
     EXPECT_FALSE(c.ComparesBytes("NO_SUCH_TABLE", "K"));
     EXPECT_FALSE(c.HoldsEachValueOnce("NO_SUCH_TABLE", "K"));
   }
+  // The answer follows the schema as it changes on one connection.
+  auto fx = dbtest::MakeDb();
+  db::Connection& c = fx->connection();
+  c.ExecScript("CREATE TABLE T (K CHAR(4))");
+  EXPECT_FALSE(c.HoldsEachValueOnce("T", "K"));
+  c.ExecScript("CREATE UNIQUE INDEX TK ON T (K)");
+  EXPECT_TRUE(c.HoldsEachValueOnce("T", "K"));
+  c.ExecScript("DROP INDEX TK");
+  EXPECT_FALSE(c.HoldsEachValueOnce("t", "k"));
 }
 
 TEST(ConnectionTest, AFailedStatementCarriesTheEngineTextAndTheFirstLineOfItsSql) {
