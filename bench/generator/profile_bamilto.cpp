@@ -1,7 +1,7 @@
-// Client profile BAMILTO: the currency claims journal. Claims carry a sub-code (the specialists' has no
-// claim setup and is left out) and, every other one, dollars at the period's rate; the journal debits
-// each claim's expense account and credits the claims account, and only the claims posted are marked; the
-// error log names each claim left out.
+// Client profile BAMILTO: the currency claims journal. Claims carry a sub-code and, every other one,
+// dollars at the period's rate; the journal debits each claim's expense account and credits the claims
+// account, and only the claims posted are marked. A sub-code without claim setup would leave its claims
+// out and hold the journal (the error log names each); the profile's company has every one set up.
 #include "client_profiles.h"
 
 namespace gen::detail {
@@ -14,7 +14,7 @@ struct SubCode {
 };
 const std::vector<SubCode>& SubCodes() {
   static const std::vector<SubCode> codes = {
-      {"GP", "GPV", "6300"}, {"DENTAL", "DEN", "6310"}, {"SPEC", "SPC", ""}};
+      {"GP", "GPV", "6300"}, {"DENTAL", "DEN", "6310"}, {"SPEC", "SPC", "6320"}};
   return codes;
 }
 constexpr std::string_view kClaimsPayable = "2260";
@@ -23,6 +23,7 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   AddStaffClaims(db, options);
   Execute(db, "ALTER TABLE GLCOST ADD COLUMN TRANS_NO CHAR(20) NOT NULL DEFAULT ''");
   AddPlAccount(db, "6310", "Staff dental expense");
+  AddPlAccount(db, "6320", "Staff specialist expense");
   Execute(db, "INSERT INTO GLCODE (GLCODE, \"DESC\", GLTYPE) VALUES (?, 'Staff claims payable', 'B')",
           {kClaimsPayable});
   for (const SubCode& c : SubCodes()) {

@@ -17,6 +17,8 @@
 #include "frame/export_folder.h"
 #include "gldialog/controls.h"
 #include "gldialog/qrjn_dialog.h"
+#include "glengine/core/journal_completeness.h"
+#include "payroll/error_listing.h"
 #include "platform/report/preview.h"
 #include "platform/sys/atomic_file.h"
 #include "platform/sys/date.h"
@@ -161,7 +163,8 @@ BatchResult RunGlBatch(const BatchOptions& options) {
       result.TotalDebit = balance.Debit;
       result.TotalCredit =
           balance.Nature == glengine::JournalNature::kMoneyCreditsNegative ? -balance.Credit : balance.Credit;
-      if (!balance.Balanced()) return;
+      result.Problems = dialog.LastProblems;
+      if (!balance.Balanced() || result.Problems > 0) return;
       // A company whose Preview already opens the Export Program has had its export, written or refused:
       // Export would run the build and the same export again.
       const auto& shown = windows.Shown();
@@ -186,6 +189,15 @@ BatchResult RunGlBatch(const BatchOptions& options) {
   }
   for (const auto& file : NewFiles(written.Files(), before, out))
     (file.extension() == ".pdf" ? result.Reports : result.Exports).push_back(file);
+  if (result.Problems > 0) {
+    // The listing the build showed last names the problems.
+    const std::string listing = std::string(payroll::kErrorLogTitle) + "-";
+    for (const auto& file : result.Reports) {
+      std::string name = file.filename().string();
+      std::replace(name.begin(), name.end(), '_', ' ');
+      if (name.rfind(listing, 0) == 0) result.Listing = file;
+    }
+  }
   result.ExportMissing = export_asked && result.Exports.empty();
   return result;
 }
@@ -202,11 +214,18 @@ std::string BatchSummary(const BatchResult& result) {
   text << "GL run of " << result.Company << " for " << result.Period << " by " << result.UserId << ": debit "
        << glengine::ShownAmount(balance.Debit) << ", credit " << glengine::ShownAmount(balance.Credit) << ", "
        << (!balance.Money()     ? "statistical journal"
-           : balance.Balanced() ? "balanced"
+           : balance.Balanced() ? (result.Problems > 0 ? "balanced, NOT complete" : "balanced")
                                 : "NOT balanced")
        << '\n';
-  if (!balance.Balanced()) text << glengine::UnbalancedText(balance) << "\nNothing was exported.\n";
-  if (balance.Balanced() && result.ExportMissing) text << "No export file was written.\n";
+  if (!balance.Balanced()) text << glengine::UnbalancedText(balance) << '\n';
+  if (result.Problems > 0) {
+    text << glengine::ProblemsText(result.Problems);
+    if (!result.Listing.empty()) text << ": see " << result.Listing.string();
+    text << '\n';
+  }
+  if (!balance.Balanced() || result.Problems > 0) text << "Nothing was exported.\n";
+  if (balance.Balanced() && result.Problems == 0 && result.ExportMissing)
+    text << "No export file was written.\n";
   for (const auto& f : result.Reports) text << "report: " << f.string() << '\n';
   for (const auto& f : result.Exports) text << "export: " << f.string() << '\n';
   return text.str();
@@ -214,6 +233,7 @@ std::string BatchSummary(const BatchResult& result) {
 
 int BatchExitStatus(const BatchResult& result) {
   if (!Balanced(result)) return kBatchNotBalanced;
+  if (result.Problems > 0) return kBatchProblemsLogged;
   return result.ExportMissing ? kBatchFailed : 0;
 }
 

@@ -42,6 +42,10 @@ struct BatchResult {
   std::vector<std::filesystem::path> Exports;  // files the export wrote
   // The run was to export a balanced journal and no export file was written.
   bool ExportMissing = false;
+  // Payroll amounts the build left out or posted on no account; the journal is then held and not
+  // exported. The error listing that names them (its PDF), when one was written.
+  int Problems = 0;
+  std::filesystem::path Listing;
 };
 
 // An error the run showed through its messages; the text is the message's.
@@ -62,6 +66,7 @@ BatchResult RunGlBatch(const BatchOptions& options);
 // Exit status of the program's batch run besides 0 (the journal balances).
 inline constexpr int kBatchFailed = 1;
 inline constexpr int kBatchNotBalanced = 3;
+inline constexpr int kBatchProblemsLogged = 4;
 
 // The balance rule on the run's totals.
 glengine::JournalBalance BatchBalance(const BatchResult& result);
@@ -71,9 +76,11 @@ bool Balanced(const BatchResult& result);
 // "GL run of DEMO for 202403 by ADMIN: debit 1,038,229.38, credit 1,038,229.38, balanced" ("statistical
 // journal" for one that is exempt; "NOT balanced", then the difference text and "Nothing was exported."),
 // then "No export file was written." when the export wrote none, then a line per report and export file.
+// A journal held for its problems says "N problems logged: see <listing>" and "Nothing was exported.".
 std::string BatchSummary(const BatchResult& result);
-// kBatchNotBalanced for a money journal that does not balance, kBatchFailed when its export wrote no
-// file, else 0.
+// kBatchNotBalanced for a money journal that does not balance, kBatchProblemsLogged for one that balances
+// but left payroll money out or posted it on no account, kBatchFailed when its export wrote no file,
+// else 0.
 int BatchExitStatus(const BatchResult& result);
 // The program's batch run: the summary to out and BatchExitStatus; a failed run's text to err (once: an
 // error the message log already printed to err is not repeated) and kBatchFailed.

@@ -23,7 +23,8 @@ constexpr const char* kUsage =
     "              folder COMPANY-PERIOD-TIME of the run's own in gl-output)\n"
     "exit status of --batch: 0 the journal balances, 1 the run failed or wrote no export file, 2 usage, "
     "3 the journal does not "
-    "balance\n";
+    "balance, 4 it balances but payroll money was left out or posted on no account (the error listing names "
+    "each amount)\n";
 
 struct Options {
   std::string db;

@@ -188,6 +188,8 @@ class TQRJNDia : public QDialog, public glengine::TGLRunState {
   int LastRoute = 0;  // number of the route the last run took (0: none)
   // The balance of the last run's journal (read after a finished build outside the trial check).
   glengine::JournalBalance LastBalance;
+  // The problems the last run's build logged (amounts left out or on no account): the journal is held.
+  int LastProblems = 0;
   std::string ppReport1PrinterName;  // GetPrinterName of the caller's printer index
   // Report text handlers by name, for templates loaded into the reports.
   report::Handlers ReportHandlers;

@@ -27,6 +27,7 @@
 #include "gldialog/upload_writer.h"
 #include "glengine/build/build_choice.h"
 #include "glengine/core/journal_balance.h"
+#include "glengine/core/journal_completeness.h"
 #include "glexport/form_glexcel2.h"
 #include "glexport/form_glpivot.h"
 #include "glexport/povak8_loader.h"
@@ -109,20 +110,23 @@ class RunInProgress {
 // Whether ShowExportProgram opens the window for this run.
 bool ExportProgramOpens(const TQRJNDia& d) { return d.ExportFlag || OpensExportProgram(d.GLID); }
 
-// The run's targets behind the balance rule: a money journal that does not balance reaches an export
-// only when the user says Yes to the question, which is asked at most once in a run.
+// The run's targets behind the balance and completeness rules: a money journal that does not balance,
+// or that left payroll money out, reaches an export only when the user says Yes to the question, which is
+// asked at most once in a run.
 class BalancedTargets : public TRunTargets {
  public:
   explicit BalancedTargets(TRunTargets& inner) : inner_(inner) {}
-  void SetBalance(const glengine::JournalBalance& balance) {
+  void SetBalance(const glengine::JournalBalance& balance, int problems) {
     balance_ = balance;
+    problems_ = problems;
     answer_.reset();
   }
   bool MayExport() {
-    if (balance_.Balanced()) return true;
+    if (balance_.Balanced() && problems_ == 0) return true;
     if (!answer_) {
-      answer_ = ui::Messages().Confirm("Confirm", glengine::UnbalancedExportQuestion(balance_),
-                                       ui::Buttons::kNoYes) == ui::Answer::kYes;
+      const std::string question = !balance_.Balanced() ? glengine::UnbalancedExportQuestion(balance_)
+                                                        : glengine::ProblemsExportQuestion(problems_);
+      answer_ = ui::Messages().Confirm("Confirm", question, ui::Buttons::kNoYes) == ui::Answer::kYes;
     }
     return *answer_;
   }
@@ -153,6 +157,7 @@ class BalancedTargets : public TRunTargets {
  private:
   TRunTargets& inner_;
   glengine::JournalBalance balance_;
+  int problems_ = 0;
   std::optional<bool> answer_;
 };
 
@@ -533,13 +538,14 @@ BuildResult RunEngineBuild(TQRJNDia& d) {
   }
   if (d.QuitFlag != 0) return {BuildOutcome::kCancelled, {}};
   if (d.UnmappedStop == 1) return {BuildOutcome::kUnmappedStop, {}, journal};
-  return {BuildOutcome::kDone, {}, journal};
+  return {BuildOutcome::kDone, {}, journal, data.LastBuild.Problems};
 }
 
 void RunJournal(TQRJNDia& d, bool export_pressed) {
   TRunTargets default_targets;
   BalancedTargets targets(d.Targets ? *d.Targets : default_targets);
   d.LastBalance = {};
+  d.LastProblems = 0;
   const RunInProgress in_progress(d);
   RunButtons buttons(d);
   // No step of the run, however it ends, leaves its progress window up.
@@ -619,10 +625,15 @@ void RunJournal(TQRJNDia& d, bool export_pressed) {
   if (!d.CheckBoxTrial->isChecked()) {
     db::Connection& connection = d.DataModule.AdsConnection1;
     d.LastBalance = glengine::ReadJournalBalance(connection, d.CallerParams.UserId, built.Journal);
-    targets.SetBalance(d.LastBalance);
+    d.LastProblems = built.Journal == glengine::JournalNature::kStatistical ? 0 : built.Problems;
+    targets.SetBalance(d.LastBalance, d.LastProblems);
     if (!d.LastBalance.Balanced() && !unmapped) {
       if (!export_pressed) ui::Messages().Warn("Warning", glengine::UnbalancedText(d.LastBalance));
       glengine::ShowUnbalancedCauses(connection, d.CallerParams.UserId, d.LastBalance);
+      if (export_pressed && !targets.MayExport()) return;
+    } else if (d.LastProblems > 0 && !unmapped) {
+      // The build has shown the error listing that names each amount.
+      if (!export_pressed) ui::Messages().Warn("Warning", glengine::ProblemsHeldText(d.LastProblems));
       if (export_pressed && !targets.MayExport()) return;
     }
   }

@@ -20,6 +20,8 @@ struct BuildResult {
   std::string Message;  // the failure's text
   // How the balance rule reads the journal the build left (statistical journals are exempt).
   glengine::JournalNature Journal = glengine::JournalNature::kMoney;
+  // Payroll amounts the build logged as left out or posted on no account: the journal is held.
+  int Problems = 0;
 };
 
 // The engine's build chosen by company and report type (the engine's build-choice table), with its

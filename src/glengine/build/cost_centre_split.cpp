@@ -11,6 +11,7 @@
 #include "frame/numbers.h"
 #include "glengine/core/data_module.h"
 #include "glengine/core/errors.h"
+#include "glengine/core/journal_balance.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/work_tables.h"
 
@@ -106,6 +107,7 @@ void TDataGL1::SplitByCostCentre(sys::Currency amount) {
   }
   const std::string emp_code = CurrentText(wwQueryHTRX, "EMPCODE");
   const std::vector<CostCentreShare> rows = EmployeeCostCentreRows(emp_code);
+  if (rows.empty()) LogNoCostCentreRows(emp_code, CurrentPayItem, amount);
   const auto percents = PercentsOf(rows);
   const auto shares = SplitShares(amount, percents);
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -115,6 +117,11 @@ void TDataGL1::SplitByCostCentre(sys::Currency amount) {
     PostGLAmount(shares[i]);
   }
   if (!IsWholePercent(percents)) LogError("Empcode " + emp_code + " CostCtr must be 100% !");
+}
+
+void TDataGL1::LogNoCostCentreRows(std::string_view emp_code, std::string_view item, sys::Currency amount) {
+  LogProblem("Employee# " + std::string(emp_code) + " pay item " + std::string(item) + " amount " +
+             ShownAmount(amount) + " has no cost-centre rows for period " + RunPeriod + ": not posted");
 }
 
 const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::string& emp_code,

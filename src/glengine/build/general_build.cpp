@@ -190,6 +190,32 @@ void OpenEmployeeQuery(TDataGL1& d) {
   q.Open();
 }
 
+// The employee query joins EMPLOYEE: a pay header of the period whose employee record is gone would be
+// left out of the journal without a word. Each is a problem, unless the header belongs to another user's
+// employees (EMPSERV).
+void LogHeadersWithoutEmployee(TDataGL1& d) {
+  db::Query q(d.Connection());
+  q.Add("SELECT P_HTRX.EMPCODE AS EMPCODE, SUM(P_HTRX.GROSS_WAGE) AS GROSS, SUM(P_HTRX.NETT_WAGE) AS NETT");
+  q.Add("FROM P_HTRX WHERE P_HTRX.PERIOD = :PERIOD");
+  const std::string run = SummaryRunCondition(d, true);
+  if (!run.empty()) q.Add(run);
+  q.Add("  AND NOT EXISTS (SELECT 1 FROM EMPLOYEE WHERE EMPLOYEE.EMP_NO = P_HTRX.EMPCODE)");
+  q.Add(
+      "  AND (EXISTS (SELECT 1 FROM EMPSERV WHERE EMPSERV.EMP_NO = P_HTRX.EMPCODE AND EMPSERV.USERID = "
+      ":USERID)");
+  q.Add("    OR NOT EXISTS (SELECT 1 FROM EMPSERV WHERE EMPSERV.EMP_NO = P_HTRX.EMPCODE))");
+  q.Add("GROUP BY P_HTRX.EMPCODE ORDER BY P_HTRX.EMPCODE");
+  q.SetParam("USERID", db::Value(d.RunState.CallerParams.UserId));
+  q.SetParam("PERIOD", db::Value(d.RunState.PeriodText));
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next()) {
+    d.LogProblem("Employee# " + q.FieldByName("EMPCODE").AsString() + " pay of period " +
+                 d.RunState.PeriodText + " gross " + ShownAmount(q.FieldByName("GROSS").AsCurrency()) +
+                 " net " + ShownAmount(q.FieldByName("NETT").AsCurrency()) +
+                 " has no employee record: not posted");
+  }
+}
+
 // One row per employee and shift status or overtime type of the period and pay run, with the sums.
 void OpenEmployeeSums(TDataGL1& d, db::Query& q, const std::string& table, const std::string& key,
                       std::initializer_list<const char*> sums) {
@@ -468,6 +494,7 @@ TDataGL1::BuildOutcome GeneralBuild(TDataGL1& d) {
   d.RunPeriod = s.PeriodText;
   // 5.
   d.OpenRunQueries();
+  LogHeadersWithoutEmployee(d);
   // 6. Preview and Export of one dialog take the same SDF cents off.
   d.SdfDeducted = false;
   d.GLFilePairRows.clear();

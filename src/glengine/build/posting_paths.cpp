@@ -5,6 +5,7 @@
 
 #include "glengine/core/data_module.h"
 #include "glengine/core/errors.h"
+#include "glengine/core/journal_balance.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/mapping.h"
 
@@ -82,7 +83,12 @@ void TDataGL1::PostEmployeeGLFile() {
     CurrentPayItem = item;
     LineAmount = sys::Currency();
     UseIndex(AdsTableGLFile, "ALLOW_DED_CODE");
-    if (!AdsTableGLFile.FindKey({db::Value(item)})) continue;
+    if (!AdsTableGLFile.FindKey({db::Value(item)})) {
+      if (!amount.IsZero())
+        LogProblem("Employee# " + CurrentEmpCode + " pay item " + item + " amount " + ShownAmount(amount) +
+                   " has no GLFILE row: not posted");
+      continue;
+    }
     LineAmount = amount;
     if (!LineAmount.IsZero()) SplitGLFileByCostCentre();
   }

@@ -10,6 +10,7 @@
 #include "glengine/build/cost_centre_split.h"
 #include "glengine/core/data_module.h"
 #include "glengine/core/errors.h"
+#include "glengine/core/journal_balance.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/mapping.h"
 #include "glengine/core/work_tables.h"
@@ -67,22 +68,34 @@ void TDataGL1::SplitNetPay() {
     BankTotal = SummaryMoney(*this, "NETT_WAGE");
     return;
   }
+  // The pay header says how the period was paid: money it paid to the bank stays on the bank line. An
+  // employee's bank record of today that says cash or cheque, or that is gone, holds the journal.
+  const sys::Currency paid_to_bank = SummaryMoney(*this, "BANKAMT");
+  bool bank_record = false;
   if (TableEmpTrxHdr.Active()) {
     UseIndex(TableEmpTrxHdr, "EMPCODE");
     if (TableEmpTrxHdr.FindKey({db::Value(CurrentEmpCode)})) {
+      bank_record = true;
       for (; !TableEmpTrxHdr.Eof(); TableEmpTrxHdr.Next()) {
         if (CurrentText(TableEmpTrxHdr, "EMPCODE") != CurrentEmpCode) break;
         const std::string bank = CurrentText(TableEmpTrxHdr, "BANK_ID");
         const sys::Currency share = TableEmpTrxHdr.FieldByName("ActualNettWage").AsCurrency();
-        if (bank == "CASH") {
-          CashTotal += share;
-        } else if (bank == "CHEQ" || bank == "HOLD" || bank == "RESIGN") {
+        if ((bank == "CASH" || bank == "CHEQ") && !share.IsZero()) {
+          LogProblem("Employee# " + CurrentEmpCode + " net pay " + ShownAmount(share) +
+                     " was paid to the bank, but the employee's bank record says " + bank +
+                     ": posted as paid, to the bank");
+          BankTotal += share;
+        } else if (bank == "HOLD" || bank == "RESIGN") {
           ChequeTotal += share;
         } else {
           BankTotal += share;
         }
       }
     }
+  }
+  if (TableEmpTrxHdr.Active() && !bank_record && !paid_to_bank.IsZero()) {
+    LogProblem("Employee# " + CurrentEmpCode + " net pay " + ShownAmount(paid_to_bank) +
+               " was paid to the bank, but the employee has no bank record (EMP_BNK): not posted");
   }
   const sys::Currency cash = SummaryMoney(*this, "CASHAMT");
   const sys::Currency cheque = SummaryMoney(*this, "CHEQAMT");

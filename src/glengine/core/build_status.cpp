@@ -7,12 +7,30 @@
 #include "frame/progress.h"
 #include "frame/run_lock_wait.h"
 #include "glengine/core/errors.h"
+#include "glengine/core/journal_completeness.h"
 #include "glengine/core/work_tables.h"
 
 namespace glengine {
 
+namespace {
+
+// What a build leaves before its publish: its lines in whole cents, its money on no account logged, and
+// the one error listing of the build.
+void FinishBuild(TDataGL1& data, const std::vector<std::string>& tables, JournalNature nature, bool done) {
+  data.LastBuild.Recorded = false;
+  const auto builds = [&](const char* table) {
+    return std::find(tables.begin(), tables.end(), table) != tables.end();
+  };
+  for (const char* table : {"GLCOST", "GLCOST2"})
+    if (builds(table)) RoundLinesToCents({data.Connection(), table, data.RunUserId()});
+  if (done && builds("GLCOST") && nature != JournalNature::kStatistical) CheckJournalAccounts(data);
+  if (data.LastBuild.ListingAsked || data.LastBuild.Problems > 0) data.ShowErrorListing();
+}
+
+}  // namespace
+
 void RunRecordedBuild(TDataGL1& data, std::vector<std::string> tables,
-                      const std::function<TDataGL1::BuildOutcome()>& build) {
+                      const std::function<TDataGL1::BuildOutcome()>& build, JournalNature nature) {
   data.LastBuild = {};
   // The payroll a build reads is never one that a recalculation is rewriting meanwhile.
   db::RunLock payroll(data.Connection(), db::RunLock::Mode::kShared);
@@ -20,7 +38,9 @@ void RunRecordedBuild(TDataGL1& data, std::vector<std::string> tables,
     data.LastBuild = {TDataGL1::BuildOutcome::kFailed, kRecalculationRunning};
     throw BuildError(kRecalculationRunning);
   }
-  // What the creation left to empty is emptied by this build's publish, never before it.
+  // The tables the build writes; what the creation left to empty is emptied by this build's publish, never
+  // before it.
+  const std::vector<std::string> built = tables;
   for (const std::string& table : data.WorkTablesToEmpty)
     if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
   RunWorkRows rows(data.Connection(), data.RunUserId(), std::move(tables), data.WorkTablesToEmpty);
@@ -40,16 +60,22 @@ void RunRecordedBuild(TDataGL1& data, std::vector<std::string> tables,
   };
   // Whatever way the build ends, its progress window goes with it.
   frame::ProgressScope progress;
+  data.LastBuild.Recorded = true;
   try {
     data.LastBuild.Outcome = build();
   } catch (const BuildError& e) {
-    data.LastBuild = {TDataGL1::BuildOutcome::kFailed, e.what()};
+    data.LastBuild.Outcome = TDataGL1::BuildOutcome::kFailed;
+    data.LastBuild.Message = e.what();
+    FinishBuild(data, built, nature, false);
     publish();
     throw;
   } catch (const std::exception& e) {
-    data.LastBuild = {TDataGL1::BuildOutcome::kFailed, e.what()};
+    data.LastBuild.Outcome = TDataGL1::BuildOutcome::kFailed;
+    data.LastBuild.Message = e.what();
+    data.LastBuild.Recorded = false;
     throw;
   }
+  FinishBuild(data, built, nature, data.LastBuild.Outcome == TDataGL1::BuildOutcome::kDone);
   if (!publish() && data.LastBuild.Outcome == TDataGL1::BuildOutcome::kDone)
     data.LastBuild.Outcome = TDataGL1::BuildOutcome::kCancelled;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "glengine/core/data_module.h"
+#include "glengine/core/journal_balance.h"
 
 namespace glengine {
 
@@ -20,7 +21,11 @@ inline constexpr const char* kRecalculationRunning =
 // answers, or a BuildError with the lines written so far); a build that breaks off on anything else
 // publishes nothing and the user's previous journal stays. The publish also empties the user's rows of
 // the tables the creation left to empty (WorkTablesToEmpty). Failures are raised again after recording.
+// Before the publish the journal's lines (GLCOST, GLCOST2) are brought to whole cents; a money journal's
+// lines on no account are logged as problems (CheckJournalAccounts); the error listing the build asked
+// for, or that its problems call for, is shown once. Failures are raised again after recording.
 void RunRecordedBuild(TDataGL1& data, std::vector<std::string> tables,
-                      const std::function<TDataGL1::BuildOutcome()>& build);
+                      const std::function<TDataGL1::BuildOutcome()>& build,
+                      JournalNature nature = JournalNature::kMoney);
 
 }  // namespace glengine

@@ -308,6 +308,11 @@ void TDataGL1::LogError(std::string_view msg) {
   frame::WriteErrorLog(AdsQueryLog, msg);
 }
 
+void TDataGL1::LogProblem(std::string_view msg) {
+  ++LastBuild.Problems;
+  LogError(msg);
+}
+
 const std::string& TDataGL1::KeyOf(std::initializer_list<std::string_view> parts) {
   seek_key_.clear();
   for (std::string_view part : parts) {
@@ -379,6 +384,10 @@ void TDataGL1::FillDebitCreditColumns() {
 }
 
 bool TDataGL1::ShowErrorListing() {
+  if (LastBuild.Recorded) {
+    LastBuild.ListingAsked = true;
+    return false;
+  }
   if (!AdsQueryLog.Active()) return false;
   return payroll::ShowErrorListing(Connection(), RunUserId());
 }

@@ -57,6 +57,12 @@ class TDataGL1 {
   db::Connection& Connection() const { return DataModule.AdsConnection1; }
   // Appends the message to the run user's ERRORLOG rows when the log query is open.
   void LogError(std::string_view msg);
+  // LogError for payroll money the build leaves out or posts on no account: the message names the
+  // employee, the item, the amount and the reason. The build's journal is then held as an unbalanced one
+  // is (LastBuild.Problems counts them), and its error listing is shown.
+  void LogProblem(std::string_view msg);
+  // The problem of an amount that has no cost-centre rows of the period to go to.
+  void LogNoCostCentreRows(std::string_view emp_code, std::string_view item, sys::Currency amount);
   // Positions wwTableGLheader for the current wwTableGLline row and CategoryKey, falling back to
   // category "NONE"; logs the miss and answers false when neither exists.
   bool FindGLHeader();
@@ -75,7 +81,8 @@ class TDataGL1 {
   bool NormaliseGLCostLines();
   // The debit/credit column fill of the run user's GLCOST rows.
   void FillDebitCreditColumns();
-  // Previews the "ERROR LOG REPORT" when the run user has ERRORLOG rows.
+  // Previews the "ERROR LOG REPORT" when the run user has ERRORLOG rows. Inside a recorded build the
+  // listing is shown once, when the build has ended and its journal has been checked (RunRecordedBuild).
   bool ShowErrorListing();
   // MedicalFlag and AllowanceDetailFlag from the run's GLPARA (true for "YES").
   void ReadRunFlags();
@@ -438,6 +445,12 @@ class TDataGL1 {
   struct BuildStatus {
     BuildOutcome Outcome = BuildOutcome::kNone;
     std::string Message;  // the failure's text
+    // Amounts of the period's payroll the build left out or posted on no account (LogProblem).
+    int Problems = 0;
+    // A step asked for the error listing while the build ran: it is shown when the build ends.
+    bool ListingAsked = false;
+    // The build runs under RunRecordedBuild: listings wait for its end.
+    bool Recorded = false;
   };
   BuildStatus LastBuild;
   // BuildPayrollJournal with its failure caught: the status of the build.

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-#include "frame/numbers.h"
 #include "platform/db/query.h"
 
 namespace glengine {
@@ -251,7 +250,8 @@ bool AddToLine(db::Dataset& cost, const LineWrite& write) {
   }
   try {
     if (write.Fill) write.Fill(cost, !found);
-    cost.SetField("AMOUNT", db::Value(cost.FieldByName("AMOUNT").AsCurrency() + write.Amount));
+    // Each posting in whole cents: the line then holds the cents every report, export and trailer adds.
+    cost.SetField("AMOUNT", db::Value(cost.FieldByName("AMOUNT").AsCurrency() + RoundToCents(write.Amount)));
     if (write.AfterAmount) write.AfterAmount(cost, !found);
     cost.Post();
   } catch (...) {
@@ -263,7 +263,52 @@ bool AddToLine(db::Dataset& cost, const LineWrite& write) {
 }
 
 sys::Currency RoundToCents(sys::Currency amount) {
-  return sys::Currency::FromDouble(frame::RoundDec(amount.ToLongDouble(), 2));
+  // On the exact ten-thousandths: a binary fraction never tips a half cent the wrong way.
+  const int64_t raw = amount.Raw();
+  return sys::Currency::FromRaw((raw + (raw >= 0 ? 50 : -50)) / 100 * 100);
+}
+
+int64_t RoundLinesToCents(const UserRows& rows) {
+  std::vector<std::string> columns = {"AMOUNT"};
+  for (const char* column : {"DEBIT", "CREDIT", "GL_AMOUNT"})
+    if (TableHas(rows, column)) columns.emplace_back(column);
+  // Amounts are stored with at most four decimals: a part of a cent shows as at least 0.01 of a cent.
+  std::string where;
+  for (const std::string& column : columns)
+    where += std::string(where.empty() ? "" : " OR ") + "ABS(" + column + " * 100 - ROUND(" + column +
+             " * 100)) > 0.001";
+  const std::string table = db::QuoteName(rows.Table);
+  db::Query select(rows.Connection);
+  std::string list = "rowid AS ROW_ID";
+  for (const std::string& column : columns) list += ", " + column;
+  select.SetSql("SELECT " + list + " FROM " + table + " WHERE USERID = :USERID AND (" + where + ")");
+  select.SetParam("USERID", db::Value(rows.UserId));
+  select.Open();
+  struct Row {
+    int64_t RowId;
+    std::vector<sys::Currency> Values;
+  };
+  std::vector<Row> found;
+  for (select.First(); !select.Eof(); select.Next()) {
+    Row row{select.FieldByName("ROW_ID").AsInteger(), {}};
+    for (const std::string& column : columns)
+      row.Values.push_back(RoundToCents(select.FieldByName(column).AsCurrency()));
+    found.push_back(std::move(row));
+  }
+  select.Close();
+  if (found.empty()) return 0;
+  std::string set;
+  for (const std::string& column : columns) set += (set.empty() ? "" : ", ") + column + " = :" + column;
+  db::Query update(rows.Connection);
+  update.SetSql("UPDATE " + table + " SET " + set + " WHERE rowid = :ROW_ID");
+  InTransaction(rows.Connection, [&] {
+    for (const Row& row : found) {
+      for (size_t i = 0; i < columns.size(); ++i) update.SetParam(columns[i], db::Value(row.Values[i]));
+      update.SetParam("ROW_ID", db::Value(row.RowId));
+      update.ExecSQL();
+    }
+  });
+  return static_cast<int64_t>(found.size());
 }
 
 void AddToUnmappedRow(db::Dataset& cost, std::string_view description, std::string_view item_code,

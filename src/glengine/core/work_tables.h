@@ -99,12 +99,16 @@ struct LineWrite {
 // The write rule every line writer follows, on whatever index is current (a writer that wants its
 // own sets it first with SetIndexFields; one that does not searches on the index the previous writer
 // left): search the key; found: edit, else append (the dataset's new-record hook stamps USERID) and
-// set the key columns; fill; add the amount to AMOUNT (a new row starts at 0); after-amount; post. Amounts
-// are added with their sign. Answers true when an existing line took the amount.
+// set the key columns; fill; add the amount, rounded to the cent, to AMOUNT (a new row starts at 0);
+// after-amount; post. Amounts are added with their sign. Answers true when an existing line took the amount.
 bool AddToLine(db::Dataset& cost, const LineWrite& write);
 
-// amount rounded half away from zero to cents, as the line writers add postings.
+// amount rounded half away from zero to cents, as every posting is added to its line.
 sys::Currency RoundToCents(sys::Currency amount);
+// Brings the money columns (AMOUNT, and DEBIT, CREDIT, GL_AMOUNT where the table has them) of the user's
+// rows to whole cents, half away from zero, for lines that a pass wrote outside AddToLine: so the balance
+// rule, the reports and every export add the same cents. Answers how many rows changed.
+int64_t RoundLinesToCents(const UserRows& rows);
 
 // The 'X' row of an unmapped pay item: searched on ('X', 'X', description) of the default index
 // (which it sets), EMPCODE the pay item code on a new row, the amount accumulated.

@@ -16,6 +16,7 @@
 #include "glengine/core/build_status.h"
 #include "glengine/core/data_module.h"
 #include "glengine/core/errors.h"
+#include "glengine/core/journal_balance.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/mapping.h"
 #include "glengine/core/work_tables.h"
@@ -49,6 +50,13 @@ ServiceMonths ServiceOf(sys::Date hired, int run_year, int run_month) {
 }
 
 sys::Currency Cents(long double value) { return sys::Currency::FromDouble(frame::RoundDec(value, 2)); }
+
+// An accrual the setup gives no line to: neither side takes it, and the listing names it.
+void LogAccrualNotPosted(TDataGL1& d, const std::string& emp_code, std::string_view line,
+                         sys::Currency amount, const std::string& reason) {
+  d.LogProblem("Employee# " + emp_code + " accrual " + std::string(line) + " amount " + ShownAmount(amount) +
+               " not posted: " + reason);
+}
 
 // The shared frame of both builds: the journal emptied, the source walked under the progress window,
 // the window closed on every way out and the listing shown at a normal end.
@@ -144,13 +152,16 @@ class AccrualRun {
     rows.SetRange(range, range);
     d_.AllocateToCostCentres(amount);
     sys::Currency posted;
+    bool any_row = false;
     for (rows.First(); !rows.Eof(); rows.Next()) {
       const sys::Currency share = rows.FieldByName("AMOUNT").AsCurrency();
       d_.PostAccrualLine("", TDataGL1::CurrentText(rows, "COST_CENTRE"), char1, side, gl_code, line, share,
                          "");
       posted += Cents(share.ToLongDouble());
+      any_row = true;
     }
     rows.CancelRange();
+    if (!any_row) d_.LogNoCostCentreRows(d_.CurrentEmpCode, line, amount);
     return posted;
   }
 
@@ -193,13 +204,23 @@ void TDataGL1::BuildAccruedLeaveJournal() {
         } else {
           LogError("ERROR #102 Empcode : " + CurrentEmpCode + " Unable to locate Category line " +
                    CategoryKey);
+          LogAccrualNotPosted(*this, CurrentEmpCode, "ANLV", value,
+                              "no GL header for category " + CategoryKey);
         }
+      } else {
+        LogAccrualNotPosted(*this, CurrentEmpCode, "ANLV", value, "no debit GL line ANLV");
       }
       const sys::Currency cpf = run.EmployerCPF(value);
       if (!run.SeekLine("D", "ALCPF")) {
         LogError("ERROR #103 Empcode : " + CurrentEmpCode + " Unable to locate Category line " + CategoryKey);
-      } else if (!cpf.IsZero() && FindGLHeader()) {
-        debits += run.Spread(cpf, kCPFChar1, "D", "ALCPF");
+        if (!cpf.IsZero()) LogAccrualNotPosted(*this, CurrentEmpCode, "ALCPF", cpf, "no debit GL line ALCPF");
+      } else if (!cpf.IsZero()) {
+        if (FindGLHeader()) {
+          debits += run.Spread(cpf, kCPFChar1, "D", "ALCPF");
+        } else {
+          LogAccrualNotPosted(*this, CurrentEmpCode, "ALCPF", cpf,
+                              "no GL header for category " + CategoryKey);
+        }
       }
       if (run.SeekLine("C", "ANLV") && !debits.IsZero() && FindGLHeader()) {
         run.Spread(debits, kTotalChar1, "C", "ANLV");

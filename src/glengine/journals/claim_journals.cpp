@@ -64,8 +64,8 @@ void StartClaimJournal(TDataGL1& d, std::string_view index_fields,
 
 void LogClaimNotPosted(TDataGL1& d, std::string_view emp_code, std::string_view claim, sys::Currency amount,
                        std::string_view reason) {
-  d.LogError("Employee# " + std::string(emp_code) + " Claim# " + std::string(claim) + " " +
-             sys::FormatCurrency("0.00", amount) + " not posted: " + std::string(reason));
+  d.LogProblem("Employee# " + std::string(emp_code) + " Claim# " + std::string(claim) + " " +
+               sys::FormatCurrency("0.00", amount) + " not posted: " + std::string(reason));
 }
 
 void OpenRunClaims(TDataGL1& d, db::Query& q, std::string_view columns, const db::Value& period,

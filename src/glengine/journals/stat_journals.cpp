@@ -330,14 +330,17 @@ sys::Currency Amount(long double value) { return sys::Currency::FromDouble(frame
 // The frame of a statistical build: the journal emptied, the passes, the progress closed and the listing
 // where the journal prints it; done, or cancelled when a pass was.
 void RunStatBuild(TDataGL1& d, bool prints_log, const std::function<bool(StatRun&)>& passes) {
-  RunRecordedBuild(d, {"GLCOST"}, [&] {
-    StatRun run(d);
-    run.EmptyJournal();
-    const bool done = passes(run);
-    frame::CloseProgressIfAny();
-    if (prints_log) d.ShowErrorListing();
-    return done ? TDataGL1::BuildOutcome::kDone : TDataGL1::BuildOutcome::kCancelled;
-  });
+  RunRecordedBuild(
+      d, {"GLCOST"},
+      [&] {
+        StatRun run(d);
+        run.EmptyJournal();
+        const bool done = passes(run);
+        frame::CloseProgressIfAny();
+        if (prints_log) d.ShowErrorListing();
+        return done ? TDataGL1::BuildOutcome::kDone : TDataGL1::BuildOutcome::kCancelled;
+      },
+      JournalNature::kStatistical);
 }
 
 // The overtime hours of PY51(B) and PY51(B) computed.

@@ -9,6 +9,7 @@
 
 #include "frame/strings.h"
 #include "glengine/core/data_module.h"
+#include "glengine/core/journal_balance.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/mapping.h"
 #include "platform/ui/messages.h"
@@ -161,8 +162,11 @@ const std::vector<PostingRow>& PostingRows() {
          return c.Call.LineSide == "C" && c.Call.Amount.IsNegative() &&
                 PayItemAllowance(c.Data).GLIdentifier == "-";
        },
-       [](PostingContext& c) { c.Call.Amount = c.Call.Amount.Abs(); }, true, {"POJ"}},
-      {"KY or KAF", {},
+       [](PostingContext& c) { c.Call.Amount = c.Call.Amount.Abs(); },
+       true,
+       {"POJ"}},
+      {"KY or KAF",
+       {},
        [](PostingContext& c) {
          if (Company(c) == "KAF" && c.Call.CpfItem) {
            Write(c, PostingWriter::kBonusHeaderCPF);
@@ -171,18 +175,22 @@ const std::vector<PostingRow>& PostingRows() {
          }
          if (Company(c) == "KY") Write(c, PostingWriter::kCostCentreMatrixAmount);
        },
-       false, {"KY", "KAF"}},
+       false,
+       {"KY", "KAF"}},
       CompanyWriter("GANDERO", {"GANDERO"}, PostingWriter::kCompositeCodeLine),
-      {"QI", {},
+      {"QI",
+       {},
        [](PostingContext& c) {
          c.Data.CurrentEmpCode = Summary(c.Data, "EMPCODE");
          Write(c, PostingWriter::kAnalysisCodeLine);
        },
-       false, {"QI"}},
+       false,
+       {"QI"}},
       CompanyWriter("GRUVIT", {"GRUVIT"}, PostingWriter::kCostCentreSuffixLine),
       CompanyWriter("VORT", {"VORT"}, PostingWriter::kYearSplitLine),
       CompanyWriter("OLUK", {"OLUK"}, PostingWriter::kControlCodedLine),
-      {"TOZ", {},
+      {"TOZ",
+       {},
        [](PostingContext& c) {
          if (c.Call.CpfItem) {
            Write(c, PostingWriter::kBonusHeaderCPF);
@@ -190,26 +198,32 @@ const std::vector<PostingRow>& PostingRows() {
            Write(c, PostingWriter::kPayCodeLine);
          }
        },
-       false, {"TOZ"}},
+       false,
+       {"TOZ"}},
       CompanyWriter("DRUMON", {"DRUMON"}, PostingWriter::kDatedEmployeeLine),
       CompanyWriter("TUK", {"TUK"}, PostingWriter::kYearSplitMapLine),
       CompanyWriter("FOLBAT", {"FOLBAT"}, PostingWriter::kProfitCentreLine),
-      {"PORTIVAN", {},
+      {"PORTIVAN",
+       {},
        [](PostingContext& c) {
          Write(c, PostingWriter::kCompanyTaxLine);
          Write(c, PostingWriter::kCompanyDetailLine);
        },
-       false, {"PORTIVAN"}},
+       false,
+       {"PORTIVAN"}},
       {"VUNT, header line BO and CPF item",
        [](const PostingContext& c) { return HeaderLine(c) == "BO" && c.Call.CpfItem; },
-       [](PostingContext& c) { WriteShowingErrors(c, PostingWriter::kRunCPFSplit, "B"); }, false, {"VUNT"}},
+       [](PostingContext& c) { WriteShowingErrors(c, PostingWriter::kRunCPFSplit, "B"); },
+       false,
+       {"VUNT"}},
       {"BEK, CPF item, side D",
        [](const PostingContext& c) { return c.Call.CpfItem && c.Data.CurrentSide == "D"; },
        [](PostingContext& c) {
          Write(c, PostingWriter::kBonusHeaderCPF);
          c.Data.wwTableGLCOST.SetIndexFields("DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE");
        },
-       false, {"BEK"}},
+       false,
+       {"BEK"}},
       {"GLLineParam T, or VOSTEK, NUP, BUNZ, GARVIL or JIB",
        [](const PostingContext& c) {
          return c.Data.RunState.GLLineParam == "T" ||
@@ -243,11 +257,13 @@ const std::vector<PostingRow>& PostingRows() {
        },
        PostCPFOrGeneric},
       {"ZORBEL", {}, PostCPFOrGeneric, false, {"ZORBEL"}},
-      {"BOLTAR", {},
+      {"BOLTAR",
+       {},
        [](PostingContext& c) {
          Write(c, c.Call.CpfItem ? PostingWriter::kBonusHeaderCPF : PostingWriter::kAnalysisLine);
        },
-       false, {"BOLTAR"}},
+       false,
+       {"BOLTAR"}},
       CompanyWriter("TOLMAR", {"TOLMAR"}, PostingWriter::kProjectLine),
       CompanyWriter("PERVA", {"PERVA"}, PostingWriter::kMappedDepartmentLine),
       CompanyWriter("UZE, PEW, PLUV or ZEB", {"UZE", "PEW", "PLUV", "ZEB"}, PostingWriter::kExchangeRateLine),
@@ -306,11 +322,23 @@ void PostGLAmountWith(TDataGL1& d, sys::Currency amount, PostingWriters& writers
   // 3-4: account. A line without header posts nothing: the miss is logged, and no balancing credit is
   // written for an amount that never reached the journal.
   call.GLCode = "NA";
-  if (!d.FindGLHeader()) return;
+  const auto problem = [&](const std::string& reason) {
+    if (call.Amount.IsZero()) return;
+    d.LogProblem("Employee# " + d.CurrentEmpCode + " pay item " + d.CurrentPayItem + " line " +
+                 d.wwTableGLline.FieldTextByName("LINE") + " amount " + ShownAmount(call.Amount) + " " +
+                 reason);
+  };
+  if (!d.FindGLHeader()) {
+    problem("has no GL header for category " + d.CategoryKey + ": not posted");
+    return;
+  }
   call.GLCode = d.wwTableGLheader.FieldTextByName("GLCODE");
   d.SettlementCostCentre.clear();
   const bool account_found = d.SeekAccount(call.GLCode);
-  if (!account_found) d.LogError("Unable to Locate GL " + call.GLCode);
+  if (!account_found) {
+    d.LogError("Unable to Locate GL " + call.GLCode);
+    problem("is posted on GL account " + call.GLCode + ", which is not in the GL code table");
+  }
   d.ControlFlag = "N";
   if (account_found && d.wwTableGLcode.HasField("CONTROL")) d.ControlFlag = d.AccountText("CONTROL");
   call.AccountType = d.AccountText("GLTYPE");

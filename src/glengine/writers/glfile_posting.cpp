@@ -73,6 +73,7 @@ void TDataGL1::SplitGLFileByCostCentre() {
   const std::string company = RunState.CompanyCode;
   const std::string emp_code = CurrentEmpCode;
   const std::vector<CostCentreShare> rows = EmployeeCostCentreRows(emp_code);
+  if (rows.empty()) LogNoCostCentreRows(emp_code, CurrentPayItem, LineAmount);
   std::vector<sys::Currency> percents;
   for (const auto& row : rows) percents.push_back(row.Percent);
   // The row the general build counted last takes the rest.
@@ -318,11 +319,17 @@ void TDataGL1::PostCurrencyGLFileLines(std::string_view cost_centre, std::string
         if (rate == 0.0) {
           LogError("Zero exchange rate table!. Currency code : " + fcurr + " Bank Currency : " + bank_curr +
                    " Employee#" + CurrentEmpCode);
+          // The rate turns the amount into nothing: the pay is gone from the journal.
+          LogProblem("Employee# " + CurrentEmpCode + " pay item " + item + " amount " + MoneyText(a) + " " +
+                     GLFileDesc + " has an exchange rate of 0 to " + bank_curr + ": posted as 0.00");
         }
         a = sys::Currency::FromDouble(frame::RoundDec(rate * a.ToLongDouble(), 2));
       } else {
         LogError(k + " Unable to locate exchange rate table!. Currency code : " + fcurr + " BANK Currency " +
                  bank_curr + " Employee#" + CurrentEmpCode);
+        LogProblem("Employee# " + CurrentEmpCode + " pay item " + item + " amount " + MoneyText(a) + " " +
+                   GLFileDesc + " has no exchange rate to " + bank_curr + " for period " +
+                   RunState.PeriodText + ": posted unconverted");
       }
     }
   }

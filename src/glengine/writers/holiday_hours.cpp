@@ -123,6 +123,7 @@ void TDataGL1::PostHolidayAccrual() {
   // The cost-centre rows only split the rounding: each side receives the whole holiday pay.
   std::vector<sys::Currency> percents;
   for (const CostCentreShare& row : EmployeeCostCentreRows(emp_code)) percents.push_back(row.Percent);
+  if (percents.empty()) LogNoCostCentreRows(emp_code, kHolidayLine, holiday_pay);
   for (const sys::Currency share : SplitShares(holiday_pay, percents)) {
     AddHolidayLine(*this, credit.Description, credit.GLCode, "C", kHolidayCreditLine, cost_centre, share);
     AddHolidayLine(*this, debit.Description, debit.GLCode, "D", kHolidayDebitLine, cost_centre, share);

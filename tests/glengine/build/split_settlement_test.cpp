@@ -141,13 +141,17 @@ TEST(SplitByCostCentre, AHeaderOrAccountAddedBetweenTwoPostingsIsFound) {
       "MAPPED-CC1|6100|100.0000||6100-ANY|10.0000");
 }
 
-TEST(SplitByCostCentre, EmployeeWithoutRowsPostsNothingAndIsLogged) {
+// Nothing can be posted without rows, but the amount is a problem that holds the journal, never silence.
+TEST(SplitByCostCentre, EmployeeWithoutRowsPostsNothingAndIsAProblem) {
   WriterEnv w("ACME", "DELETE FROM COSTCTR;");
   w.data().CurrentPayItem = "BASIC";
   w.data().SplitByCostCentre(Money("100.00"));
   w.data().SplitByCostCentre(Currency());
   EXPECT_EQ(w.Rows(), "");
-  EXPECT_EQ(w.Log(), "Empcode E1 CostCtr must be 100% !");
+  EXPECT_EQ(w.Log(),
+            "Employee# E1 pay item BASIC amount 100.00 has no cost-centre rows for period 201210: not posted|"
+            "Empcode E1 CostCtr must be 100% !");
+  EXPECT_EQ(w.data().LastBuild.Problems, 1);
 }
 
 // Where a walk of COSTCTR leaves the table: at its end, or on a row.
@@ -306,7 +310,8 @@ TEST(AllocatePayItem, AllowCtWithoutCostCentreRowStopsTheBuild) {
   }
 }
 
-TEST(EmployerCPFItemLine, PostsAbsoluteRoundedAmountOnTheTemplateAccountAndUnroundedToTheReport) {
+// The report's line takes the posting in cents, as every journal line does.
+TEST(EmployerCPFItemLine, PostsAbsoluteRoundedAmountOnTheTemplateAccountAndToTheReport) {
   WriterEnv w(
       "ACME",
       "INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\") VALUES ('BONUS', '2012', 'Year-end bonus');\n"
@@ -320,7 +325,7 @@ TEST(EmployerCPFItemLine, PostsAbsoluteRoundedAmountOnTheTemplateAccountAndUnrou
   EXPECT_EQ(w.Rows("DEBIT_CREDIT,COST_CENTRE,GLCODE,GLLINE,GLDESC,AMOUNT"),
             "D||2100-0042|BONUS|EMPLOYER CPF - Year-end bonus|12.3500");
   EXPECT_EQ(w.Rows("CHAR1,COST_CENTRE,LINE,GLDESC,AMOUNT", "GLCOST2"),
-            "1.Payroll - P&L|S1|5.1|EMPLOYER CPF - Year-end bonus|12.3450");
+            "1.Payroll - P&L|S1|5.1|EMPLOYER CPF - Year-end bonus|12.3500");
   std::string other = "kept";
   w.data().PostEmployerCPFItemLine("S9", "2100-XXXX", "NOPE", Money("1"), "3", other);
   EXPECT_EQ(other, "kept");

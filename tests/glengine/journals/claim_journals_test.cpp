@@ -8,6 +8,7 @@
 
 #include "glengine/core/data_module.h"
 #include "glengine/engine_test_util.h"
+#include "payroll/error_listing.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ TEST(CurrencyClaimJournal, PostsEachClaimInLocalAndForeignAmountsAndMarksWhatItP
   EXPECT_EQ(
       run.Log(),
       "Employee# C3 Claim# T3 sub-code NOSETUP 30.00 not posted: MEDC CODE is undefined in the GL setup!");
+  // The claim left out holds the journal, and the build shows the listing that names it.
+  EXPECT_EQ(run.Data().LastBuild.Problems, 1);
+  EXPECT_THAT(run.env.windows.Shown(), ElementsAre(payroll::kErrorLogTitle));
   // Credit lines are stored negative: the journal balances when debits and credits add up to nothing.
   EXPECT_EQ(run.Q("SELECT printf('%.2f/%.2f/%.2f', SUM(DEBIT), SUM(CREDIT), SUM(AMOUNT)) AS V FROM GLCOST "
                   "WHERE USERID = 'USERA'"),

@@ -94,14 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
             "C|2100|BASIC|BASIC|SG01||2012-10-01 00:00:00.0|2012-10-31 00:00:00.0|1500.00/0.00/1500.00|"
             "D|6100|BONUS|BONUS|SG01||2012-10-01 00:00:00.0|2012-10-31 00:00:00.0|700.00/700.00/0.00|"
             "C|2110|NET|NET|SG01||2012-10-01 00:00:00.0|2012-10-31 00:00:00.0|700.00/0.00/700.00",
-            ""},
+            // The blank pair of accounts leaves its amount on no account: a problem that holds the journal.
+            "Employee# E1 credit amount 10.00 is posted on no GL account"},
         JournalCase{
             "DrumonManualRowsBalanceAsTheWindowCountsThem", "DRUMON",
             std::string(kDrumonColumns) + kManualRows,
             "SELECT EMPCODE || ' ' || printf('%.2f/%.2f', SUM(CASE DEBIT_CREDIT WHEN 'D' THEN AMOUNT END), "
             "SUM(CASE DEBIT_CREDIT WHEN 'C' THEN AMOUNT END)) AS V FROM GLCOST WHERE USERID = 'USERA' "
             "AND EMPCODE IN ('E1', 'E3') GROUP BY EMPCODE ORDER BY EMPCODE",
-            "E1 3000.00/3000.00|E3 2200.00/2200.00", ""},
+            "E1 3000.00/3000.00|E3 2200.00/2200.00",
+            "Employee# E1 credit amount 10.00 is posted on no GL account"},
         JournalCase{
             "LupOvertimeCodesAddUpAndFundsPostPositive", "LUP",
             PayCodeRows("('E1', '201210', 'OT15', 'CC1', 50), ('E1', '201210', 'OT20', 'CC1', 30), "

@@ -51,9 +51,9 @@ TEST(EntitySegmentLine, DetailedRunKeepsEveryPostingApart) {
     w.data().PostEntitySegmentLine("CC1", "6100", Amount(1), "ALW");
     EXPECT_EQ(w.Rows("COST_CENTRE,GLCODE,CHAR1,GLLINE,PAYCODE,EMPCODE,HEADER,GLDESC,DESCR,CST_DESC,AMOUNT"),
               detailed ? "MAPPED-CC1|6100|ABC||BASIC|E1|1.Payroll - P&L|6100-Salaries|Allowances|CC1-Head "
-                         "office|10.0050|MAPPED-CC1|6100|ABC||BASIC|E1|1.Payroll - P&L|6100-Salaries|"
+                         "office|10.0100|MAPPED-CC1|6100|ABC||BASIC|E1|1.Payroll - P&L|6100-Salaries|"
                          "Allowances|CC1-Head office|1.0000"
-                       : "MAPPED-CC1|6100|ABC||BASIC|||6100-Salaries|Allowances|CC1-Head office|11.0050");
+                       : "MAPPED-CC1|6100|ABC||BASIC|||6100-Salaries|Allowances|CC1-Head office|11.0100");
   }
 }
 

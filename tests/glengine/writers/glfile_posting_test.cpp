@@ -202,11 +202,17 @@ INSTANTIATE_TEST_SUITE_P(
         CurrencyCase{
             "KaldoraWithoutRateKeepsTheAmount", "KALDORA", "", 0,
             "D|6100|E1|CC1|D1|USD|1.0|1000.0000|C|1010||||USD|1.0|1000.0000",
-            "ACME Unable to locate exchange rate table!. Currency code : USD BANK Currency SGD Employee#E1"},
-        CurrencyCase{"KaldoraZeroRate", "KALDORA",
-                     "INSERT INTO EXRATE (CURR, EXCODE, PERIOD, EX_RATE) VALUES ('USD', 'SGD', '201210', 0);",
-                     0, "D|6100|E1|CC1|D1|USD|0.0|0.0000|C|1010||||USD|0.0|0.0000",
-                     "Zero exchange rate table!. Currency code : USD Bank Currency : SGD Employee#E1"},
+            "ACME Unable to locate exchange rate table!. Currency code : USD BANK Currency SGD Employee#E1|"
+            "Employee# E1 pay item OTX amount 1000.00 USD has no exchange rate to SGD for period 201210: "
+            "posted "
+            "unconverted"},
+        CurrencyCase{
+            "KaldoraZeroRate", "KALDORA",
+            "INSERT INTO EXRATE (CURR, EXCODE, PERIOD, EX_RATE) VALUES ('USD', 'SGD', '201210', 0);", 0,
+            "D|6100|E1|CC1|D1|USD|0.0|0.0000|C|1010||||USD|0.0|0.0000",
+            "Zero exchange rate table!. Currency code : USD Bank Currency : SGD Employee#E1|"
+            "Employee# E1 pay item OTX amount 1000.00 USD has an exchange rate of 0 to SGD: posted as "
+            "0.00"},
         CurrencyCase{"SlemBalanceSheetCreditOnTenThousand", "SLEM", "", 0,
                      "D|6100||CC1||USD|1.0|1000.0000|C|1010||10000||USD|1.0|1000.0000", ""},
         CurrencyCase{"SummaryReportByCompanyAndItem", "SLEM", "", 2,

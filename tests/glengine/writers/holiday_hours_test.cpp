@@ -51,8 +51,10 @@ TEST(PostHolidayAccrual, AccruesTheHolidayPayOnBothSides) {
            HolidayCase{"SharesShortOfOneHundred",
                        CostRows("('E1', '201210', 'CC1', 50), ('E1', '201210', 'CC2', 40)"), "2600", "M", 2,
                        whole, "Empcode E1 CostCtr must be 100% !"},
-           HolidayCase{"NoCostCentreRows", CostRows(""), "2600", "M", 2, "",
-                       "Empcode E1 CostCtr must be 100% !"},
+           HolidayCase{
+               "NoCostCentreRows", CostRows(""), "2600", "M", 2, "",
+               "Employee# E1 pay item PH amount 240.00 has no cost-centre rows for period 201210: not "
+               "posted|Empcode E1 CostCtr must be 100% !"},
            HolidayCase{"NoHolidays", "", "2600", "M", 0, "", ""},
            HolidayCase{"HourlyPaid", "", "2600", "H", 2, "", ""},
            HolidayCase{"NoWorkingWeek", "UPDATE EMPLOYEE SET DAY_WORK_PERWEEK = 0;\n", "2600", "M", 2, "",

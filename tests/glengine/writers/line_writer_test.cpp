@@ -193,7 +193,7 @@ TEST(WriteGLCostLine, CostReportSummaryLinesPerSectionWithFirstReportLineDebitsR
   w.OnLine("D", "OT");  // report line 2
   w.data().WriteGLCostLine("CC1", "6100", "OT", "Overtime", Currency::FromUnits(7));
   EXPECT_EQ(w.Rows("CHAR1,COST_CENTRE,GLLINE,\"LINE\",GLDESC,CST_DESC,AMOUNT", "GLCOST2"),
-            "1.Payroll - P&L|S1|ALW|1|Allowances|Section one|-15.0050|"
+            "1.Payroll - P&L|S1|ALW|1|Allowances|Section one|-15.0100|"
             "1.Payroll - P&L|S1|OT|2|Overtime|Section one|7.0000");
 }
 

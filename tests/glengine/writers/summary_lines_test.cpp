@@ -34,7 +34,7 @@ TEST(PostGLCost2LineNumbered, PostingsOfOneKeyShareARowWhateverTheirDescription)
   d.PostGLCost2LineNumbered("", "6100", Currency::FromUnits(3), "CC2", "SAL", "10", "Salaries", "Head");
   d.PostGLCost2LineNumbered("", "6100", Currency::FromUnits(4), "CC1", "SAL", "10", "Salaries", "Other");
   EXPECT_EQ(w.Rows(kColumns, "GLCOST2"),
-            "Head|CC1|SAL|10|Salaries|6100|Head office|10.0075|"
+            "Head|CC1|SAL|10|Salaries|6100|Head office|10.0100|"
             "Head|CC1|SAL|5.1|Salaries|6100|Head office|1.0000|"
             "Head|CC1|OT|10|Salaries|6100|Head office|2.0000|"
             "Head|CC2|SAL|10|Salaries|6100||3.0000|"
