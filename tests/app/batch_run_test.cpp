@@ -8,9 +8,8 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -370,7 +369,8 @@ TEST(GlBatchRun, TheSummaryListsAnExportWrittenOutsideTheOutputFolder) {
       std::filesystem::temp_directory_path() / ("glbatchelsewhere" + std::to_string(::getpid()));
   std::filesystem::create_directory(elsewhere);
   const std::filesystem::path file = elsewhere / "DEMOGL.XLS";
-  run.Exec("UPDATE GLPARA SET PARAMETER = '" + file.string() + "' WHERE CODE = 'DEMO' AND \"KEY\" = 'FILENAME'");
+  run.Exec("UPDATE GLPARA SET PARAMETER = '" + file.string() +
+           "' WHERE CODE = 'DEMO' AND \"KEY\" = 'FILENAME'");
   std::ostringstream out, err;
   ASSERT_EQ(app::RunGlBatchCommand(run.Options(), out, err), 0) << err.str() << run.log.str();
   EXPECT_NE(out.str().find("\nexport: " + file.string() + "\n"), std::string::npos) << out.str();
@@ -461,6 +461,108 @@ TEST(GlBatchRun, BuildStoppedOnAnUnmappedPayItemFailsAndExportsNothing) {
   EXPECT_EQ(out.str().find("balanced"), std::string::npos) << out.str();
   for (const auto& e : std::filesystem::recursive_directory_iterator(run.dir / "out"))
     EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
+}
+
+// Payroll money a build leaves out, or posts on no account known to the GL code table, holds the journal
+// as a difference does: each amount is named in the error listing, the run exports nothing and its status
+// says why. Each of these ran "balanced" with exit 0 and an export before.
+TEST(GlBatchRun, MoneyLeftOutOrOnNoAccountHoldsTheJournal) {
+  // The first employee paid to the bank.
+  const std::string banked = "(SELECT MIN(EMPCODE) FROM P_HTRX WHERE BANKAMT > 0)";
+  struct Case {
+    const char* name;
+    std::string sql;
+    int status;
+    const char* logged;
+  } cases[] = {
+      {"EmployeeWithoutCostCentreRows", "DELETE FROM COSTCTR WHERE EMPCODE = " + banked,
+       app::kBatchProblemsLogged, "has no cost-centre rows for period 202403: not posted"},
+      {"PayHeaderWithoutEmployeeRecord", "DELETE FROM EMPLOYEE WHERE EMP_NO = " + banked,
+       app::kBatchProblemsLogged, "has no employee record: not posted"},
+      {"HeaderAccountNotInTheGLCodeTable",
+       "UPDATE GLHEADER SET GLCODE = '9999' WHERE rowid = (SELECT MIN(rowid) FROM GLHEADER WHERE "
+       "DEBIT_CREDIT = 'D')",
+       app::kBatchProblemsLogged, "is posted on GL account 9999, which is not in the GL code table"},
+      {"BankRecordSaysCashForPayToTheBank", "UPDATE EMP_BNK SET BANK_ID = 'CASH' WHERE EMP_CODE = " + banked,
+       app::kBatchProblemsLogged, "was paid to the bank, but the employee's bank record says CASH"},
+      // The net pay has nowhere to go: the journal does not balance either, which its status says first.
+      {"NoBankRecordForPayToTheBank", "DELETE FROM EMP_BNK WHERE EMP_CODE = " + banked,
+       app::kBatchNotBalanced, "has no bank record (EMP_BNK): not posted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gen::CompanyOptions company;
+    company.employees = 4;
+    BatchRun run(company);
+    run.Exec(c.sql);
+    std::ostringstream out, err;
+    EXPECT_EQ(app::RunGlBatchCommand(run.Options(), out, err), c.status) << out.str() << run.log.str();
+    db::Connection connection((run.dir / "company.db").string());
+    connection.Connect();
+    db::Query log(connection);
+    log.SetSql("SELECT MSG FROM ERRORLOG WHERE USERID = 'ADMIN' ORDER BY rowid");
+    log.Open();
+    std::string messages;
+    for (; !log.Eof(); log.Next()) messages += log.FieldByName("MSG").AsString() + "\n";
+    EXPECT_NE(messages.find(c.logged), std::string::npos) << messages;
+    EXPECT_NE(out.str().find("Nothing was exported.\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("export:"), std::string::npos) << out.str();
+    if (c.status == app::kBatchProblemsLogged) {
+      EXPECT_NE(out.str().find(", balanced, NOT complete\n"), std::string::npos) << out.str();
+      // The summary names the listing, and the listing names the amount.
+      const std::string see = " logged: see ";
+      const size_t at = out.str().find(see);
+      ASSERT_NE(at, std::string::npos) << out.str();
+      const std::string listing =
+          out.str().substr(at + see.size(), out.str().find('\n', at) - at - see.size());
+      std::string text;
+      ASSERT_EQ(RunProgram({"/usr/bin/pdftotext", "-layout", listing, "-"}, &text), 0) << listing;
+      EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+      // The windows' question before an export is asked and answered No.
+      EXPECT_NE(run.log.str().find("answered No to: The journal leaves payroll money out"), std::string::npos)
+          << run.log.str();
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(run.dir / "out"))
+      EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
+  }
+}
+
+// Amounts with a part of a cent: each posting takes whole cents as it reaches its line, so the workbook's
+// lines, read back, add up to the totals the run prints. The half cent went to the export unrounded and
+// its lines added up to cents other than the summary's.
+TEST(GlBatchRun, SubCentAmountsExportTheCentsTheRunSays) {
+  gen::CompanyOptions company;
+  company.employees = 4;
+  BatchRun run(company);
+  const std::string banked = "(SELECT MIN(EMPCODE) FROM P_HTRX WHERE BANKAMT > 0)";
+  run.Exec(
+      "UPDATE P_DTRXAW SET AMOUNT = AMOUNT + 0.005 WHERE rowid = (SELECT MIN(rowid) FROM P_DTRXAW WHERE "
+      "AMOUNT > 0 AND EMPCODE = " +
+      banked + ")");
+  run.Exec("UPDATE P_HTRX SET BANKAMT = BANKAMT + 0.005, NETT_WAGE = NETT_WAGE + 0.005 WHERE EMPCODE = " +
+           banked);
+  std::ostringstream out, err;
+  ASSERT_EQ(app::RunGlBatchCommand(run.Options(), out, err), 0) << out.str() << err.str() << run.log.str();
+  const app::BatchResult result = run.Run();
+  ASSERT_EQ(result.Exports.size(), 1u) << run.log.str();
+  const char* script =
+      "import sys, xlrd\n"
+      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+      "n = lambda x: float(x) if str(x).strip() else 0.0\n"
+      "d = c = 0\n"
+      "for r in range(1, s.nrows):\n"
+      "    v = s.row_values(r)\n"
+      "    if not str(v[0]).strip(): continue\n"
+      "    for x in (n(v[3]), n(v[4])):\n"
+      "        if abs(x * 100 - round(x * 100)) > 1e-6: print('part of a cent', x)\n"
+      "    d += round(n(v[3]) * 100); c += round(n(v[4]) * 100)\n"
+      "print(d, c)\n";
+  std::string read;
+  ASSERT_EQ(RunProgram({testsupport::kSystemPython, "-c", script, result.Exports.front().string()}, &read),
+            0);
+  EXPECT_EQ(read, std::to_string(Cents(result.TotalDebit)) + " " + std::to_string(Cents(result.TotalCredit)) +
+                      "\n");
+  EXPECT_EQ(Cents(result.TotalDebit), Cents(run.summary.journal.total_debit) + 1);
 }
 
 }  // namespace
