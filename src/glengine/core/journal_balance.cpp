@@ -83,6 +83,9 @@ JournalNature NatureOf(BuildKind kind) {
     case BuildKind::kCurrencyClaimJournal:
       // Its credit lines add up per transaction as negative amounts, which its export layouts expect.
       return JournalNature::kMoneyCreditsNegative;
+    case BuildKind::kWbsClaimJournal:
+      // Its expense lines are net of the GST their tax code books; its bank lines pay the claims gross.
+      return JournalNature::kMoneyTaxCarried;
     default:
       return JournalNature::kMoney;
   }

@@ -14,7 +14,7 @@ using glengine::JournalBalance;
 using glengine::JournalNature;
 using sys::Currency;
 
-TEST(JournalNature, StatisticalJournalsAreExemptAndTheCurrencyClaimsJournalKeepsCreditsNegative) {
+TEST(JournalNature, StatisticalJournalsAreExemptAndTheClaimsJournalsHaveTheirOwn) {
   struct Case {
     BuildKind kind;
     JournalNature nature;
@@ -32,7 +32,7 @@ TEST(JournalNature, StatisticalJournalsAreExemptAndTheCurrencyClaimsJournalKeeps
       {BuildKind::kVesselCostJournal, JournalNature::kMoney},
       {BuildKind::kVendorClaimJournal, JournalNature::kMoney},
       {BuildKind::kPayrollJournalFile, JournalNature::kMoney},
-      {BuildKind::kWbsClaimJournal, JournalNature::kMoney},
+      {BuildKind::kWbsClaimJournal, JournalNature::kMoneyTaxCarried},
       {BuildKind::kCurrencyClaimJournal, JournalNature::kMoneyCreditsNegative},
       {BuildKind::kCasualStaffJournal, JournalNature::kMoney},
   };
