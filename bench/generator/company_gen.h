@@ -59,7 +59,8 @@ struct CompanySummary {
   std::map<int, ExpectedJournal> report_journals;
   // A profile's journal text files: the bytes each must hold (CR LF lines), by the GLPARA key that
   // names it (615KLOMB's APPAYROLL, APPAYROLL_MID, APPAYROLL_END); or a work table's rows after the
-  // client's build, by the table's name (DREMOS's GLCOST and COSTCTR, rows joined by "|").
+  // client's build, by the table's name (DREMOS's GLCOST and COSTCTR, rows joined by "|"), or a column's
+  // sums per side and account, by table and column (JOV2's "GLCOST.GST_AMOUNT").
   std::map<std::string, std::string> files;
 };
 

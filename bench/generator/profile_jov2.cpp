@@ -1,6 +1,6 @@
 // Client profile JOV2: the WBS claims journal. Claim codes GP and DENTAL belong in it (CODE "MED" map code
-// "CLAIM"), SPEC does not; every third claim carries a WBS element. Expense lines are net of GST, the GST
-// on the input-tax account, the bank line gross.
+// "CLAIM"), SPEC does not; every third claim carries a WBS element. Expense lines are net of GST and carry
+// it (their tax code, GLCOST.GST_AMOUNT), the bank line is gross.
 #include "client_profiles.h"
 
 namespace gen::detail {
@@ -22,6 +22,7 @@ void Write(sqlite3* db, const CompanyOptions& options) {
   AddStaffClaims(db, options);
   Execute(db, "ALTER TABLE GLCOST ADD COLUMN POSTINGKEY CHAR(4) NOT NULL DEFAULT ''");
   Execute(db, "ALTER TABLE GLCOST ADD COLUMN TAXCODE CHAR(4) NOT NULL DEFAULT ''");
+  Execute(db, "ALTER TABLE GLCOST ADD COLUMN GST_AMOUNT MONEY NOT NULL DEFAULT 0");
   AddPlAccount(db, "6310", "Staff dental expense");
   AddPlAccount(db, "6320", "Specialist claims");
   for (const WbsSetup& s : Setups()) {
@@ -37,16 +38,19 @@ void Write(sqlite3* db, const CompanyOptions& options) {
 
 void Tables(sqlite3* db, const CompanyOptions&, std::map<std::string, std::string>& tables) {
   std::map<std::pair<std::string, std::string>, int64_t> lines;
+  std::map<std::pair<std::string, std::string>, int64_t> carried;
   for (const auto& row :
        ReadRows(db, "SELECT MEDICAL_CODE, CLAIM_AMOUNT, GST_AMOUNT FROM MEDICAL ORDER BY rowid")) {
     for (const WbsSetup& s : Setups()) {
       if (s.claim_code != row[0] || s.map_code != "CLAIM") continue;
       lines[{"D", std::string(s.debit_account)}] += Hundredths(row[1]) - Hundredths(row[2]);
-      if (const int64_t gst = Hundredths(row[2]); gst != 0) lines[{"D", std::string(kGstAccount)}] += gst;
+      if (const int64_t gst = Hundredths(row[2]); gst != 0)
+        carried[{"D", std::string(s.debit_account)}] += gst;
       lines[{"C", std::string(kBankAccount)}] += Hundredths(row[1]);
     }
   }
   tables["GLCOST"] = SideAccountText(lines);
+  tables["GLCOST.GST_AMOUNT"] = SideAccountText(carried);
 }
 
 }  // namespace

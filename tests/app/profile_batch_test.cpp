@@ -67,11 +67,18 @@ Totals ExpectedTotals(const std::string& code, const gen::CompanySummary& summar
     case Journal::kAsPosted:
       break;
   }
+  // Each side's lines, and the GST that tax-coded lines carry on their side (JOV2), which the balance
+  // rule counts with them.
+  std::vector<std::string> texts = {summary.files.at("GLCOST")};
+  if (const auto carried = summary.files.find("GLCOST.GST_AMOUNT"); carried != summary.files.end())
+    texts.push_back(carried->second);
   Totals totals;
-  std::istringstream lines(summary.files.at("GLCOST"));
-  for (std::string line; std::getline(lines, line, '|');) {
-    const long long cents = std::llround(std::stod(line.substr(line.rfind(' ') + 1)) * 100);
-    (line.front() == 'D' ? totals.debit : totals.credit) += cents;
+  for (const std::string& text : texts) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line, '|');) {
+      const long long cents = std::llround(std::stod(line.substr(line.rfind(' ') + 1)) * 100);
+      (line.front() == 'D' ? totals.debit : totals.credit) += cents;
+    }
   }
   return totals;
 }

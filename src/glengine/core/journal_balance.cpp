@@ -22,7 +22,10 @@ std::string SumsText(const JournalBalance& b) {
          ShownAmount(b.Difference());
 }
 
-// A journal line of the listing: side, account, GL line, description and the amount on its side.
+bool CarriesTax(JournalNature nature) { return nature == JournalNature::kMoneyTaxCarried; }
+
+// A journal line of the listing: side, account, GL line, description and the amount on its side, and the
+// GST it carries when it carries any.
 std::string LineText(db::Query& q, JournalNature nature) {
   const std::string side = q.FieldByName("DEBIT_CREDIT").AsString();
   JournalBalance line =
@@ -32,21 +35,32 @@ std::string LineText(db::Query& q, JournalNature nature) {
   if (!gl_line.empty()) text += " line " + gl_line;
   const std::string desc = q.FieldByName("GLDESC").AsString();
   if (!desc.empty()) text += " " + desc;
-  return text + " " + ShownAmount(side == "C" ? line.Credit : line.Debit);
+  text += " " + ShownAmount(side == "C" ? line.Credit : line.Debit);
+  const sys::Currency tax = q.FieldByName("TAX").AsCurrency();
+  return tax.IsZero() ? text : text + " + GST " + ShownAmount(tax);
 }
 
-// The select list of a line's (or a group's) debit and credit.
-std::string SumsOf(BalanceColumns columns) {
-  if (columns == BalanceColumns::kDebitCredit) {
-    return "SUM(CASE WHEN DEBIT_CREDIT='D' THEN (CASE WHEN DEBIT <> 0 THEN DEBIT ELSE AMOUNT END) ELSE 0 "
-           "END) "
-           "AS DEBIT, "
-           "SUM(CASE WHEN DEBIT_CREDIT='C' THEN (CASE WHEN CREDIT <> 0 THEN CREDIT ELSE AMOUNT END) ELSE 0 "
-           "END) "
-           "AS CREDIT";
-  }
-  return "SUM(CASE WHEN DEBIT_CREDIT='D' THEN AMOUNT ELSE 0 END) AS DEBIT, "
-         "SUM(CASE WHEN DEBIT_CREDIT='C' THEN AMOUNT ELSE 0 END) AS CREDIT";
+// The select list of a line's (or a group's) debit and credit; with carried_tax each side includes the
+// GST its lines carry.
+std::string SumsOf(BalanceColumns columns, bool carried_tax) {
+  const std::string tax = carried_tax ? std::string(" + ") + kCarriedTaxColumn : "";
+  const bool by_column = columns == BalanceColumns::kDebitCredit;
+  const std::string debit = by_column ? "(CASE WHEN DEBIT <> 0 THEN DEBIT ELSE AMOUNT END)" : "AMOUNT";
+  const std::string credit = by_column ? "(CASE WHEN CREDIT <> 0 THEN CREDIT ELSE AMOUNT END)" : "AMOUNT";
+  return "SUM(CASE WHEN DEBIT_CREDIT='D' THEN " + debit + tax + " ELSE 0 END) AS DEBIT, " +
+         "SUM(CASE WHEN DEBIT_CREDIT='C' THEN " + credit + tax + " ELSE 0 END) AS CREDIT";
+}
+
+// The select list of a listed line's (or group's) own amounts and, apart, the GST it carries (TAX).
+std::string ListedSumsOf(const JournalBalance& balance) {
+  return SumsOf(balance.Columns, false) + ", " +
+         (CarriesTax(balance.Nature) ? std::string("SUM(") + kCarriedTaxColumn + ")" : "0") + " AS TAX";
+}
+
+// The lines the listing shows: those with an amount, or with GST they carry.
+std::string ListedLines(JournalNature nature) {
+  return CarriesTax(nature) ? std::string(" AND (AMOUNT <> 0 OR ") + kCarriedTaxColumn + " <> 0)"
+                            : " AND AMOUNT <> 0";
 }
 
 void OpenUserQuery(db::Query& q, const std::string& sql, std::string_view user_id) {
@@ -69,6 +83,9 @@ JournalNature NatureOf(BuildKind kind) {
     case BuildKind::kCurrencyClaimJournal:
       // Its credit lines add up per transaction as negative amounts, which its export layouts expect.
       return JournalNature::kMoneyCreditsNegative;
+    case BuildKind::kWbsClaimJournal:
+      // Its expense lines are net of the GST their tax code books; its bank lines pay the claims gross.
+      return JournalNature::kMoneyTaxCarried;
     default:
       return JournalNature::kMoney;
   }
@@ -86,7 +103,8 @@ JournalBalance BalanceOfTotals(JournalNature nature, sys::Currency debit_sum, sy
 JournalBalance ReadJournalBalance(db::Connection& connection, std::string_view user_id, JournalNature nature,
                                   BalanceColumns columns) {
   db::Query q(connection);
-  OpenUserQuery(q, "SELECT " + SumsOf(columns) + " FROM GLCOST WHERE USERID=:USERID", user_id);
+  OpenUserQuery(q, "SELECT " + SumsOf(columns, CarriesTax(nature)) + " FROM GLCOST WHERE USERID=:USERID",
+                user_id);
   JournalBalance balance =
       BalanceOfTotals(nature, q.FieldByName("DEBIT").AsCurrency(), q.FieldByName("CREDIT").AsCurrency());
   balance.Columns = columns;
@@ -111,15 +129,16 @@ std::vector<std::string> UnbalancedCauses(db::Connection& connection, std::strin
     out.push_back(heading + SumsText(sums));
     db::Query q(connection);
     OpenUserQuery(q,
-                  "SELECT DEBIT_CREDIT, GLCODE, GLLINE, '' AS GLDESC, " + SumsOf(balance.Columns) + lines +
-                      " AND " + condition + " AND AMOUNT <> 0" +
+                  "SELECT DEBIT_CREDIT, GLCODE, GLLINE, '' AS GLDESC, " + ListedSumsOf(balance) + lines +
+                      " AND " + condition + ListedLines(balance.Nature) +
                       " GROUP BY DEBIT_CREDIT, GLCODE, GLLINE ORDER BY DEBIT_CREDIT, GLCODE, GLLINE",
                   user_id);
     for (q.First(); !q.Eof(); q.Next()) out.push_back(LineText(q, balance.Nature));
   };
   db::Query sums(connection);
   OpenUserQuery(sums,
-                "SELECT EMPCODE, " + SumsOf(balance.Columns) + lines + " GROUP BY EMPCODE ORDER BY EMPCODE",
+                "SELECT EMPCODE, " + SumsOf(balance.Columns, CarriesTax(balance.Nature)) + lines +
+                    " GROUP BY EMPCODE ORDER BY EMPCODE",
                 user_id);
   std::vector<std::string> employees;  // the block of each employee whose own lines differ
   JournalBalance named{balance.Nature, balance.Columns, {}, {}};
@@ -139,9 +158,9 @@ std::vector<std::string> UnbalancedCauses(db::Connection& connection, std::strin
     if (own.Balanced()) continue;
     employees.push_back("Employee " + emp + ": " + SumsText(own));
     db::Query detail(connection);
-    detail.SetSql(
-        "SELECT DEBIT_CREDIT, GLCODE, GLLINE, GLDESC, " + SumsOf(balance.Columns) + lines +
-        " AND EMPCODE=:EMPCODE AND AMOUNT <> 0 GROUP BY rowid ORDER BY DEBIT_CREDIT, GLCODE, rowid");
+    detail.SetSql("SELECT DEBIT_CREDIT, GLCODE, GLLINE, GLDESC, " + ListedSumsOf(balance) + lines +
+                  " AND EMPCODE=:EMPCODE" + ListedLines(balance.Nature) +
+                  " GROUP BY rowid ORDER BY DEBIT_CREDIT, GLCODE, rowid");
     detail.SetParam("USERID", db::Value(user_id));
     detail.SetParam("EMPCODE", db::Value(emp));
     detail.Open();

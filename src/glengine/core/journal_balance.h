@@ -16,8 +16,15 @@ namespace glengine {
 enum class JournalNature {
   kMoney,                 // debit and credit lines hold positive amounts; their sums must agree
   kMoneyCreditsNegative,  // credit lines hold negative amounts; the debits must equal their absolute sum
-  kStatistical,           // quantities (hours, statistical accounts): exempt from the rule
+  // Debit and credit lines hold positive amounts, and a tax-coded line is net of the GST that the
+  // accounting system books from its tax code: that GST, kept in the line's kCarriedTaxColumn, counts on
+  // the line's side.
+  kMoneyTaxCarried,
+  kStatistical,  // quantities (hours, statistical accounts): exempt from the rule
 };
+
+// The GLCOST column in which a tax-coded line of a kMoneyTaxCarried journal keeps the GST it carries.
+inline constexpr const char* kCarriedTaxColumn = "GST_AMOUNT";
 
 // The one place that says which builds are money journals; the exempt ones are listed in docs/glengine.md.
 JournalNature NatureOf(BuildKind kind);
@@ -28,7 +35,8 @@ JournalNature NatureOf(BuildKind kind);
 // journal export posts.
 enum class BalanceColumns { kDebitCredit, kAmountBySide };
 
-// The debit and credit sums of a journal, credits as positive amounts whatever the journal stores.
+// The debit and credit sums of a journal, credits as positive amounts whatever the journal stores; in a
+// kMoneyTaxCarried journal each side's sum includes the GST its lines carry.
 struct JournalBalance {
   JournalNature Nature = JournalNature::kMoney;
   BalanceColumns Columns = BalanceColumns::kDebitCredit;

@@ -1,6 +1,6 @@
 // The claims journals that replace the general build: BAMILTO's currency journal (local and foreign
 // amounts, a transaction number per claim, the claims marked as transferred) and JOV2's WBS journal
-// (posting keys, the expense line net of GST, the bank line gross).
+// (posting keys, the expense line net of GST with the claim's GST rate as tax code, the bank line gross).
 #include <string>
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "glengine/core/build_status.h"
 #include "glengine/core/data_module.h"
 #include "glengine/core/errors.h"
+#include "glengine/core/journal_balance.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/pay_run.h"
 #include "glengine/core/work_tables.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr const char* kCurrencyLineIndex = "DEBIT_CREDIT;TRANS_NO";
 constexpr const char* kWbsLineIndex = "DEBIT_CREDIT;COST_CENTRE;GLCODE;EMPCODE";
 constexpr const char* kExRateIndex = "CURR;PERIOD";
-constexpr const char* kGstLineText = "GST Input Tax";
 constexpr const char* kClaimOrder =
     "ORDER BY MEDICAL.EMPCODE, MEDICAL.MEDICAL_CODE, MEDICAL.COST_CENTRE, MEDICAL.rowid";
 
@@ -205,7 +205,7 @@ void TDataGL1::PostCurrencyClaimLine(std::string_view trans_no, std::string_view
 
 void TDataGL1::BuildWbsClaimJournal() {
   RunRecordedBuild(*this, {"GLCOST"}, [this] {
-    StartClaimJournal(*this, kWbsLineIndex, {"POSTINGKEY", "TAXCODE"});
+    StartClaimJournal(*this, kWbsLineIndex, {"POSTINGKEY", "TAXCODE", kCarriedTaxColumn});
     LineCounter = 0;
     db::Table setup(Connection(), "GLHEADER_CLM");
     db::Query& claims = adsqry1;
@@ -213,7 +213,6 @@ void TDataGL1::BuildWbsClaimJournal() {
                   "AC_CODE AS WBS, REMARK, SUBCODE, GSTRATE, MEDICAL.COST_CENTRE, MEDICAL.EMPCODE, "
                   "MEDICAL.MEDICAL_CODE, CLAIM_AMOUNT AS AMOUNT, MEDICAL.GST_AMOUNT AS GST_AMOUNT",
                   db::Value(RunState.PeriodText), {kClaimOrder});
-    bool gst_account_logged = false;
     for (claims.First(); !claims.Eof(); claims.Next()) {
       const std::string claim_code = CurrentText(claims, "MEDICAL_CODE");
       if (!SeekClaimSetup(setup, claim_code))
@@ -234,20 +233,11 @@ void TDataGL1::BuildWbsClaimJournal() {
                               " account in the GL setup!");
         continue;
       }
-      const sys::Currency gst = claims.FieldByName("GST_AMOUNT").AsCurrency();
-      // The bank line pays the claim gross, so its GST goes on the input-tax account beside the net
-      // expense; without that account the expense line keeps the GST, and the run says so once.
-      const bool gst_line = !gst.IsZero() && !RunState.GSTCode.empty();
-      if (!gst.IsZero() && !gst_line && !gst_account_logged) {
-        LogError("No GST account (GLPARA GSTCODE): the claims' GST stays on their expense lines");
-        gst_account_logged = true;
-      }
-      const std::string expense_key = CurrentText(setup, "DR_KEY");
-      PostWbsClaimLine("P", expense_key, expense_account, wbs, gst_line ? amount - gst : amount, description,
-                       cost_centre, emp_code);
-      if (gst_line) {
-        PostWbsClaimLine("GST", expense_key, RunState.GSTCode, "", gst, kGstLineText, cost_centre, emp_code);
-      }
+      // The expense line is net of GST and carries the GST as its tax code, from which the accounting
+      // system books it; the bank line pays the claim gross.
+      PostWbsClaimLine("P", CurrentText(setup, "DR_KEY"), expense_account, wbs,
+                       amount - claims.FieldByName("GST_AMOUNT").AsCurrency(), description, cost_centre,
+                       emp_code);
       PostWbsClaimLine("BANK", CurrentText(setup, "CR_KEY"), bank_account, wbs, amount, description,
                        cost_centre, emp_code);
     }
@@ -293,9 +283,13 @@ void TDataGL1::PostWbsClaimLine(std::string_view kind, std::string_view posting_
       return;
     }
     line.SetField("COST_CENTRE_DESC", db::Value(wbs));
-    if (kind == "P" || kind == "GST") {
+    if (kind == "P") {
       SetLineColumn(line, RunState.CompanyCode, "TAXCODE",
                     db::Value(payroll::ShortDecimalText(adsqry1.FieldByName("GSTRATE").AsCurrency())));
+      // The GST the tax code books, summed as claims share the line: the balance rule counts it on the
+      // line's side.
+      line.SetField(kCarriedTaxColumn, db::Value(line.FieldByName(kCarriedTaxColumn).AsCurrency() +
+                                                 adsqry1.FieldByName("GST_AMOUNT").AsCurrency()));
     }
     line.SetField("LINE", db::Value(LineCounter));
     line.SetField(side == "D" ? "DEBIT" : "CREDIT", db::Value(total));

@@ -351,6 +351,17 @@ TEST_P(GeneratedClaimsJournal, JournalAndClaimsAreTheExpectedOnes) {
                   "FROM GLCOST WHERE USERID = '" +
                       options.user + "' GROUP BY DEBIT_CREDIT, GLCODE ORDER BY DEBIT_CREDIT, GLCODE"),
               summary.files.at("GLCOST"));
+    // The GST the tax-coded lines carry (JOV2), per side and account.
+    if (const auto carried = summary.files.find("GLCOST.GST_AMOUNT"); carried != summary.files.end()) {
+      EXPECT_EQ(
+          enginetest::Column(c,
+                             "SELECT DEBIT_CREDIT || ' ' || GLCODE || ' ' || printf('%.2f', SUM(GST_AMOUNT)) "
+                             "AS V FROM GLCOST WHERE USERID = '" +
+                                 options.user +
+                                 "' GROUP BY DEBIT_CREDIT, GLCODE HAVING ROUND(SUM(GST_AMOUNT), 4) <> 0 "
+                                 "ORDER BY DEBIT_CREDIT, GLCODE"),
+          carried->second);
+    }
     if (summary.files.count("MEDICAL") != 0) {
       const bool marks = options.company == "BAMILTO";
       EXPECT_EQ(enginetest::Column(c, std::string("SELECT EMPCODE || ' ' || MEDICAL_CODE || ' ' || ") +

@@ -14,7 +14,7 @@ using glengine::JournalBalance;
 using glengine::JournalNature;
 using sys::Currency;
 
-TEST(JournalNature, StatisticalJournalsAreExemptAndTheCurrencyClaimsJournalKeepsCreditsNegative) {
+TEST(JournalNature, StatisticalJournalsAreExemptAndTheClaimsJournalsHaveTheirOwn) {
   struct Case {
     BuildKind kind;
     JournalNature nature;
@@ -32,7 +32,7 @@ TEST(JournalNature, StatisticalJournalsAreExemptAndTheCurrencyClaimsJournalKeeps
       {BuildKind::kVesselCostJournal, JournalNature::kMoney},
       {BuildKind::kVendorClaimJournal, JournalNature::kMoney},
       {BuildKind::kPayrollJournalFile, JournalNature::kMoney},
-      {BuildKind::kWbsClaimJournal, JournalNature::kMoney},
+      {BuildKind::kWbsClaimJournal, JournalNature::kMoneyTaxCarried},
       {BuildKind::kCurrencyClaimJournal, JournalNature::kMoneyCreditsNegative},
       {BuildKind::kCasualStaffJournal, JournalNature::kMoney},
   };
@@ -133,6 +133,32 @@ INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, EMPCODE, AMOUNT) VALUES
           "The journal does not balance: debit 150.00, credit 140.00, difference 10.00",
           "Lines of employees: debit 150.00, credit 0.00, difference 150.00", "  D 6100 150.00",
           "Lines without an employee: debit 0.00, credit 140.00, difference -140.00", "  C 2100 140.00"}));
+}
+
+// The GST a tax-coded line carries counts on the line's side, so E1's net expense and gross bank line
+// balance. E2's claim lost its bank line: he is named, his line with the GST it carries. The carried GST
+// counts for nothing in a journal of another nature.
+TEST(UnbalancedCauses, TheGstATaxCodedLineCarriesCountsOnItsSide) {
+  auto db = enginetest::PayrollDb({}, R"(
+ALTER TABLE GLCOST ADD COLUMN GST_AMOUNT MONEY NOT NULL DEFAULT 0;
+INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, GLDESC, EMPCODE, AMOUNT, DEBIT, CREDIT, GST_AMOUNT) VALUES
+  ('USERA', 'D', '6600', 'Medical', 'E1', 100, 100, 0, 7),
+  ('USERA', 'C', '2400', 'Medical', 'E1', 107, 0, 107, 0),
+  ('USERA', 'D', '6610', 'Dental', 'E2', 50, 50, 0, 3.5),
+  ('USERB', 'D', '6610', 'Dental', 'E3', 50, 50, 0, 3.5);
+)");
+  const JournalBalance b =
+      glengine::ReadJournalBalance(db->connection(), "USERA", JournalNature::kMoneyTaxCarried);
+  EXPECT_EQ(
+      glengine::UnbalancedCauses(db->connection(), "USERA", b),
+      (std::vector<std::string>{"The journal does not balance: debit 160.50, credit 107.00, difference 53.50",
+                                "Employee E2: debit 53.50, credit 0.00, difference 53.50",
+                                "  D 6610 Dental 50.00 + GST 3.50"}));
+  const JournalBalance money = glengine::ReadJournalBalance(db->connection(), "USERA", JournalNature::kMoney);
+  EXPECT_EQ(glengine::ShownAmount(money.Debit), "150.00");
+  db->connection().ExecScript("DELETE FROM GLCOST WHERE EMPCODE = 'E2'");
+  EXPECT_TRUE(
+      glengine::ReadJournalBalance(db->connection(), "USERA", JournalNature::kMoneyTaxCarried).Balanced());
 }
 
 }  // namespace

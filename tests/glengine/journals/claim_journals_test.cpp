@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "glengine/core/data_module.h"
+#include "glengine/core/journal_balance.h"
 #include "glengine/engine_test_util.h"
 #include "payroll/error_listing.h"
 
@@ -115,53 +116,102 @@ const std::string kWbsClaims =
     "('C3', 'MEDC', '', '', '', 0, 214, 14, 7, 'CC2', '', 'W-1', '', NULL, 1, '201210', 'E')";
 constexpr const char* kWbsColumns =
     "DEBIT_CREDIT || ';' || LINE || ';' || GLCODE || ';' || COST_CENTRE || ';' || EMPCODE || ';' || CHAR1 || "
-    "';' "
-    "|| COST_CENTRE_DESC || ';' || POSTINGKEY || ';' || TAXCODE || ';' || DESCR || ';' || "
-    "printf('%.2f/%.2f/%.2f', AMOUNT, DEBIT, CREDIT)";
+    "';' || COST_CENTRE_DESC || ';' || POSTINGKEY || ';' || TAXCODE || ';' || DESCR || ';' || "
+    "printf('%.2f/%.2f/%.2f', AMOUNT, DEBIT, CREDIT) || ';' || printf('%.2f', GST_AMOUNT)";
 
-// The bank line pays the claims gross: their GST stands on the GST account, one line per employee, beside the
-// expense net of GST.
-TEST(WbsClaimJournal, PostsExpenseNetOfGstTheGstOnItsAccountAndTheBankGross) {
+// The run's journal as the dialog's balance rule reads it after the build.
+glengine::JournalBalance WbsBalance(ClaimsRun& run, const glengine::BuildChoice& choice) {
+  return glengine::ReadJournalBalance(run.db->connection(), "USERA", glengine::NatureOf(choice.Kind));
+}
+
+TEST(WbsClaimJournal, PostsTheExpenseNetWithTheRateAsTaxCodeAndTheBankGross) {
   ClaimsRun run("JOV2", kWbsClaims);
   EXPECT_EQ(run.Run(0).Method, "BuildWbsClaimJournal");
   EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
   EXPECT_EQ(run.Lines(kWbsColumns),
             (std::vector<std::string>{
                 // The bank line sums the employee's claims and keeps its first line number.
-                "C;3;2400;;C1;TAN AH KOW;;50;;Medical claim;170.50/0.00/170.50",
-                "D;4;6600;CC1;C1;TAN AH KOW;;40;7;Medical claim;150.00/150.00/0.00",
-                "D;5;1400;;C1;TAN AH KOW;;40;7;GST Input Tax;10.50/10.50/0.00",
-                "C;7;6610;CC1;C1;TAN AH KOW;;11;0;;10.00/0.00/10.00",
-                "D;9;6600;CC2;C3;RAJ KUMAR;W-1;40;7;Medical claim;200.00/200.00/0.00",
-                "D;10;1400;;C3;RAJ KUMAR;;40;7;GST Input Tax;14.00/14.00/0.00",
-                "C;11;2400;;C3;RAJ KUMAR;;50;;Medical claim;214.00/0.00/214.00",
+                "C;2;2400;;C1;TAN AH KOW;;50;;Medical claim;170.50/0.00/170.50;0.00",
+                "D;3;6600;CC1;C1;TAN AH KOW;;40;7;Medical claim;150.00/150.00/0.00;10.50",
+                "C;5;6610;CC1;C1;TAN AH KOW;;11;0;;10.00/0.00/10.00;0.00",
+                "D;7;6600;CC2;C3;RAJ KUMAR;W-1;40;7;Medical claim;200.00/200.00/0.00;14.00",
+                "C;8;2400;;C3;RAJ KUMAR;;50;;Medical claim;214.00/0.00/214.00;0.00",
             }));
   EXPECT_EQ(run.Log(), "");
 }
 
-// The claims of the generated company's kind, keyed 40 and 50: the journal balances to the cent.
-TEST(WbsClaimJournal, ClaimsWithGstBalance) {
-  ClaimsRun run("JOV2",
-                "('C1', 'MEDC', '', '', '', 0, 107, 7, 7, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
-                "('C1', 'MEDC', '', '', '', 0, 21.8, 1.8, 9, 'CC2', '', 'W-1', 'Dentist', NULL, 1, '201210', "
-                "'E'),"
-                "('C3', 'MEDC', '', '', '', 0, 10.9, 0.9, 9, 'CC2', '', '', '', NULL, 1, '201210', 'E')");
-  run.Run(0);
-  EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
-  EXPECT_EQ(run.Totals(), "139.70/139.70/0");
+// The expense line is net of GST and carries it (its tax code books it in the accounting system); the bank
+// line pays the claim gross; nothing goes on the GST account of GLPARA GSTCODE. The balance rule counts
+// the carried GST with the debits, so the journal balances, merged lines too.
+TEST(WbsClaimJournal, TheGstTheExpenseLineCarriesBalancesTheGrossBankLine) {
+  constexpr const char* kColumns =
+      "DEBIT_CREDIT || ';' || LINE || ';' || GLCODE || ';' || COST_CENTRE || ';' || EMPCODE || ';' || "
+      "COST_CENTRE_DESC || ';' || TAXCODE || ';' || printf('%.2f/%.2f', AMOUNT, GST_AMOUNT)";
+  struct Case {
+    const char* name;
+    std::string claims;
+    std::vector<std::string> lines;
+    const char* sums;  // debit/credit as the balance rule reads them
+  } cases[] = {
+      {"a claim of 107.00 with GST 7.00 at 7 %",
+       "('C1', 'MEDC', '', '', '', 0, 107, 7, 7, 'CC1', '', '', '', NULL, 1, '201210', 'E')",
+       {"D;1;6600;CC1;C1;;7;100.00/7.00", "C;2;2400;;C1;;;107.00/0.00"},
+       "107.00/107.00"},
+      {"two claims on one expense line, without WBS and remark",
+       "('C1', 'MEDC', '', '', '', 0, 107, 7, 7, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
+       "('C1', 'MEDC', '', '', '', 0, 53.5, 3.5, 7, 'CC1', '', '', '', NULL, 1, '201210', 'E')",
+       {"C;2;2400;;C1;;;160.50/0.00", "D;3;6600;CC1;C1;;7;150.00/10.50"},
+       "160.50/160.50"},
+      {"a claim without GST",
+       "('C1', 'MEDC', '', '', '', 0, 50, 0, 0, 'CC1', '', '', '', NULL, 1, '201210', 'E')",
+       {"D;1;6600;CC1;C1;;0;50.00/0.00", "C;2;2400;;C1;;;50.00/0.00"},
+       "50.00/50.00"},
+      {"claims at 9 %, one with a WBS element and a remark on a line of its own",
+       "('C1', 'MEDC', '', '', '', 0, 107, 7, 7, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
+       "('C1', 'MEDC', '', '', '', 0, 21.8, 1.8, 9, 'CC2', '', 'W-1', 'Dentist', NULL, 1, '201210', 'E'),"
+       "('C3', 'MEDC', '', '', '', 0, 10.9, 0.9, 9, 'CC2', '', '', '', NULL, 1, '201210', 'E')",
+       {"D;1;6600;CC1;C1;;7;100.00/7.00", "C;2;2400;;C1;;;128.80/0.00", "D;3;6600;CC2;C1;W-1;9;20.00/1.80",
+        "D;5;6600;CC2;C3;;9;10.00/0.90", "C;6;2400;;C3;;;10.90/0.00"},
+       "139.70/139.70"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClaimsRun run("JOV2", c.claims);
+    const glengine::BuildChoice choice = run.Run(0);
+    EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
+    EXPECT_EQ(run.Lines(kColumns), c.lines);
+    EXPECT_EQ(run.Log(), "");
+    const glengine::JournalBalance balance = WbsBalance(run, choice);
+    EXPECT_TRUE(balance.Balanced()) << glengine::UnbalancedText(balance);
+    EXPECT_EQ(glengine::ShownAmount(balance.Debit) + "/" + glengine::ShownAmount(balance.Credit), c.sums);
+  }
 }
 
-// Without a GST account the expense line keeps the GST, so the journal still balances; the log says why.
-TEST(WbsClaimJournal, WithoutAGstAccountTheExpenseKeepsTheGst) {
-  ClaimsRun run("JOV2",
-                "('C1', 'MEDC', '', '', '', 0, 107, 7, 7, 'CC1', '', '', '', NULL, 1, '201210', 'E'),"
-                "('C3', 'MEDC', '', '', '', 0, 53.5, 3.5, 7, 'CC2', '', '', '', NULL, 1, '201210', 'E')",
-                "DELETE FROM GLPARA WHERE \"KEY\" = 'GSTCODE';");
-  run.Run(0);
-  EXPECT_EQ(run.LastOutcome(), Outcome::kDone);
-  EXPECT_EQ(run.Lines("GLCODE || ' ' || printf('%.2f', AMOUNT)"),
-            (std::vector<std::string>{"6600 107.00", "2400 107.00", "6600 53.50", "2400 53.50"}));
-  EXPECT_EQ(run.Log(), "No GST account (GLPARA GSTCODE): the claims' GST stays on their expense lines");
+// A real difference stays one: C1's refund code keys its expense line "11", a credit beside the credit
+// bank line. C1 is named with his lines; C3, whose expense line carries his claim's GST, is not.
+TEST(WbsClaimJournal, ARealDifferenceIsReportedWithItsEmployee) {
+  ClaimsRun run("JOV2", kWbsClaims);
+  const glengine::JournalBalance balance = WbsBalance(run, run.Run(0));
+  EXPECT_FALSE(balance.Balanced());
+  EXPECT_EQ(glengine::UnbalancedCauses(run.db->connection(), "USERA", balance),
+            (std::vector<std::string>{
+                "The journal does not balance: debit 374.50, credit 394.50, difference -20.00",
+                "Employee C1: debit 160.50, credit 180.50, difference -20.00",
+                "  C 2400 Medical claim 170.50",
+                "  C 6610 10.00",
+                "  D 6600 Medical claim 150.00 + GST 10.50",
+            }));
+}
+
+// The GST an expense line carries has no other place: a GLCOST table without GST_AMOUNT stops the
+// journal before any line, as one without its posting key or tax code does.
+TEST(WbsClaimJournal, ATableWithoutTheGstColumnStopsTheJournal) {
+  ClaimsRun run("JOV2", "('C1', 'MEDC', '', '', '', 0, 107, 7, 7, 'CC1', '', '', '', NULL, 1, '201210', 'E')",
+                "ALTER TABLE GLCOST DROP COLUMN GST_AMOUNT;");
+  EXPECT_ANY_THROW(run.Run(0));
+  EXPECT_EQ(run.LastOutcome(), Outcome::kFailed);
+  EXPECT_EQ(run.Data().LastBuild.Message, "The GLCOST table of company JOV2 has no column GST_AMOUNT.");
+  EXPECT_EQ(run.Q("SELECT COUNT(*) AS V FROM GLCOST"), "0");
 }
 
 TEST(WbsClaimJournal, AClaimCodeWithoutSetupStopsTheJournalKeepingTheLinesBefore) {
@@ -172,7 +222,7 @@ TEST(WbsClaimJournal, AClaimCodeWithoutSetupStopsTheJournalKeepingTheLinesBefore
   EXPECT_EQ(run.LastOutcome(), Outcome::kFailed);
   EXPECT_EQ(run.Data().LastBuild.Message, "NOSET CODE is undefined in the GL setup!");
   EXPECT_EQ(run.Lines("GLCODE || ' ' || printf('%.2f', AMOUNT)"),
-            (std::vector<std::string>{"6600 100.00", "1400 7.00", "2400 107.00"}));
+            (std::vector<std::string>{"6600 100.00", "2400 107.00"}));
 }
 
 // A claim code whose setup lacks one of its accounts would post one side only: the claim is left out of
