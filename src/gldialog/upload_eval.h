@@ -69,7 +69,7 @@ struct TUploadContext {
 // and followed by its separator where the layout asks for one. Sets LastFieldValue. A code that is
 // not known gives "ERR :" followed by the code. Raises std::runtime_error with the user's text for
 // the failures that end a file (a missing currency parameter, a missing account map, a missing
-// journal column).
+// journal column, a number or amount wider than its field).
 std::string FormulaCodeValue(TUploadContext& context, const TUploadField& row, const TUploadLayout& layout,
                              std::string_view code);
 

@@ -349,6 +349,31 @@ TEST_F(UploadClientTest, BrekunSemicolonFileByItsFieldOrderSwitch) {
             "checksum:2025.50\n");
 }
 
+// A value wider than its field stops the export with the refusal as its error; the file chosen keeps
+// what it held.
+TEST_F(UploadClientTest, AnAmountWiderThanItsFieldStopsTheExportAndKeepsTheEarlierFile) {
+  auto d = Dialog("TORVELI");
+  d->BuildJournal = [this](TQRJNDia&) {
+    Exec("DELETE FROM GLCOST; DELETE FROM GLCOST2;\n" +
+         db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/gldialog/upload_client_lines.sql") +
+         "UPDATE GLCOST SET AMOUNT = AMOUNT + 1e12 WHERE USERID = 'USER1' AND \"LINE\" IN (1, 2);");
+    return gldialog::BuildResult{};
+  };
+  std::ofstream(Out("t.txt")) << "earlier upload";
+  files_.QueueAnswer(Out("t.txt").string());
+  std::string error;
+  try {
+    d->BitBtn2Click(d->BitBtn3);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(
+      error,
+      "The value 100000000101275 does not fit field D03 (AMT, width 12) of detail record 1 (GL Code : 2100, "
+      "Cost Centre : CC01, DR/CR : C); nothing was written.");
+  EXPECT_EQ(ReadBytes(Out("t.txt")), "earlier upload");
+}
+
 TEST_F(UploadClientTest, BrekunCancelledSaveDialogWritesNothing) {
   auto d = Dialog("BREKUN");
   files_.QueueAnswer(std::nullopt);
