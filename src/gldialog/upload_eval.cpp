@@ -123,15 +123,15 @@ struct Eval {
     return Lookup("SELECT \"DESC\" FROM ALLOWNCE WHERE ALLOW_CODE = :A AND \"YEAR\" = :Y",
                   {{"A", Col("EMPCODE")}, {"Y", std::to_string(st.CallerParams.Year)}});
   }
-  // Sum of AMOUNT or count of the run user's journal lines on one side.
-  db::Value SideAggregate(std::string_view what, std::string_view side) const {
+  // The number of the run user's journal lines on one side.
+  int64_t SideCount(std::string_view side) const {
     db::Query q(*c.Connection);
-    q.SetSql("SELECT " + std::string(what) + " AS V FROM GLCOST WHERE USERID = :U AND DEBIT_CREDIT = :S");
+    q.SetSql("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = :U AND DEBIT_CREDIT = :S");
     q.SetParam("U", st.CallerParams.UserId);
     q.SetParam("S", side);
     q.Open();
     q.First();
-    return q.Field(0);
+    return q.Field(0).AsInteger();
   }
 
   std::string Amount2(sys::Currency v) const { return sys::FormatCurrency("0.00", v); }
@@ -398,7 +398,7 @@ std::string RoundedAmount(Eval& e, std::string_view column) {
 }
 
 std::string Crd(Eval& e) {
-  const sys::Currency total = e.SideAggregate("COALESCE(SUM(AMOUNT), 0)", "D").AsCurrency();
+  const sys::Currency total = PrintedJournalTotals(*e.c.Connection, e.st.CallerParams.UserId).Debit;
   const std::string text = IsOneOf(e.Glid(), {"MIR", "LAZ", "KEB", "FEG"})
                                ? e.Amount2(total)
                                : sys::FormatCurrency("0+", total * int64_t{100});
@@ -647,8 +647,8 @@ const std::map<std::string, CodeFn, std::less<>>& CodeTable() {
       {"CRD-C",
        [](Eval& e) { return e.Justified(e.Amount2(e.c.FileCreditTotal), kX | kRSpace | kR | kL | kAll); }},
       {"CRD", Crd},
-      {"TNDR", [](Eval& e) { return std::to_string(e.SideAggregate("COUNT(*)", "D").AsInteger()); }},
-      {"TNCR", [](Eval& e) { return std::to_string(e.SideAggregate("COUNT(*)", "C").AsInteger()); }},
+      {"TNDR", [](Eval& e) { return std::to_string(e.SideCount("D")); }},
+      {"TNCR", [](Eval& e) { return std::to_string(e.SideCount("C")); }},
       // Parameters and run texts
       {"BATCH", [](Eval& e) { return e.All(e.Fit(e.Cut(e.c.BatchNo))); }},
       {"LEDGE", [](Eval& e) { return e.All(CutFitParam(e, "LEDGE")); }},
@@ -728,6 +728,28 @@ std::string PadText(std::string_view text, int32_t width, char fill, bool in_fro
 }
 
 bool IsFieldCode(std::string_view code) { return CodeTable().contains(code); }
+
+sys::Currency PrintedAmount(sys::Currency amount) {
+  constexpr int64_t kCent = sys::Currency::kScale / 100;
+  const int64_t raw = amount.Raw();
+  const int64_t magnitude = (raw < 0 ? -raw : raw) + kCent / 2;
+  const int64_t rounded = magnitude - magnitude % kCent;
+  return sys::Currency::FromRaw(raw < 0 ? -rounded : rounded);
+}
+
+// Line by line: a SUM in the database would add the fractions of a cent the printed lines drop.
+TJournalTotals PrintedJournalTotals(db::Connection& connection, std::string_view user) {
+  db::Query q(connection);
+  q.SetSql("SELECT DEBIT_CREDIT, AMOUNT FROM GLCOST WHERE USERID = :USERID AND DEBIT_CREDIT IN ('D', 'C')");
+  q.SetParam("USERID", std::string(user));
+  q.Open();
+  TJournalTotals totals;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const sys::Currency amount = PrintedAmount(q.FieldByName("AMOUNT").AsCurrency());
+    (q.FieldByName("DEBIT_CREDIT").AsString() == "D" ? totals.Debit : totals.Credit) += amount;
+  }
+  return totals;
+}
 
 std::string FormulaCodeValue(TUploadContext& context, const TUploadField& row, const TUploadLayout& layout,
                              std::string_view code) {

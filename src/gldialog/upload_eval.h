@@ -85,4 +85,15 @@ std::string PadText(std::string_view text, int32_t width, char fill, bool in_fro
 // Whether the evaluator knows code.
 bool IsFieldCode(std::string_view code);
 
+// An amount as a line prints it with two decimals: rounded half away from zero to the cent.
+sys::Currency PrintedAmount(sys::Currency amount);
+
+// The run user's GLCOST totals per side, each the sum of its lines' printed amounts: a trailer that shows
+// them equals the sum of the lines above it, whatever fractions of a cent the lines hold.
+struct TJournalTotals {
+  sys::Currency Debit;
+  sys::Currency Credit;
+};
+TJournalTotals PrintedJournalTotals(db::Connection& connection, std::string_view user);
+
 }  // namespace gldialog

@@ -334,6 +334,38 @@ UPDATE GLCOST SET GLCODE = '6100123456' WHERE "LINE" = 1;
             "TRL        1234.50          12.50\r\n");
 }
 
+// Lines hold fractions of a cent (the engine rounds them, but a file must agree with itself whatever it
+// is given): each line prints its amount rounded to the cent, and the trailer's totals are the sums of
+// those, not the rounded sum of the fractions (3.684, which printed 3.68 under lines adding to 3.69).
+TEST_F(UploadWriterTest, TrailerTotalsAreTheSumsOfTheLinesAsPrinted) {
+  Make("WIDE", std::string(kWideLayout) + R"SQL(
+INSERT INTO OUTGL_D (CODE, FIELDTYPE, FORMULA_CODE, COL_FROM, COL_TO, "DESC", "VALUE") VALUES
+  ('WIDE', 'T13', 'CRD', 34, 43, '', 'RSPACE');
+UPDATE GLCOST SET AMOUNT = CASE "LINE" WHEN 1 THEN 1.005 WHEN 2 THEN 3.684 ELSE 2.675 END WHERE USERID = 'U1';
+INSERT INTO GLCOST (USERID, "LINE", DEBIT_CREDIT, GLCODE, AMOUNT, DESCR) VALUES ('U1', 4, 'D', '6200', 0.004, 'Levy');
+)SQL");
+  env->files.QueueAnswer(Out("cents.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  const std::string text = ReadBytes(Out("cents.txt"));
+  EXPECT_EQ(text,
+            "HDR\r\n6100  D           1.01Caf\xe9 wages\r\n2100  C           3.68Accrued CP\r\n"
+            "CB9876D           2.68Nothing   \r\n6200  D           0.00Levy      \r\n"
+            "TRL           3.69           3.68      369+\r\n");
+  // Read back as a reader of the file would: the sums of the detail lines' amounts.
+  std::istringstream lines(text);
+  long long debit = 0, credit = 0;
+  std::string trailer;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("TRL")) trailer = line;
+    if (line.size() < 22 || line.starts_with("HDR") || line.starts_with("TRL")) continue;
+    const long long cents = std::llround(std::stod(line.substr(7, 15)) * 100);
+    (line[6] == 'D' ? debit : credit) += cents;
+  }
+  EXPECT_EQ(std::llround(std::stod(trailer.substr(3, 15)) * 100), debit);
+  EXPECT_EQ(std::llround(std::stod(trailer.substr(18, 15)) * 100), credit);
+  EXPECT_EQ(std::stoll(trailer.substr(33, 9)), debit);
+}
+
 // Stands in for the client pieces: each writes its mark through the writer's line output.
 class MarkingSteps : public gldialog::TUploadClientSteps {
  public:
