@@ -290,7 +290,8 @@ void TUploadClientSteps::WriteSemicolonLines(TUploadWriter& writer) {
     }
     writer.WriteLine(Join(fields, ";") + ";");
     ++count;
-    total += amount;
+    // The checksum adds the amounts as written, so it always agrees with the lines.
+    total += PrintedAmount(amount);
   }
   writer.WriteLine("#records:" + std::to_string(count));
   writer.WriteLine("checksum:" + sys::FormatCurrency("0.00", total));

@@ -60,6 +60,23 @@ struct Eval {
   // Trimmed when the row's VALUE is "ALL".
   std::string All(std::string s) const { return row.Value == "ALL" ? frame::AllTrim(s) : s; }
 
+  // Whether the field keeps its width in the line: the separator rules trim a delimited field.
+  bool KeepsWidth() const;
+  // A number the rules would cut to the field: refused when wider, as its first characters alone would
+  // say another number. A field of width 0 is empty by design and takes nothing.
+  const std::string& Whole(const std::string& text) const {
+    if (W > 0 && Chars(text) > W) Refuse(text);
+    return text;
+  }
+  // A value the rules put in the field whole: wider than a field that keeps its width, it would move
+  // every field after it.
+  std::string Placed(std::string text) const {
+    if (KeepsWidth() && Chars(text) > W) Refuse(text);
+    return text;
+  }
+  [[noreturn]] void Refuse(std::string_view text) const;
+  static int32_t Chars(std::string_view s) { return static_cast<int32_t>(sys::Utf8ToCp1252(s).size()); }
+
   std::optional<std::string> Param(std::string_view key) const { return glengine::RunParam(st, key); }
   std::string ParamOrEmpty(std::string_view key) const { return Param(key).value_or(std::string()); }
 
@@ -76,15 +93,16 @@ struct Eval {
     return row.Format;
   }
 
-  // The amount justification chosen by the row's VALUE among the words allowed.
+  // The amount justification chosen by the row's VALUE among the words allowed. "X" and "ALL" give the
+  // amount without a width; the others never cut it nor let it move the fields after it.
   std::string Justified(std::string text, unsigned allowed) const {
     const std::string& v = row.Value;
     if (v == "X" && (allowed & kX)) return frame::RTrim(text);
-    if (v == "RSPACE" && (allowed & kRSpace)) return PadText(text, W, ' ', true);
-    if (v == "R" && (allowed & kR)) return PadText(text, W, ' ', false);
-    if (v == "L" && (allowed & kL)) return PadText(text, W, ' ', true);
+    if (v == "RSPACE" && (allowed & kRSpace)) return Placed(PadText(text, W, ' ', true));
+    if (v == "R" && (allowed & kR)) return Placed(PadText(text, W, ' ', false));
+    if (v == "L" && (allowed & kL)) return Placed(PadText(text, W, ' ', true));
     if (v == "ALL" && (allowed & kAll)) return frame::AllTrim(text);
-    return Cut(PadText(text, W, '0', true));
+    return Cut(PadText(Whole(text), W, '0', true));
   }
 
   // The first value of a one-column look-up, nullopt when no row matches.
@@ -105,15 +123,15 @@ struct Eval {
     return Lookup("SELECT \"DESC\" FROM ALLOWNCE WHERE ALLOW_CODE = :A AND \"YEAR\" = :Y",
                   {{"A", Col("EMPCODE")}, {"Y", std::to_string(st.CallerParams.Year)}});
   }
-  // Sum of AMOUNT or count of the run user's journal lines on one side.
-  db::Value SideAggregate(std::string_view what, std::string_view side) const {
+  // The number of the run user's journal lines on one side.
+  int64_t SideCount(std::string_view side) const {
     db::Query q(*c.Connection);
-    q.SetSql("SELECT " + std::string(what) + " AS V FROM GLCOST WHERE USERID = :U AND DEBIT_CREDIT = :S");
+    q.SetSql("SELECT COUNT(*) AS V FROM GLCOST WHERE USERID = :U AND DEBIT_CREDIT = :S");
     q.SetParam("U", st.CallerParams.UserId);
     q.SetParam("S", side);
     q.Open();
     q.First();
-    return q.Field(0);
+    return q.Field(0).AsInteger();
   }
 
   std::string Amount2(sys::Currency v) const { return sys::FormatCurrency("0.00", v); }
@@ -131,6 +149,50 @@ sys::Date Eval::RefDate() const {
   if (c.Reference == nullptr) return c.Today();
   const QDate d = c.Reference->wwDBDateTimePicker1->date();
   return sys::Date::FromYmd(d.year(), d.month(), d.day());
+}
+
+// The layouts whose every field is trimmed and followed by a tab.
+bool TabLayout(std::string_view id) { return IsOneOf(id, {"JOV2", "JOV", "JIB", "MIR", "LAZ", "KEB"}); }
+
+// As the separator rules below leave the field: only an untrimmed field keeps its width.
+bool Eval::KeepsWidth() const {
+  const std::string& id = Glid();
+  if (id == "PUVANE") return true;
+  if (id == "TOLMAR" || TabLayout(id)) return false;
+  if (!layout.HasDelimiterColumn) return true;
+  if (layout.HasFormatColumn && row.Format == "'") return false;
+  return row.Delimiter.empty() || row.Delimiter == "L" || row.Delimiter == "R";
+}
+
+// Names the field as the layout does and the record; a detail record also by its journal line.
+void Eval::Refuse(std::string_view text) const {
+  std::string record;
+  switch (row.FieldType.empty() ? 'D' : row.FieldType[0]) {
+    case 'H':
+      record = "the header record";
+      break;
+    case 'B':
+      record = "the body record";
+      break;
+    case 'T':
+      record = "the trailer record";
+      break;
+    default: {
+      std::string journal_line;
+      for (const auto& [label, column] :
+           {std::pair{"GL Code", "GLCODE"}, std::pair{"Cost Centre", "COST_CENTRE"},
+            std::pair{"DR/CR", "DEBIT_CREDIT"}}) {
+        if (!line.HasField(column) || Blank(Col(column))) continue;
+        journal_line +=
+            (journal_line.empty() ? " (" : ", ") + std::string(label) + " : " + frame::AllTrim(Col(column));
+      }
+      record = "detail record " + std::to_string(c.DetailLineNo) + journal_line +
+               (journal_line.empty() ? "" : ")");
+    }
+  }
+  throw std::runtime_error("The value " + frame::AllTrim(text) + " does not fit field " + row.FieldType +
+                           " (" + row.FormulaCode + ", width " + std::to_string(W) + ") of " + record +
+                           "; nothing was written.");
 }
 
 using CodeFn = std::string (*)(Eval&);
@@ -167,7 +229,7 @@ std::string FieldCode(Eval& e) {
     const bool after = e.row.Delimiter == "R";
     if (upper == "AMOUNT") {
       const std::string cents = sys::FormatCurrency("0", v.AsCurrency() * int64_t{100});
-      return after ? PadText(cents, e.W, '0', false) : PadText(cents, e.W, '0', true);
+      return e.Placed(after ? PadText(cents, e.W, '0', false) : PadText(cents, e.W, '0', true));
     }
   }
   std::string text;
@@ -182,7 +244,7 @@ std::string FieldCode(Eval& e) {
     text = e.Cut(v.AsString());
   }
   if (e.Glid() == "PUVANE")
-    return e.row.Delimiter == "R" ? PadText(text, e.W, ' ', false) : PadText(text, e.W, ' ', true);
+    return e.Placed(e.row.Delimiter == "R" ? PadText(text, e.W, ' ', false) : PadText(text, e.W, ' ', true));
   return frame::AllTrim(text);
 }
 
@@ -336,7 +398,7 @@ std::string RoundedAmount(Eval& e, std::string_view column) {
 }
 
 std::string Crd(Eval& e) {
-  const sys::Currency total = e.SideAggregate("COALESCE(SUM(AMOUNT), 0)", "D").AsCurrency();
+  const sys::Currency total = PrintedJournalTotals(*e.c.Connection, e.st.CallerParams.UserId).Debit;
   const std::string text = IsOneOf(e.Glid(), {"MIR", "LAZ", "KEB", "FEG"})
                                ? e.Amount2(total)
                                : sys::FormatCurrency("0+", total * int64_t{100});
@@ -485,7 +547,11 @@ const std::map<std::string, CodeFn, std::less<>>& CodeTable() {
          return e.All(Blank(text) ? "000" : text);
        }},
       {"DEP", [](Eval& e) { return e.All(e.Fit(e.Col("DEPARTMENT"))); }},
-      {"CTR2", [](Eval& e) { return e.All(PadText(frame::AllTrim(e.Col("DEPARTMENT")), e.W, ' ', false)); }},
+      {"CTR2",
+       [](Eval& e) {
+         const std::string department = frame::AllTrim(e.Col("DEPARTMENT"));
+         return e.row.Value == "ALL" ? department : e.Placed(PadText(department, e.W, ' ', false));
+       }},
       {"FREE", [](Eval& e) { return e.All(e.Fit(e.Col("CHAR1"))); }},
       {"IOC", [](Eval& e) { return e.Fit(e.Col("CHAR1")); }},
       {"GLDESC", [](Eval& e) { return PlainColumn(e, "GLDESC"); }},
@@ -581,8 +647,8 @@ const std::map<std::string, CodeFn, std::less<>>& CodeTable() {
       {"CRD-C",
        [](Eval& e) { return e.Justified(e.Amount2(e.c.FileCreditTotal), kX | kRSpace | kR | kL | kAll); }},
       {"CRD", Crd},
-      {"TNDR", [](Eval& e) { return std::to_string(e.SideAggregate("COUNT(*)", "D").AsInteger()); }},
-      {"TNCR", [](Eval& e) { return std::to_string(e.SideAggregate("COUNT(*)", "C").AsInteger()); }},
+      {"TNDR", [](Eval& e) { return std::to_string(e.SideCount("D")); }},
+      {"TNCR", [](Eval& e) { return std::to_string(e.SideCount("C")); }},
       // Parameters and run texts
       {"BATCH", [](Eval& e) { return e.All(e.Fit(e.Cut(e.c.BatchNo))); }},
       {"LEDGE", [](Eval& e) { return e.All(CutFitParam(e, "LEDGE")); }},
@@ -619,10 +685,14 @@ const std::map<std::string, CodeFn, std::less<>>& CodeTable() {
       {"DESC", [](Eval& e) { return e.Fit(e.Cut(e.RefText(true))); }},
       {"PDESC", Pdesc},
       {"FILENAME", FileNameCode},
-      {"TOTLN", [](Eval& e) { return e.Fit(PadText(std::to_string(e.c.JournalLineCount), e.W, '0', true)); }},
-      {"TOTLN2", [](Eval& e) { return e.Fit(std::to_string(e.c.JournalLineCount + 3)); }},
+      {"TOTLN",
+       [](Eval& e) { return e.Fit(PadText(e.Whole(std::to_string(e.c.JournalLineCount)), e.W, '0', true)); }},
+      {"TOTLN2", [](Eval& e) { return e.Fit(e.Whole(std::to_string(e.c.JournalLineCount + 3))); }},
       {"SEQNO", [](Eval& e) { return std::to_string(e.c.SequenceNo); }},
-      {"LN", [](Eval& e) { return e.Fit(e.Cut(PadText(std::to_string(e.c.DetailLineNo), e.W, '0', true))); }},
+      {"LN",
+       [](Eval& e) {
+         return e.Fit(e.Cut(PadText(e.Whole(std::to_string(e.c.DetailLineNo)), e.W, '0', true)));
+       }},
   };
   return table;
 }
@@ -632,7 +702,7 @@ std::string WithSeparator(const Eval& e, std::string text) {
   const std::string& id = e.Glid();
   if (id == "PUVANE") return text;
   if (id == "TOLMAR") return frame::AllTrim(text) + e.row.Delimiter;
-  if (IsOneOf(id, {"JOV2", "JOV", "JIB", "MIR", "LAZ", "KEB"})) return frame::AllTrim(text) + "\t";
+  if (TabLayout(id)) return frame::AllTrim(text) + "\t";
   if (!e.layout.HasDelimiterColumn) return text;
   if (e.layout.HasFormatColumn && e.row.Format == "'") text = "'" + frame::AllTrim(text);
   const std::string& delimiter = e.row.Delimiter;
@@ -658,6 +728,28 @@ std::string PadText(std::string_view text, int32_t width, char fill, bool in_fro
 }
 
 bool IsFieldCode(std::string_view code) { return CodeTable().contains(code); }
+
+sys::Currency PrintedAmount(sys::Currency amount) {
+  constexpr int64_t kCent = sys::Currency::kScale / 100;
+  const int64_t raw = amount.Raw();
+  const int64_t magnitude = (raw < 0 ? -raw : raw) + kCent / 2;
+  const int64_t rounded = magnitude - magnitude % kCent;
+  return sys::Currency::FromRaw(raw < 0 ? -rounded : rounded);
+}
+
+// Line by line: a SUM in the database would add the fractions of a cent the printed lines drop.
+TJournalTotals PrintedJournalTotals(db::Connection& connection, std::string_view user) {
+  db::Query q(connection);
+  q.SetSql("SELECT DEBIT_CREDIT, AMOUNT FROM GLCOST WHERE USERID = :USERID AND DEBIT_CREDIT IN ('D', 'C')");
+  q.SetParam("USERID", std::string(user));
+  q.Open();
+  TJournalTotals totals;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const sys::Currency amount = PrintedAmount(q.FieldByName("AMOUNT").AsCurrency());
+    (q.FieldByName("DEBIT_CREDIT").AsString() == "D" ? totals.Debit : totals.Credit) += amount;
+  }
+  return totals;
+}
 
 std::string FormulaCodeValue(TUploadContext& context, const TUploadField& row, const TUploadLayout& layout,
                              std::string_view code) {

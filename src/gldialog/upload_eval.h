@@ -69,7 +69,7 @@ struct TUploadContext {
 // and followed by its separator where the layout asks for one. Sets LastFieldValue. A code that is
 // not known gives "ERR :" followed by the code. Raises std::runtime_error with the user's text for
 // the failures that end a file (a missing currency parameter, a missing account map, a missing
-// journal column).
+// journal column, a number or amount wider than its field).
 std::string FormulaCodeValue(TUploadContext& context, const TUploadField& row, const TUploadLayout& layout,
                              std::string_view code);
 
@@ -84,5 +84,16 @@ std::string PadText(std::string_view text, int32_t width, char fill, bool in_fro
 
 // Whether the evaluator knows code.
 bool IsFieldCode(std::string_view code);
+
+// An amount as a line prints it with two decimals: rounded half away from zero to the cent.
+sys::Currency PrintedAmount(sys::Currency amount);
+
+// The run user's GLCOST totals per side, each the sum of its lines' printed amounts: a trailer that shows
+// them equals the sum of the lines above it, whatever fractions of a cent the lines hold.
+struct TJournalTotals {
+  sys::Currency Debit;
+  sys::Currency Credit;
+};
+TJournalTotals PrintedJournalTotals(db::Connection& connection, std::string_view user);
 
 }  // namespace gldialog

@@ -128,24 +128,17 @@ void TUploadWriter::OpenJournal(const std::string& table, const std::string& ord
   journal.Open();
 }
 
-// Totals and line count over the run user's journal; a failing query is shown and the file goes on.
+// Totals (of the amounts as the lines print them) and line count over the run user's journal; a failing
+// query is shown and the file goes on.
 void TUploadWriter::CountJournal() {
   context_.FileDebitTotal = sys::Currency();
   context_.FileCreditTotal = sys::Currency();
   context_.DetailLineNo = 0;
   const std::string& user = context_.State->CallerParams.UserId;
   try {
-    db::Query q(*context_.Connection);
-    q.SetSql(
-        "SELECT DEBIT_CREDIT, SUM(AMOUNT) AS AMOUNT FROM GLCOST WHERE USERID = :USERID GROUP BY "
-        "DEBIT_CREDIT");
-    q.SetParam("USERID", user);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-      const std::string side = q.FieldByName("DEBIT_CREDIT").AsString();
-      if (side == "D") context_.FileDebitTotal = q.FieldByName("AMOUNT").AsCurrency();
-      if (side == "C") context_.FileCreditTotal = q.FieldByName("AMOUNT").AsCurrency();
-    }
+    const TJournalTotals totals = PrintedJournalTotals(*context_.Connection, user);
+    context_.FileDebitTotal = totals.Debit;
+    context_.FileCreditTotal = totals.Credit;
   } catch (const db::Error& e) {
     ui::Messages().Error("Error", e.what());
   }

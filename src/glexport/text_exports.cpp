@@ -65,6 +65,18 @@ std::string Record(const std::vector<std::string>& fields, char separator, bool 
   return line;
 }
 
+// A number for a field of width characters. Texts are cut to their fields by design; a number never is,
+// since its first characters alone would say another number: a wider one refuses the file.
+std::string FittingNumber(const std::string& digits, size_t width, std::string_view field,
+                          std::string_view line) {
+  if (digits.size() > width) {
+    throw std::runtime_error("The value " + digits + " does not fit the " + std::string(field) +
+                             " field (width " + std::to_string(width) + ") of " + std::string(line) +
+                             "; nothing was written.");
+  }
+  return digits;
+}
+
 void WriteLine(sys::AtomicFile& file, const std::string& cp1252) {
   file.Write(cp1252);
   file.Write("\r\n");
@@ -86,7 +98,8 @@ void RemovePlainJournal(const std::string& journal, const std::string& encrypted
   const auto size = std::filesystem::file_size(encrypted, ec);
   if (ec || size == 0 || std::filesystem::equivalent(journal, encrypted, ec) || ec) return;
   if (!sys::SharedFiles()) {
-    std::filesystem::permissions(encrypted, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+    std::filesystem::permissions(encrypted,
+                                 std::filesystem::perms::group_all | std::filesystem::perms::others_all,
                                  std::filesystem::perm_options::remove, ec);
   }
   std::filesystem::remove(journal, ec);
@@ -142,7 +155,10 @@ void TFormGLexcel2::WriteHeadcountFile() {
     if (AdsTableCode.FindKey({db::Value("CST"), db::Value(code)}))
       desc = AdsTableCode.FieldByName("DESC").AsString();
     WriteLine(file, Column(JournalDate, 8) + Column(JournalDate, 8) + Column("", 50) + Column(centre, 10) +
-                        Column("", 6) + Column(counts.FieldByName("KOUNT").AsString(), 15, true) +
+                        Column("", 6) +
+                        Column(FittingNumber(counts.FieldByName("KOUNT").AsString(), 15, "head count",
+                                             "the line of cost centre " + frame::AllTrim(code)),
+                               15, true) +
                         Column(desc, 50));
   }
   CommitTextFile(file);
@@ -263,7 +279,9 @@ void TFormGLexcel2::DOTOZ() {
 
 void TFormGLexcel2::DODRUMON() {
   const std::string path = TextFilePath(Edit1->text().toStdString());
-  const std::string batch = frame::FitWidth(std::to_string(TakeBatchNumber()), 7, false, '0', false);
+  const std::string taken = std::to_string(TakeBatchNumber());
+  const std::string batch = frame::FitWidth(
+      FittingNumber(taken, 7, "Payroll Run Number", "every journal line"), 7, false, '0', false);
   WriteJournalRecords(path, {"SELECT * FROM GLCOST WHERE USERID=:USERID ORDER BY GLCODE "},
                       {"Employee No.", "Company", "Payroll Element", "Debit/Credit Indicator", "Amount",
                        "GPID", "Payroll From Date", "Payroll To Date", "Payroll Run Number", "Payroll Type"},
@@ -301,14 +319,10 @@ void TFormGLexcel2::EncryptJournal(const std::string& journal_path) {
   std::string passphrase = frame::CurrentSecrets()
                                .Find("PGP_PASSPHRASE")
                                .value_or(setup.FieldByName("SENDERPASSPHRASE").AsString());
-  const std::vector<std::string> argv = {program,       "--batch",
-                                         "--yes",       "--pinentry-mode",
-                                         "loopback",    "--passphrase-fd",
-                                         "3",           "--armor",
-                                         "--recipient", TrimmedField(setup, "CLIENTPUBLICKEYID"),
-                                         "--output",    output,
-                                         "--encrypt",   "--sign",
-                                         journal_path};
+  const std::vector<std::string> argv = {
+      program,           "--batch", "--yes",     "--pinentry-mode", "loopback",
+      "--passphrase-fd", "3",       "--armor",   "--recipient",     TrimmedField(setup, "CLIENTPUBLICKEYID"),
+      "--output",        output,    "--encrypt", "--sign",          journal_path};
   setup.Close();
   const sys::ProgramResult result =
       sys::RunProgramAndWait(argv, sys::ProgramInput{std::move(passphrase), /*CaptureErrorText=*/true});

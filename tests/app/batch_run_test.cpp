@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -290,6 +291,28 @@ TEST(GlBatchRun, TextUploadCompanyWritesItsFileIntoTheOutputFolder) {
   EXPECT_EQ(first.substr(0, 3), "HDR");
   EXPECT_EQ(last.substr(0, 3), "TRL");
   EXPECT_EQ(details, count.FieldByName("N").AsInteger());
+}
+
+// One employee paid 10^12 more: the upload file's 15-wide amount cannot hold that line. The run says which
+// record and field, writes no file (an earlier one stays) and ends with the failed status.
+TEST(GlBatchRun, TextUploadWithAnAmountWiderThanItsFieldWritesNoFileAndFails) {
+  gen::CompanyOptions company;
+  company.employees = 3;
+  BatchRun run(company);
+  run.Exec(
+      "UPDATE P_HTRX SET BASIC = BASIC + 1e12, GROSS_WAGE = GROSS_WAGE + 1e12, NETT_WAGE = NETT_WAGE + 1e12, "
+      "BANKAMT = BANKAMT + 1e12 WHERE rowid = (SELECT MIN(rowid) FROM P_HTRX WHERE BANKAMT > 0)");
+  std::filesystem::create_directories(run.dir / "out");
+  std::ofstream(run.dir / "out" / "DEMOGL.TXT") << "earlier upload";
+  std::ostringstream out, err;
+  EXPECT_EQ(app::RunGlBatchCommand(run.Options("DEMOTXT"), out, err), app::kBatchFailed)
+      << out.str() << err.str() << run.log.str();
+  EXPECT_NE(run.log.str().find("does not fit field D06 (AMT, width 15) of detail record"), std::string::npos)
+      << run.log.str();
+  EXPECT_EQ(out.str().find("export:"), std::string::npos) << out.str();
+  std::ifstream earlier(run.dir / "out" / "DEMOGL.TXT");
+  std::string text((std::istreambuf_iterator<char>(earlier)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "earlier upload");
 }
 
 // Pay headers whose bank amounts no longer match the pay items: the credit side is 12.34 larger. The

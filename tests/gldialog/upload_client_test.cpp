@@ -349,6 +349,55 @@ TEST_F(UploadClientTest, BrekunSemicolonFileByItsFieldOrderSwitch) {
             "checksum:2025.50\n");
 }
 
+// Lines with fractions of a cent: the checksum adds the amounts as the lines show them (1.01 + 2.68 +
+// 0.00 + 1.85 + 1.84), not the rounded sum of the fractions (7.368, which showed 7.37).
+TEST_F(UploadClientTest, BrekunChecksumIsTheSumOfTheAmountsAsWritten) {
+  auto d = Dialog("BREKUN");
+  d->BuildJournal = [this](TQRJNDia&) {
+    Exec(R"SQL(DELETE FROM GLCOST;
+INSERT INTO GLCOST (USERID, "LINE", DEBIT_CREDIT, GLCODE, AMOUNT, DEBIT, CREDIT) VALUES
+  ('USER1', 1, 'D', '6000', 1.005, 1.005, 0), ('USER1', 2, 'D', '6100', 2.675, 2.675, 0),
+  ('USER1', 3, 'D', '6200', 0.004, 0.004, 0), ('USER1', 4, 'C', '2100', 1.845, 0, 1.845),
+  ('USER1', 5, 'C', '2200', 1.839, 0, 1.839);)SQL");
+    return gldialog::BuildResult{};
+  };
+  files_.QueueAnswer(Out("cents.txt").string());
+  d->BitBtn2Click(d->BitBtn3);
+  EXPECT_EQ(CsvFields(Out("cents.txt"), ";"),
+            "31/07/2012|2100|1.85||||C|||\n"
+            "31/07/2012|2200|1.84||||C|||\n"
+            "31/07/2012|6000|1.01||||D|||\n"
+            "31/07/2012|6100|2.68||||D|||\n"
+            "31/07/2012|6200|0.00||||D|||\n"
+            "#records:5\n"
+            "checksum:7.38\n");
+}
+
+// A value wider than its field stops the export with the refusal as its error; the file chosen keeps
+// what it held.
+TEST_F(UploadClientTest, AnAmountWiderThanItsFieldStopsTheExportAndKeepsTheEarlierFile) {
+  auto d = Dialog("TORVELI");
+  d->BuildJournal = [this](TQRJNDia&) {
+    Exec("DELETE FROM GLCOST; DELETE FROM GLCOST2;\n" +
+         db::ReadTextFile(testsupport::SourceDir() / "tests/fixtures/gldialog/upload_client_lines.sql") +
+         "UPDATE GLCOST SET AMOUNT = AMOUNT + 1e12 WHERE USERID = 'USER1' AND \"LINE\" IN (1, 2);");
+    return gldialog::BuildResult{};
+  };
+  std::ofstream(Out("t.txt")) << "earlier upload";
+  files_.QueueAnswer(Out("t.txt").string());
+  std::string error;
+  try {
+    d->BitBtn2Click(d->BitBtn3);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(
+      error,
+      "The value 100000000101275 does not fit field D03 (AMT, width 12) of detail record 1 (GL Code : 2100, "
+      "Cost Centre : CC01, DR/CR : C); nothing was written.");
+  EXPECT_EQ(ReadBytes(Out("t.txt")), "earlier upload");
+}
+
 TEST_F(UploadClientTest, BrekunCancelledSaveDialogWritesNothing) {
   auto d = Dialog("BREKUN");
   files_.QueueAnswer(std::nullopt);

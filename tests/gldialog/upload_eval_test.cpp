@@ -7,6 +7,7 @@
 
 #include "gldialog/reference.h"
 #include "gldialog/upload_env_test.h"
+#include "platform/db/query.h"
 
 namespace {
 
@@ -143,7 +144,6 @@ const Case kCases[] = {
     {"TFMT", "ACME", 1, 4, "", "GPY "},
     // Amounts (line 1: debit 1234.50; line 2: credit 12.50; line 3: zero)
     {"AMT", "ACME", 1, 10, "", "0000123450"},
-    {"AMT", "ACME", 1, 4, "", "1234"},
     {"AMT", "ACME", 1, 10, "", "0001234.50", "0.00"},
     {"AMT", "ACME", 1, 10, "X", "123450"},
     {"AMT", "ACME", 1, 10, "RSPACE", "    123450"},
@@ -268,6 +268,102 @@ TEST_F(UploadEvalEnvTest, CountersAndTotalsComeFromTheContext) {
   EXPECT_EQ(Eval("CRD-D", 10), "0001234.00");
   EXPECT_EQ(Eval("CRD-C", 10, "X"), "12.50");
   EXPECT_EQ(Eval("BATCH", 6), "JV17  ");
+}
+
+// An amount or count wider than its field used to be cut to its first characters, or to push every
+// field after it along the line. Texts the rules cut (GLDESC, CST, EMPC above) stay cut.
+TEST_F(UploadEvalEnvTest, ANumberWiderThanItsFieldRefusesTheFile) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* fieldtype;
+    int width;
+    const char* value;
+    const char* desc;
+    const char* delimiter;
+    const char* glid;
+    const char* amount;    // of line 1 (debit 6100 / CC01), or the debit total for a trailer field
+    std::string expected;  // the field's text, or the refusal
+  };
+  const std::string detail_1 =
+      " of detail record 1 (GL Code : 6100, Cost Centre : CC01, DR/CR : D); nothing was written.";
+  const Case cases[] = {
+      {"10^12 in a 15-wide amount", "AMT", "D06", 15, "RSPACE", "0.00", "", "ACME", "1000000000000",
+       "The value 1000000000000.00 does not fit field D06 (AMT, width 15)" + detail_1},
+      {"just fitting", "AMT", "D06", 15, "RSPACE", "0.00", "", "ACME", "999999999999.99", "999999999999.99"},
+      {"a negative amount", "AMT", "D06", 15, "R", "0.00", "", "ACME", "-1000000000000",
+       "The value -1000000000000.00 does not fit field D06 (AMT, width 15)" + detail_1},
+      {"a negative amount just fitting", "AMT", "D06", 15, "R", "0.00", "", "ACME", "-99999999999.99",
+       "-99999999999.99"},
+      {"cents cut to the field", "AMT", "D05", 4, "", "", "", "ACME", "1234.5",
+       "The value 123450 does not fit field D05 (AMT, width 4)" + detail_1},
+      {"zeros in front, just fitting", "D_AMT", "D05", 7, "", "", "", "ACME", "1234.5", "1234.50"},
+      {"the same in a tab-separated field", "AMT", "D06", 15, "RSPACE", "0.00", "TAB", "ACME",
+       "1000000000000", "1000000000000.00\t"},
+      {"without a width", "+-", "D06", 15, "X", "", "", "ACME", "1000000000000", "1000000000000.00"},
+      {"cents in a fixed field of layout PUVANE", "FIELD", "D03", 14, "AMOUNT", "", "", "PUVANE",
+       "1000000000000", "The value 100000000000000 does not fit field D03 (FIELD, width 14)" + detail_1},
+      {"a trailer total", "CRD-D", "T02", 15, "L", "", "", "ACME", "1000000000000",
+       "The value 1000000000000.00 does not fit field T02 (CRD-D, width 15) of the trailer record; nothing "
+       "was written."},
+      {"a header total in cents", "CRD", "H04", 8, "", "", "", "ACME", "1000000",
+       "The value 100000000+ does not fit field H04 (CRD, width 8) of the header record; nothing was "
+       "written."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.state.GLID = c.glid;
+    db::Query q(env.db->connection());
+    q.SetSql("UPDATE GLCOST SET AMOUNT = :A, DEBIT = :A WHERE USERID = 'U1' AND \"LINE\" = 1");
+    q.SetParam("A", *sys::Currency::Parse(c.amount));
+    q.ExecSQL();
+    env.journal->Close();
+    env.journal->Open();
+    env.GoToLine(1);
+    env.context.DetailLineNo = 1;
+    env.context.FileDebitTotal = *sys::Currency::Parse(c.amount);
+    TUploadField row = Row(c.code, c.width, c.value);
+    row.FieldType = c.fieldtype;
+    row.Desc = c.desc;
+    row.Delimiter = c.delimiter;
+    try {
+      EXPECT_EQ(gldialog::FormulaCodeValue(env.context, row, layout, c.code), c.expected);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), c.expected);
+    }
+  }
+}
+
+// Counts, and a value the rules put whole into a fixed field (CTR2), refuse as amounts do; a field of
+// width 0 stays empty by design.
+TEST_F(UploadEvalEnvTest, CountsAndWholeValuesWiderThanTheirFieldRefuseTheFile) {
+  env.GoToLine(1);
+  env.context.JournalLineCount = 123;
+  env.context.DetailLineNo = 1234;
+  const auto refusal = [&](const char* code, int width, const char* value = "") {
+    TUploadField row = Row(code, width, value);
+    row.FieldType = "T05";
+    try {
+      return gldialog::FormulaCodeValue(env.context, row, layout, code);
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+  };
+  EXPECT_EQ(
+      refusal("TOTLN", 2),
+      "The value 123 does not fit field T05 (TOTLN, width 2) of the trailer record; nothing was written.");
+  EXPECT_EQ(refusal("TOTLN", 3), "123");
+  EXPECT_EQ(
+      refusal("TOTLN2", 2),
+      "The value 126 does not fit field T05 (TOTLN2, width 2) of the trailer record; nothing was written.");
+  EXPECT_EQ(
+      refusal("LN", 3),
+      "The value 1234 does not fit field T05 (LN, width 3) of the trailer record; nothing was written.");
+  EXPECT_EQ(refusal("LN", 0), "");
+  EXPECT_EQ(
+      refusal("CTR2", 3),
+      "The value DEP1 does not fit field T05 (CTR2, width 3) of the trailer record; nothing was written.");
+  EXPECT_EQ(refusal("CTR2", 3, "ALL"), "DEP1");
 }
 
 TEST_F(UploadEvalEnvTest, RemembersTheLastFieldValueBeforeTheSeparator) {

@@ -1,9 +1,11 @@
 // Text upload files: records, golden files, counters, file names and the save dialog.
 #include "gldialog/upload_writer.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -149,7 +151,8 @@ TEST_F(UploadWriterTest, CancelledSaveDialogWritesNothingAndRaisesNoBatch) {
     SCOPED_TRACE(layout);
     env.reset();  // the earlier layout's database goes first
     Make(layout, std::string(kFixedLayout) + "UPDATE OUTGL_D SET CODE = '" + layout +
-                     "';\nINSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" + layout + "', 'BATCH', '9');\n");
+                     "';\nINSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('" + layout +
+                     "', 'BATCH', '9');\n");
     env->files.QueueAnswer(std::nullopt);
     EXPECT_FALSE(gldialog::WriteUploadFile(env->context, ' '));
     EXPECT_EQ(env->Param(layout, "BATCH"), "9");
@@ -244,6 +247,123 @@ TEST_F(UploadWriterTest, TheViewerShowsOnlyTheFileJustWritten) {
   const std::string& shown = viewer.ScriptedTexts[0];
   EXPECT_EQ(shown.rfind("6100", 0), 0u) << shown;
   EXPECT_EQ(shown.find("HDR"), std::string::npos) << shown;
+}
+
+// A fixed-width layout with 15-wide amounts: "0.00" amounts with blanks in front.
+const char* const kWideLayout = R"SQL(
+INSERT INTO OUTGL_D (CODE, FIELDTYPE, FORMULA_CODE, COL_FROM, COL_TO, "DESC", "VALUE") VALUES
+  ('WIDE', 'H10', 'FIX', 1, 3, '', 'HDR'),
+  ('WIDE', 'D01', 'ACT#', 1, 6, '', ''), ('WIDE', 'D02', 'DRCR', 7, 7, '', ''),
+  ('WIDE', 'D03', 'AMT', 8, 22, '0.00', 'RSPACE'), ('WIDE', 'D04', 'DESCR', 23, 32, '', ''),
+  ('WIDE', 'T10', 'FIX', 1, 3, '', 'TRL'), ('WIDE', 'T11', 'CRD-D', 4, 18, '', 'RSPACE'),
+  ('WIDE', 'T12', 'CRD-C', 19, 33, '', 'RSPACE');
+INSERT INTO GLPARA (CODE, "KEY", PARAMETER) VALUES ('WIDE', 'BATCH', '9');
+)SQL";
+
+// An amount of 10^12 took 16 characters of its 15: the line moved every field after it and the
+// trailer's totals ran together, in a file written as if nothing were wrong. Now the file is refused,
+// naming the record and the field; the earlier file and the batch counter stay as they were. A
+// delimited field has no width to keep and takes the amount whole.
+TEST_F(UploadWriterTest, AnAmountWiderThanItsFieldRefusesTheFile) {
+  struct Case {
+    const char* name;
+    const char* layout;
+    std::string sql;
+    std::string refusal;  // empty: written as bytes
+    std::string bytes = {};
+  };
+  const auto amounts = [](const char* line1, const char* line2, const char* line3 = "0") {
+    return std::string("UPDATE GLCOST SET AMOUNT = CASE \"LINE\" WHEN 1 THEN ") + line1 + " WHEN 2 THEN " +
+           line2 + " ELSE " + line3 + " END WHERE USERID = 'U1';";
+  };
+  const Case cases[] = {
+      {"10^12 on a debit line", "WIDE", amounts("1e12", "12.5"),
+       "The value 1000000000000.00 does not fit field D03 (AMT, width 15) of detail record 1 (GL Code : "
+       "6100, "
+       "Cost Centre : CC01, DR/CR : D); nothing was written."},
+      {"a negative wide amount", "WIDE", amounts("1234.5", "-1e12"),
+       "The value -1000000000000.00 does not fit field D03 (AMT, width 15) of detail record 2 (GL Code : "
+       "2100, "
+       "DR/CR : C); nothing was written."},
+      {"the lines fit, their total does not", "WIDE", amounts("600000000000", "12.5", "600000000000"),
+       "The value 1200000000000.00 does not fit field T11 (CRD-D, width 15) of the trailer record; nothing "
+       "was "
+       "written."},
+      {"just fitting", "WIDE", amounts("999999999999.99", "999999999999.99"), "",
+       "HDR\r\n6100  D999999999999.99Caf\xe9 wages\r\n2100  C999999999999.99Accrued CP\r\n"
+       "TRL999999999999.99999999999999.99\r\n"},
+      {"tab-separated", "TABCO", amounts("1e12", "12.5"), "",
+       "Account\tDebit\tCredit\tText\tSide\r\n6100\t1000000000000.00\t0.00\t'Caf\xe9 wages\tD\r\n"
+       "2100\t0.00\t12.50\t'Accrued CPF\tC\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.reset();
+    const bool wide = std::string(c.layout) == "WIDE";
+    Make(c.layout, std::string(wide ? kWideLayout : kTabLayout) + c.sql);
+    std::ofstream(Out("upload.txt")) << "earlier upload";
+    env->files.QueueAnswer(Out("upload.txt").string());
+    std::string error;
+    try {
+      EXPECT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.refusal);
+    EXPECT_EQ(ReadBytes(Out("upload.txt")), c.refusal.empty() ? c.bytes : "earlier upload");
+    EXPECT_EQ(std::distance(fs::directory_iterator(env->dir.path()), fs::directory_iterator()), 1);
+    if (wide) {
+      EXPECT_EQ(env->Param("WIDE", "BATCH"), c.refusal.empty() ? "10" : "9");
+    }
+  }
+}
+
+// A layout's deliberate cuts stay: a detail record's constant is cut to its width, a header's written
+// whole, and texts of the journal are cut to their fields.
+TEST_F(UploadWriterTest, TextsTheLayoutCutsStayCut) {
+  Make("WIDE", std::string(kWideLayout) + R"SQL(
+UPDATE OUTGL_D SET "VALUE" = 'HEADER' WHERE FIELDTYPE = 'H10';
+INSERT INTO OUTGL_D (CODE, FIELDTYPE, FORMULA_CODE, COL_FROM, COL_TO, "DESC", "VALUE") VALUES
+  ('WIDE', 'D05', 'FIX', 33, 34, '', 'END');
+UPDATE GLCOST SET GLCODE = '6100123456' WHERE "LINE" = 1;
+)SQL");
+  env->files.QueueAnswer(Out("cut.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  EXPECT_EQ(ReadBytes(Out("cut.txt")),
+            "HEADER\r\n610012D        1234.50Caf\xe9 wagesEN\r\n2100  C          12.50Accrued CPEN\r\n"
+            "TRL        1234.50          12.50\r\n");
+}
+
+// Lines hold fractions of a cent (the engine rounds them, but a file must agree with itself whatever it
+// is given): each line prints its amount rounded to the cent, and the trailer's totals are the sums of
+// those, not the rounded sum of the fractions (3.684, which printed 3.68 under lines adding to 3.69).
+TEST_F(UploadWriterTest, TrailerTotalsAreTheSumsOfTheLinesAsPrinted) {
+  Make("WIDE", std::string(kWideLayout) + R"SQL(
+INSERT INTO OUTGL_D (CODE, FIELDTYPE, FORMULA_CODE, COL_FROM, COL_TO, "DESC", "VALUE") VALUES
+  ('WIDE', 'T13', 'CRD', 34, 43, '', 'RSPACE');
+UPDATE GLCOST SET AMOUNT = CASE "LINE" WHEN 1 THEN 1.005 WHEN 2 THEN 3.684 ELSE 2.675 END WHERE USERID = 'U1';
+INSERT INTO GLCOST (USERID, "LINE", DEBIT_CREDIT, GLCODE, AMOUNT, DESCR) VALUES ('U1', 4, 'D', '6200', 0.004, 'Levy');
+)SQL");
+  env->files.QueueAnswer(Out("cents.txt").string());
+  ASSERT_TRUE(gldialog::WriteUploadFile(env->context, ' '));
+  const std::string text = ReadBytes(Out("cents.txt"));
+  EXPECT_EQ(text,
+            "HDR\r\n6100  D           1.01Caf\xe9 wages\r\n2100  C           3.68Accrued CP\r\n"
+            "CB9876D           2.68Nothing   \r\n6200  D           0.00Levy      \r\n"
+            "TRL           3.69           3.68      369+\r\n");
+  // Read back as a reader of the file would: the sums of the detail lines' amounts.
+  std::istringstream lines(text);
+  long long debit = 0, credit = 0;
+  std::string trailer;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("TRL")) trailer = line;
+    if (line.size() < 22 || line.starts_with("HDR") || line.starts_with("TRL")) continue;
+    const long long cents = std::llround(std::stod(line.substr(7, 15)) * 100);
+    (line[6] == 'D' ? debit : credit) += cents;
+  }
+  EXPECT_EQ(std::llround(std::stod(trailer.substr(3, 15)) * 100), debit);
+  EXPECT_EQ(std::llround(std::stod(trailer.substr(18, 15)) * 100), credit);
+  EXPECT_EQ(std::stoll(trailer.substr(33, 9)), debit);
 }
 
 // Stands in for the client pieces: each writes its mark through the writer's line output.
@@ -378,8 +498,9 @@ TEST_F(UploadFileNameTest, NameBuiltFromDataStaysInsideTheFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filename);
     company_text = c.company;
-    const std::string rows = std::string("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', '") +
-                             c.filename + "');";
+    const std::string rows =
+        std::string("INSERT INTO GLPARA (CODE, \"KEY\", PARAMETER) VALUES ('ACME', 'FILENAME', '") +
+        c.filename + "');";
     if (!c.proposed.empty()) {
       EXPECT_EQ(Proposed("ACME", rows), c.proposed);
       continue;

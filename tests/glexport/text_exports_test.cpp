@@ -187,29 +187,37 @@ std::string DrumonRows(const std::string& batch_row) {
          "UPDATE GLCOST SET COMPANY='SG01' WHERE USERID='U1';";
 }
 
+// A batch number wider than its seven digits used to lose its last digits; it refuses the file, and an
+// earlier file stays as it was.
 TEST(TextExports, DrumonCarriesTheBatchNumberItRaisedBeforeWriting) {
   struct Case {
     const char* name;
     std::optional<std::string> stored;  // BATCHNO before the run; nullopt: no row
-    const char* batch;                  // in the file; nullptr: nothing written
+    const char* batch;                  // in the file; nullptr: nothing written, error said
     std::optional<std::string> after;
+    const char* error = "";
   };
   const Case cases[] = {
       {"41", "41", "0000041", "42"},
       {"blanks around", " 7 ", "0000007", "8"},
       {"no row", std::nullopt, "0000000", std::nullopt},
-      {"not a whole number", "4X", nullptr, "4X"},
+      {"just fitting", "9999999", "9999999", "10000000"},
+      {"not a whole number", "4X", nullptr, "4X", "'4X' is not a valid integer value"},
+      {"eight digits", "10000000", nullptr, "10000001",
+       "The value 10000000 does not fit the Payroll Run Number field (width 7) of every journal line; "
+       "nothing was written."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramEnv env(DrumonRows(c.stored ? Param("ACME", "BATCHNO", *c.stored) : ""));
     env.state.CheckPrintingRpt = true;
-    env.Generate("DRUMON", "GLREPORT.CSV");
     const std::string path = env.Path("GLREPORT.CSV");
+    if (c.batch == nullptr) std::ofstream(path) << "earlier journal";
+    env.Generate("DRUMON", "GLREPORT.CSV");
     EXPECT_EQ(StoredParam(env, "BATCHNO"), c.after);
     if (c.batch == nullptr) {
-      EXPECT_FALSE(std::filesystem::exists(path));
-      EXPECT_THAT(env.messages.Texts(), ElementsAre("'4X' is not a valid integer value"));
+      EXPECT_EQ(ReadBytes(path), "earlier journal");
+      EXPECT_THAT(env.messages.Texts(), ElementsAre(c.error));
       continue;
     }
     const std::string batch = c.batch;
