@@ -52,6 +52,37 @@ TEST(AddToLine, SameKeyAccumulatesNewKeyAppendsStampedRow) {
   EXPECT_EQ(enginetest::Column(db->connection(), "SELECT DISTINCT USERID AS V FROM GLCOST"), "USERA");
 }
 
+// Each posting reaches its line in whole cents, half away from zero on the exact amount: 2.675 is 2.68
+// (a double near it would give 2.67), and three postings of 0.004 add nothing.
+TEST(AddToLine, EachPostingTakesWholeCents) {
+  auto db = enginetest::PayrollDb({});
+  CostRows cost(db->connection());
+  cost.query.SetIndexFields(glengine::kGLCostDefaultIndex);
+  for (int i = 0; i < 3; ++i) cost.Post("D", "CC1", "6100", 0.004);
+  cost.Post("D", "CC2", "6100", 2.675);
+  cost.Post("C", "CC2", "2100", -2.675);
+  cost.Post("C", "CC3", "2100", 0.005);
+  EXPECT_EQ(enginetest::Column(db->connection(),
+                               "SELECT GLCODE || ' ' || ROUND(AMOUNT, 4) AS V FROM GLCOST ORDER BY rowid"),
+            "6100 0.0|6100 2.68|2100 -2.68|2100 0.01");
+}
+
+// Lines a pass wrote outside the write rule are brought to whole cents, every money column of them; other
+// users' rows stay as they are.
+TEST(RoundLinesToCents, TheUsersLinesTakeWholeCentsInEveryMoneyColumn) {
+  auto db = enginetest::PayrollDb({}, R"(
+    ALTER TABLE GLCOST ADD COLUMN "GL_AMOUNT" MONEY NOT NULL DEFAULT 0;
+    INSERT INTO GLCOST (USERID, DEBIT_CREDIT, GLCODE, AMOUNT, DEBIT, CREDIT, GL_AMOUNT) VALUES
+      ('USERA', 'D', 'A1', 1.005, 1.005, 0, 1.005), ('USERA', 'C', 'A2', -2.675, 0, 2.675, -2.675),
+      ('USERA', 'D', 'A3', 7.25, 7.25, 0, 7.25), ('USERB', 'D', 'B1', 0.125, 0, 0, 0);)");
+  EXPECT_EQ(glengine::RoundLinesToCents({db->connection(), "GLCOST", "USERA"}), 2);
+  EXPECT_EQ(
+      enginetest::Column(db->connection(),
+                         "SELECT GLCODE || ' ' || ROUND(AMOUNT, 4) || ' ' || ROUND(DEBIT, 4) || ' ' || "
+                         "ROUND(CREDIT, 4) || ' ' || ROUND(GL_AMOUNT, 4) AS V FROM GLCOST ORDER BY rowid"),
+      "A1 1.01 1.01 0.0 1.01|A2 -2.68 0.0 2.68 -2.68|A3 7.25 7.25 0.0 7.25|B1 0.125 0.0 0.0 0.0");
+}
+
 TEST(AddToLine, SearchesOnTheIndexThePreviousWriterLeft) {
   auto db = enginetest::PayrollDb({});
   CostRows cost(db->connection());

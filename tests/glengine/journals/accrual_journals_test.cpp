@@ -68,17 +68,18 @@ TEST(AccruedLeaveJournal, MissingLinesOfTheSetup) {
   };
   const Case cases[] = {
       // The credit is what the debits took, so the journal balances.
-      {"no debit ANLV line: no line, no message",
+      {"no debit ANLV line: no line, the leave value named as left out",
        "DELETE FROM GLLINE WHERE \"LINE\" = 'ANLV' AND DEBIT_CREDIT = 'D';",
        {"D C1 7110 5000 C1 ALCPF 105.00", "D C2 7110 5000 C2 ALCPF 63.00", "D C3 7110 5000 C3 ALCPF 42.00",
         "C - 2100 6000 - ANLV 210.00"},
-       "Empcode A2 Invalid working days per week!"},
+       "Employee# A1 accrual ANLV amount 1,234.56 not posted: no debit GL line ANLV|Empcode A2 Invalid "
+       "working days per week!"},
       {"no ALCPF line: logged",
        "DELETE FROM GLLINE WHERE \"LINE\" = 'ALCPF';",
        {"D C1 7100 4000 C1 ANLV 617.28", "D C2 7100 4000 C2 ANLV 370.37", "D C3 7100 4000 C3 ANLV 246.91",
         "C - 2100 6000 - ANLV 1234.56"},
-       "ERROR #103 Empcode : A1 Unable to locate Category line MGT|Empcode A2 Invalid working days per "
-       "week!"},
+       "ERROR #103 Empcode : A1 Unable to locate Category line MGT|Employee# A1 accrual ALCPF amount 210.00 "
+       "not posted: no debit GL line ALCPF|Empcode A2 Invalid working days per week!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -186,7 +187,10 @@ TEST(AccruedBonusJournal, TheCreditIsWhatTheDebitsTook) {
       "C - 2200 6000 - ACCB 10139.67"};
   const Case cases[] = {
       {"no cost-centre rows of the period", "DELETE FROM COSTCTR WHERE EMPCODE = 'A2' AND PERIOD = '201210';",
-       a1_lines, "10139.67/10139.67/0", "ERROR #101 Empcode : A2 CostCtr must be 100% ! Value :0"},
+       a1_lines, "10139.67/10139.67/0",
+       "ERROR #101 Empcode : A2 CostCtr must be 100% ! Value :0|Employee# A2 pay item ACCB amount 1,733.33 "
+       "has "
+       "no cost-centre rows for period 201210: not posted"},
       // A3, hired on 16 October, served no month; without a hire date he is named and accrues nothing,
       // though he has no cost-centre rows to take a debit.
       {"no hire date", "UPDATE EMPLOYEE SET HIRED_DATE = NULL WHERE EMP_NO = 'A3';", kBonusLines,

@@ -122,6 +122,13 @@ TEST(PostVacationAccrual, ReadsTwoBlocksOfTheFourthWorksheet) {
                      {{2, "C100", "10"}, {8, "C150", "0.00"}, {19, "C200", "5"}},
                      Line("C", "C100", "2150", "10.0000") + "|" + Line("D", "", "2190", "15.0000") + "|" +
                          Line("C", "C200", "2150", "5.0000")},
+           // The workbook's parts of a cent: each amount takes whole cents as it reaches its line, so the
+           // total line is the sum of the lines as they stand.
+           BlockCase{"PartsOfACent",
+                     Bounds("2", "3", "0", "0"),
+                     {{2, "C100", "10.004"}, {3, "C200", "2.675"}},
+                     Line("C", "C100", "2150", "10.0000") + "|" + Line("D", "", "2190", "12.6800") + "|" +
+                         Line("C", "C200", "2150", "2.6800")},
            // A number cell is read by its value whatever it shows; a text is trimmed (empty is 0); a number
            // in
            // column A is its plain text.

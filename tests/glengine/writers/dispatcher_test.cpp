@@ -200,15 +200,23 @@ TEST(PostGLAmount, MissingHeaderPostsNothingNotEvenTheBalancingCredit) {
   RecordingWriters writers;
   glengine::PostGLAmountWith(w.data(), Currency::FromUnits(10), writers);
   EXPECT_EQ(writers.calls, "");
-  EXPECT_EQ(w.Log(), "Employee: E1 Unable to locate Line : BO for Category : OFFICE DR/CR : D Field : BASIC");
+  // Nothing is posted, and the amount is a problem that holds the journal.
+  EXPECT_EQ(
+      w.Log(),
+      "Employee: E1 Unable to locate Line : BO for Category : OFFICE DR/CR : D Field : BASIC|Employee# E1 "
+      "pay item BASIC line BO amount 10.00 has no GL header for category OFFICE: not posted");
+  EXPECT_EQ(w.data().LastBuild.Problems, 1);
 }
 
 TEST(PostGLAmount, MissingAccountIsLoggedAndTheLineStillWritten) {
   WriterEnv w("ACME");  // category OFFICE gives account 6100-OFF, which GLCODE lacks
   w.data().CurrentPayItem = "BASIC";
   w.data().PostGLAmount(Currency::FromUnits(10));
-  EXPECT_EQ(w.Log(), "Unable to Locate GL 6100-OFF");
+  EXPECT_EQ(w.Log(),
+            "Unable to Locate GL 6100-OFF|Employee# E1 pay item BASIC line SAL amount 10.00 is posted on GL "
+            "account 6100-OFF, which is not in the GL code table");
   EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,AMOUNT"), "D|6100-OFF|10.0000");
+  EXPECT_EQ(w.data().LastBuild.Problems, 1);
 }
 
 TEST(PostGLAmount, TolmarBalanceSheetAccountWithControlAHasNoCostCentreNorDepartment) {
