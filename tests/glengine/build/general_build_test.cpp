@@ -67,6 +67,9 @@ TEST(GeneralBuildRun, GrenoPostsBalancedPairsAndEachBuildTakesTheSameSdfCentsOff
               "6500.00")
         << build;
     EXPECT_EQ(b.Totals(), "9013.00/9013.00/0") << build;
+    // The pairs without accounts balance, but their money is on no account: the journal is held.
+    EXPECT_GT(d.LastBuild.Problems, 0) << build;
+    EXPECT_NE(b.Log().find("is posted on no GL account"), std::string::npos) << b.Log();
   }
 }
 

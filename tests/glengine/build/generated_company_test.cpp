@@ -69,6 +69,21 @@ class GeneratedCompanyBuild : public ::testing::Test {
     EXPECT_EQ(summary.journal.total_debit, summary.journal.total_credit);
     EXPECT_EQ(enginetest::Column(c, "SELECT MSG AS V FROM ERRORLOG WHERE USERID = '" + options.user + "'"),
               "");
+    // No money on an empty account or on one the GL code table does not know: an account a client's rule
+    // composes starts with a known one (a cost-centre suffix), is the head of one (the first segment of a
+    // composite code), or is a cost centre's own account.
+    EXPECT_EQ(
+        enginetest::Column(
+            c,
+            "SELECT DEBIT_CREDIT || ' ' || GLCODE || ' ' || printf('%.2f', AMOUNT) AS V FROM GLCOST L "
+            "WHERE USERID = '" +
+                options.user +
+                "' AND DEBIT_CREDIT IN ('D','C') AND ROUND(AMOUNT, 4) <> 0 AND (COALESCE(GLCODE, '') = '' "
+                "OR (NOT EXISTS (SELECT 1 FROM GLCODE A WHERE SUBSTR(L.GLCODE, 1, LENGTH(A.GLCODE)) = "
+                "A.GLCODE OR SUBSTR(A.GLCODE, 1, LENGTH(L.GLCODE)) = L.GLCODE) AND NOT EXISTS (SELECT 1 FROM "
+                "CODE WHERE CATEGORY = 'CST' AND CODE = "
+                "L.GLCODE))) ORDER BY rowid"),
+        "");
     if (check) check(c);
   }
 
