@@ -24,7 +24,9 @@ void FinishBuild(TDataGL1& data, const std::vector<std::string>& tables, Journal
   for (const char* table : {"GLCOST", "GLCOST2"})
     if (builds(table)) RoundLinesToCents({data.Connection(), table, data.RunUserId()});
   if (done && builds("GLCOST") && nature != JournalNature::kStatistical) CheckJournalAccounts(data);
-  if (data.LastBuild.ListingAsked || data.LastBuild.Problems > 0) data.ShowErrorListing();
+  // A money journal's build that logged anything shows what it logged; a statistical one where it asks.
+  const bool logged = nature != JournalNature::kStatistical && data.LastBuild.Logged > 0;
+  if (data.LastBuild.ListingAsked || data.LastBuild.Problems > 0 || logged) data.ShowErrorListing();
 }
 
 }  // namespace

@@ -304,6 +304,7 @@ void TDataGL1::GiveTablePasswords() {
 }
 
 void TDataGL1::LogError(std::string_view msg) {
+  ++LastBuild.Logged;
   if (!AdsQueryLog.Active()) return;
   frame::WriteErrorLog(AdsQueryLog, msg);
 }

@@ -61,6 +61,9 @@ class TDataGL1 {
   // employee, the item, the amount and the reason. The build's journal is then held as an unbalanced one
   // is (LastBuild.Problems counts them), and its error listing is shown.
   void LogProblem(std::string_view msg);
+  // The problem of an amount posted on an account the setup names but GLCODE lacks (an empty account is
+  // found on the finished journal).
+  void LogUnknownAccount(std::string_view account, sys::Currency amount);
   // The problem of an amount that has no cost-centre rows of the period to go to.
   void LogNoCostCentreRows(std::string_view emp_code, std::string_view item, sys::Currency amount);
   // Positions wwTableGLheader for the current wwTableGLline row and CategoryKey, falling back to
@@ -449,6 +452,8 @@ class TDataGL1 {
     int Problems = 0;
     // A step asked for the error listing while the build ran: it is shown when the build ends.
     bool ListingAsked = false;
+    // Messages the build wrote to the error log: a money journal's build that logged shows its listing.
+    int Logged = 0;
     // The build runs under RunRecordedBuild: listings wait for its end.
     bool Recorded = false;
   };

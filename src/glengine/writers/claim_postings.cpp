@@ -7,6 +7,7 @@
 
 #include "glengine/build/cost_centre_split.h"
 #include "glengine/core/data_module.h"
+#include "glengine/core/journal_balance.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/run_state.h"
 #include "glengine/core/work_tables.h"
@@ -145,6 +146,8 @@ void TDataGL1::PostGLFileClaims(sys::Currency pay_item_amount) {
     } else {
       LogError("Employee# " + CurrentEmpCode +
                " Unable to locate [GST$]  Classification Code : " + ClassificationCode);
+      LogProblem("Employee# " + CurrentEmpCode + " pay item " + item_code + " GST " + ShownAmount(row.GST) +
+                 " has no GST$ GLFILE row: not posted");
     }
     AdsTableGLFile.FindKey({db::Value(item_code), db::Value(item_group)});
   }
@@ -175,7 +178,10 @@ void TDataGL1::PostKeyedClaims() {
 void TDataGL1::PostClaimKeyLine(std::string_view tax_code, std::string_view cost_centre,
                                 std::string_view gl_code, sys::Currency amount) {
   // 1.
-  if (!SeekAccount(gl_code)) LogError("Unable to locate GLcode :" + std::string(gl_code));
+  if (!SeekAccount(gl_code)) {
+    LogError("Unable to locate GLcode :" + std::string(gl_code));
+    LogUnknownAccount(gl_code, amount);
+  }
   const std::string account_type = AccountText("GLTYPE");
   const std::string account_desc = AccountText("DESC");
   // 2. A negative claim on a debit line is a credit of its absolute amount, keyed for the credit side.

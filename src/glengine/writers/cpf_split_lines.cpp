@@ -399,7 +399,10 @@ void TDataGL1::DistributeRunCPF(std::string_view run, std::string_view cost_cent
         earned.IsZero() ? sys::Currency() : payroll::WholeDollars(item_amount, part, earned);
     if (found == row_count) share = part - posted;
     const std::string gl = CurrentText(rows, "GLCODE");
-    if (!SeekAccount(gl)) LogError("Unable to locate " + gl);
+    if (!SeekAccount(gl)) {
+      LogError("Unable to locate " + gl);
+      LogUnknownAccount(gl, share);
+    }
     PostBonusCPFDebitLine(cost_centre, gl, run == "S" ? "CN" : "BX", share);
     posted += share;
     BonusRunningTotal += share;

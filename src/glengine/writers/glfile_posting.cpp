@@ -243,7 +243,10 @@ void TDataGL1::PostGLFileLines(std::string_view cost_centre, std::string_view de
     if (!found) GLFilePairRows[pair_key] = wwTableGLCOST.MarkRow().rowid;
   };
   // 10.
-  if (!dr_found) LogError("Unable to locate GLcode : " + dr);
+  if (!dr_found) {
+    LogError("Unable to locate GLcode : " + dr);
+    LogUnknownAccount(dr, a);
+  }
   post(SideByGLIdentifier("D", a), dr, true, cc, dd, an);
   // 11.
   std::string credit_an;
@@ -255,6 +258,7 @@ void TDataGL1::PostGLFileLines(std::string_view cost_centre, std::string_view de
     if (company == "GRENO") credit_dd = cr_type != "P" ? std::string("0000") : section;
   }
   if (company == "U3O") credit_an = cost_map();
+  if (!cr_found) LogUnknownAccount(cr, a);
   post(SideByGLIdentifier("C", a), cr, false, credit_cc, credit_dd, credit_an);
   // 12.
   if (company != "GRENO") return;
@@ -366,7 +370,10 @@ void TDataGL1::PostCurrencyGLFileLines(std::string_view cost_centre, std::string
   };
   // 7-10.
   const std::string debit_gl = account_of(dr);
-  if (!SeekAccount(debit_gl)) LogError("Unable to locate GLcode : " + debit_gl);
+  if (!SeekAccount(debit_gl)) {
+    LogError("Unable to locate GLcode : " + debit_gl);
+    LogUnknownAccount(debit_gl, a);
+  }
   by_selector(e, cc, dd);
   post(SideByGLIdentifier("D", a), debit_gl, e, cc, dd);
   // 11.
@@ -381,6 +388,7 @@ void TDataGL1::PostCurrencyGLFileLines(std::string_view cost_centre, std::string
     }
   } else {
     LogError("Unable to locate GLcode  : " + credit_gl);
+    LogUnknownAccount(credit_gl, a);
   }
   by_selector(e, cc, dd);
   post(SideByGLIdentifier("C", a), credit_gl, e, cc, dd);

@@ -226,24 +226,25 @@ TEST_P(PostRunCPFSplitTable, SelectedRunsOverTheirItemsAndTheRestOnTheItemsAccou
   EXPECT_EQ(e.w.Log(), c.log);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PostRunCPFSplitTable,
-                         testing::Values(
-                             // Type B: three rows, LOYAL without a pay item: 1000 and 500 of 1500 take
-                             // Int(66.67) and Int(33.33) of 100 and nobody the remainder 1.
-                             RunCase{"RowWithoutItemLeavesTheRemainder", kAllPayRuns, "",
-                                     "6500|BX|99.0000|6600|CN|50.0000|6200||851.0000", ""},
-                             // All three found: the last takes 100 minus the first two.
-                             RunCase{"LastRowTakesTheRemainder", kAllPayRuns,
-                                     "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) "
-                                     "VALUES ('E1', '201210', 'B', 'LOYAL', 1);",
-                                     "6500|BX|99.0000|6501|BX|1.0000|6600|CN|50.0000|6200||850.0000", ""},
-                             RunCase{"SpecialRunAlone", kSpecialRun, "", "6600|CN|50.0000|6200||950.0000",
-                                     ""},
-                             RunCase{"MidMonthTakesNoRun", kMidMonth, "", "6200||1000.0000", ""},
-                             RunCase{"MissingAccountIsLogged", kSpecialRun,
-                                     "UPDATE GLBONUCPFER SET GLCODE = '7777' WHERE TYPE = 'S';",
-                                     "7777|CN|50.0000|6200||950.0000", "Unable to locate 7777"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PostRunCPFSplitTable,
+    testing::Values(
+        // Type B: three rows, LOYAL without a pay item: 1000 and 500 of 1500 take
+        // Int(66.67) and Int(33.33) of 100 and nobody the remainder 1.
+        RunCase{"RowWithoutItemLeavesTheRemainder", kAllPayRuns, "",
+                "6500|BX|99.0000|6600|CN|50.0000|6200||851.0000", ""},
+        // All three found: the last takes 100 minus the first two.
+        RunCase{"LastRowTakesTheRemainder", kAllPayRuns,
+                "INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) "
+                "VALUES ('E1', '201210', 'B', 'LOYAL', 1);",
+                "6500|BX|99.0000|6501|BX|1.0000|6600|CN|50.0000|6200||850.0000", ""},
+        RunCase{"SpecialRunAlone", kSpecialRun, "", "6600|CN|50.0000|6200||950.0000", ""},
+        RunCase{"MidMonthTakesNoRun", kMidMonth, "", "6200||1000.0000", ""},
+        RunCase{"MissingAccountIsLogged", kSpecialRun,
+                "UPDATE GLBONUCPFER SET GLCODE = '7777' WHERE TYPE = 'S';", "7777|CN|50.0000|6200||950.0000",
+                "Unable to locate 7777|Employee# E1 pay item CPFEMPER amount 50.00 is posted "
+                "on GL account 7777, which is not in the GL code table"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct HeaderCase {
   const char* name;

@@ -397,10 +397,15 @@ TEST(ClaimPostings, YuGLFileClaimsPostNetAndGstPairs) {
     } else {
       EXPECT_EQ(w.Rows("DEBIT_CREDIT,GLCODE,COST_CENTRE,AMOUNT"),
                 "D|6100|CC1|100.0000|C|2100|0000|100.0000|D|6100|CC2|50.0000|C|2100|0000|50.0000");
+      // Each GST pair left out is a problem that names its amount: the journal still balances without it.
       EXPECT_EQ(w.Log(),
                 "Employee# E1 Unable to locate [GST$]  Classification Code : CL1|"
+                "Employee# E1 pay item MED GST 7.00 has no GST$ GLFILE row: not posted|"
                 "Employee# E1 Unable to locate [GST$]  Classification Code : CL1|"
-                "Employee# E1 Unable to locate [GST$]  Classification Code : CL1");
+                "Employee# E1 pay item MED GST 3.50 has no GST$ GLFILE row: not posted|"
+                "Employee# E1 Unable to locate [GST$]  Classification Code : CL1|"
+                "Employee# E1 pay item MED GST 5.00 has no GST$ GLFILE row: not posted");
+      EXPECT_EQ(d.LastBuild.Problems, 3);
     }
   }
 }
