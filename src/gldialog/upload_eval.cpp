@@ -17,6 +17,7 @@
 #include "frame/numbers.h"
 #include "frame/strings.h"
 #include "gldialog/reference.h"
+#include "glengine/core/work_tables.h"
 #include "platform/db/value.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/format.h"
@@ -729,13 +730,7 @@ std::string PadText(std::string_view text, int32_t width, char fill, bool in_fro
 
 bool IsFieldCode(std::string_view code) { return CodeTable().contains(code); }
 
-sys::Currency PrintedAmount(sys::Currency amount) {
-  constexpr int64_t kCent = sys::Currency::kScale / 100;
-  const int64_t raw = amount.Raw();
-  const int64_t magnitude = (raw < 0 ? -raw : raw) + kCent / 2;
-  const int64_t rounded = magnitude - magnitude % kCent;
-  return sys::Currency::FromRaw(raw < 0 ? -rounded : rounded);
-}
+sys::Currency PrintedAmount(sys::Currency amount) { return glengine::RoundToCents(amount); }
 
 // Line by line: a SUM in the database would add the fractions of a cent the printed lines drop.
 TJournalTotals PrintedJournalTotals(db::Connection& connection, std::string_view user) {

@@ -1,6 +1,7 @@
 // The balance rule of a built journal and the error-log lines that explain a difference.
 #include "glengine/core/journal_balance.h"
 
+#include "glengine/core/work_tables.h"
 #include "payroll/error_listing.h"
 #include "platform/db/query.h"
 #include "platform/db/value.h"
@@ -9,13 +10,6 @@
 
 namespace glengine {
 namespace {
-
-// Rounded half away from zero to whole cents, kept as currency.
-sys::Currency ToCents(sys::Currency amount) {
-  const int64_t raw = amount.Raw();
-  const int64_t cents = (raw + (raw >= 0 ? 50 : -50)) / 100;
-  return sys::Currency::FromRaw(cents * 100);
-}
 
 std::string SumsText(const JournalBalance& b) {
   return "debit " + ShownAmount(b.Debit) + ", credit " + ShownAmount(b.Credit) + ", difference " +
@@ -91,7 +85,7 @@ JournalNature NatureOf(BuildKind kind) {
   }
 }
 
-sys::Currency JournalBalance::Difference() const { return ToCents(Debit) - ToCents(Credit); }
+sys::Currency JournalBalance::Difference() const { return RoundToCents(Debit) - RoundToCents(Credit); }
 
 bool JournalBalance::Balanced() const { return !Money() || Difference().IsZero(); }
 
