@@ -15,6 +15,7 @@
 
 #include "app/gl_entry.h"
 #include "frame/export_folder.h"
+#include "frame/run_lock_wait.h"
 #include "gldialog/controls.h"
 #include "gldialog/qrjn_dialog.h"
 #include "glengine/core/journal_completeness.h"
@@ -119,6 +120,15 @@ BatchResult RunGlBatch(const BatchOptions& options) {
   ui::ScriptedWindows windows;
   ui::ScopedService<ui::MessageService> messages_guard(&messages);
   ui::ScopedService<ui::WindowService> windows_guard(&windows);
+  // Nobody sees the headless progress: a run that waits for a recalculation says so where its messages go,
+  // at once and every minute.
+  std::ostream& log = options.Log != nullptr ? *options.Log : std::cerr;
+  frame::RunLockWaitNotice = [&log](const std::string& message) {
+    log << "utility: " << message << std::endl;
+  };
+  struct NoticeGone {
+    ~NoticeGone() { frame::RunLockWaitNotice = nullptr; }
+  } notice_gone;
   ui::BatchFileDialogs files(out, options.Log);
   ui::ScopedService<ui::FileDialogs> files_guard(&files);
   report::SetScriptedPreviewFolder(out.string());

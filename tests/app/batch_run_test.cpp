@@ -16,8 +16,11 @@
 
 #include "app/batch.h"
 #include "company_gen.h"
+#include "frame/run_lock_wait.h"
+#include "glengine/core/build_status.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/run_lock.h"
 #include "run_secrets.h"
 #include "support/test_paths.h"
 
@@ -586,6 +589,35 @@ TEST(GlBatchRun, SubCentAmountsExportTheCentsTheRunSays) {
   EXPECT_EQ(read, std::to_string(Cents(result.TotalDebit)) + " " + std::to_string(Cents(result.TotalCredit)) +
                       "\n");
   EXPECT_EQ(Cents(result.TotalDebit), Cents(run.summary.journal.total_debit) + 1);
+}
+
+// A batch run that finds a recalculation running says at once, where its messages go, that it waits, and
+// again while it waits; when it stops waiting it fails with the recalculation's message and exports
+// nothing. It used to wait in silence, up to ten minutes, with its text in a progress nobody sees.
+TEST(GlBatchRun, AWaitForARecalculationIsSaidAtOnceAndAgain) {
+  gen::CompanyOptions company;
+  company.employees = 2;
+  BatchRun run(company);
+  db::Connection connection((run.dir / "company.db").string());
+  connection.Connect();
+  db::RunLock recalculation(connection, db::RunLock::Mode::kExclusive);
+  ASSERT_TRUE(recalculation.TryLock());
+  const auto limit = frame::RunLockWaitLimit;
+  const auto every = frame::RunLockNoticeEvery;
+  frame::RunLockWaitLimit = std::chrono::milliseconds(1500);
+  frame::RunLockNoticeEvery = std::chrono::milliseconds(100);
+  std::ostringstream out, err;
+  const int status = app::RunGlBatchCommand(run.Options(), out, err);
+  frame::RunLockWaitLimit = limit;
+  frame::RunLockNoticeEvery = every;
+  EXPECT_EQ(status, app::kBatchFailed) << out.str() << err.str();
+  const std::string waiting = std::string("utility: ") + glengine::kWaitingForRecalculation + "\n";
+  EXPECT_EQ(run.log.str().rfind(waiting, 0), 0u) << run.log.str();
+  EXPECT_GE(Occurrences(run.log.str(), waiting), 2u) << run.log.str();
+  EXPECT_EQ(Occurrences(run.log.str(), glengine::kRecalculationRunning), 1u) << run.log.str();
+  EXPECT_FALSE(frame::RunLockWaitNotice);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(run.dir / "out"))
+    EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,29 @@ TEST(WaitForRunLock, WithoutAWindowTheLimitEndsTheWait) {
   EXPECT_FALSE(WaitForRunLock(h.wanted, "Waiting..."));
   h.holder.reset();
   EXPECT_TRUE(WaitForRunLock(h.wanted, "Waiting..."));
+}
+
+// A batch run has no window: it says at once that it waits, and again while the wait lasts.
+TEST(WaitForRunLock, ANoticeSaysSoAtOnceAndAgainWhileTheWaitLasts) {
+  Held h;
+  FormMsg = nullptr;
+  std::vector<std::string> notices;
+  RunLockWaitNotice = [&](const std::string& message) { notices.push_back(message); };
+  const auto every = RunLockNoticeEvery;
+  RunLockNoticeEvery = std::chrono::milliseconds(100);
+  RunLockWaitLimit = std::chrono::milliseconds(1500);
+  EXPECT_FALSE(WaitForRunLock(h.wanted, "Waiting..."));
+  RunLockWaitNotice = nullptr;
+  RunLockNoticeEvery = every;
+  ASSERT_GE(notices.size(), 2u);
+  EXPECT_EQ(notices.front(), "Waiting...");
+  // A lock that is free at once is no wait: nothing is said.
+  notices.clear();
+  RunLockWaitNotice = [&](const std::string& message) { notices.push_back(message); };
+  h.holder.reset();
+  EXPECT_TRUE(WaitForRunLock(h.wanted, "Waiting..."));
+  RunLockWaitNotice = nullptr;
+  EXPECT_TRUE(notices.empty());
 }
 
 }  // namespace
