@@ -620,4 +620,22 @@ TEST(GlBatchRun, AWaitForARecalculationIsSaidAtOnceAndAgain) {
     EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
 }
 
+// A database another user is writing: the run says so once and ends. It used to show the busy error of the
+// GL module's start, go on, wait again and show it a second time.
+TEST(GlBatchRun, ABusyDatabaseIsSaidOnceAndTheRunEnds) {
+  gen::CompanyOptions company;
+  company.employees = 2;
+  BatchRun run(company);
+  db::Connection writer((run.dir / "company.db").string());
+  writer.Connect();
+  writer.ExecScript("BEGIN EXCLUSIVE");
+  std::ostringstream out, err;
+  const int status = app::RunGlBatchCommand(run.Options(), out, err);
+  writer.ExecScript("ROLLBACK");
+  EXPECT_EQ(status, app::kBatchFailed) << out.str();
+  const std::string busy = "The payroll database is busy (another user is writing); try again.";
+  EXPECT_EQ(Occurrences(run.log.str() + err.str(), busy), 1u) << run.log.str() << err.str();
+  EXPECT_EQ(out.str().find("balanced"), std::string::npos) << out.str();
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "payroll/cpf_rates.h"
 #include "payroll/error_listing.h"
 #include "payroll/param_values.h"
+#include "platform/db/value.h"
 #include "platform/ui/messages.h"
 
 namespace glengine {
@@ -170,9 +171,13 @@ void TDataGL1::DataGL1Create() {
   JournalNo = 0;
   LineCounter = 0;
   DocumentCounter = 0;
-  // 5. A failure here is shown and creation still completes with whatever was opened.
+  // 5. A failure here is shown and creation still completes with whatever was opened. A database that
+  // another user is writing is no such failure: every later step would wait and fail on it again, so the
+  // creation ends there and its caller says it once.
   try {
     RunCreationSteps();
+  } catch (const db::BusyError&) {
+    throw;
   } catch (const std::exception& e) {
     ui::Messages().Error("Error", e.what());
   }
