@@ -119,16 +119,20 @@ void TDataGL1::SplitByCostCentre(sys::Currency amount) {
   if (!IsWholePercent(percents)) LogError("Empcode " + emp_code + " CostCtr must be 100% !");
 }
 
+void TDataGL1::LogItemProblem(std::string_view emp_code, std::string_view item, sys::Currency amount,
+                              std::string_view reason) {
+  LogProblem("Employee# " + std::string(emp_code) + " pay item " + std::string(item) + " amount " +
+             ShownAmount(amount) + " " + std::string(reason));
+}
+
 void TDataGL1::LogUnknownAccount(std::string_view account, sys::Currency amount) {
   if (account.empty() || amount.IsZero()) return;
-  LogProblem("Employee# " + CurrentEmpCode + " pay item " + CurrentPayItem + " amount " +
-             ShownAmount(amount) + " is posted on GL account " + std::string(account) +
-             ", which is not in the GL code table");
+  LogItemProblem(CurrentEmpCode, CurrentPayItem, amount,
+                 "is posted on GL account " + std::string(account) + ", which is not in the GL code table");
 }
 
 void TDataGL1::LogNoCostCentreRows(std::string_view emp_code, std::string_view item, sys::Currency amount) {
-  LogProblem("Employee# " + std::string(emp_code) + " pay item " + std::string(item) + " amount " +
-             ShownAmount(amount) + " has no cost-centre rows for period " + RunPeriod + ": not posted");
+  LogItemProblem(emp_code, item, amount, "has no cost-centre rows for period " + RunPeriod + ": not posted");
 }
 
 const std::vector<CostCentreShare>& TDataGL1::EmployeeCostCentreRows(const std::string& emp_code,

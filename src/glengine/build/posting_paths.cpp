@@ -5,7 +5,6 @@
 
 #include "glengine/core/data_module.h"
 #include "glengine/core/errors.h"
-#include "glengine/core/journal_balance.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/mapping.h"
 
@@ -84,9 +83,7 @@ void TDataGL1::PostEmployeeGLFile() {
     LineAmount = sys::Currency();
     UseIndex(AdsTableGLFile, "ALLOW_DED_CODE");
     if (!AdsTableGLFile.FindKey({db::Value(item)})) {
-      if (!amount.IsZero())
-        LogProblem("Employee# " + CurrentEmpCode + " pay item " + item + " amount " + ShownAmount(amount) +
-                   " has no GLFILE row: not posted");
+      if (!amount.IsZero()) LogItemProblem(CurrentEmpCode, item, amount, "has no GLFILE row: not posted");
       continue;
     }
     LineAmount = amount;

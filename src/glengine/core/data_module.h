@@ -61,6 +61,9 @@ class TDataGL1 {
   // employee, the item, the amount and the reason. The build's journal is then held as an unbalanced one
   // is (LastBuild.Problems counts them), and its error listing is shown.
   void LogProblem(std::string_view msg);
+  // LogProblem of an employee's pay item: "Employee# E pay item I amount A " and the reason.
+  void LogItemProblem(std::string_view emp_code, std::string_view item, sys::Currency amount,
+                      std::string_view reason);
   // The problem of an amount posted on an account the setup names but GLCODE lacks (an empty account is
   // found on the finished journal).
   void LogUnknownAccount(std::string_view account, sys::Currency amount);

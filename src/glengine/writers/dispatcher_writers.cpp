@@ -6,7 +6,6 @@
 #include "frame/strings.h"
 #include "glengine/core/data_module.h"
 #include "glengine/core/errors.h"
-#include "glengine/core/journal_balance.h"
 #include "glengine/core/lookups.h"
 #include "glengine/core/work_tables.h"
 #include "glengine/writers/dispatcher.h"
@@ -250,9 +249,9 @@ sys::Currency TDataGL1::ExchangeRateAmount(sys::Currency amount) {
   }
   const double rate = AdsTableExrate.FieldByName("EX_rate").AsFloat();
   if (rate == 0.0 && !amount.IsZero()) {
-    LogProblem("Employee# " + CurrentEmpCode + " pay item " + CurrentPayItem + " amount " +
-               ShownAmount(amount) + " " + currency + " has an exchange rate of 0 for period " +
-               RunState.PeriodText + ": posted as 0.00");
+    LogItemProblem(
+        CurrentEmpCode, CurrentPayItem, amount,
+        currency + " has an exchange rate of 0 for period " + RunState.PeriodText + ": posted as 0.00");
   }
   return sys::Currency::FromDouble(frame::RoundDec(amount.ToLongDouble() * rate, 2));
 }
